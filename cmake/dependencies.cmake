@@ -1,0 +1,32 @@
+# Every third-party library the project uses, found once here so that modules just link targets.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(glm REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(Bullet REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(OpenGL REQUIRED)
+pkg_check_modules(GMPXX REQUIRED IMPORTED_TARGET gmpxx gmp)
+pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
+if(ZH_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(ZH_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# Bullet's config exports variables rather than targets.
+if(NOT TARGET zh::bullet)
+  add_library(zh::bullet INTERFACE IMPORTED)
+  target_include_directories(zh::bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+  target_link_libraries(zh::bullet INTERFACE BulletDynamics BulletCollision LinearMath)
+  target_link_directories(zh::bullet INTERFACE ${BULLET_ROOT_DIR}/${BULLET_LIBRARY_DIRS})
+endif()
+
+# Dear ImGui ships as a library; its SDL2 and OpenGL3 backends ship as sources we compile.
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

@@ -1,0 +1,92 @@
+# Modules: every folder under a layer (platform/scene, framework/numbers, ...) is one static
+# library named <layer>_<folder>, built from all .cpp files below it. The layer target
+# (`platform`, `framework`, `game`) links every module of its layer.
+#
+# The include direction game -> framework -> platform is enforced here: a module may depend
+# only on modules of its own layer or of a lower layer, so a wrong include cannot link.
+
+set(ZH_LAYERS platform framework game)
+
+add_library(zh_warnings INTERFACE)
+target_compile_options(zh_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+  -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion
+  -Wformat=2 -Wimplicit-fallthrough)
+if(ZH_WARNINGS_AS_ERRORS)
+  target_compile_options(zh_warnings INTERFACE -Werror)
+endif()
+
+function(_zh_layer_rank layer out)
+  list(FIND ZH_LAYERS "${layer}" rank)
+  if(rank EQUAL -1)
+    message(FATAL_ERROR "unknown layer '${layer}'")
+  endif()
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+# zh_module(<name> LAYER <layer> [DEPS <modules>...] [LIBS <third-party targets>...])
+function(zh_module name)
+  cmake_parse_arguments(M "" "LAYER" "DEPS;LIBS" ${ARGN})
+  _zh_layer_rank(${M_LAYER} own_rank)
+  set_property(GLOBAL PROPERTY ZH_MODULE_DEPS_${name} ${M_DEPS})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  if(sources)
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS} PRIVATE zh_warnings)
+  else()
+    add_library(${name} INTERFACE ${headers})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${M_DEPS} ${M_LIBS})
+  endif()
+  set_property(GLOBAL PROPERTY ZH_MODULE_LAYER_${name} ${M_LAYER})
+  set_property(GLOBAL APPEND PROPERTY ZH_LAYER_MODULES_${M_LAYER} ${name})
+endfunction()
+
+# Adds every module folder (one with a CMakeLists.txt) of the calling layer. Folder order does
+# not matter: module dependencies are checked once all layers are known.
+macro(zh_layer_folders)
+  file(GLOB _zh_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _zh_children)
+  foreach(_zh_child IN LISTS _zh_children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_zh_child}/CMakeLists.txt)
+      add_subdirectory(${_zh_child})
+    endif()
+  endforeach()
+endmacro()
+
+function(zh_finish_layers)
+  foreach(layer IN LISTS ZH_LAYERS)
+    _zh_layer_rank(${layer} own_rank)
+    get_property(mods GLOBAL PROPERTY ZH_LAYER_MODULES_${layer})
+    foreach(mod IN LISTS mods)
+      get_property(deps GLOBAL PROPERTY ZH_MODULE_DEPS_${mod})
+      foreach(dep IN LISTS deps)
+        get_property(dep_layer GLOBAL PROPERTY ZH_MODULE_LAYER_${dep})
+        if(NOT dep_layer)
+          message(FATAL_ERROR "module ${mod} depends on ${dep}, which no folder defines")
+        endif()
+        _zh_layer_rank(${dep_layer} dep_rank)
+        if(dep_rank GREATER own_rank)
+          message(FATAL_ERROR "module ${mod} (${layer}) may not depend on ${dep} (${dep_layer})")
+        endif()
+      endforeach()
+    endforeach()
+    add_library(${layer} INTERFACE)
+    target_link_libraries(${layer} INTERFACE ${mods})
+  endforeach()
+endfunction()
+
+# zh_test(<name> LIBS <targets>...): one GoogleTest executable from the .cpp files of the
+# calling test folder, registered with CTest test by test.
+function(zh_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main zh_warnings)
+  target_compile_definitions(${name} PRIVATE ZH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             ZH_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ZH_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
