@@ -1,0 +1,130 @@
+#include "platform/format/format.hpp"
+
+#include <string>
+
+namespace Platform {
+
+namespace {
+
+constexpr std::size_t kMaxIndex = 1'000'000;
+constexpr long kMaxWidth = 1'000'000;
+
+[[noreturn]] void Malformed(std::string_view format, std::size_t position, std::string_view why) {
+    throw FormatError("Malformed format \"" + std::string(format) + "\" at position " + std::to_string(position) + ": " +
+                      std::string(why) + ".");
+}
+
+// Characters (not bytes) of UTF-8 text, for padding.
+std::size_t Characters(std::string_view text) {
+    std::size_t count = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+void FormatTo(std::string& out, const Culture& culture, std::string_view format, std::span<const FormatArg> args) {
+    const std::size_t n = format.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = format[i];
+        if (c == '}') {
+            if (i + 1 < n && format[i + 1] == '}') {
+                out.push_back('}');
+                i += 2;
+                continue;
+            }
+            Malformed(format, i, "a closing brace '}' without an opening one (write \"}}\" for a literal brace)");
+        }
+        if (c != '{') {
+            const auto next = format.find_first_of("{}", i);
+            const std::size_t stop = next == std::string_view::npos ? n : next;
+            out.append(format.substr(i, stop - i));
+            i = stop;
+            continue;
+        }
+        if (i + 1 < n && format[i + 1] == '{') {
+            out.push_back('{');
+            i += 2;
+            continue;
+        }
+        const std::size_t itemStart = i;
+        ++i;
+        if (i >= n || !IsDigit(format[i])) Malformed(format, itemStart, "a placeholder must start with an argument index");
+        std::size_t index = 0;
+        while (i < n && IsDigit(format[i])) {
+            index = index * 10 + static_cast<std::size_t>(format[i] - '0');
+            if (index >= kMaxIndex) Malformed(format, itemStart, "the argument index is too large");
+            ++i;
+        }
+        while (i < n && format[i] == ' ') ++i;
+        long width = 0;
+        if (i < n && format[i] == ',') {
+            ++i;
+            while (i < n && format[i] == ' ') ++i;
+            bool left = false;
+            if (i < n && format[i] == '-') {
+                left = true;
+                ++i;
+            }
+            if (i >= n || !IsDigit(format[i])) Malformed(format, itemStart, "the alignment after ',' must be a number");
+            while (i < n && IsDigit(format[i])) {
+                width = width * 10 + (format[i] - '0');
+                if (width >= kMaxWidth) Malformed(format, itemStart, "the alignment is too large");
+                ++i;
+            }
+            while (i < n && format[i] == ' ') ++i;
+            if (left) width = -width;
+        }
+        std::string_view pattern;
+        if (i < n && format[i] == ':') {
+            const std::size_t patternStart = ++i;
+            while (i < n && format[i] != '}') {
+                if (format[i] == '{') Malformed(format, i, "an opening brace inside a placeholder's pattern");
+                ++i;
+            }
+            pattern = format.substr(patternStart, i - patternStart);
+        }
+        if (i >= n || format[i] != '}') Malformed(format, itemStart, "the placeholder is not closed with '}'");
+        ++i;
+        if (index >= args.size())
+            throw FormatError("Format \"" + std::string(format) + "\" refers to argument " + std::to_string(index) +
+                              " but only " + std::to_string(args.size()) + " argument(s) were given.");
+
+        const FormatArg& arg = args[index];
+        if (width == 0) {
+            AppendNumber(out, arg, pattern, culture);
+            continue;
+        }
+        const std::size_t start = out.size();
+        AppendNumber(out, arg, pattern, culture);
+        const std::size_t length = Characters(std::string_view(out).substr(start));
+        const auto wanted = static_cast<std::size_t>(width < 0 ? -width : width);
+        if (length >= wanted) continue;
+        if (width > 0) out.insert(start, wanted - length, ' ');
+        else out.append(wanted - length, ' ');
+    }
+}
+
+std::string Format(const Culture& culture, std::string_view format, std::span<const FormatArg> args) {
+    std::string out;
+    out.reserve(format.size() + 16 * args.size());
+    FormatTo(out, culture, format, args);
+    return out;
+}
+
+std::string Format(std::string_view format, std::span<const FormatArg> args) {
+    return Format(Culture::Current(), format, args);
+}
+
+std::string FormatNullable(const Culture* culture, std::optional<std::string_view> format,
+                           std::optional<std::span<const FormatArg>> args) {
+    if (!format) throw FormatArgumentError("format", "The format is missing (parameter 'format').");
+    if (!args) throw FormatArgumentError("args", "The argument list is missing (parameter 'args').");
+    return Format(culture ? *culture : Culture::Current(), *format, *args);
+}
+
+} // namespace Platform

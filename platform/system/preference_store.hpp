@@ -1,0 +1,71 @@
+#pragma once
+// The device's preference store: named text and 32-bit integer values kept in a SQLite file.
+//
+// Values live in memory; `Flush` writes every change since the last flush to disk as one
+// durable transaction (WAL, synchronous=FULL), so after a crash at any instant the file holds
+// exactly the state of the last successful flush. A flush that fails (read-only file, full
+// disk, locked database) returns false, leaves the file at its previous state and keeps the
+// changes pending, so a later flush retries them. Keys and values are bound as SQL parameters.
+//
+// A key holds one value of one kind: reading it as the other kind gives the default.
+// Main thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// Raised when the store's file cannot be opened or read (missing folder, not a database).
+class PreferenceStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PreferenceStore {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // Opens (ReadWrite: creating if needed) the store file and reads all values.
+    // Raises `PreferenceStoreError` when the file cannot be opened or is not a store.
+    explicit PreferenceStore(const std::filesystem::path& file, Mode mode = Mode::ReadWrite);
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // The store of the app's data directory ("preferences.sqlite" inside
+    // `AppPaths::DataDirectory()`), opened on first use and reopened when the data directory
+    // has changed since. Pending changes of a store being replaced are flushed first.
+    static PreferenceStore& Default();
+    // Flushes and closes the default store (before a fork, or at exit).
+    static void CloseDefault();
+    static constexpr std::string_view FileName = "preferences.sqlite";
+
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    std::optional<std::string> FindString(std::string_view key) const;
+    bool HasKey(std::string_view key) const;
+
+    void SetString(std::string_view key, std::string_view value);
+    void SetInt(std::string_view key, std::int32_t value);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes pending changes in one transaction. True when nothing was pending or all of it is
+    // now on disk; false (with the reason in `LastError`) when nothing of it was written.
+    bool Flush();
+    bool HasPendingChanges() const;
+    const std::string& LastError() const;
+
+    const std::filesystem::path& File() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace Platform
