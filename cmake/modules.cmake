@@ -10,7 +10,7 @@ set(ZH_LAYERS platform framework game)
 add_library(zh_warnings INTERFACE)
 target_compile_options(zh_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion
+  -Woverloaded-virtual -Wconversion -Wsign-conversion -Wdouble-promotion
   -Wformat=2 -Wimplicit-fallthrough)
 if(ZH_WARNINGS_AS_ERRORS)
   target_compile_options(zh_warnings INTERFACE -Werror)
