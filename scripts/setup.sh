@@ -7,7 +7,7 @@ PACKAGES=(
   cmake g++ make pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev
-  libsdl2-dev libglew-dev libimgui-dev
+  libsdl2-dev libglew-dev libimgui-dev libstb-dev
   libglm-dev nlohmann-json3-dev libpugixml-dev
   zlib1g-dev libssl-dev libgmp-dev libsqlite3-dev libcli11-dev
   xvfb xauth libgl1-mesa-dri libgl-dev

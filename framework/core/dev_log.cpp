@@ -26,11 +26,12 @@ bool IsSevere(LogKind kind) {
 
 char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-} // namespace
+}  // namespace
 
 std::string DevLog::MakeTag(std::string_view applicationId) {
     const auto dot = applicationId.rfind('.');
-    const std::string_view last = dot == std::string_view::npos ? applicationId : applicationId.substr(dot + 1);
+    const std::string_view last =
+        dot == std::string_view::npos ? applicationId : applicationId.substr(dot + 1);
     std::string tag(last);
     for (char& c : tag) {
         c = ToUpperAscii(c);
@@ -124,8 +125,9 @@ std::string DevLog::FormatSafely(std::optional<std::string_view> format, std::op
         }
         return Platform::FormatWith("(ARGUMENT NULL EXCEPTION: {0})", e.what());
     } catch (const Platform::FormatError& e) {
-        return Platform::FormatWith("{0} (FORMAT EXCEPTION: {1})", format.value_or(std::string_view()), e.what());
+        return Platform::FormatWith("{0} (FORMAT EXCEPTION: {1})", format.value_or(std::string_view()),
+                                    e.what());
     }
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

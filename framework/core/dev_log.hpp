@@ -42,19 +42,22 @@ public:
     static void LogError(std::string_view category, std::string_view format, Args args);
 
     template <class A0, class... A>
-    static void Log(LogKind logType, std::string_view category, std::string_view format, const A0& arg0, const A&... args) {
+    static void Log(LogKind logType, std::string_view category, std::string_view format, const A0& arg0,
+                    const A&... args) {
         const Platform::FormatArg list[] = {Platform::MakeFormatArg(arg0), Platform::MakeFormatArg(args)...};
         Log(logType, category, format, Args(list));
     }
     template <class A0, class... A>
-        requires(!std::is_convertible_v<const A0&, Args>)
-    static void Log(std::string_view category, std::string_view format, const A0& arg0, const A&... args) {
+    requires(!std::is_convertible_v<const A0&, Args>) static void Log(std::string_view category,
+                                                                      std::string_view format, const A0& arg0,
+                                                                      const A&... args) {
         const Platform::FormatArg list[] = {Platform::MakeFormatArg(arg0), Platform::MakeFormatArg(args)...};
         Log(LogKind::Log, category, format, Args(list));
     }
     template <class A0, class... A>
-        requires(!std::is_convertible_v<const A0&, Args>)
-    static void LogError(std::string_view category, std::string_view format, const A0& arg0, const A&... args) {
+    requires(!std::is_convertible_v<const A0&, Args>) static void LogError(std::string_view category,
+                                                                           std::string_view format,
+                                                                           const A0& arg0, const A&... args) {
         const Platform::FormatArg list[] = {Platform::MakeFormatArg(arg0), Platform::MakeFormatArg(args)...};
         Log(LogKind::Error, category, format, Args(list));
     }
@@ -82,4 +85,4 @@ private:
     static std::string LineTag(std::string_view category);
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

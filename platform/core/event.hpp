@@ -38,7 +38,7 @@ public:
     Event& operator=(Event&&) noexcept = default;
 
     EventToken Add(Handler handler) {
-        const EventToken token {nextId_++};
+        const EventToken token{nextId_++};
         if (invoking_ > 0) {
             pending_.push_back({token.id, std::move(handler)});
         } else {
@@ -71,7 +71,7 @@ public:
         struct Guard {
             Event& event;
             ~Guard() { event.EndInvoke(); }
-        } guard {*this};
+        } guard{*this};
         // Entries are never moved while an invocation runs (additions wait in `pending_`), so
         // the handler being called stays where it is even if it adds or removes handlers.
         const std::size_t count = entries_.size();
@@ -125,4 +125,4 @@ private:
     bool needsCompaction_ = false;
 };
 
-} // namespace Platform
+}  // namespace Platform

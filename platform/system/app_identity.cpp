@@ -45,14 +45,14 @@ std::string ReadDeviceModel() {
             return line;
         }
     }
-    utsname names {};
+    utsname names{};
     if (uname(&names) == 0) {
         return std::string(names.machine) + " " + names.sysname;
     }
     return "Unknown";
 }
 
-} // namespace
+}  // namespace
 
 const std::string& AppIdentity::ApplicationId() { return State().applicationId; }
 
@@ -85,4 +85,4 @@ const std::string& AppIdentity::DeviceModel() {
     return model;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -27,4 +27,4 @@ public:
     static const std::string& DeviceModel();
 };
 
-} // namespace Platform
+}  // namespace Platform

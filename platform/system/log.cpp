@@ -15,9 +15,9 @@ namespace {
 
 struct LogState {
     LogKind filter = LogKind::Log;
-    std::array<StackTraceMode, 5> modes {StackTraceMode::ScriptOnly, StackTraceMode::ScriptOnly,
-                                         StackTraceMode::ScriptOnly, StackTraceMode::ScriptOnly,
-                                         StackTraceMode::ScriptOnly};
+    std::array<StackTraceMode, 5> modes{StackTraceMode::ScriptOnly, StackTraceMode::ScriptOnly,
+                                        StackTraceMode::ScriptOnly, StackTraceMode::ScriptOnly,
+                                        StackTraceMode::ScriptOnly};
     std::ostream* output = nullptr;
 };
 
@@ -53,10 +53,9 @@ void AppendNested(std::string& text, const std::exception& exception) {
 }
 
 void WriteStackTrace(std::ostream& out) {
-    std::array<void*, 64> frames {};
+    std::array<void*, 64> frames{};
     const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
-    std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames.data(), count),
-                                                         &std::free);
+    std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames.data(), count), &std::free);
     if (!symbols) {
         return;
     }
@@ -75,7 +74,7 @@ void WriteLine(LogKind kind, std::string_view line) {
     out.flush();
 }
 
-} // namespace
+}  // namespace
 
 void Log::Write(LogKind kind, std::string_view tag, std::string_view message) {
     if (!Passes(kind)) {
@@ -151,4 +150,4 @@ std::string ScopedLogCapture::Text() const { return state_->stream.str(); }
 
 void ScopedLogCapture::Clear() { state_->stream.str({}); }
 
-} // namespace Platform
+}  // namespace Platform

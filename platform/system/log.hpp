@@ -62,7 +62,7 @@ public:
 
 private:
     struct State;
-    std::unique_ptr<State> state_; // opaque so this header need not include <sstream>
+    std::unique_ptr<State> state_;  // opaque so this header need not include <sstream>
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -27,14 +27,14 @@ struct Statement {
     ~Statement() { sqlite3_finalize(handle); }
 };
 
-} // namespace
+}  // namespace
 
 struct PreferenceStore::Impl {
     std::filesystem::path file;
     Mode mode = Mode::ReadWrite;
     sqlite3* db = nullptr;
     std::map<std::string, Value, std::less<>> values;
-    std::set<std::string, std::less<>> pending; // keys changed since the last flush
+    std::set<std::string, std::less<>> pending;  // keys changed since the last flush
     bool pendingDeleteAll = false;
     std::string lastError;
     Statement upsert;
@@ -66,10 +66,17 @@ struct PreferenceStore::Impl {
         std::string uri = "file:";
         for (const char c : file.string()) {
             switch (c) {
-            case '%': uri += "%25"; break;
-            case '?': uri += "%3f"; break;
-            case '#': uri += "%23"; break;
-            default: uri += c;
+                case '%':
+                    uri += "%25";
+                    break;
+                case '?':
+                    uri += "%3f";
+                    break;
+                case '#':
+                    uri += "%23";
+                    break;
+                default:
+                    uri += c;
             }
         }
         uri += "?mode=ro";
@@ -98,14 +105,17 @@ struct PreferenceStore::Impl {
             // be switched (read-only media), reading still works and flushes report failure.
             Exec("PRAGMA journal_mode=WAL");
             Exec("PRAGMA synchronous=FULL");
-            Exec("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+            Exec(
+                "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT "
+                "ROWID");
         }
         ReadAll();
     }
 
     void ReadAll() {
         Statement select;
-        const int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM preferences", -1, &select.handle, nullptr);
+        const int rc =
+            sqlite3_prepare_v2(db, "SELECT key, value FROM preferences", -1, &select.handle, nullptr);
         if (rc != SQLITE_OK) {
             // A read-only open of a file that never held a value has no table yet: empty store.
             if (mode == Mode::ReadOnly && sqlite3_errcode(db) == SQLITE_ERROR && IsEmptyDatabase()) {
@@ -116,13 +126,15 @@ struct PreferenceStore::Impl {
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(select.handle)) == SQLITE_ROW) {
             const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 0));
-            std::string key(keyText != nullptr ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 0)));
+            std::string key(keyText != nullptr ? keyText : "",
+                            static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 0)));
             if (sqlite3_column_type(select.handle, 1) == SQLITE_INTEGER) {
                 values[std::move(key)] = static_cast<std::int32_t>(sqlite3_column_int(select.handle, 1));
             } else {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 1));
-                values[std::move(key)] = std::string(text != nullptr ? text : "",
-                                                     static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 1)));
+                values[std::move(key)] =
+                    std::string(text != nullptr ? text : "",
+                                static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 1)));
             }
         }
         if (step != SQLITE_DONE) {
@@ -132,7 +144,8 @@ struct PreferenceStore::Impl {
 
     bool IsEmptyDatabase() {
         Statement count;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &count.handle, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &count.handle, nullptr) !=
+            SQLITE_OK) {
             return false;
         }
         return sqlite3_step(count.handle) == SQLITE_ROW && sqlite3_column_int(count.handle, 0) == 0;
@@ -163,8 +176,9 @@ struct PreferenceStore::Impl {
     }
 
     bool WritePending() {
-        if (!Prepare(upsert, "INSERT INTO preferences (key, value) VALUES (?1, ?2) "
-                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value") ||
+        if (!Prepare(upsert,
+                     "INSERT INTO preferences (key, value) VALUES (?1, ?2) "
+                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value") ||
             !Prepare(remove, "DELETE FROM preferences WHERE key = ?1")) {
             return false;
         }
@@ -205,7 +219,8 @@ struct PreferenceStore::Impl {
     }
 };
 
-PreferenceStore::PreferenceStore(const std::filesystem::path& file, Mode mode) : impl_(std::make_unique<Impl>()) {
+PreferenceStore::PreferenceStore(const std::filesystem::path& file, Mode mode)
+    : impl_(std::make_unique<Impl>()) {
     impl_->file = file;
     impl_->mode = mode;
     impl_->Open();
@@ -220,7 +235,7 @@ std::unique_ptr<PreferenceStore>& DefaultSlot() {
     return store;
 }
 
-} // namespace
+}  // namespace
 
 PreferenceStore& PreferenceStore::Default() {
     auto& store = DefaultSlot();
@@ -306,4 +321,4 @@ const std::string& PreferenceStore::LastError() const { return impl_->lastError;
 
 const std::filesystem::path& PreferenceStore::File() const { return impl_->file; }
 
-} // namespace Platform
+}  // namespace Platform

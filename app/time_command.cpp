@@ -1,0 +1,81 @@
+#include "app/time_command.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "framework/time/network_time_utility.hpp"
+#include "framework/time/time_status.hpp"
+#include "framework/time/unbiased_time.hpp"
+#include "platform/clock/date_time.hpp"
+#include "platform/clock/device_clock.hpp"
+
+namespace {
+
+using Fennowcraft::NetworkTimeUtility;
+using Fennowcraft::TimeStatus;
+
+} // namespace
+
+int RunTimeCommand(const TimeCommandOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string server =
+        options.ntpServer.empty() ? Fennowcraft::UnbiasedTime::DefaultNtpServer() : options.ntpServer;
+    std::optional<std::int64_t> network_ticks;
+    std::string last_failure = "no attempt was made";
+
+    for (int attempt = 1; attempt <= options.maxRetry && !network_ticks; ++attempt) {
+        try {
+            auto task = NetworkTimeUtility::QueryNetworkTime(server, options.port, options.timeout);
+            const NetworkTimeUtility::Answer& answer = task.Get();
+            network_ticks = answer.ticks;
+            if (!network_ticks) last_failure = answer.failure;
+        } catch (const std::exception& error) {
+            last_failure = error.what();
+        }
+        if (!network_ticks) {
+            err << "attempt " << attempt << " of " << options.maxRetry << ": " << last_failure << '\n';
+        }
+    }
+    const TimeStatus status = network_ticks ? TimeStatus::Success : TimeStatus::Failed;
+    const bool confidence_high = network_ticks.has_value();
+    // Like the clock: without an answer, and with no time ever set, the device clock seeds the time.
+    const Platform::DateTime utc =
+        network_ticks ? Platform::DateTime(*network_ticks, Platform::DateTimeKind::Utc) : Platform::DeviceClock::UtcNow();
+
+    out << "Time server: " << server << ':' << options.port << '\n'
+        << "Status:      " << Fennowcraft::ToString(status) << '\n'
+        << "Confidence:  " << (confidence_high ? "high (network time)" : "low (device clock)") << '\n'
+        << "Local time:  " << utc.ToLocalTime().ToIsoString() << '\n'
+        << "UTC time:    " << utc.ToIsoString() << '\n';
+    if (!network_ticks) {
+        err << "error: could not get the time from '" << server << "' (" << options.maxRetry
+            << " attempts): " << last_failure << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+void AddTimeCommand(CLI::App& app) {
+    auto options = std::make_shared<TimeCommandOptions>();
+    CLI::App* command = app.add_subcommand("time", "Ask the time server once and print the trusted time");
+    command->add_option("--ntp-server", options->ntpServer, "Time server host name or address")
+        ->default_str(Fennowcraft::UnbiasedTime::DefaultNtpServer());
+    command->add_option("--ntp-port", options->port, "Time server UDP port")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 65535));
+    command->add_option("--timeout", options->timeout, "Seconds to wait for each reply")
+        ->capture_default_str()
+        ->check(CLI::Range(0.001f, 60.0f));
+    command->add_option("--retries", options->maxRetry, "Attempts before giving up")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100));
+    command->callback([options] {
+        const int code = RunTimeCommand(*options, std::cout, std::cerr);
+        if (code == 0) throw CLI::Success();
+        throw CLI::RuntimeError(code);
+    });
+}

@@ -1,0 +1,61 @@
+#include "framework/serialization/core_save_upgrade_4_0_0.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "framework/core/dev_log.hpp"
+#include "framework/serialization/json_storage.hpp"
+#include "framework/serialization/save_game_manager.hpp"
+#include "platform/system/preference_store.hpp"
+
+namespace Fennowcraft {
+
+void CoreSaveUpgrade_4_0_0::OnInitialize(SaveGameManager& saveGameManager) {
+    saveGameManager_ = &saveGameManager;
+    HandleSaveGameMigration();
+}
+
+void CoreSaveUpgrade_4_0_0::HandleSaveGameMigration() {
+    if (saveGameManager_ == nullptr) {
+        throw std::logic_error("CoreSaveUpgrade_4_0_0 has no save manager");
+    }
+    saveGameManager_->CreateOrLoadSaveData(true);
+    if (saveGameManager_->GetCoreVersion() <= 0) {
+        ConvertFromJSONStringDictionary(LEGACY_SAVE_KEY);
+        saveGameManager_->SaveGame();
+    }
+}
+
+void CoreSaveUpgrade_4_0_0::ConvertFromJSONStringDictionary(std::string_view key) {
+    if (saveGameManager_ == nullptr) {
+        throw std::logic_error("CoreSaveUpgrade_4_0_0 has no save manager");
+    }
+    SecureStorage& storage = saveGameManager_->secure;
+    Platform::PreferenceStore& store = storage.PreferenceStore();
+    const std::string text = store.GetString(key);
+    if (text.empty()) {
+        return;
+    }
+    const std::optional<JSONStorage::StringDictionary> legacy =
+        JSONStorage::DeserializeStringDictionary(text);
+    if (!legacy) {
+        DevLog::LogError(LOG_CATEGORY, "The legacy save under '" + std::string(key) +
+                                           "' could not be read; it is kept and nothing was converted");
+        return;
+    }
+    const JSONStorage::WrapperDictionary wrappers = JSONStorage::ConvertToWrapperDictionary(*legacy);
+    for (const auto& [handlerKey, wrapper] : wrappers) {
+        storage.SetObject(handlerKey, wrapper);
+    }
+    if (wrappers.size() != legacy->size()) {
+        DevLog::LogError(LOG_CATEGORY, std::to_string(legacy->size() - wrappers.size()) + " of " +
+                                           std::to_string(legacy->size()) +
+                                           " records of the legacy save under '" + std::string(key) +
+                                           "' could not be read; the legacy save is kept");
+        return;
+    }
+    // Not flushed here: the save that follows writes the deletion together with the new slot.
+    store.DeleteKey(key);
+}
+
+}  // namespace Fennowcraft

@@ -1,0 +1,126 @@
+#include "framework/serialization/save_game_manager.hpp"
+
+#include <vector>
+
+#include "framework/core/dev_log.hpp"
+#include "platform/core/time.hpp"
+#include "platform/system/preference_store.hpp"
+
+namespace Fennowcraft {
+
+namespace {
+
+SaveGameManager*& CurrentSlot() {
+    static SaveGameManager* current = nullptr;
+    return current;
+}
+
+// The handlers as they are now: a handler's callback may register another one.
+std::vector<std::pair<std::string, ISaveDataHandler*>> Snapshot(const SaveDataHandlers& handlers) {
+    return {handlers.begin(), handlers.end()};
+}
+
+}  // namespace
+
+SaveGameManager* SaveGameManager::Current() { return CurrentSlot(); }
+
+void SaveGameManager::SetCurrent(SaveGameManager* manager) { CurrentSlot() = manager; }
+
+void SaveGameManager::Initialize() { isReloading_ = false; }
+
+std::optional<SaveDataWrapper> SaveGameManager::StoredWrapper(std::string_view key) const {
+    return secure.GetObject<std::optional<SaveDataWrapper>>(key, std::nullopt);
+}
+
+void SaveGameManager::RegisterSaveGameHandler(ISaveDataHandler& dataHandler) {
+    const std::string key = dataHandler.SaveDataKey();
+    if (isReloading_) {
+        DevLog::LogError(key,
+                         "RegisterSaveGameHandler not allowed to be called during Reload / ReloadSaveData");
+        return;
+    }
+    dataHandlers_.Set(key, &dataHandler);
+    if (secure.IsInitialized()) {
+        SaveDataExtensions::CreateOrLoadSaveData(dataHandler, StoredWrapper(key));
+    }
+}
+
+void SaveGameManager::CreateOrLoadSaveData(bool skipReload) {
+    if (skipReload && secure.IsInitialized()) {
+        return;
+    }
+    secure.Initialize();
+    for (const auto& [key, handler] : Snapshot(dataHandlers_)) {
+        SaveDataExtensions::CreateOrLoadSaveData(*handler, StoredWrapper(handler->SaveDataKey()));
+    }
+    enableSaveGame_ = true;
+    RestartAutoSaveTimer();
+}
+
+bool SaveGameManager::SaveGame() {
+    if (!enableSaveGame_) {
+        DevLog::LogWarning(LOG_CATEGORY, "SaveData called while disabled, ignoring");
+        return false;
+    }
+    std::string debug;
+    for (const auto& [key, handler] : Snapshot(dataHandlers_)) {
+        const std::optional<SaveDataWrapper> wrapper = SaveDataExtensions::GetSaveDataWrapper(*handler);
+        if (wrapper && wrapper->data) {
+            debug += "Update SaveData for '" + key + "',\n";
+            secure.SetObject(key, *wrapper);
+        }
+    }
+    DevLog::Log(LOG_CATEGORY, debug);
+    SetCoreVersion(CurrentVersion);
+    RestartAutoSaveTimer();
+    return secure.Save(true);
+}
+
+void SaveGameManager::Reload() {
+    DevLog::Log(LOG_CATEGORY, "Reloading");
+    secure.Load();
+    isReloading_ = true;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{isReloading_};
+    for (const auto& [key, handler] : Snapshot(dataHandlers_)) {
+        handler->ReloadSaveDataWrapper(StoredWrapper(key));
+    }
+}
+
+void SaveGameManager::ClearSave() { secure.ClearSave(); }
+
+std::string SaveGameManager::ExportSaveData() {
+    SaveGame();
+    return secure.PreferenceStore().GetString(PreferenceKey());
+}
+
+bool SaveGameManager::ImportSaveData(std::string_view data) {
+    if (!secure.CanRead(data)) {
+        DevLog::LogError(LOG_CATEGORY,
+                         "ImportSaveData: the text is not a save this game can read; nothing was changed");
+        return false;
+    }
+    secure.PreferenceStore().SetString(PreferenceKey(), data);
+    CreateOrLoadSaveData(false);
+    return true;
+}
+
+void SaveGameManager::HandleAutoSave() {
+    if (Platform::Time::realtimeSinceStartup() > nextAutoSaveTime_) {
+        SaveGame();
+    }
+}
+
+std::int32_t SaveGameManager::GetCoreVersion() const { return secure.GetInt(SAVEKEY_COREVERSION, 0); }
+
+void SaveGameManager::SetCoreVersion(std::int32_t version) { secure.SetInt(SAVEKEY_COREVERSION, version); }
+
+void SaveGameManager::RestartAutoSaveTimer() {
+    if (autoSaveInterval > 1.0F) {
+        nextAutoSaveTime_ = Platform::Time::realtimeSinceStartup() + autoSaveInterval;
+    }
+}
+
+}  // namespace Fennowcraft

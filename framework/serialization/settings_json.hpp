@@ -1,0 +1,108 @@
+#pragma once
+// Reads settings records (types with a `VisitFields` member) from JSON objects, through the same
+// field list the engine's asset loader uses: each member names a field. Missing members keep the
+// field's default; an unknown member or a value of the wrong kind raises `SettingsError` naming
+// the file and the field path.
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/codec/json.hpp"
+
+namespace Fennowcraft {
+
+class SaveGameManager;
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SettingsJson {
+public:
+    template <class T>
+    static void Read(const Platform::Json& object, T& record, const std::string& path) {
+        if (!object.is_object()) {
+            throw SettingsError(path + ": expected an object");
+        }
+        FieldReader reader(object, path);
+        record.VisitFields(reader);
+        reader.CheckAllKnown();
+    }
+
+    // The save manager's settings from the `save` member of the Core settings asset file
+    // (assets/settings/Core.json). Other members of the file belong to other parts of Core and
+    // are not examined. Raises `SettingsError` for a missing or malformed file.
+    static void LoadSaveSettings(const std::filesystem::path& coreAsset, SaveGameManager& manager);
+    static std::filesystem::path CoreAssetPath();
+
+private:
+    class FieldReader {
+    public:
+        FieldReader(const Platform::Json& object, std::string path)
+            : object_(object), path_(std::move(path)) {}
+
+        template <class T>
+        void Field(std::string_view name, T& value) {
+            const auto found = object_.find(name);
+            if (found == object_.end()) {
+                return;
+            }
+            seen_.emplace(name);
+            ReadValue(*found, value, path_ + "." + std::string(name));
+        }
+
+        void CheckAllKnown() const {
+            for (const auto& [key, value] : object_.items()) {
+                if (!seen_.contains(key)) {
+                    throw SettingsError(path_ + "." + key + ": unknown field");
+                }
+            }
+        }
+
+    private:
+        template <class T>
+        static void ReadValue(const Platform::Json& json, T& value, const std::string& path) {
+            if constexpr (std::is_same_v<T, std::string>) {
+                if (!json.is_string()) {
+                    throw SettingsError(path + ": expected text");
+                }
+                value = json.get<std::string>();
+            } else if constexpr (std::is_same_v<T, bool>) {
+                if (!json.is_boolean()) {
+                    throw SettingsError(path + ": expected true or false");
+                }
+                value = json.get<bool>();
+            } else if constexpr (std::is_integral_v<T>) {
+                if (!json.is_number_integer()) {
+                    throw SettingsError(path + ": expected an integer");
+                }
+                const auto number = json.get<std::int64_t>();
+                if (number < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                    number > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+                    throw SettingsError(path + ": integer out of range");
+                }
+                value = static_cast<T>(number);
+            } else if constexpr (std::is_floating_point_v<T>) {
+                if (!json.is_number()) {
+                    throw SettingsError(path + ": expected a number");
+                }
+                value = json.get<T>();
+            } else {
+                Read(json, value, path);
+            }
+        }
+
+        const Platform::Json& object_;
+        std::string path_;
+        std::set<std::string, std::less<>> seen_;
+    };
+};
+
+}  // namespace Fennowcraft

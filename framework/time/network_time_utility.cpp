@@ -1,0 +1,169 @@
+#include "framework/time/network_time_utility.hpp"
+
+#include <chrono>
+#include <random>
+#include <stdexcept>
+
+#include "platform/net/dns.hpp"
+#include "platform/net/udp_socket.hpp"
+
+namespace Fennowcraft {
+
+namespace {
+
+constexpr std::uint8_t REQUEST_HEADER = 0x1B;  // leap indicator 0, version 3, mode 3 (client)
+constexpr std::size_t ORIGIN_OFFSET = 24;
+constexpr std::size_t TRANSMIT_OFFSET = 40;
+constexpr int SERVER_MODE = 4;
+constexpr int LEAP_ALARM = 3;
+constexpr int MAX_STRATUM = 15;
+
+std::uint32_t ReadBig32(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    return (std::uint32_t {bytes[offset]} << 24) | (std::uint32_t {bytes[offset + 1]} << 16) |
+           (std::uint32_t {bytes[offset + 2]} << 8) | std::uint32_t {bytes[offset + 3]};
+}
+
+std::uint64_t ReadBig64(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    return (std::uint64_t {ReadBig32(bytes, offset)} << 32) | ReadBig32(bytes, offset + 4);
+}
+
+// Unpredictable, so that an off-path sender cannot forge a reply that passes the origin check.
+std::uint64_t MakeNonce() {
+    std::uint64_t nonce = 0;
+    try {
+        std::random_device device;
+        nonce = (std::uint64_t {device()} << 32) ^ device();
+    } catch (const std::exception&) {
+        nonce = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    return nonce != 0 ? nonce : 0x9e3779b97f4a7c15ULL;  // zero would look like an unset origin
+}
+
+std::string KissCode(std::span<const std::uint8_t> reply) {
+    std::string code;
+    for (std::size_t i = 12; i < 16; ++i) {
+        const auto c = static_cast<char>(reply[i]);
+        code += (reply[i] >= 0x20 && reply[i] < 0x7F) ? c : '?';
+    }
+    return code;
+}
+
+NetworkTimeUtility::Answer Fail(std::string why) { return {std::nullopt, std::move(why)}; }
+
+// The whole exchange, blocking; runs on the task's background thread. The socket closes on every
+// path when it goes out of scope.
+NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float timeout) {
+    const Platform::HostLookup lookup = Platform::Dns::GetHostAddresses(server);
+    if (!lookup.Ok()) return Fail("could not resolve '" + server + "': " + lookup.error);
+    // The first address decides, as the resolver ranks them; the socket speaks IPv4 only.
+    const Platform::IpAddress& address = lookup.addresses.front();
+    if (address.family != Platform::AddressFamily::IPv4) {
+        return Fail("'" + server + "' resolves first to the IPv6 address " + address.ToString() +
+                    "; the query speaks IPv4 only");
+    }
+    const std::string endpoint = address.ToString() + ":" + std::to_string(port);
+
+    Platform::UdpSocket socket;
+    if (const auto error = socket.Open()) return Fail("could not open a UDP socket: " + error.message());
+    if (const auto error = socket.Connect(address, port)) {
+        return Fail("could not connect to " + endpoint + ": " + error.message());
+    }
+    const int timeout_ms = NetworkTimeUtility::TimeoutMilliseconds(timeout);
+
+    const std::uint64_t nonce = MakeNonce();
+    const NetworkTimeUtility::Packet request = NetworkTimeUtility::BuildRequest(nonce);
+    if (const auto error = socket.Send(request)) {
+        return Fail("could not send the request to " + endpoint + ": " + error.message());
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    NetworkTimeUtility::Packet reply {};
+    const Platform::ReceiveResult received = socket.Receive(reply, std::chrono::milliseconds(timeout_ms));
+    const auto t1 = std::chrono::steady_clock::now();
+    socket.Close();
+
+    if (received.error == std::errc::timed_out) {
+        return Fail("no reply from " + endpoint + " within " + std::to_string(timeout_ms) + " ms");
+    }
+    if (received.error) return Fail("no reply from " + endpoint + ": " + received.error.message());
+
+    const auto check =
+        NetworkTimeUtility::ReadReply(std::span<const std::uint8_t>(reply.data(), received.size), nonce);
+    if (!check.ok) return Fail("unusable reply from " + endpoint + ": " + check.failure);
+
+    // Truncating conversion to 100-ns ticks, which is the timer rate arithmetic without its
+    // overflow for long waits.
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+    const std::int64_t round_trip = std::chrono::duration_cast<Ticks>(t1 - t0).count();
+    return {NetworkTimeUtility::TimestampToTicks(check.seconds, check.fraction, round_trip), {}};
+}
+
+} // namespace
+
+NetworkTimeUtility::Packet NetworkTimeUtility::BuildRequest(std::uint64_t nonce) {
+    Packet request {};
+    request[0] = REQUEST_HEADER;
+    for (std::size_t i = 0; i < 8; ++i) {
+        request[TRANSMIT_OFFSET + i] = static_cast<std::uint8_t>(nonce >> (56 - 8 * i));
+    }
+    return request;
+}
+
+NetworkTimeUtility::ReplyCheck NetworkTimeUtility::ReadReply(std::span<const std::uint8_t> reply,
+                                                             std::uint64_t nonce) {
+    ReplyCheck check;
+    if (reply.size() < PACKET_SIZE) {
+        check.failure = "reply too short (" + std::to_string(reply.size()) + " of 48 bytes)";
+        return check;
+    }
+    const int leap = reply[0] >> 6;
+    const int mode = reply[0] & 0x07;
+    const int stratum = reply[1];
+    if (mode != SERVER_MODE) {
+        check.failure = "not a server reply (mode " + std::to_string(mode) + ")";
+    } else if (stratum == 0) {
+        check.failure = "the server refused the request (kiss code " + KissCode(reply) + ")";
+    } else if (stratum > MAX_STRATUM) {
+        check.failure = "the server is not synchronised (stratum " + std::to_string(stratum) + ")";
+    } else if (leap == LEAP_ALARM) {
+        check.failure = "the server is not synchronised (leap indicator 3)";
+    } else if (ReadBig64(reply, ORIGIN_OFFSET) != nonce) {
+        check.failure = "the reply does not answer this request (origin timestamp mismatch)";
+    } else if (ReadBig64(reply, TRANSMIT_OFFSET) == 0) {
+        check.failure = "the reply has no transmit time";
+    } else {
+        check.ok = true;
+        check.seconds = ReadBig32(reply, TRANSMIT_OFFSET);
+        check.fraction = ReadBig32(reply, TRANSMIT_OFFSET + 4);
+    }
+    return check;
+}
+
+int NetworkTimeUtility::TimeoutMilliseconds(float timeout) {
+    const float milliseconds = timeout * 1000.0f;
+    if (!(milliseconds > 0.0f)) return 0;  // also NaN
+    if (milliseconds >= 2147483520.0f) return 2147483520;  // largest float below INT_MAX
+    return static_cast<int>(milliseconds);
+}
+
+Platform::AsyncTask<NetworkTimeUtility::Answer> NetworkTimeUtility::QueryNetworkTime(std::string_view ntpServer,
+                                                                                      int port, float timeout) {
+    if (ntpServer.empty()) {
+        return Platform::AsyncTask<Answer>::FromError(
+            std::make_exception_ptr(std::invalid_argument("ntpServer: no time server given")));
+    }
+    return Platform::AsyncTask<Answer>::Run(
+        [server = std::string(ntpServer), port, timeout] { return Exchange(server, port, timeout); });
+}
+
+Platform::AsyncTask<std::optional<std::int64_t>> NetworkTimeUtility::GetNetworkTime(std::string_view ntpServer,
+                                                                                   int port, float timeout) {
+    using Result = std::optional<std::int64_t>;
+    if (ntpServer.empty()) {
+        return Platform::AsyncTask<Result>::FromError(
+            std::make_exception_ptr(std::invalid_argument("ntpServer: no time server given")));
+    }
+    return Platform::AsyncTask<Result>::Run(
+        [server = std::string(ntpServer), port, timeout] { return Exchange(server, port, timeout).ticks; });
+}
+
+} // namespace Fennowcraft

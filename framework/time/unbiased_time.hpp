@@ -1,0 +1,135 @@
+#pragma once
+// A wall clock the user cannot bias by changing the device's clock.
+//
+// The time comes from a time server; between syncs it advances with the app's own unscaled
+// running time, in whole seconds, never with the device clock. A sync cycle runs when the clock
+// is created, whenever more than `intervalTicks` of app time have passed since the time was last
+// set, and when the app regains focus. A cycle makes up to `maxRetry` queries back to back; if
+// all fail and no time was ever set, the device's UTC clock seeds the time (confidence stays
+// low). `ConfidenceIsHigh` turns true at the first successful sync and stays true.
+//
+// One persistent scene component: `Instance` creates "UnbiasedTimeManager" on first use unless a
+// clock placed in a scene already exists. The network waits run on a background thread; every
+// read and write of the clock's state, and every continuation of a cycle, happens on the main
+// thread (through the main-thread dispatcher the frame loop drains), so a frame never waits.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/time/time_status.hpp"
+#include "platform/clock/date_time.hpp"
+#include "platform/core/event.hpp"
+#include "platform/net/async_task.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/ref.hpp"
+
+namespace Fennowcraft {
+
+class UnbiasedTime : public Platform::Component {
+public:
+    static constexpr const char* DEFAULT_NTP_SERVER = "pool.ntp.org";
+    static constexpr int NTP_PORT = 123;
+    static constexpr float NTP_TIMEOUT_SECONDS = 5.0f;
+    static constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
+    static constexpr std::int32_t DEFAULT_MAX_RETRY = 3;
+    static constexpr std::int64_t DEFAULT_INTERVAL_TICKS = 640'000'000;  // 64 s
+
+    // What a sync attempt calls: the UTC date tick count, none, or a failed task. The default is
+    // NetworkTimeUtility::GetNetworkTime.
+    using NetworkTimeQuery = std::function<Platform::AsyncTask<std::optional<std::int64_t>>(
+        std::string_view ntpServer, int port, float timeout)>;
+
+    // --- Settings ----------------------------------------------------------------------------
+    std::string ntpServer = DefaultNtpServer();  // asked by every attempt
+    std::int32_t maxRetry = DEFAULT_MAX_RETRY;   // attempts per cycle; <= 0 fails a cycle at once
+    std::int64_t intervalTicks = DEFAULT_INTERVAL_TICKS;  // refresh interval, 100-ns ticks
+
+    // Raised on the main thread whenever the time is set: (the cycle succeeded, `Now()`).
+    Platform::Event<bool, Platform::DateTime> onTimeReceive;
+
+    UnbiasedTime();
+    ~UnbiasedTime() override;
+
+    // --- Class-wide --------------------------------------------------------------------------
+    // The single clock. While `Status()` is Uninitialized this creates the object
+    // "UnbiasedTimeManager" with a clock, kept across scene loads (needs a running engine:
+    // std::logic_error otherwise). Otherwise it returns the clock last created, which reads as
+    // none once that clock is destroyed.
+    static Platform::Ref<UnbiasedTime> Instance();
+    // Shared by all clocks.
+    static TimeStatus Status() { return status_; }
+
+    // The server a new clock starts with in `ntpServer` (the `--ntp-server` option, the Core
+    // asset). Initially DEFAULT_NTP_SERVER; an empty name restores it.
+    static const std::string& DefaultNtpServer();
+    static void SetDefaultNtpServer(std::string host);
+    // Replaces the query every attempt makes (tests, tools); an empty function restores the
+    // network query.
+    static void SetNetworkTimeQuery(NetworkTimeQuery query);
+
+    // The date with `ticks` ticks read as UTC, in local time.
+    static Platform::DateTime GetLocalDateTime(std::int64_t ticks);
+
+    // The app clock: unscaled running time of the current frame, truncated to whole seconds, in
+    // ticks. It never follows the device clock or the game's time scale.
+    static std::int64_t UnscaledTicks();
+
+    // --- The time ----------------------------------------------------------------------------
+    bool ConfidenceIsHigh() const { return confidenceIsHigh_; }
+    // Current time as local time / as UTC; both follow every frame and every set.
+    Platform::DateTime Now() const { return now_; }
+    Platform::DateTime UtcNow() const { return utcNow_; }
+    // UTC date ticks now: the last set time advanced by the app time since.
+    std::int64_t TimeTicks() const { return lastNetworkTicks_ + (UnscaledTicks() - lastGameTicks_); }
+    std::int64_t TicksSinceLastUpdate() const { return UnscaledTicks() - lastGameTicks_; }
+
+    // Refresh interval in whole seconds (truncated); writing sets `intervalTicks`.
+    std::int64_t RefreshInterval() const { return intervalTicks / TICKS_PER_SECOND; }
+    void SetRefreshInterval(std::int64_t seconds);
+
+    // State of the current cycle and of the last set, for inspection.
+    std::int32_t RetryCount() const { return retryCount_; }
+    std::int64_t LastGameTicks() const { return lastGameTicks_; }
+    std::int64_t LastNetworkTicks() const { return lastNetworkTicks_; }  // 0 = never set
+
+    // --- Operations --------------------------------------------------------------------------
+    // Starts a new cycle with a fresh retry count (unless one is running).
+    void Initialize();
+    // Starts a sync cycle unless one is running; never waits for it.
+    void GetTime();
+    void SessionStart() {}
+    void SessionEnd() {}
+
+    // --- Engine hooks ------------------------------------------------------------------------
+    void VisitFields(Platform::FieldVisitor& visitor) override;
+    void Awake() override;
+    void Update() override;
+    void OnApplicationFocus(bool focused) override;
+    void OnDestroy() override;
+
+private:
+    using QueryTask = Platform::AsyncTask<std::optional<std::int64_t>>;
+
+    void GetTimeFromNTP();
+    void ContinueCycle();
+    void OnQueryAnswered(const QueryTask& task);
+    void EndCycleFailed();
+    void SetTimeTicks(std::int64_t networkTicks);
+    void SetNowFromUtc(std::int64_t utcTicks);
+
+    static inline Platform::Ref<UnbiasedTime> m_Instance;
+    static inline TimeStatus status_ = TimeStatus::Uninitialized;
+
+    std::int32_t retryCount_ = 0;
+    std::int64_t lastGameTicks_ = 0;
+    std::int64_t lastNetworkTicks_ = 0;
+    Platform::DateTime now_ {0, Platform::DateTimeKind::Local};
+    Platform::DateTime utcNow_ {0, Platform::DateTimeKind::Utc};
+    bool confidenceIsHigh_ = false;
+    bool cycleRunning_ = false;  // this clock runs the current cycle
+};
+
+} // namespace Fennowcraft

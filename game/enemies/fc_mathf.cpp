@@ -1,0 +1,62 @@
+#include "game/enemies/fc_mathf.hpp"
+
+#include <span>
+#include <vector>
+
+#include "game/actors/damageable.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/scene/game_object.hpp"
+
+namespace Game {
+
+using namespace Platform;
+
+Ref<Damageable> FCMathf::GetClosestValidTarget(const GameObject& origin, float maxRange, float maxAngle,
+                                               LayerMask targetLayer, bool requireLOS) {
+    // The line of sight is tested for every caller alike; the flag only documents intent.
+    (void)requireLOS;
+
+    // Reused between calls: the search runs for many actors every frame. It calls no game code,
+    // so it cannot re-enter itself.
+    static std::vector<Collider*> buffer(64);
+
+    const Vector3 position = origin.transform().position();
+    int count = 0;
+    for (;;) {
+        count = Physics::OverlapSphereNonAlloc(position, maxRange, buffer, targetLayer);
+        if (static_cast<std::size_t>(count) < buffer.size()) break;
+        buffer.resize(buffer.size() * 2);  // full: there may be more; ask again with room to spare
+    }
+    const std::span<Collider* const> hits(buffer.data(), static_cast<std::size_t>(count));
+
+    const float half = maxAngle * 0.5f;
+    float bestAngle = 360.0f;
+    Damageable* best = nullptr;
+    const Vector3 facing = Math::Flat(origin.transform().forward());
+    const int defaultLayer = LayerMask::NameToLayer("Default");
+    const LayerMask sightBlockers = defaultLayer >= 0 ? LayerMask(1 << defaultLayer) : LayerMask();
+
+    for (Collider* collider : hits) {
+        Damageable* candidate = collider->gameObject().GetComponent<Damageable>();
+        if (candidate == nullptr) continue;
+        const Vector3 targetPosition = collider->gameObject().transform().position();
+        const Vector3 flat = GetFlatDirection(position, targetPosition);
+        const float angle = Math::Angle(flat, facing);
+        if (!(angle < bestAngle) || !(angle < half)) continue;
+
+        // A zero flat direction (a candidate straight above or below) casts no ray: a ray
+        // without a direction hits nothing.
+        const float distance = Math::Distance(position, targetPosition);
+        if (Math::SqrMagnitude(flat) > 0.0f &&
+            Physics::Raycast(origin.transform().position(), flat, distance, sightBlockers)) {
+            continue;
+        }
+
+        best = candidate;
+        bestAngle = angle;
+    }
+    return Ref<Damageable>(best);
+}
+
+} // namespace Game

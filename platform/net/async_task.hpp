@@ -1,0 +1,197 @@
+#pragma once
+// A value computed somewhere else, delivered once.
+//
+// `AsyncTask<T>` is a shared handle to one result: a value of T or an error. It completes exactly
+// once. `Run` computes it on a background thread; `AsyncTaskSource` lets a caller complete it by
+// hand (tests, adapters). Continuations never run on the thread that completed the task unless
+// the executor given to `Then` chooses to: pass the main-thread dispatcher's post so that the
+// continuation runs in the frame loop, or `InlineExecutor()` to run it wherever completion happens.
+//
+// Handles are cheap to copy and thread-safe; the value is immutable once completed.
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace Platform {
+
+// Runs a closure somewhere: on a queue drained by another thread, or at once.
+using Executor = std::function<void(std::function<void()>)>;
+
+// Runs every closure immediately on the calling thread.
+inline Executor InlineExecutor() {
+    return [](std::function<void()> work) { work(); };
+}
+
+namespace Detail {
+// Starts `work` on a new detached background thread. A thread that cannot be started is reported
+// by the returned false; `work` is then not run.
+bool StartBackgroundThread(std::function<void()> work) noexcept;
+} // namespace Detail
+
+template <class T>
+class AsyncTaskSource;
+
+template <class T>
+class AsyncTask {
+public:
+    using Continuation = std::function<void(const AsyncTask&)>;
+
+    // An empty handle: not valid, never completes. Use `Run`, `FromResult` or a source.
+    AsyncTask() = default;
+
+    bool IsValid() const { return state_ != nullptr; }
+    bool IsCompleted() const {
+        if (!state_) return false;
+        std::lock_guard lock(state_->mutex);
+        return state_->completed;
+    }
+    // Completed with an error rather than a value.
+    bool IsFaulted() const {
+        if (!state_) return false;
+        std::lock_guard lock(state_->mutex);
+        return state_->completed && state_->error != nullptr;
+    }
+
+    // Blocks until completion. Not for the frame loop.
+    void Wait() const {
+        RequireValid();
+        std::unique_lock lock(state_->mutex);
+        state_->done.wait(lock, [this] { return state_->completed; });
+    }
+    // Blocks for at most `timeout`; true when the task has completed.
+    template <class Rep, class Period>
+    bool WaitFor(std::chrono::duration<Rep, Period> timeout) const {
+        RequireValid();
+        std::unique_lock lock(state_->mutex);
+        return state_->done.wait_for(lock, timeout, [this] { return state_->completed; });
+    }
+
+    // The value, waiting for it if needed; rethrows the task's error.
+    const T& Get() const {
+        Wait();
+        if (state_->error) std::rethrow_exception(state_->error);
+        return *state_->value;
+    }
+    // The error of a faulted task, else null. Does not wait.
+    std::exception_ptr Error() const {
+        if (!state_) return nullptr;
+        std::lock_guard lock(state_->mutex);
+        return state_->error;
+    }
+
+    // Once the task has completed, hands `continuation(task)` to `executor`. When it already has,
+    // the hand-over happens now, on the calling thread. Each continuation is handed over once.
+    void Then(Executor executor, Continuation continuation) const {
+        RequireValid();
+        {
+            std::lock_guard lock(state_->mutex);
+            if (!state_->completed) {
+                state_->continuations.emplace_back(std::move(executor), std::move(continuation));
+                return;
+            }
+        }
+        Dispatch(*this, executor, std::move(continuation));
+    }
+
+    static AsyncTask FromResult(T value) {
+        AsyncTaskSource<T> source;
+        source.SetResult(std::move(value));
+        return source.Task();
+    }
+    static AsyncTask FromError(std::exception_ptr error) {
+        AsyncTaskSource<T> source;
+        source.SetError(std::move(error));
+        return source.Task();
+    }
+
+    // Computes `work()` on a background thread; an exception it throws becomes the task's error.
+    // The thread holds only the task's shared state, so dropping every handle is safe.
+    static AsyncTask Run(std::function<T()> work) {
+        AsyncTaskSource<T> source;
+        AsyncTask task = source.Task();
+        const bool started = Detail::StartBackgroundThread([source, work = std::move(work)]() mutable {
+            try {
+                source.SetResult(work());
+            } catch (...) {
+                source.SetError(std::current_exception());
+            }
+        });
+        if (!started) {
+            source.SetError(std::make_exception_ptr(std::runtime_error("could not start a background thread")));
+        }
+        return task;
+    }
+
+private:
+    friend class AsyncTaskSource<T>;
+
+    struct State {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool completed = false;
+        std::optional<T> value;
+        std::exception_ptr error;
+        std::vector<std::pair<Executor, Continuation>> continuations;
+    };
+
+    explicit AsyncTask(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+    void RequireValid() const {
+        if (!state_) throw std::logic_error("AsyncTask: empty task handle");
+    }
+
+    static void Dispatch(const AsyncTask& task, const Executor& executor, Continuation continuation) {
+        executor([task, continuation = std::move(continuation)] { continuation(task); });
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+// The producing side of an `AsyncTask`. Copies share one task; the first completion wins and
+// later ones are ignored (they return false).
+template <class T>
+class AsyncTaskSource {
+public:
+    AsyncTaskSource() : state_(std::make_shared<typename AsyncTask<T>::State>()) {}
+
+    AsyncTask<T> Task() const { return AsyncTask<T>(state_); }
+
+    bool SetResult(T value) {
+        return Complete([&](auto& state) { state.value.emplace(std::move(value)); });
+    }
+    bool SetError(std::exception_ptr error) {
+        if (!error) error = std::make_exception_ptr(std::logic_error("AsyncTask: null error"));
+        return Complete([&](auto& state) { state.error = std::move(error); });
+    }
+
+private:
+    template <class Fill>
+    bool Complete(Fill fill) {
+        std::vector<std::pair<Executor, typename AsyncTask<T>::Continuation>> continuations;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->completed) return false;
+            fill(*state_);
+            state_->completed = true;
+            continuations.swap(state_->continuations);
+        }
+        state_->done.notify_all();
+        const AsyncTask<T> task(state_);
+        for (auto& [executor, continuation] : continuations) {
+            AsyncTask<T>::Dispatch(task, executor, std::move(continuation));
+        }
+        return true;
+    }
+
+    std::shared_ptr<typename AsyncTask<T>::State> state_;
+};
+
+} // namespace Platform

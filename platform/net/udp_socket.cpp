@@ -1,0 +1,166 @@
+#include "platform/net/udp_socket.hpp"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// `minPort` is 1 for a peer and 0 for a local binding (0 = any free port).
+std::error_code ToSockaddr(const IpAddress& address, int port, int minPort, sockaddr_in& out) {
+    if (address.family != AddressFamily::IPv4) {
+        return std::make_error_code(std::errc::address_family_not_supported);
+    }
+    if (port < minPort || port > 65535) return std::make_error_code(std::errc::invalid_argument);
+    out = {};
+    out.sin_family = AF_INET;
+    out.sin_port = htons(static_cast<std::uint16_t>(port));
+    std::memcpy(&out.sin_addr, address.bytes.data(), 4);
+    return {};
+}
+
+// Waits for the socket to become readable; the deadline survives interrupted waits.
+std::error_code WaitReadable(int fd, std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::max(timeout, std::chrono::milliseconds(0));
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto wait = std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX);
+        pollfd entry {fd, POLLIN, 0};
+        const int ready = poll(&entry, 1, static_cast<int>(wait));
+        if (ready > 0) return {};
+        if (ready == 0) {
+            if (Clock::now() >= deadline) return std::make_error_code(std::errc::timed_out);
+            continue;  // poll rounds down; finish the wait
+        }
+        if (errno != EINTR) return LastError();
+    }
+}
+
+} // namespace
+
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+std::error_code UdpSocket::Open() {
+    Close();
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (fd_ < 0) return LastError();
+    return {};
+}
+
+std::error_code UdpSocket::Connect(const IpAddress& address, int port) {
+    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    sockaddr_in peer {};
+    if (const auto error = ToSockaddr(address, port, 1, peer)) return error;
+    if (connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) return LastError();
+    return {};
+}
+
+std::error_code UdpSocket::Send(std::span<const std::uint8_t> datagram) {
+    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    for (;;) {
+        const ssize_t sent = send(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL);
+        if (sent >= 0) {
+            if (static_cast<std::size_t>(sent) != datagram.size()) {
+                return std::make_error_code(std::errc::message_size);
+            }
+            return {};
+        }
+        if (errno != EINTR) return LastError();
+    }
+}
+
+ReceiveResult UdpSocket::Receive(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+    IpAddress sender;
+    int sender_port = 0;
+    return ReceiveFrom(buffer, timeout, sender, sender_port);
+}
+
+ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout,
+                                     IpAddress& sender, int& senderPort) {
+    ReceiveResult result;
+    if (fd_ < 0) {
+        result.error = std::make_error_code(std::errc::bad_file_descriptor);
+        return result;
+    }
+    for (;;) {
+        if ((result.error = WaitReadable(fd_, timeout))) return result;
+        sockaddr_in from {};
+        socklen_t from_size = sizeof from;
+        const ssize_t received = recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                          reinterpret_cast<sockaddr*>(&from), &from_size);
+        if (received >= 0) {
+            result.size = static_cast<std::size_t>(received);
+            sender = IpAddress {};
+            if (from.sin_family == AF_INET) std::memcpy(sender.bytes.data(), &from.sin_addr, 4);
+            senderPort = ntohs(from.sin_port);
+            return result;
+        }
+        // A readable socket can still have nothing to read (a datagram dropped on a bad checksum).
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+        result.error = LastError();
+        return result;
+    }
+}
+
+std::error_code UdpSocket::Bind(const IpAddress& address, int port) {
+    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    sockaddr_in local {};
+    if (const auto error = ToSockaddr(address, port, 0, local)) return error;
+    if (bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return LastError();
+    return {};
+}
+
+int UdpSocket::LocalPort() const {
+    if (fd_ < 0) return 0;
+    sockaddr_in local {};
+    socklen_t size = sizeof local;
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size) != 0) return 0;
+    return ntohs(local.sin_port);
+}
+
+std::error_code UdpSocket::SendTo(std::span<const std::uint8_t> datagram, const IpAddress& address, int port) {
+    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    sockaddr_in peer {};
+    if (const auto error = ToSockaddr(address, port, 1, peer)) return error;
+    for (;;) {
+        const ssize_t sent = sendto(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL,
+                                    reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+        if (sent >= 0) {
+            if (static_cast<std::size_t>(sent) != datagram.size()) {
+                return std::make_error_code(std::errc::message_size);
+            }
+            return {};
+        }
+        if (errno != EINTR) return LastError();
+    }
+}
+
+void UdpSocket::Close() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+} // namespace Platform

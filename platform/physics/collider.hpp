@@ -1,0 +1,91 @@
+#pragma once
+// Base of every collider component: a shape on its game object that queries find, that blocks
+// character movers and bodies, or that, as a trigger, reports objects entering it.
+//
+// Contract:
+// - A collider is in the physics world while it is enabled on an object active in the
+//   hierarchy. It follows its object's world position, rotation and scale: moved transforms
+//   are picked up before every fixed physics step (and by `Physics::SyncTransforms`), so a
+//   query made right after moving an object still sees it where the last step left it.
+// - Its layer is its object's layer; its body is the nearest `Rigidbody` on its object or an
+//   ancestor (decided when the collider or the body is enabled).
+// - Trigger contacts: after each fixed step, every pair (a trigger and any other collider or
+//   mover, on layers that collide) that began to overlap raises `OnTriggerEnter(other)` on
+//   the components of both objects, once, until the two separate again.
+// - Handles from queries (`Collider*`) stay valid until the collider is destroyed, at the end
+//   of the frame at the earliest; keep a `Ref<Collider>` to hold on to one longer.
+
+#include <cstddef>
+
+#include "platform/physics/physics_types.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/ref.hpp"
+
+namespace Platform {
+
+class PhysicsSystem;
+class Rigidbody;
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    bool isTrigger() const { return isTrigger_; }
+    // Character movers ignore this: they are always solid.
+    void SetIsTrigger(bool isTrigger);
+
+    // World-space box around the shape; zero size at the object's position while the collider
+    // is not in the world.
+    Bounds bounds() const;
+    // The body this collider moves with, or nullptr.
+    Rigidbody* attachedRigidbody() const { return attached_.Get(); }
+
+    void VisitFields(FieldVisitor& visitor) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // --- For the physics system --------------------------------------------------------------
+    ColliderHandle handle() const { return handle_; }
+    bool inWorld() const { return system_ != nullptr && enabledInWorld_; }
+    // Pushes transform, layer and field changes to the world; no work when nothing changed.
+    void SyncToWorld();
+
+protected:
+    Collider() = default;
+
+    // The shape the collider's fields describe, in its object's local space.
+    virtual ShapeParams Shape() const = 0;
+    // Called after the collider entered the world (characters push their parameters here).
+    virtual void OnEnteredWorld() {}
+    // Re-sends the shape after a field changed through a setter.
+    void ShapeChanged();
+    PhysicsWorld* world() const;
+    // Pose of the object now (world position, rotation, lossy scale); cleans the transform.
+    Pose CurrentPose() const;
+    // Records the transform's current state as synchronised.
+    void AdoptTransform();
+
+private:
+    friend class PhysicsSystem;
+    friend class Rigidbody;
+
+    void EnterWorld();
+    void AttachToBody();
+    void Unlink();  // the system is going away
+
+    PhysicsSystem* system_ = nullptr;
+    ColliderHandle handle_ {};
+    std::size_t systemIndex_ = 0;
+    bool enabledInWorld_ = false;
+    std::uint64_t syncedStamp_ = 0;
+    int syncedLayer_ = 0;
+    bool syncedTrigger_ = false;
+    ShapeParams syncedShape_ {};
+    Ref<Rigidbody> attached_;
+
+    bool isTrigger_ = false;
+};
+
+} // namespace Platform

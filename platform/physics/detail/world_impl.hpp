@@ -1,0 +1,204 @@
+#pragma once
+// The inside of `PhysicsWorld`. Only the physics module's .cpp files include this header: it
+// is the one place where Bullet types meet the engine's.
+//
+// Layout:
+// - Every collider (box, sphere, capsule, character) is a Bullet collision object in one
+//   dynamic AABB tree broadphase, so queries and character sweeps find their candidates there.
+//   Its exact geometry (`Core`) is kept beside it; queries test that, not Bullet's margins.
+// - Every rigid body is a Bullet rigid body ("body proxy") whose compound shape is made of the
+//   solid colliders attached to it. Only body proxies take part in Bullet's contact solving;
+//   the pair filter rejects every other pair, so static level geometry never pairs with itself.
+// - Trigger overlaps are found by the module after each step, per trigger, with exact tests.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/detail/geometry.hpp"
+#include "platform/physics/physics_world.hpp"
+
+namespace Platform {
+
+namespace PhysicsDetail {
+
+inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// userIndex2 of a Bullet collision object says what it stands for.
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+// Fields that queries read for every candidate come first, so that a candidate costs one or
+// two cache lines.
+struct ColliderRecord {
+    std::uint64_t sequence = 0;
+    std::uint32_t generation = 1;
+    int layer = 0;
+    bool alive = false;
+    bool isTrigger = false;
+    bool enabled = true;
+    bool inBroadphase = false;
+    std::uint32_t body = kNone;
+    std::uint64_t group = 0;
+    Core core;    // exact world geometry
+    Bounds bounds;  // around `core`
+
+    ShapeParams shape;
+    Pose pose;
+    Collider* owner = nullptr;
+    CharacterParams character;
+
+    Vector3 worldCenter {0.0f};  // where the Bullet object sits
+    Quaternion worldRotation {1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 relativePosition {0.0f};  // the object's placement relative to its body
+    Quaternion relativeRotation {1.0f, 0.0f, 0.0f, 0.0f};
+    btTransform localToBody = btTransform::getIdentity();  // the shape's, relative to its body
+
+    int builtType = -1;  // what `btShape` was built for
+    Vector3 builtDims {0.0f};
+
+    std::unique_ptr<btCollisionShape> btShape;
+    std::unique_ptr<btCollisionObject> object;
+
+    bool IsCharacter() const { return shape.type == ShapeType::Character; }
+};
+
+struct BodyRecord {
+    std::uint32_t generation = 1;
+    bool alive = false;
+    std::uint64_t sequence = 0;
+
+    BodyProperties properties;
+    std::vector<std::uint32_t> colliders;  // attached colliders, creation order
+    bool compoundDirty = true;
+    bool hasSolidShape = false;
+
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigidBody;
+    bool inWorld = false;
+};
+
+struct PairKey {
+    std::uint64_t firstSequence = 0;
+    std::uint64_t secondSequence = 0;
+    ColliderHandle first;
+    ColliderHandle second;
+};
+
+struct Candidate {
+    std::uint64_t sequence = 0;
+    std::uint32_t index = 0;
+};
+
+} // namespace PhysicsDetail
+
+struct PhysicsWorld::Impl {
+    explicit Impl(const PhysicsWorldSettings& settings);
+    ~Impl();
+
+    // --- Records -----------------------------------------------------------------------------
+    PhysicsDetail::ColliderRecord* Find(ColliderHandle handle);
+    const PhysicsDetail::ColliderRecord* Find(ColliderHandle handle) const;
+    PhysicsDetail::BodyRecord* Find(BodyHandle handle);
+    const PhysicsDetail::BodyRecord* Find(BodyHandle handle) const;
+    ColliderHandle HandleOf(std::uint32_t index) const {
+        return {index, colliders[index].generation};
+    }
+
+    bool LayersCollide(int a, int b) const {
+        return (ignored[static_cast<std::size_t>(a)] & (1u << static_cast<unsigned>(b))) == 0;
+    }
+    bool QueryHitsTriggers(QueryTriggerInteraction rule) const {
+        return rule == QueryTriggerInteraction::Collide ||
+               (rule == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+    }
+    // Whether a collider may appear in a query result with this filter.
+    bool PassesFilter(const PhysicsDetail::ColliderRecord& c, const QueryFilter& filter) const;
+
+    // --- Geometry ----------------------------------------------------------------------------
+    void RebuildShape(PhysicsDetail::ColliderRecord& c);
+    void UpdateCore(PhysicsDetail::ColliderRecord& c);  // from pose and shape; moves the object
+    void RefreshBroadphase(PhysicsDetail::ColliderRecord& c);  // add / remove as enabled says
+    void UpdateAabb(PhysicsDetail::ColliderRecord& c);
+
+    // --- Bodies ------------------------------------------------------------------------------
+    void RebuildCompound(PhysicsDetail::BodyRecord& b);
+    void ApplyBodyProperties(PhysicsDetail::BodyRecord& b);
+    void AddBodyToWorld(PhysicsDetail::BodyRecord& b);
+    void RemoveBodyFromWorld(PhysicsDetail::BodyRecord& b);
+    void MoveAttachedColliders(PhysicsDetail::BodyRecord& b);
+    void Detach(PhysicsDetail::ColliderRecord& c, std::uint32_t colliderIndex);
+
+    // --- Broadphase helpers ------------------------------------------------------------------
+    // Colliders whose broadphase boxes touch [min, max], in creation order (`out` replaced).
+    // Body proxies are skipped.
+    void GatherAabb(const Vector3& min, const Vector3& max,
+                    std::vector<PhysicsDetail::Candidate>& out) const;
+    // Colliders whose boxes, grown by `radius`, the segment from `from` to `to` crosses (in the
+    // trees' order).
+    void GatherRay(const Vector3& from, const Vector3& to, float radius,
+                   std::vector<PhysicsDetail::Candidate>& out) const;
+    float ClampDistance(const Vector3& origin, float maxDistance) const;
+
+    // --- Triggers ----------------------------------------------------------------------------
+    void FindTriggerPairs();
+
+    // --- Casting -----------------------------------------------------------------------------
+    void CastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                 const QueryFilter& filter, bool includeStartOverlaps, bool firstOnly,
+                 std::vector<WorldHit>& out) const;
+
+    // --- Characters --------------------------------------------------------------------------
+    CharacterMoveResult Move(PhysicsDetail::ColliderRecord& c, std::uint32_t index,
+                             const Vector3& motion);
+
+    // Bullet, in construction order (destroyed in reverse).
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> pairFilter;
+    std::unique_ptr<btSphereShape> placeholderShape;  // for bodies without solid colliders
+
+    Vector3 gravity {0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers = true;
+    std::uint32_t ignored[32] = {};
+
+    std::vector<PhysicsDetail::ColliderRecord> colliders;
+    std::vector<std::uint32_t> freeColliders;
+    std::vector<PhysicsDetail::BodyRecord> bodies;
+    std::vector<std::uint32_t> freeBodies;
+    std::uint64_t nextSequence = 1;
+    std::size_t liveColliders = 0;
+    std::size_t liveBodies = 0;
+
+    std::vector<std::uint32_t> triggers;  // trigger colliders, rebuilt when `triggersDirty`
+    bool triggersDirty = true;
+    std::vector<std::uint32_t> dynamicBodies;  // rebuilt when `bodiesDirty`
+    bool bodiesDirty = true;
+
+    std::vector<PhysicsDetail::PairKey> previousPairs;
+    std::vector<PhysicsDetail::PairKey> currentPairs;
+    std::vector<TriggerPair> enters;
+    std::vector<BodyHandle> moved;
+
+    // Scratch buffers reused by queries (queries are const to callers).
+    mutable btAlignedObjectArray<const btDbvtNode*> treeStack;
+    mutable std::vector<PhysicsDetail::Candidate> scratchCandidates;
+    mutable std::vector<PhysicsDetail::Candidate> scratchTriggerCandidates;
+    mutable std::vector<WorldHit> scratchHits;
+    mutable std::vector<std::pair<std::uint64_t, WorldHit>> scratchOrdered;
+    std::vector<PhysicsDetail::Candidate> moveCandidates;
+    std::vector<std::uint32_t> obstacles;
+};
+
+} // namespace Platform

@@ -1,0 +1,62 @@
+#pragma once
+// The engine system that runs the physics world: before each fixed step it pushes moved
+// transforms and changed fields to the world, steps it, writes the bodies' new placements back
+// to their objects and raises the step's trigger-enter notifications.
+//
+// The running engine gets one on first use (`Current`); hosts may also add it themselves
+// (`engine.AddSystem<PhysicsSystem>()`) to fix its place among the systems. Its world is
+// configured from the physics settings asset when it is created.
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/physics/physics_world.hpp"
+#include "platform/scene/engine.hpp"
+
+namespace Platform {
+
+class Collider;
+class Rigidbody;
+class PhysicsSettings;
+
+class PhysicsSystem final : public EngineSystem {
+public:
+    PhysicsSystem();
+    explicit PhysicsSystem(const PhysicsSettings& settings);
+    ~PhysicsSystem() override;
+    PhysicsSystem(const PhysicsSystem&) = delete;
+    PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+    // The running engine's physics system, added to it on first use; nullptr when no engine
+    // runs.
+    static PhysicsSystem* Current();
+
+    PhysicsWorld& world() { return world_; }
+    const PhysicsWorld& world() const { return world_; }
+
+    void FixedStep(float dt) override;
+    // A freshly loaded scene added its colliders one by one: rebuild the trees once.
+    void OnSceneLoaded(const Scene& loaded) override;
+    // Pushes every moved transform and changed field to the world now.
+    void SyncTransforms();
+
+    // The component that owns a body, or nullptr.
+    Rigidbody* BodyOwner(BodyHandle body) const;
+
+    // --- For the components ------------------------------------------------------------------
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+
+private:
+    void RaiseTriggerEnters();
+
+    PhysicsWorld world_;
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Rigidbody*> bodyOwners_;  // by body index
+    std::vector<TriggerPair> pending_;
+};
+
+} // namespace Platform

@@ -1,0 +1,915 @@
+// PhysicsWorld: records, Bullet objects, bodies and the fixed step.
+//
+// [SECTION] Helpers
+// [SECTION] Pair filter
+// [SECTION] Construction and settings
+// [SECTION] Colliders
+// [SECTION] Bodies
+// [SECTION] Step and trigger pairs
+// Queries live in physics_world_queries.cpp, character movement in physics_world_character.cpp.
+
+#include "platform/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/detail/world_impl.hpp"
+
+namespace Platform {
+
+using namespace PhysicsDetail;
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Helpers
+
+namespace {
+
+constexpr float kMinExtent = 1e-4f;
+
+float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+Vector3 Finite(const Vector3& v, const Vector3& fallback) {
+    return {Finite(v.x, fallback.x), Finite(v.y, fallback.y), Finite(v.z, fallback.z)};
+}
+
+Quaternion FiniteRotation(const Quaternion& q) {
+    if (!std::isfinite(q.w) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) {
+        return Math::Identity();
+    }
+    const float len = glm::length(q);
+    return len > 1e-12f ? q / len : Math::Identity();
+}
+
+int ValidLayer(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
+
+Pose Sanitize(const Pose& pose) {
+    return {Finite(pose.position, Math::Zero), FiniteRotation(pose.rotation),
+            Finite(pose.scale, Math::One)};
+}
+
+ShapeParams Sanitize(const ShapeParams& shape) {
+    ShapeParams s = shape;
+    s.center = Finite(s.center, Math::Zero);
+    s.size = glm::max(glm::abs(Finite(s.size, Math::One)), Vector3(0.0f));
+    s.radius = std::max(0.0f, Finite(s.radius, 0.5f));
+    s.height = std::max(0.0f, Finite(s.height, 2.0f));
+    s.direction = s.direction >= 0 && s.direction < 3 ? s.direction : 1;
+    return s;
+}
+
+BodyProperties Sanitize(const BodyProperties& properties) {
+    BodyProperties p = properties;
+    p.mass = Finite(p.mass, 1.0f);
+    if (p.mass < 1e-7f) p.mass = 1e-7f;
+    p.drag = std::max(0.0f, Finite(p.drag, 0.0f));
+    p.angularDrag = std::max(0.0f, Finite(p.angularDrag, 0.05f));
+    p.layer = ValidLayer(p.layer);
+    return p;
+}
+
+btTransform ToTransform(const Vector3& position, const Quaternion& rotation) {
+    return btTransform(ToBt(rotation), ToBt(position));
+}
+
+bool NearlySame(const btTransform& a, const btTransform& b) {
+    const btVector3 d = a.getOrigin() - b.getOrigin();
+    if (d.length2() > 1e-8f) return false;
+    const btScalar dot = std::abs(a.getRotation().dot(b.getRotation()));
+    return dot > 1.0f - 1e-7f;
+}
+
+btVector3 FactorFor(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y,
+                    RigidbodyConstraints z) {
+    return {HasAny(c, x) ? 0.0f : 1.0f, HasAny(c, y) ? 0.0f : 1.0f, HasAny(c, z) ? 0.0f : 1.0f};
+}
+
+template <typename Record>
+std::uint32_t Allocate(std::vector<Record>& records, std::vector<std::uint32_t>& free) {
+    if (!free.empty()) {
+        const std::uint32_t index = free.back();
+        free.pop_back();
+        return index;
+    }
+    records.emplace_back();
+    return static_cast<std::uint32_t>(records.size() - 1);
+}
+
+void Retire(std::uint32_t& generation) { generation = generation + 1 == 0 ? 1 : generation + 1; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Pair filter
+//
+// Bullet solves contacts only for pairs with a dynamic body that has a solid shape, against
+// another such body, a kinematic body, a static solid collider or a character. Everything else
+// (triggers, static against static, attached colliders' own objects) never becomes a pair.
+
+namespace {
+
+class PairFilter final : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const PhysicsWorld::Impl& impl) : impl_(impl) {}
+
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        Side a = Describe(o0);
+        Side b = Describe(o1);
+        if (!a.solid || !b.solid) return false;
+        if (!a.dynamic && !b.dynamic) return false;
+        if (a.group != 0 && a.group == b.group) return false;
+        return impl_.LayersCollide(a.layer, b.layer);
+    }
+
+private:
+    struct Side {
+        bool solid = false;
+        bool dynamic = false;
+        int layer = 0;
+        std::uint64_t group = 0;
+    };
+
+    Side Describe(const btCollisionObject* object) const {
+        Side side;
+        const auto index = static_cast<std::size_t>(object->getUserIndex());
+        if (object->getUserIndex2() == kBodyObject) {
+            const BodyRecord& body = impl_.bodies[index];
+            side.solid = body.alive && body.hasSolidShape;
+            side.dynamic = side.solid && !body.properties.isKinematic;
+            side.layer = body.properties.layer;
+            side.group = body.properties.group;
+        } else {
+            const ColliderRecord& c = impl_.colliders[index];
+            side.solid = c.alive && c.enabled && !c.isTrigger && c.body == kNone;
+            side.layer = c.layer;
+            side.group = c.group;
+        }
+        return side;
+    }
+
+    const PhysicsWorld::Impl& impl_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Construction and settings
+
+PhysicsWorld::Impl::Impl(const PhysicsWorldSettings& settings)
+    : gravity(Finite(settings.gravity, Vector3(0.0f, -9.81f, 0.0f))),
+      queriesHitTriggers(settings.queriesHitTriggers) {
+    std::copy(std::begin(settings.ignoredLayerPairs), std::end(settings.ignoredLayerPairs),
+              std::begin(ignored));
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                      solver.get(), configuration.get());
+    world->setGravity(ToBt(gravity));
+    // Colliders that did not move keep their boxes: the module updates the boxes it moves.
+    world->setForceUpdateAllAabbs(false);
+    pairFilter = std::make_unique<PairFilter>(*this);
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
+    placeholderShape = std::make_unique<btSphereShape>(0.05f);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (BodyRecord& b : bodies) {
+        if (b.alive) RemoveBodyFromWorld(b);
+    }
+    for (ColliderRecord& c : colliders) {
+        if (c.alive && c.inBroadphase) {
+            world->removeCollisionObject(c.object.get());
+            c.inBroadphase = false;
+        }
+    }
+}
+
+PhysicsWorld::PhysicsWorld(const PhysicsWorldSettings& settings)
+    : impl_(std::make_unique<Impl>(settings)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::SetGravity(const Vector3& gravity) {
+    impl_->gravity = Finite(gravity, impl_->gravity);
+    impl_->world->setGravity(ToBt(impl_->gravity));
+    for (BodyRecord& b : impl_->bodies) {
+        if (b.alive) impl_->ApplyBodyProperties(b);
+    }
+}
+
+bool PhysicsWorld::queriesHitTriggers() const { return impl_->queriesHitTriggers; }
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) { impl_->queriesHitTriggers = hit; }
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (layerA < 0 || layerA >= 32 || layerB < 0 || layerB >= 32) return;
+    const auto a = static_cast<unsigned>(layerA);
+    const auto b = static_cast<unsigned>(layerB);
+    if (ignore) {
+        impl_->ignored[a] |= 1u << b;
+        impl_->ignored[b] |= 1u << a;
+    } else {
+        impl_->ignored[a] &= ~(1u << b);
+        impl_->ignored[b] &= ~(1u << a);
+    }
+    // Existing contact pairs were admitted under the old rule: rebuild them.
+    for (std::uint32_t i = 0; i < impl_->colliders.size(); ++i) {
+        ColliderRecord& c = impl_->colliders[i];
+        if (c.alive && c.inBroadphase && (c.layer == layerA || c.layer == layerB)) {
+            impl_->world->removeCollisionObject(c.object.get());
+            c.inBroadphase = false;
+            impl_->RefreshBroadphase(c);
+        }
+    }
+    for (BodyRecord& body : impl_->bodies) {
+        if (body.alive && (body.properties.layer == layerA || body.properties.layer == layerB)) {
+            impl_->RemoveBodyFromWorld(body);
+            impl_->AddBodyToWorld(body);
+        }
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+    if (layerA < 0 || layerA >= 32 || layerB < 0 || layerB >= 32) return true;
+    return !impl_->LayersCollide(layerA, layerB);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Colliders
+
+ColliderRecord* PhysicsWorld::Impl::Find(ColliderHandle handle) {
+    if (handle.index >= colliders.size()) return nullptr;
+    ColliderRecord& c = colliders[handle.index];
+    return c.alive && c.generation == handle.generation ? &c : nullptr;
+}
+
+const ColliderRecord* PhysicsWorld::Impl::Find(ColliderHandle handle) const {
+    if (handle.index >= colliders.size()) return nullptr;
+    const ColliderRecord& c = colliders[handle.index];
+    return c.alive && c.generation == handle.generation ? &c : nullptr;
+}
+
+BodyRecord* PhysicsWorld::Impl::Find(BodyHandle handle) {
+    if (handle.index >= bodies.size()) return nullptr;
+    BodyRecord& b = bodies[handle.index];
+    return b.alive && b.generation == handle.generation ? &b : nullptr;
+}
+
+const BodyRecord* PhysicsWorld::Impl::Find(BodyHandle handle) const {
+    if (handle.index >= bodies.size()) return nullptr;
+    const BodyRecord& b = bodies[handle.index];
+    return b.alive && b.generation == handle.generation ? &b : nullptr;
+}
+
+bool PhysicsWorld::Impl::PassesFilter(const ColliderRecord& c, const QueryFilter& filter) const {
+    if (!c.alive || !c.enabled || !c.inBroadphase) return false;
+    if ((filter.layerMask & (1u << static_cast<unsigned>(c.layer))) == 0) return false;
+    return !c.isTrigger || QueryHitsTriggers(filter.triggers);
+}
+
+void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
+    const ShapeParams& s = c.shape;
+    const Pose& p = c.pose;
+    const Vector3 scale = glm::abs(p.scale);
+    c.worldCenter = p.position + p.rotation * (p.scale * s.center);
+    c.worldRotation = p.rotation;
+
+    Vector3 dims {0.0f};
+    switch (s.type) {
+    case ShapeType::Box: {
+        const Vector3 half = s.size * scale * 0.5f;
+        c.core = Core::Box(c.worldCenter, c.worldRotation, half);
+        dims = half;
+        break;
+    }
+    case ShapeType::Sphere: {
+        const float radius = s.radius * std::max({scale.x, scale.y, scale.z});
+        c.core = Core::Sphere(c.worldCenter, radius);
+        dims = {radius, 0.0f, 0.0f};
+        break;
+    }
+    case ShapeType::Capsule: {
+        const int axis = s.direction;
+        const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+        const float radius = s.radius * across;
+        const float height = s.height * scale[axis];
+        const float halfSegment = std::max(0.0f, height * 0.5f - radius);
+        Vector3 local {0.0f};
+        local[axis] = 1.0f;
+        const Vector3 offset = (c.worldRotation * local) * halfSegment;
+        c.core = Core::Capsule(c.worldCenter - offset, c.worldCenter + offset, radius);
+        dims = {radius, halfSegment, static_cast<float>(axis)};
+        break;
+    }
+    case ShapeType::Character: {
+        const float radius = s.radius * std::max(scale.x, scale.z);
+        const float height = s.height * scale.y;
+        const float halfSegment = std::max(0.0f, height * 0.5f - radius);
+        const Vector3 offset {0.0f, halfSegment, 0.0f};
+        c.worldRotation = Math::Identity();
+        c.core = Core::Capsule(c.worldCenter - offset, c.worldCenter + offset, radius);
+        dims = {radius, halfSegment, 1.0f};
+        break;
+    }
+    }
+
+    c.bounds = ShapeBounds(c.core);
+    const int type = static_cast<int>(s.type);
+    if (!c.btShape || c.builtType != type || c.builtDims != dims) {
+        RebuildShape(c);
+        c.builtType = type;
+        c.builtDims = dims;
+    }
+    c.object->setWorldTransform(ToTransform(c.worldCenter, c.worldRotation));
+    c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+    UpdateAabb(c);
+}
+
+void PhysicsWorld::Impl::RebuildShape(ColliderRecord& c) {
+    std::unique_ptr<btCollisionShape> shape;
+    switch (c.core.kind) {
+    case CoreKind::Box: shape = std::make_unique<btBoxShape>(ToBt(glm::max(c.core.half, Vector3(kMinExtent)))); break;
+    case CoreKind::Point: shape = std::make_unique<btSphereShape>(std::max(c.core.radius, kMinExtent)); break;
+    case CoreKind::Segment: {
+        const float radius = std::max(c.core.radius, kMinExtent);
+        const float length = glm::length(c.core.b - c.core.a);
+        const int axis = c.shape.type == ShapeType::Capsule ? c.shape.direction : 1;
+        if (axis == 0) {
+            shape = std::make_unique<btCapsuleShapeX>(radius, length);
+        } else if (axis == 2) {
+            shape = std::make_unique<btCapsuleShapeZ>(radius, length);
+        } else {
+            shape = std::make_unique<btCapsuleShape>(radius, length);
+        }
+        break;
+    }
+    }
+    if (c.inBroadphase) {
+        // Contact algorithms cached for the old shape must not outlive it.
+        broadphase->getOverlappingPairCache()->cleanProxyFromPairs(c.object->getBroadphaseHandle(),
+                                                                   dispatcher.get());
+    }
+    c.object->setCollisionShape(shape.get());
+    std::swap(c.btShape, shape);
+    if (c.body != kNone) bodies[c.body].compoundDirty = true;
+}
+
+void PhysicsWorld::Impl::UpdateAabb(ColliderRecord& c) {
+    if (c.inBroadphase) world->updateSingleAabb(c.object.get());
+}
+
+void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
+    const bool wanted = c.alive && c.enabled;
+    if (wanted && !c.inBroadphase) {
+        int flags = c.IsCharacter() || c.body != kNone ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                       : btCollisionObject::CF_STATIC_OBJECT;
+        if (c.isTrigger || c.body != kNone) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        c.object->setCollisionFlags(flags);
+        c.object->setActivationState(ISLAND_SLEEPING);
+        world->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
+                                  btBroadphaseProxy::AllFilter);
+        c.inBroadphase = true;
+    } else if (!wanted && c.inBroadphase) {
+        world->removeCollisionObject(c.object.get());
+        c.inBroadphase = false;
+    }
+}
+
+// Re-admits a collider to the broadphase so that its pairs are filtered under its new state.
+namespace {
+void Readmit(PhysicsWorld::Impl& impl, ColliderRecord& c) {
+    if (c.inBroadphase) {
+        impl.world->removeCollisionObject(c.object.get());
+        c.inBroadphase = false;
+    }
+    impl.RefreshBroadphase(c);
+}
+} // namespace
+
+ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
+    Impl& impl = *impl_;
+    const std::uint32_t index = Allocate(impl.colliders, impl.freeColliders);
+    ColliderRecord& c = impl.colliders[index];
+    c.alive = true;
+    c.sequence = impl.nextSequence++;
+    c.shape = Sanitize(desc.shape);
+    c.pose = Sanitize(desc.pose);
+    c.layer = ValidLayer(desc.layer);
+    c.isTrigger = desc.shape.type == ShapeType::Character ? false : desc.isTrigger;
+    c.enabled = desc.enabled;
+    c.group = desc.group;
+    c.owner = desc.owner;
+    c.character = CharacterParams {};
+    c.body = kNone;
+    c.builtType = -1;
+    c.btShape.reset();
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setUserIndex(static_cast<int>(index));
+    c.object->setUserIndex2(kColliderObject);
+    c.inBroadphase = false;
+    impl.UpdateCore(c);
+    impl.RefreshBroadphase(c);
+    ++impl.liveColliders;
+    if (c.isTrigger) impl.triggersDirty = true;
+    return {index, c.generation};
+}
+
+void PhysicsWorld::DestroyCollider(ColliderHandle handle) {
+    Impl& impl = *impl_;
+    ColliderRecord* c = impl.Find(handle);
+    if (c == nullptr) return;
+    if (c->body != kNone) impl.Detach(*c, handle.index);
+    if (c->inBroadphase) {
+        impl.world->removeCollisionObject(c->object.get());
+        c->inBroadphase = false;
+    }
+    c->object.reset();
+    c->btShape.reset();
+    c->alive = false;
+    c->owner = nullptr;
+    Retire(c->generation);
+    impl.freeColliders.push_back(handle.index);
+    --impl.liveColliders;
+    impl.triggersDirty = true;
+}
+
+bool PhysicsWorld::IsValid(ColliderHandle collider) const { return impl_->Find(collider) != nullptr; }
+
+Collider* PhysicsWorld::Owner(ColliderHandle collider) const {
+    const ColliderRecord* c = impl_->Find(collider);
+    return c != nullptr ? c->owner : nullptr;
+}
+
+void PhysicsWorld::SetColliderPose(ColliderHandle handle, const Pose& pose) {
+    Impl& impl = *impl_;
+    ColliderRecord* c = impl.Find(handle);
+    if (c == nullptr) return;
+    c->pose = Sanitize(pose);
+    impl.UpdateCore(*c);
+    if (c->body != kNone) {
+        BodyRecord& body = impl.bodies[c->body];
+        const btTransform bodyTransform = body.rigidBody->getWorldTransform();
+        const Quaternion bodyRotation = FromBt(bodyTransform.getRotation());
+        const Vector3 bodyPosition = FromBt(bodyTransform.getOrigin());
+        const Quaternion inverse = glm::inverse(bodyRotation);
+        c->relativePosition = inverse * (c->pose.position - bodyPosition);
+        c->relativeRotation = inverse * c->pose.rotation;
+        const btTransform local =
+            bodyTransform.inverse() * ToTransform(c->worldCenter, c->worldRotation);
+        if (!NearlySame(local, c->localToBody)) {
+            c->localToBody = local;
+            body.compoundDirty = true;
+        }
+    }
+}
+
+Pose PhysicsWorld::GetColliderPose(ColliderHandle handle) const {
+    const ColliderRecord* c = impl_->Find(handle);
+    return c != nullptr ? c->pose : Pose {};
+}
+
+void PhysicsWorld::SetColliderShape(ColliderHandle handle, const ShapeParams& shape) {
+    ColliderRecord* c = impl_->Find(handle);
+    if (c == nullptr) return;
+    const ShapeType type = c->shape.type;
+    c->shape = Sanitize(shape);
+    c->shape.type = type;  // a collider keeps its kind
+    impl_->UpdateCore(*c);
+    if (c->body != kNone) {
+        BodyRecord& body = impl_->bodies[c->body];
+        const btTransform bodyTransform = body.rigidBody->getWorldTransform();
+        c->localToBody = bodyTransform.inverse() * ToTransform(c->worldCenter, c->worldRotation);
+        body.compoundDirty = true;
+    }
+}
+
+void PhysicsWorld::SetColliderLayer(ColliderHandle handle, int layer) {
+    ColliderRecord* c = impl_->Find(handle);
+    if (c == nullptr || c->layer == ValidLayer(layer)) return;
+    c->layer = ValidLayer(layer);
+    Readmit(*impl_, *c);
+}
+
+void PhysicsWorld::SetColliderTrigger(ColliderHandle handle, bool isTrigger) {
+    ColliderRecord* c = impl_->Find(handle);
+    if (c == nullptr || c->IsCharacter() || c->isTrigger == isTrigger) return;
+    c->isTrigger = isTrigger;
+    impl_->triggersDirty = true;
+    if (c->body != kNone) impl_->bodies[c->body].compoundDirty = true;
+    Readmit(*impl_, *c);
+}
+
+void PhysicsWorld::SetColliderEnabled(ColliderHandle handle, bool enabled) {
+    ColliderRecord* c = impl_->Find(handle);
+    if (c == nullptr || c->enabled == enabled) return;
+    c->enabled = enabled;
+    if (c->body != kNone) impl_->bodies[c->body].compoundDirty = true;
+    impl_->RefreshBroadphase(*c);
+    if (enabled) impl_->UpdateAabb(*c);
+}
+
+bool PhysicsWorld::IsColliderTrigger(ColliderHandle handle) const {
+    const ColliderRecord* c = impl_->Find(handle);
+    return c != nullptr && c->isTrigger;
+}
+
+bool PhysicsWorld::IsColliderEnabled(ColliderHandle handle) const {
+    const ColliderRecord* c = impl_->Find(handle);
+    return c != nullptr && c->enabled;
+}
+
+int PhysicsWorld::ColliderLayer(ColliderHandle handle) const {
+    const ColliderRecord* c = impl_->Find(handle);
+    return c != nullptr ? c->layer : 0;
+}
+
+Bounds PhysicsWorld::ColliderBounds(ColliderHandle handle) const {
+    const ColliderRecord* c = impl_->Find(handle);
+    return c != nullptr ? c->bounds : Bounds {};
+}
+
+BodyHandle PhysicsWorld::AttachedBody(ColliderHandle handle) const {
+    const ColliderRecord* c = impl_->Find(handle);
+    if (c == nullptr || c->body == kNone) return {};
+    return {c->body, impl_->bodies[c->body].generation};
+}
+
+void PhysicsWorld::SetCharacterParams(ColliderHandle handle, const CharacterParams& params) {
+    ColliderRecord* c = impl_->Find(handle);
+    if (c == nullptr || !c->IsCharacter()) return;
+    c->character.skinWidth = std::max(0.0f, Finite(params.skinWidth, 0.08f));
+    c->character.slopeLimit = std::clamp(Finite(params.slopeLimit, 45.0f), 0.0f, 180.0f);
+    c->character.stepOffset = std::max(0.0f, Finite(params.stepOffset, 0.3f));
+}
+
+CharacterMoveResult PhysicsWorld::MoveCharacter(ColliderHandle handle, const Vector3& motion) {
+    ColliderRecord* c = impl_->Find(handle);
+    if (c == nullptr || !c->IsCharacter()) return {};
+    return impl_->Move(*c, handle.index, motion);
+}
+
+void PhysicsWorld::OptimizeBroadphase() { impl_->broadphase->optimize(); }
+
+std::size_t PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
+std::size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Bodies
+
+void PhysicsWorld::Impl::ApplyBodyProperties(BodyRecord& b) {
+    btRigidBody& rb = *b.rigidBody;
+    const BodyProperties& p = b.properties;
+    int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (p.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb.setCollisionFlags(flags);
+    if (p.isKinematic) {
+        rb.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+    } else {
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        if (b.hasSolidShape) {
+            b.compound->calculateLocalInertia(p.mass, inertia);
+        } else {
+            // Bodies without solid colliders turn like a solid ball of unit diameter.
+            inertia.setValue(0.1f * p.mass, 0.1f * p.mass, 0.1f * p.mass);
+        }
+        rb.setMassProps(p.mass, inertia);
+    }
+    rb.updateInertiaTensor();
+    // Drag is applied by the step itself (see Step), not by Bullet's damping.
+    rb.setDamping(0.0f, 0.0f);
+    if (p.useGravity && !p.isKinematic) {
+        rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rb.setGravity(ToBt(gravity));
+    } else {
+        rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    }
+    const RigidbodyConstraints c = p.constraints;
+    rb.setLinearFactor(FactorFor(c, RigidbodyConstraints::FreezePositionX,
+                                 RigidbodyConstraints::FreezePositionY,
+                                 RigidbodyConstraints::FreezePositionZ));
+    rb.setAngularFactor(FactorFor(c, RigidbodyConstraints::FreezeRotationX,
+                                  RigidbodyConstraints::FreezeRotationY,
+                                  RigidbodyConstraints::FreezeRotationZ));
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void PhysicsWorld::Impl::AddBodyToWorld(BodyRecord& b) {
+    if (b.inWorld) return;
+    // Flags and mass first: Bullet sorts the body into its lists as it is added.
+    ApplyBodyProperties(b);
+    world->addRigidBody(b.rigidBody.get(), btBroadphaseProxy::DefaultFilter,
+                        btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+}
+
+void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyRecord& b) {
+    if (!b.inWorld) return;
+    world->removeRigidBody(b.rigidBody.get());
+    b.inWorld = false;
+}
+
+void PhysicsWorld::Impl::RebuildCompound(BodyRecord& b) {
+    b.compoundDirty = false;
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
+    for (std::uint32_t index : b.colliders) {
+        ColliderRecord& c = colliders[index];
+        if (c.alive && c.enabled && !c.isTrigger) compound->addChildShape(c.localToBody, c.btShape.get());
+    }
+    b.hasSolidShape = compound->getNumChildShapes() > 0;
+    RemoveBodyFromWorld(b);
+    b.rigidBody->setCollisionShape(b.hasSolidShape ? static_cast<btCollisionShape*>(compound.get())
+                                                   : placeholderShape.get());
+    std::swap(b.compound, compound);
+    AddBodyToWorld(b);
+}
+
+void PhysicsWorld::Impl::MoveAttachedColliders(BodyRecord& b) {
+    const btTransform& t = b.rigidBody->getWorldTransform();
+    const Vector3 position = FromBt(t.getOrigin());
+    const Quaternion rotation = FromBt(t.getRotation());
+    for (std::uint32_t index : b.colliders) {
+        ColliderRecord& c = colliders[index];
+        c.pose.position = position + rotation * c.relativePosition;
+        c.pose.rotation = glm::normalize(rotation * c.relativeRotation);
+        UpdateCore(c);
+    }
+}
+
+void PhysicsWorld::Impl::Detach(ColliderRecord& c, std::uint32_t colliderIndex) {
+    BodyRecord& body = bodies[c.body];
+    body.colliders.erase(std::remove(body.colliders.begin(), body.colliders.end(), colliderIndex),
+                         body.colliders.end());
+    body.compoundDirty = true;
+    c.body = kNone;
+    if (c.object) Readmit(*this, c);
+}
+
+BodyHandle PhysicsWorld::CreateBody(const Pose& pose, const BodyProperties& properties) {
+    Impl& impl = *impl_;
+    const std::uint32_t index = Allocate(impl.bodies, impl.freeBodies);
+    BodyRecord& b = impl.bodies[index];
+    b.alive = true;
+    b.sequence = impl.nextSequence++;
+    b.properties = Sanitize(properties);
+    b.colliders.clear();
+    b.compound.reset();
+    b.hasSolidShape = false;
+    b.compoundDirty = false;
+    const Pose p = Sanitize(pose);
+    btRigidBody::btRigidBodyConstructionInfo info(b.properties.mass, nullptr,
+                                                  impl.placeholderShape.get());
+    b.rigidBody = std::make_unique<btRigidBody>(info);
+    b.rigidBody->setUserIndex(static_cast<int>(index));
+    b.rigidBody->setUserIndex2(kBodyObject);
+    b.rigidBody->setCenterOfMassTransform(ToTransform(p.position, p.rotation));
+    b.inWorld = false;
+    impl.AddBodyToWorld(b);
+    ++impl.liveBodies;
+    impl.bodiesDirty = true;
+    return {index, b.generation};
+}
+
+void PhysicsWorld::DestroyBody(BodyHandle handle) {
+    Impl& impl = *impl_;
+    BodyRecord* b = impl.Find(handle);
+    if (b == nullptr) return;
+    const std::vector<std::uint32_t> attached = b->colliders;
+    for (std::uint32_t index : attached) impl.Detach(impl.colliders[index], index);
+    impl.RemoveBodyFromWorld(*b);
+    b->rigidBody.reset();
+    b->compound.reset();
+    b->colliders.clear();
+    b->alive = false;
+    Retire(b->generation);
+    impl.freeBodies.push_back(handle.index);
+    --impl.liveBodies;
+    impl.bodiesDirty = true;
+}
+
+bool PhysicsWorld::IsValid(BodyHandle body) const { return impl_->Find(body) != nullptr; }
+
+void PhysicsWorld::AttachCollider(ColliderHandle collider, BodyHandle body) {
+    Impl& impl = *impl_;
+    ColliderRecord* c = impl.Find(collider);
+    if (c == nullptr || c->IsCharacter()) return;
+    BodyRecord* b = impl.Find(body);
+    if (c->body != kNone) {
+        if (b != nullptr && c->body == body.index) return;
+        impl.Detach(*c, collider.index);
+    }
+    if (b == nullptr) return;
+    c->body = body.index;
+    const btTransform bodyTransform = b->rigidBody->getWorldTransform();
+    const Quaternion inverse = glm::inverse(FromBt(bodyTransform.getRotation()));
+    c->relativePosition = inverse * (c->pose.position - FromBt(bodyTransform.getOrigin()));
+    c->relativeRotation = inverse * c->pose.rotation;
+    c->localToBody = bodyTransform.inverse() * ToTransform(c->worldCenter, c->worldRotation);
+    auto& list = b->colliders;
+    const auto at = std::lower_bound(list.begin(), list.end(), collider.index,
+                                     [&impl](std::uint32_t a, std::uint32_t x) {
+                                         return impl.colliders[a].sequence < impl.colliders[x].sequence;
+                                     });
+    list.insert(at, collider.index);
+    b->compoundDirty = true;
+    Readmit(impl, *c);
+}
+
+void PhysicsWorld::SetBodyProperties(BodyHandle handle, const BodyProperties& properties) {
+    Impl& impl = *impl_;
+    BodyRecord* b = impl.Find(handle);
+    if (b == nullptr) return;
+    const BodyProperties next = Sanitize(properties);
+    const bool readd = next.isKinematic != b->properties.isKinematic ||
+                       next.layer != b->properties.layer || next.group != b->properties.group;
+    if (next.isKinematic != b->properties.isKinematic) impl.bodiesDirty = true;
+    if (readd) impl.RemoveBodyFromWorld(*b);
+    b->properties = next;
+    if (readd) {
+        impl.AddBodyToWorld(*b);
+    } else {
+        impl.ApplyBodyProperties(*b);
+    }
+}
+
+void PhysicsWorld::SetBodyPose(BodyHandle handle, const Vector3& position, const Quaternion& rotation) {
+    Impl& impl = *impl_;
+    BodyRecord* b = impl.Find(handle);
+    if (b == nullptr) return;
+    const btTransform t = ToTransform(Finite(position, Math::Zero), FiniteRotation(rotation));
+    if (b->properties.isKinematic) {
+        // Kinematic bodies keep their previous placement as the interpolation start, so Bullet
+        // derives the velocity with which they push dynamic bodies.
+        b->rigidBody->setWorldTransform(t);
+    } else {
+        b->rigidBody->setCenterOfMassTransform(t);
+    }
+    if (b->inWorld) impl.world->updateSingleAabb(b->rigidBody.get());
+    impl.MoveAttachedColliders(*b);
+}
+
+Pose PhysicsWorld::GetBodyPose(BodyHandle handle) const {
+    const BodyRecord* b = impl_->Find(handle);
+    if (b == nullptr) return {};
+    const btTransform& t = b->rigidBody->getWorldTransform();
+    return {FromBt(t.getOrigin()), glm::normalize(FromBt(t.getRotation())), Math::One};
+}
+
+Vector3 PhysicsWorld::GetBodyVelocity(BodyHandle handle) const {
+    const BodyRecord* b = impl_->Find(handle);
+    return b != nullptr ? FromBt(b->rigidBody->getLinearVelocity()) : Math::Zero;
+}
+
+void PhysicsWorld::SetBodyVelocity(BodyHandle handle, const Vector3& velocity) {
+    BodyRecord* b = impl_->Find(handle);
+    if (b == nullptr) return;
+    b->rigidBody->setLinearVelocity(ToBt(Finite(velocity, Math::Zero)) *
+                                    b->rigidBody->getLinearFactor());
+}
+
+Vector3 PhysicsWorld::GetBodyAngularVelocity(BodyHandle handle) const {
+    const BodyRecord* b = impl_->Find(handle);
+    return b != nullptr ? FromBt(b->rigidBody->getAngularVelocity()) : Math::Zero;
+}
+
+void PhysicsWorld::SetBodyAngularVelocity(BodyHandle handle, const Vector3& velocity) {
+    BodyRecord* b = impl_->Find(handle);
+    if (b == nullptr) return;
+    b->rigidBody->setAngularVelocity(ToBt(Finite(velocity, Math::Zero)) *
+                                     b->rigidBody->getAngularFactor());
+}
+
+void PhysicsWorld::AddBodyForce(BodyHandle handle, const Vector3& force, ForceMode mode) {
+    BodyRecord* b = impl_->Find(handle);
+    if (b == nullptr || b->properties.isKinematic) return;
+    const btVector3 f = ToBt(Finite(force, Math::Zero));
+    btRigidBody& rb = *b->rigidBody;
+    const float mass = b->properties.mass;
+    switch (mode) {
+    // Forces accumulate until the next step integrates them (v += F * dt / m) and clears them.
+    case ForceMode::Force: rb.applyCentralForce(f); break;
+    case ForceMode::Acceleration: rb.applyCentralForce(f * mass); break;
+    case ForceMode::Impulse: rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor() / mass); break;
+    case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor()); break;
+    }
+}
+
+void PhysicsWorld::AddBodyTorque(BodyHandle handle, const Vector3& torque, ForceMode mode) {
+    BodyRecord* b = impl_->Find(handle);
+    if (b == nullptr || b->properties.isKinematic) return;
+    const btVector3 t = ToBt(Finite(torque, Math::Zero));
+    btRigidBody& rb = *b->rigidBody;
+    const btMatrix3x3& invInertia = rb.getInvInertiaTensorWorld();
+    switch (mode) {
+    case ForceMode::Force: rb.applyTorque(t); break;
+    case ForceMode::Acceleration: rb.applyTorque(invInertia.inverse() * t); break;
+    case ForceMode::Impulse: rb.setAngularVelocity(rb.getAngularVelocity() + (invInertia * t) * rb.getAngularFactor()); break;
+    case ForceMode::VelocityChange: rb.setAngularVelocity(rb.getAngularVelocity() + t * rb.getAngularFactor()); break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Step and trigger pairs
+
+void PhysicsWorld::Step(float dt) {
+    Impl& impl = *impl_;
+    impl.enters.clear();
+    impl.moved.clear();
+    if (std::isfinite(dt) && dt > 0.0f) {
+        for (BodyRecord& b : impl.bodies) {
+            if (b.alive && b.compoundDirty) impl.RebuildCompound(b);
+        }
+        if (impl.bodiesDirty) {
+            impl.dynamicBodies.clear();
+            for (std::uint32_t i = 0; i < impl.bodies.size(); ++i) {
+                const BodyRecord& b = impl.bodies[i];
+                if (b.alive && !b.properties.isKinematic) impl.dynamicBodies.push_back(i);
+            }
+            std::sort(impl.dynamicBodies.begin(), impl.dynamicBodies.end(),
+                      [&impl](std::uint32_t a, std::uint32_t b) {
+                          return impl.bodies[a].sequence < impl.bodies[b].sequence;
+                      });
+            impl.bodiesDirty = false;
+        }
+        // Drag: each step scales the velocity by max(0, 1 - drag * dt) before forces apply.
+        for (std::uint32_t index : impl.dynamicBodies) {
+            BodyRecord& b = impl.bodies[index];
+            btRigidBody& rb = *b.rigidBody;
+            if (b.properties.drag > 0.0f) {
+                rb.setLinearVelocity(rb.getLinearVelocity() * std::max(0.0f, 1.0f - b.properties.drag * dt));
+            }
+            if (b.properties.angularDrag > 0.0f) {
+                rb.setAngularVelocity(rb.getAngularVelocity() *
+                                      std::max(0.0f, 1.0f - b.properties.angularDrag * dt));
+            }
+        }
+        impl.world->stepSimulation(dt, 0, dt);
+        for (std::uint32_t index : impl.dynamicBodies) {
+            BodyRecord& b = impl.bodies[index];
+            impl.MoveAttachedColliders(b);
+            impl.moved.push_back({index, b.generation});
+        }
+    }
+    impl.FindTriggerPairs();
+}
+
+std::span<const TriggerPair> PhysicsWorld::TriggerEnters() const { return impl_->enters; }
+std::span<const BodyHandle> PhysicsWorld::MovedBodies() const { return impl_->moved; }
+
+void PhysicsWorld::Impl::FindTriggerPairs() {
+    if (triggersDirty) {
+        triggers.clear();
+        for (std::uint32_t i = 0; i < colliders.size(); ++i) {
+            if (colliders[i].alive && colliders[i].isTrigger) triggers.push_back(i);
+        }
+        std::sort(triggers.begin(), triggers.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return colliders[a].sequence < colliders[b].sequence;
+        });
+        triggersDirty = false;
+    }
+
+    currentPairs.clear();
+    for (std::uint32_t t : triggers) {
+        const ColliderRecord& trigger = colliders[t];
+        if (!trigger.enabled || !trigger.inBroadphase) continue;
+        GatherAabb(trigger.bounds.min(), trigger.bounds.max(), scratchTriggerCandidates);
+        for (const Candidate& candidate : scratchTriggerCandidates) {
+            if (candidate.index == t) continue;
+            const ColliderRecord& other = colliders[candidate.index];
+            if (!other.alive || !other.enabled || !other.inBroadphase) continue;
+            // Two triggers: the older one's pass reports the pair.
+            if (other.isTrigger && other.sequence < trigger.sequence) continue;
+            if (trigger.group != 0 && trigger.group == other.group) continue;
+            if (trigger.body != kNone && trigger.body == other.body) continue;
+            if (!LayersCollide(trigger.layer, other.layer)) continue;
+            if (!trigger.bounds.Intersects(other.bounds) || !Overlap(trigger.core, other.core)) continue;
+            PairKey key;
+            if (trigger.sequence < other.sequence) {
+                key = {trigger.sequence, other.sequence, HandleOf(t), HandleOf(candidate.index)};
+            } else {
+                key = {other.sequence, trigger.sequence, HandleOf(candidate.index), HandleOf(t)};
+            }
+            currentPairs.push_back(key);
+        }
+    }
+    const auto less = [](const PairKey& a, const PairKey& b) {
+        return a.firstSequence != b.firstSequence ? a.firstSequence < b.firstSequence
+                                                  : a.secondSequence < b.secondSequence;
+    };
+    std::sort(currentPairs.begin(), currentPairs.end(), less);
+
+    enters.clear();
+    auto previous = previousPairs.begin();
+    for (const PairKey& pair : currentPairs) {
+        while (previous != previousPairs.end() && less(*previous, pair)) ++previous;
+        const bool known = previous != previousPairs.end() && !less(pair, *previous);
+        if (!known) enters.push_back({pair.first, pair.second});
+    }
+    std::swap(previousPairs, currentPairs);
+}
+
+} // namespace Platform

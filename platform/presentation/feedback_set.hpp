@@ -1,0 +1,113 @@
+#pragma once
+// A feedback set: a designer-authored bundle of game-feel effects (a colour flash, a scale punch,
+// a shake, a particle burst) that game code plays, stops and resets as one.
+//
+// Contract:
+// - `Play` starts every effect from the beginning; if the set was playing, its targets are first
+//   put back as they were. Each effect runs from `delay` for `duration` seconds; the set stops by
+//   itself after its longest effect.
+// - `Stop` ends playback and puts every target back. `Reset` puts every target back and rewinds
+//   to the start without changing whether the set plays.
+// - Scale punches and shakes add an offset to the target's local scale or position and "put
+//   back" removes exactly that offset, so sets (and tweens) acting on one object at once
+//   compose; flashes simply end.
+// - Counters and the recent command history (oldest first, the last `kHistorySize` commands)
+//   let tests see what was called and in which order.
+// - Time is the engine's scaled game time unless `useUnscaledTime` is set. Effects never touch
+//   the shared random source: shakes are deterministic.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/presentation/particle_effect.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/field_visitor.hpp"
+
+namespace Platform {
+
+class GameObject;
+
+enum class FeedbackEffectType : std::int32_t { Flash = 0, ScalePunch = 1, Shake = 2, Particle = 3 };
+std::span<const EnumEntry> DescribeEnum(FeedbackEffectType);
+
+struct FeedbackEffect {
+    FeedbackEffectType type = FeedbackEffectType::Flash;
+    // The object the effect acts on; none means the feedback set's own object.
+    Ref<GameObject> target;
+    float delay = 0.0f;
+    float duration = 0.2f;
+    // Flash: strength of the tint (0..1). Shake: amplitude in units. Scale punch: factor on `punch`.
+    float intensity = 1.0f;
+    Color color = Color::White();
+    Vector3 punch {0.25f, 0.25f, 0.25f};
+    // Shake oscillations per second.
+    float frequency = 25.0f;
+    // Played when the effect starts (Particle effects).
+    Ref<ParticleEffect> particle;
+
+    void VisitFields(FieldVisitor& visitor);
+};
+
+enum class FeedbackCommand : std::uint8_t { Play, Stop, Reset };
+
+class FeedbackSet : public Component {
+public:
+    static constexpr std::size_t kHistorySize = 16;
+
+    // --- Settings ------------------------------------------------------------------------------
+    std::vector<FeedbackEffect> effects;
+    bool useUnscaledTime = false;
+
+    void Play();
+    void Stop();
+    void Reset();
+
+    bool IsPlaying() const { return playing_; }
+    float Elapsed() const { return elapsed_; }
+    // Longest delay + duration over the effects.
+    float TotalDuration() const;
+    int PlayCount() const { return plays_; }
+    int StopCount() const { return stops_; }
+    int ResetCount() const { return resets_; }
+    // The most recent commands, oldest first (at most kHistorySize).
+    std::vector<FeedbackCommand> RecentCommands() const;
+
+    // Strength in [0, 1] of effect `index` right now: 0 outside its window or when stopped,
+    // falling linearly from 1 to 0 over its duration.
+    float EffectWeight(std::size_t index) const;
+    // The strongest running flash: its colour and strength (strength 0 when none runs).
+    Color FlashColor() const;
+    float FlashAmount() const;
+
+    void Update() override;
+    void OnDisable() override;
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    struct Applied {
+        Ref<GameObject> target;
+        Vector3 offset {};  // what the effect currently adds to the target
+        bool captured = false;
+        bool started = false;
+    };
+
+    void Record(FeedbackCommand command);
+    void RestoreTargets();
+    void ApplyEffects();
+    GameObject* TargetOf(const FeedbackEffect& effect) const;
+
+    std::vector<Applied> applied_;  // one per effect, sized when playing
+    std::array<FeedbackCommand, kHistorySize> history_ {};
+    std::size_t historyCount_ = 0;  // total commands recorded
+    float elapsed_ = 0.0f;
+    int plays_ = 0;
+    int stops_ = 0;
+    int resets_ = 0;
+    bool playing_ = false;
+};
+
+} // namespace Platform

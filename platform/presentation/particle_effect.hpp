@@ -1,0 +1,44 @@
+#pragma once
+// A particle effect: a burst or a stream of particles the renderer draws around the object.
+// Game code only starts and stops it; the renderer reads `IsPlaying()` and `Elapsed()`.
+//
+// Contract:
+// - `Play` starts the effect from its beginning (also when it was playing): `Elapsed()` restarts at
+//   0 and `PlayCount()` rises by one.
+// - A non-looping effect stops by itself `duration` seconds (scaled game time) after `Play`;
+//   a looping one plays until `Stop`.
+// - `playOnAwake` plays the effect when its object is created.
+
+#include "platform/core/math.hpp"
+#include "platform/scene/component.hpp"
+
+namespace Platform {
+
+class ParticleEffect : public Component {
+public:
+    // --- Settings ------------------------------------------------------------------------------
+    float duration = 1.0f;
+    bool loop = false;
+    bool playOnAwake = false;
+    Color color = Color::White();
+    // Rough size of the effect in world units, for the renderer.
+    float size = 1.0f;
+
+    void Play();
+    void Stop();
+    bool IsPlaying() const { return playing_; }
+    // Seconds since the last `Play` (0 when never played).
+    float Elapsed() const { return time_; }
+    int PlayCount() const { return plays_; }
+
+    void Awake() override;
+    void Update() override;
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    float time_ = 0.0f;
+    int plays_ = 0;
+    bool playing_ = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,58 @@
+#pragma once
+// The angled top-down camera that follows a point on the ground: it looks down at `pitch`
+// degrees from `yaw`, from `distance` away, and eases its focus toward the followed point.
+// Pure math: no GL, no scene.
+//
+// Smoothing is exponential and frame-rate independent: each update closes the fraction
+// 1 - e^(-followSharpness * dt) of the gap, so two updates of dt/2 land where one of dt does.
+// A sharpness of 0 or less follows rigidly.
+//
+// Narrow (portrait) screens: the vertical field of view is widened so that the horizontal field
+// of view never falls below `minHorizontalFovDegrees`, capped at `maxVerticalFovDegrees`; wide
+// screens keep `verticalFovDegrees`.
+
+#include "platform/core/math.hpp"
+#include "platform/render/camera.hpp"
+
+namespace Platform {
+
+struct CameraRigSettings {
+    float pitchDegrees = 55.0f;  // 90 looks straight down
+    float yawDegrees = 0.0f;     // 0 looks along +z
+    float distance = 20.0f;
+    float verticalFovDegrees = 38.0f;
+    float minHorizontalFovDegrees = 30.0f;
+    float maxVerticalFovDegrees = 75.0f;
+    float followSharpness = 6.0f;  // per second
+    float nearPlane = 0.5f;
+    float farPlane = 150.0f;
+};
+
+class CameraRig {
+public:
+    explicit CameraRig(const CameraRigSettings& settings = {});
+
+    const CameraRigSettings& settings() const { return settings_; }
+    // Out-of-range values are clamped: pitch to [1, 90], distance, fields of view and planes to
+    // small positive minimums, far beyond near.
+    void SetSettings(const CameraRigSettings& settings);
+
+    // Jumps to `target` at once (first frame, teleports).
+    void SnapTo(const Vector3& target);
+    // Eases toward `target` over `dt` seconds (negative dt counts as 0).
+    void Update(const Vector3& target, float dt);
+
+    const Vector3& focus() const { return focus_; }
+    // Unit direction the camera looks along.
+    Vector3 Forward() const;
+    // The camera for a viewport of `aspect` = width / height.
+    Camera CameraFor(float aspect) const;
+    // The vertical field of view used at `aspect` (see the header comment).
+    float VerticalFovFor(float aspect) const;
+
+private:
+    CameraRigSettings settings_;
+    Vector3 focus_ {};
+};
+
+} // namespace Platform

@@ -1,0 +1,48 @@
+#pragma once
+// What a frame's drawing is made of, as code that describes a scene sees it. The GL renderer is
+// one implementation; tests record submissions with another, so what gets drawn can be checked
+// without a window.
+
+#include <cstdint>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/core/math.hpp"
+#include "platform/render/mesh_kind.hpp"
+#include "platform/render/particle_pool.hpp"
+
+namespace Platform {
+
+// A health bar that always faces the camera and draws over the scene.
+struct BillboardBar {
+    Vector3 position {};   // centre of the bar in the world
+    float fill = 1.0f;     // 0..1 (clamped)
+    float width = 1.0f;    // world units
+    float height = 0.14f;  // world units
+    Color fillColor {0.3f, 0.9f, 0.3f, 1.0f};
+    Color backColor {0.05f, 0.05f, 0.05f, 0.75f};
+};
+
+// A splat of colour lying on the ground, drawn over the floor in submission order.
+struct Decal {
+    Vector3 position {};  // y is the ground height under it
+    float radius = 0.5f;
+    float rotationDegrees = 0.0f;
+    Color color {0.6f, 0.05f, 0.05f, 0.9f};
+    std::uint32_t shape = 0;  // picks the outline's wobble and droplets
+};
+
+class RenderQueue {
+public:
+    virtual ~RenderQueue() = default;
+    // One instance of a built-in mesh; its colour multiplies the mesh's vertex colours.
+    virtual void Submit(MeshKind kind, const glm::mat4& model, const Color& color, bool castShadow) = 0;
+    // A flat ribbon from `from` to `to`, turned toward the camera, `width` world units wide.
+    virtual void SubmitLine(const Vector3& from, const Vector3& to, const Color& color, float width) = 0;
+    virtual void SubmitBillboardBar(const BillboardBar& bar) = 0;
+    virtual void SubmitDecal(const Decal& decal) = 0;
+    // Particles outlive the frame: they are simulated and drawn until they die.
+    virtual void EmitParticles(const ParticleBurst& burst) = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,781 @@
+#include "platform/render/renderer.hpp"
+
+// [SECTION] Shaders
+// [SECTION] GL helpers
+// [SECTION] Set-up and tear-down
+// [SECTION] Submission
+// [SECTION] Drawing
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/render/mesh_generation.hpp"
+#include "platform/render/render_error.hpp"
+
+namespace Platform {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Shaders
+
+namespace {
+
+constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColor;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vColor;
+out vec4 vLight;
+void main() {
+    vec4 world = iModel * vec4(aPosition, 1.0);
+    // The cofactor matrix is the inverse transpose up to scale: right for non-uniform scales.
+    mat3 m = mat3(iModel);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vNormal = cofactor * aNormal;
+    vWorld = world.xyz;
+    vColor = aColor * iColor.rgb;
+    vLight = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Lighting shared by meshes and decals.
+constexpr const char* kLightingFunctions = R"(
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+uniform int uShadowsOn;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec2 uGroundChecker;  // tile size, strength
+float ShadowAt(vec4 lightClip, float ndl) {
+    if (uShadowsOn == 0) return 1.0;
+    vec3 p = lightClip.xyz / lightClip.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0006 + 0.0025 * (1.0 - clamp(ndl, 0.0, 1.0));
+    // Four bilinear compares half a texel apart: a soft 3x3-texel edge for four lookups.
+    float sum = 0.0;
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
+    return sum * 0.25;
+}
+// Highlights roll off instead of clipping to flat white.
+vec3 SoftClip(vec3 c) {
+    vec3 over = max(c - 0.75, 0.0);
+    return min(c, 0.75 + over / (1.0 + over * 4.0));
+}
+vec3 Shade(vec3 albedo, vec3 n, vec3 world, vec4 lightClip) {
+    float ndl = max(dot(n, uToLight), 0.0);
+    float shadow = ShadowAt(lightClip, ndl);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    // A faint checker on the ground plane, so that motion over a plain floor reads.
+    if (uGroundChecker.x > 0.0 && n.y > 0.99 && abs(world.y) < 0.02) {
+        vec2 cell = floor(world.xz / uGroundChecker.x);
+        albedo *= 1.0 + uGroundChecker.y * (mod(cell.x + cell.y, 2.0) * 2.0 - 1.0);
+    }
+    vec3 lit = SoftClip(albedo * (ambient + uLightColor * ndl * shadow));
+    float fog = clamp((distance(world, uCameraPosition) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001),
+                      0.0, 1.0);
+    return mix(lit, uFogColor, fog);
+}
+)";
+
+constexpr const char* kMeshFragmentMain = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vColor;
+in vec4 vLight;
+out vec4 oColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    oColor = vec4(Shade(vColor, n, vWorld, vLight), 1.0);
+}
+)";
+
+constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 iModel;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * (iModel * vec4(aPosition, 1.0));
+}
+)";
+
+constexpr const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+constexpr const char* kDecalVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPositionRadius;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iRotationShape;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec2 vLocal;
+out vec4 vColor;
+out float vShape;
+out vec3 vWorld;
+out vec4 vLight;
+void main() {
+    vec2 c = aCorner;
+    vec2 r = vec2(c.x * iRotationShape.x - c.y * iRotationShape.y, c.x * iRotationShape.y + c.y * iRotationShape.x);
+    vec3 world = vec3(iPositionRadius.x + r.x * iPositionRadius.w, iPositionRadius.y + 0.004,
+                      iPositionRadius.z + r.y * iPositionRadius.w);
+    vLocal = c;
+    vColor = iColor;
+    vShape = iRotationShape.z;
+    vWorld = world;
+    vLight = uLightViewProjection * vec4(world, 1.0);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kDecalFragmentMain = R"(
+in vec2 vLocal;
+in vec4 vColor;
+in float vShape;
+in vec3 vWorld;
+in vec4 vLight;
+out vec4 oColor;
+float Disc(vec2 p, vec2 centre, float radius) {
+    return 1.0 - smoothstep(radius - 0.04, radius, distance(p, centre));
+}
+void main() {
+    float angle = atan(vLocal.y, vLocal.x);
+    float edge = 0.70 + 0.12 * sin(angle * 5.0 + vShape) + 0.06 * sin(angle * 9.0 + vShape * 2.3);
+    float blob = 1.0 - smoothstep(edge - 0.05, edge, length(vLocal));
+    for (int i = 0; i < 3; ++i) {
+        float a = vShape * 1.7 + float(i) * 2.1;
+        float size = 0.07 + 0.05 * fract(vShape * 0.37 + float(i) * 0.29);
+        blob = max(blob, Disc(vLocal, vec2(cos(a), sin(a)) * (0.86 - size), size));
+    }
+    float alpha = blob * vColor.a;
+    if (alpha < 0.01) discard;
+    oColor = vec4(Shade(vColor.rgb, vec3(0.0, 1.0, 0.0), vWorld, vLight), alpha);
+}
+)";
+
+constexpr const char* kOverlayVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kOverlayFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] GL helpers
+
+GLuint CompileShader(GLenum stage, const std::string& source, const char* name) {
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        glDeleteShader(shader);
+        throw RenderError(std::string("shader ") + name + " does not compile: " + log);
+    }
+    return shader;
+}
+
+GLuint LinkProgram(const std::string& vertex, const std::string& fragment, const char* name) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
+    GLuint fs = 0;
+    try {
+        fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
+    } catch (...) {
+        glDeleteShader(vs);
+        throw;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        glDeleteProgram(program);
+        throw RenderError(std::string("shader program ") + name + " does not link: " + log);
+    }
+    return program;
+}
+
+// Attribute pointers take byte offsets disguised as pointers.
+const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// Re-specifies (orphans) the buffer and copies `count` parts into it back to back, growing
+// the store geometrically so that steady frames never re-allocate it.
+struct UploadPart {
+    const void* data;
+    std::size_t bytes;
+};
+void Upload(GLuint buffer, std::size_t& capacity, std::initializer_list<UploadPart> parts) {
+    std::size_t total = 0;
+    for (const UploadPart& p : parts) total += p.bytes;
+    if (total == 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (total > capacity) capacity = std::max(total, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    std::size_t offset = 0;
+    for (const UploadPart& p : parts) {
+        if (p.bytes == 0) continue;
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(p.bytes), p.data);
+        offset += p.bytes;
+    }
+}
+
+void SetVec3(GLint location, const Vector3& v) { glUniform3f(location, v.x, v.y, v.z); }
+void SetColor3(GLint location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
+glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+} // namespace
+
+// Program handles and their uniform locations.
+struct Renderer::Programs {
+    struct Lit {
+        GLuint program = 0;
+        GLint viewProjection = -1, lightViewProjection = -1, shadowMap = -1, shadowTexel = -1, shadowsOn = -1,
+              toLight = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1, cameraPosition = -1,
+              fogColor = -1, fogRange = -1, groundChecker = -1;
+        void Locate() {
+            auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
+            viewProjection = at("uViewProjection");
+            lightViewProjection = at("uLightViewProjection");
+            shadowMap = at("uShadowMap");
+            shadowTexel = at("uShadowTexel");
+            shadowsOn = at("uShadowsOn");
+            toLight = at("uToLight");
+            lightColor = at("uLightColor");
+            skyAmbient = at("uSkyAmbient");
+            groundAmbient = at("uGroundAmbient");
+            cameraPosition = at("uCameraPosition");
+            fogColor = at("uFogColor");
+            fogRange = at("uFogRange");
+            groundChecker = at("uGroundChecker");
+        }
+    };
+    Lit mesh;
+    Lit decal;
+    GLuint shadow = 0;
+    GLint shadowLightViewProjection = -1;
+    GLuint overlay = 0;
+    GLint overlayViewProjection = -1;
+
+    ~Programs() {
+        glDeleteProgram(mesh.program);
+        glDeleteProgram(decal.program);
+        glDeleteProgram(shadow);
+        glDeleteProgram(overlay);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Set-up and tear-down
+
+Renderer::Renderer(const RenderSettings& settings) : settings_(settings) {
+    if (glCreateShader == nullptr) {
+        throw RenderError("the renderer needs a current OpenGL context with loaded functions");
+    }
+    programs_ = std::make_unique<Programs>();
+    const std::string litPrefix = std::string("#version 330 core\n") + kLightingFunctions;
+    programs_->mesh.program = LinkProgram(kMeshVertex, litPrefix + kMeshFragmentMain, "mesh");
+    programs_->mesh.Locate();
+    programs_->decal.program = LinkProgram(kDecalVertex, litPrefix + kDecalFragmentMain, "decal");
+    programs_->decal.Locate();
+    programs_->shadow = LinkProgram(kShadowVertex, kShadowFragment, "shadow");
+    programs_->shadowLightViewProjection = glGetUniformLocation(programs_->shadow, "uLightViewProjection");
+    programs_->overlay = LinkProgram(kOverlayVertex, kOverlayFragment, "overlay");
+    programs_->overlayViewProjection = glGetUniformLocation(programs_->overlay, "uViewProjection");
+
+    CreateMeshes();
+
+    // Decals: one unit quad, instanced.
+    glGenVertexArrays(1, &decalVao_);
+    glBindVertexArray(decalVao_);
+    constexpr float corners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    glGenBuffers(1, &decalQuadBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, decalQuadBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), Offset(0));
+    glGenBuffers(1, &decalInstanceBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, decalInstanceBuffer_);
+    for (GLuint i = 0; i < 3; ++i) {
+        glEnableVertexAttribArray(1 + i);
+        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(DecalInstance), Offset(i * sizeof(glm::vec4)));
+        glVertexAttribDivisor(1 + i, 1);
+    }
+
+    // Lines and bars: plain coloured triangles built on the CPU.
+    glGenVertexArrays(1, &overlayVao_);
+    glBindVertexArray(overlayVao_);
+    glGenBuffers(1, &overlayBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), Offset(offsetof(OverlayVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), Offset(offsetof(OverlayVertex, color)));
+    glBindVertexArray(0);
+
+    SetSettings(settings);
+    decals_.reserve(1024);
+    lineVertices_.reserve(256);
+    barVertices_.reserve(1024);
+}
+
+Renderer::~Renderer() {
+    for (MeshBatch& batch : batches_) {
+        glDeleteBuffers(1, &batch.vertexBuffer);
+        glDeleteBuffers(1, &batch.indexBuffer);
+        glDeleteBuffers(1, &batch.shadowVertexBuffer);
+        glDeleteBuffers(1, &batch.shadowIndexBuffer);
+        glDeleteBuffers(1, &batch.instanceBuffer);
+        glDeleteVertexArrays(1, &batch.vao);
+        glDeleteVertexArrays(1, &batch.shadowVao);
+    }
+    glDeleteBuffers(1, &decalQuadBuffer_);
+    glDeleteBuffers(1, &decalInstanceBuffer_);
+    glDeleteVertexArrays(1, &decalVao_);
+    glDeleteBuffers(1, &overlayBuffer_);
+    glDeleteVertexArrays(1, &overlayVao_);
+    DestroyShadowTarget();
+}
+
+namespace {
+
+// Uploads an indexed mesh into the bound VAO: positions, normals and colours at locations 0..2.
+GLsizei UploadMesh(const IndexedMesh& mesh, GLuint& vertexBuffer, GLuint& indexBuffer) {
+    glGenBuffers(1, &vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, color)));
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);  // recorded in the VAO
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    return static_cast<GLsizei>(mesh.indices.size());
+}
+
+// Per-instance model matrix (locations 3..6) and colour (7) from `instanceBuffer`.
+template <typename InstanceType>
+void BindInstanceAttributes(GLuint instanceBuffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(3 + column);
+        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceType), Offset(column * sizeof(glm::vec4)));
+        glVertexAttribDivisor(3 + column, 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceType), Offset(4 * sizeof(glm::vec4)));
+    glVertexAttribDivisor(7, 1);
+}
+
+} // namespace
+
+void Renderer::CreateMeshes() {
+    static_assert(sizeof(MeshVertex) == 9 * sizeof(float), "mesh vertices are packed floats");
+    static_assert(sizeof(Instance) == 20 * sizeof(float), "instances are packed floats");
+    static_assert(offsetof(Instance, color) == 4 * sizeof(glm::vec4), "the colour follows the matrix");
+    for (std::size_t k = 0; k < batches_.size(); ++k) {
+        MeshBatch& batch = batches_[k];
+        const auto kind = static_cast<MeshKind>(k);
+        glGenBuffers(1, &batch.instanceBuffer);
+        // Indexed, so that the corners flat faces share are shaded once.
+        glGenVertexArrays(1, &batch.vao);
+        glBindVertexArray(batch.vao);
+        batch.indexCount = UploadMesh(Weld(MeshGen::ForKind(kind)), batch.vertexBuffer, batch.indexBuffer);
+        BindInstanceAttributes<Instance>(batch.instanceBuffer);
+        glGenVertexArrays(1, &batch.shadowVao);
+        glBindVertexArray(batch.shadowVao);
+        batch.shadowIndexCount =
+            UploadMesh(Weld(MeshGen::ShadowProxyForKind(kind)), batch.shadowVertexBuffer, batch.shadowIndexBuffer);
+        BindInstanceAttributes<Instance>(batch.instanceBuffer);
+        batch.casters.reserve(64);
+        batch.others.reserve(64);
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::CreateShadowTarget() {
+    DestroyShadowTarget();
+    shadowSize_ = std::clamp(settings_.shadowMapSize, 256, 8192);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0) shadowSize_ = std::min(shadowSize_, static_cast<int>(maxSize));
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        DestroyShadowTarget();
+        throw RenderError("the shadow map framebuffer is incomplete (status " + std::to_string(status) + ")");
+    }
+}
+
+void Renderer::DestroyShadowTarget() {
+    if (shadowFramebuffer_ != 0) glDeleteFramebuffers(1, &shadowFramebuffer_);
+    if (shadowTexture_ != 0) glDeleteTextures(1, &shadowTexture_);
+    shadowFramebuffer_ = 0;
+    shadowTexture_ = 0;
+    shadowSize_ = 0;
+}
+
+void Renderer::SetSettings(const RenderSettings& settings) {
+    settings_ = settings;
+    if (glm::length(settings_.lightDirection) < Math::Epsilon) settings_.lightDirection = Math::Down;
+    settings_.shadowDistance = std::max(settings_.shadowDistance, 1.0f);
+    settings_.shadowMapSize = std::clamp(settings.shadowMapSize, 256, 8192);
+    if (!settings_.shadows) {
+        DestroyShadowTarget();
+        requestedShadowSize_ = 0;
+    } else if (shadowTexture_ == 0 || settings_.shadowMapSize != requestedShadowSize_) {
+        requestedShadowSize_ = settings_.shadowMapSize;
+        CreateShadowTarget();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Submission
+
+void Renderer::BeginFrame(const Camera& camera, int viewportWidth, int viewportHeight) {
+    camera_ = camera;
+    viewportWidth_ = std::max(viewportWidth, 1);
+    viewportHeight_ = std::max(viewportHeight, 1);
+    for (MeshBatch& batch : batches_) {
+        batch.casters.clear();
+        batch.others.clear();
+    }
+    decals_.clear();
+    lineVertices_.clear();
+    barVertices_.clear();
+    frameStats_ = {};
+    inFrame_ = true;
+}
+
+void Renderer::Submit(MeshKind kind, const glm::mat4& model, const Color& color, bool castShadow) {
+    const auto index = static_cast<std::size_t>(kind);
+    if (!inFrame_ || index >= batches_.size()) return;
+    MeshBatch& batch = batches_[index];
+    (castShadow ? batch.casters : batch.others).push_back({model, ToVec4(color)});
+}
+
+void Renderer::AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b, const Vector3& c,
+                          const Vector3& d, const Color& color) {
+    const glm::vec4 colour = ToVec4(color);
+    out.push_back({a, colour});
+    out.push_back({b, colour});
+    out.push_back({c, colour});
+    out.push_back({a, colour});
+    out.push_back({c, colour});
+    out.push_back({d, colour});
+}
+
+void Renderer::SubmitLine(const Vector3& from, const Vector3& to, const Color& color, float width) {
+    if (!inFrame_) return;
+    const Vector3 along = to - from;
+    if (glm::length(along) < Math::Epsilon) return;
+    // Widen across the line as seen from the camera; a line pointing at the camera falls back to
+    // the camera's right vector.
+    const Vector3 toCamera = camera_.position - (from + to) * 0.5f;
+    Vector3 side = glm::cross(along, toCamera);
+    const float sideLength = glm::length(side);
+    side = sideLength > Math::Epsilon ? side / sideLength : camera_.Right();
+    side *= std::max(width, 0.0f) * 0.5f;
+    AppendQuad(lineVertices_, from - side, to - side, to + side, from + side, color);
+    ++frameStats_.lines;
+}
+
+void Renderer::SubmitBillboardBar(const BillboardBar& bar) {
+    if (!inFrame_) return;
+    const Vector3 right = camera_.Right();
+    const Vector3 up = camera_.Up();
+    const float halfW = std::max(bar.width, 0.0f) * 0.5f;
+    const float halfH = std::max(bar.height, 0.0f) * 0.5f;
+    const Vector3 left = bar.position - right * halfW;
+    AppendQuad(barVertices_, left - up * halfH, left + up * halfH, bar.position + right * halfW + up * halfH,
+               bar.position + right * halfW - up * halfH, bar.backColor);
+    const float fill = Math::Clamp01(bar.fill);
+    if (fill > 0.0f) {
+        // The fill sits inside the background with a thin border.
+        const float inset = std::min(halfH * 0.3f, halfW * 0.3f);
+        const Vector3 start = left + right * inset;
+        const Vector3 end = start + right * ((2.0f * (halfW - inset)) * fill);
+        const float h = halfH - inset;
+        AppendQuad(barVertices_, start - up * h, start + up * h, end + up * h, end - up * h, bar.fillColor);
+    }
+    ++frameStats_.bars;
+}
+
+void Renderer::SubmitDecal(const Decal& decal) {
+    if (!inFrame_ || decal.radius <= 0.0f) return;
+    const float angle = decal.rotationDegrees * Math::Deg2Rad;
+    decals_.push_back({glm::vec4(decal.position, decal.radius), ToVec4(decal.color),
+                       glm::vec4(std::cos(angle), std::sin(angle), static_cast<float>(decal.shape % 997U), 0.0f)});
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Drawing
+
+void Renderer::ComputeLightMatrix() {
+    const Vector3 travel = glm::normalize(settings_.lightDirection);
+    // The ground the camera sees: its screen corners and centre cast onto y = 0, kept within the
+    // shadow distance; the light's box is fitted around them.
+    const Vector2 size = viewportSize();
+    const std::array<Vector2, 5> screen {{{0, 0}, {size.x, 0}, {0, size.y}, {size.x, size.y}, size * 0.5f}};
+    Vector3 lo(1e9f);
+    Vector3 hi(-1e9f);
+    for (const Vector2& s : screen) {
+        const Ray ray = camera_.ScreenPointToRay(s, size);
+        float t = settings_.shadowDistance;
+        if (ray.direction.y < -Math::Epsilon) t = std::min(t, -ray.origin.y / ray.direction.y);
+        const Vector3 p = ray.origin + ray.direction * std::max(t, 0.0f);
+        lo = glm::min(lo, Vector3(p.x, 0.0f, p.z));
+        hi = glm::max(hi, Vector3(p.x, 0.0f, p.z));
+    }
+    Vector3 centre = (lo + hi) * 0.5f;
+    const float radius = glm::length(hi - lo) * 0.5f + 4.0f;
+    const Vector3 up = std::abs(travel.y) > 0.99f ? Math::Forward : Math::Up;
+    const float depth = radius * 2.0f + 60.0f;
+    // Snap the centre to whole shadow texels so that the shadows do not shimmer as the camera
+    // glides.
+    glm::mat4 view = glm::lookAtLH(Vector3(0.0f), travel, up);
+    const float texel = (2.0f * radius) / static_cast<float>(std::max(shadowSize_, 1));
+    glm::vec4 lightSpace = view * glm::vec4(centre, 1.0f);
+    lightSpace.x = std::floor(lightSpace.x / texel) * texel;
+    lightSpace.y = std::floor(lightSpace.y / texel) * texel;
+    centre = Vector3(glm::inverse(view) * lightSpace);
+    view = glm::lookAtLH(centre - travel * (depth * 0.5f), centre, up);
+    const glm::mat4 projection = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.1f, depth);
+    lightViewProjection_ = projection * view;
+}
+
+void Renderer::DrawShadowPass() {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(programs_->shadow);
+    glUniformMatrix4fv(programs_->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+    // Back faces write the depth: surfaces facing the light do not shadow themselves.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    for (MeshBatch& batch : batches_) {
+        if (batch.casters.empty()) continue;
+        glBindVertexArray(batch.shadowVao);
+        glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.casters.size()));
+        ++frameStats_.drawCalls;
+    }
+    glCullFace(GL_BACK);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+namespace {
+
+template <typename LitProgram>
+void SetLighting(const LitProgram& p, const RenderSettings& s, const Camera& camera, const glm::mat4& viewProjection,
+                 const glm::mat4& lightViewProjection, int shadowSize, bool shadowsOn) {
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    glUniform1i(p.shadowMap, 0);
+    const float texel = 1.0f / static_cast<float>(std::max(shadowSize, 1));
+    glUniform2f(p.shadowTexel, texel, texel);
+    glUniform1i(p.shadowsOn, shadowsOn ? 1 : 0);
+    SetVec3(p.toLight, -glm::normalize(s.lightDirection));
+    SetColor3(p.lightColor, s.lightColor);
+    SetColor3(p.skyAmbient, s.skyAmbient);
+    SetColor3(p.groundAmbient, s.groundAmbient);
+    SetVec3(p.cameraPosition, camera.position);
+    SetColor3(p.fogColor, s.fogColor);
+    glUniform2f(p.fogRange, s.fogStart, s.fogEnd);
+    glUniform2f(p.groundChecker, s.groundCheckerSize, s.groundCheckerStrength);
+}
+
+} // namespace
+
+void Renderer::DrawMeshes() {
+    const bool shadowsOn = settings_.shadows && shadowTexture_ != 0;
+    glUseProgram(programs_->mesh.program);
+    SetLighting(programs_->mesh, settings_, camera_, camera_.ViewProjection(), lightViewProjection_, shadowSize_,
+                shadowsOn);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glEnable(GL_CULL_FACE);
+    // Planes (floors) go last: whatever stands on them is already in the depth buffer, so the
+    // floor is not shaded under every actor only to be painted over.
+    constexpr auto plane = static_cast<std::size_t>(MeshKind::Plane);
+    for (std::size_t i = 0; i < batches_.size(); ++i) {
+        const std::size_t k = i < plane ? i : (i + 1 < batches_.size() ? i + 1 : plane);
+        MeshBatch& batch = batches_[k];
+        const std::size_t count = batch.casters.size() + batch.others.size();
+        if (count == 0) continue;
+        glBindVertexArray(batch.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        ++frameStats_.drawCalls;
+        frameStats_.meshInstances += static_cast<int>(count);
+        frameStats_.triangles += static_cast<int>(count) * (batch.indexCount / 3);
+    }
+}
+
+void Renderer::DrawDecals() {
+    if (decals_.empty()) return;
+    Upload(decalInstanceBuffer_, decalCapacity_, {{decals_.data(), decals_.size() * sizeof(DecalInstance)}});
+    glUseProgram(programs_->decal.program);
+    SetLighting(programs_->decal, settings_, camera_, camera_.ViewProjection(), lightViewProjection_, shadowSize_,
+                settings_.shadows && shadowTexture_ != 0);
+    glUniform2f(programs_->decal.groundChecker, 0.0f, 0.0f);  // splats keep their own colour
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    glBindVertexArray(decalVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(decals_.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    ++frameStats_.drawCalls;
+    frameStats_.decals = static_cast<int>(decals_.size());
+}
+
+void Renderer::DrawOverlay() {
+    if (lineVertices_.empty() && barVertices_.empty()) return;
+    Upload(overlayBuffer_, overlayCapacity_,
+           {{lineVertices_.data(), lineVertices_.size() * sizeof(OverlayVertex)},
+            {barVertices_.data(), barVertices_.size() * sizeof(OverlayVertex)}});
+    glUseProgram(programs_->overlay);
+    glUniformMatrix4fv(programs_->overlayViewProjection, 1, GL_FALSE, glm::value_ptr(camera_.ViewProjection()));
+    glBindVertexArray(overlayVao_);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!lineVertices_.empty()) {
+        glEnable(GL_DEPTH_TEST);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices_.size()));
+        ++frameStats_.drawCalls;
+    }
+    if (!barVertices_.empty()) {
+        // Bars read over everything, like the widgets they stand for.
+        glDisable(GL_DEPTH_TEST);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVertices_.size()),
+                     static_cast<GLsizei>(barVertices_.size()));
+        ++frameStats_.drawCalls;
+    }
+}
+
+void Renderer::EndFrame() {
+    if (!inFrame_) return;
+    inFrame_ = false;
+
+    // Particles are tumbling shards that cast no shadow.
+    const std::span<const Particle> live = particles_.particles();
+    MeshBatch& shards = batches_[static_cast<std::size_t>(MeshKind::Shard)];
+    for (const Particle& p : live) {
+        const float size = ParticlePool::SizeOf(p);
+        if (size <= 0.0f) continue;
+        glm::mat4 model = glm::translate(glm::mat4(1.0f), p.position);
+        model = glm::rotate(model, p.age * 9.0f, p.spinAxis);
+        model = glm::scale(model, Vector3(size));
+        shards.others.push_back({model, ToVec4(p.color)});
+    }
+    frameStats_.particles = static_cast<int>(live.size());
+
+    for (MeshBatch& batch : batches_) {
+        Upload(batch.instanceBuffer, batch.instanceCapacity,
+               {{batch.casters.data(), batch.casters.size() * sizeof(Instance)},
+                {batch.others.data(), batch.others.size() * sizeof(Instance)}});
+    }
+
+    glFrontFace(GL_CW);  // the left-handed view turns outward faces clockwise on screen
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+
+    const bool shadowsOn = settings_.shadows && shadowFramebuffer_ != 0;
+    if (shadowsOn) {
+        ComputeLightMatrix();
+        DrawShadowPass();
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, viewportWidth_, viewportHeight_);
+    glClearColor(settings_.clearColor.r, settings_.clearColor.g, settings_.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    DrawMeshes();
+    DrawDecals();
+    DrawOverlay();
+
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glFrontFace(GL_CCW);
+    stats_ = frameStats_;
+}
+
+} // namespace Platform

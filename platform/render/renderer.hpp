@@ -1,0 +1,171 @@
+#pragma once
+// The OpenGL 3.3 core renderer: flat-shaded low-poly meshes under one directional light with a
+// shadow map, ground decals, camera-facing bars, lines and particle bursts.
+//
+// Use per frame:
+//   renderer.BeginFrame(camera, width, height);
+//   renderer.Submit(MeshKind::Humanoid, model, colour);     // any number, any order
+//   renderer.SubmitLine(...); renderer.SubmitBillboardBar(...); renderer.SubmitDecal(...);
+//   renderer.EndFrame();                                      // draws everything
+//
+// Contract:
+// - Needs the GL context it was created under to be current for its whole life (the window
+//   makes one and loads the entry points, see gl_loader.hpp). Main thread only.
+// - Every mesh kind is drawn with one instanced draw call per pass, so the number of draw calls
+//   does not grow with the number of objects. Submissions are copied; the caller's data may
+//   change right after the call.
+// - After the first frames have sized the internal lists, a steady frame allocates nothing.
+// - Submissions outside BeginFrame/EndFrame are ignored.
+// - GL state is left as EndFrame found it as far as the overlay drawn after it cares: depth
+//   test off, blending on, the default framebuffer bound, the full viewport set.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/core/math.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/mesh_kind.hpp"
+#include "platform/render/particle_pool.hpp"
+#include "platform/render/render_queue.hpp"
+
+namespace Platform {
+
+struct RenderSettings {
+    // Direction the light travels (toward the ground); need not be normalised.
+    Vector3 lightDirection {0.45f, -1.0f, 0.35f};
+    Color lightColor {0.95f, 0.90f, 0.80f, 1.0f};
+    Color skyAmbient {0.44f, 0.48f, 0.57f, 1.0f};
+    Color groundAmbient {0.25f, 0.23f, 0.22f, 1.0f};
+    Color clearColor {0.13f, 0.14f, 0.17f, 1.0f};
+    Color fogColor {0.13f, 0.14f, 0.17f, 1.0f};
+    float fogStart = 45.0f;  // distance from the camera where fog begins
+    float fogEnd = 110.0f;   // ... and where it is complete
+    // Upward faces at height 0 get a faint checker of this tile size (0: none), so that motion
+    // over a plain floor reads; `strength` is the brightness swing either way.
+    float groundCheckerSize = 2.0f;
+    float groundCheckerStrength = 0.025f;
+    bool shadows = true;
+    int shadowMapSize = 1024;  // texels per side, clamped to [256, 8192]
+    // Farthest ground distance from the camera that still gets shadows.
+    float shadowDistance = 70.0f;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshInstances = 0;
+    int triangles = 0;
+    int decals = 0;
+    int lines = 0;
+    int bars = 0;
+    int particles = 0;
+};
+
+class Renderer final : public RenderQueue {
+public:
+    // Creates the GL resources. Throws RenderError when a shader or framebuffer fails.
+    explicit Renderer(const RenderSettings& settings = {});
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    const RenderSettings& settings() const { return settings_; }
+    void SetSettings(const RenderSettings& settings);
+
+    // Starts a frame drawn by `camera` into a viewport of the given size in pixels.
+    void BeginFrame(const Camera& camera, int viewportWidth, int viewportHeight);
+    void Submit(MeshKind kind, const glm::mat4& model, const Color& color, bool castShadow = true) override;
+    void SubmitLine(const Vector3& from, const Vector3& to, const Color& color, float width = 0.08f) override;
+    void SubmitBillboardBar(const BillboardBar& bar) override;
+    void SubmitDecal(const Decal& decal) override;
+    // Draws everything submitted since BeginFrame, and the live particles.
+    void EndFrame();
+
+    // Particles live across frames: emit any time, advance once per frame with game time.
+    void EmitParticles(const ParticleBurst& burst) override { particles_.Emit(burst); }
+    void UpdateParticles(float dt) { particles_.Update(dt); }
+    ParticlePool& particles() { return particles_; }
+
+    const Camera& camera() const { return camera_; }
+    Vector2 viewportSize() const { return {static_cast<float>(viewportWidth_), static_cast<float>(viewportHeight_)}; }
+    // Counts of the last finished frame.
+    const RenderStats& stats() const { return stats_; }
+
+private:
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+    };
+    struct DecalInstance {
+        glm::vec4 positionRadius;
+        glm::vec4 color;
+        glm::vec4 rotationShape;  // cos, sin, shape seed, unused
+    };
+    struct OverlayVertex {
+        Vector3 position;
+        glm::vec4 color;
+    };
+    struct MeshBatch {
+        std::vector<Instance> casters;
+        std::vector<Instance> others;
+        std::uint32_t vao = 0;
+        std::uint32_t vertexBuffer = 0;
+        std::uint32_t instanceBuffer = 0;
+        std::size_t instanceCapacity = 0;  // bytes
+        std::uint32_t indexBuffer = 0;
+        int indexCount = 0;
+        // The shadow pass draws a cheaper stand-in with the same instances.
+        std::uint32_t shadowVao = 0;
+        std::uint32_t shadowVertexBuffer = 0;
+        std::uint32_t shadowIndexBuffer = 0;
+        int shadowIndexCount = 0;
+    };
+    struct Programs;
+
+    void CreateMeshes();
+    void CreateShadowTarget();
+    void DestroyShadowTarget();
+    void ComputeLightMatrix();
+    void AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b, const Vector3& c,
+                    const Vector3& d, const Color& color);
+    void DrawShadowPass();
+    void DrawMeshes();
+    void DrawDecals();
+    void DrawOverlay();
+
+    RenderSettings settings_;
+    Camera camera_;
+    int viewportWidth_ = 1;
+    int viewportHeight_ = 1;
+    bool inFrame_ = false;
+    RenderStats stats_;
+    RenderStats frameStats_;
+
+    std::unique_ptr<Programs> programs_;
+    std::array<MeshBatch, kMeshKindCount> batches_;
+    ParticlePool particles_;
+
+    std::vector<DecalInstance> decals_;
+    std::uint32_t decalVao_ = 0;
+    std::uint32_t decalQuadBuffer_ = 0;
+    std::uint32_t decalInstanceBuffer_ = 0;
+    std::size_t decalCapacity_ = 0;
+
+    std::vector<OverlayVertex> lineVertices_;
+    std::vector<OverlayVertex> barVertices_;
+    std::uint32_t overlayVao_ = 0;
+    std::uint32_t overlayBuffer_ = 0;
+    std::size_t overlayCapacity_ = 0;
+
+    std::uint32_t shadowFramebuffer_ = 0;
+    std::uint32_t shadowTexture_ = 0;
+    int shadowSize_ = 0;           // texels actually allocated
+    int requestedShadowSize_ = 0;  // what the settings asked for
+    glm::mat4 lightViewProjection_ {1.0f};
+};
+
+} // namespace Platform

@@ -1,0 +1,119 @@
+#pragma once
+// Base class of everything attached to a game object: game behaviours, colliders, widgets.
+//
+// Lifecycle (all on the main thread, driven by the engine's frame loop):
+// - Awake: once, when the component is created on an object that is active in the hierarchy
+//   (or, for an inactive object, when it first becomes active). All fields of a loaded scene or
+//   cloned template are set before any Awake of that batch runs.
+// - OnEnable / OnDisable: whenever the component becomes (or stops being) enabled on an object
+//   active in the hierarchy; OnEnable follows Awake at once.
+// - Start: once, in frame step 4 of the first frame in which the component is enabled and its
+//   object active. A component created before step 4 of a frame starts in that frame; one
+//   created later (in an Update, a sequence, a late update) starts in the next frame. Start
+//   always runs before the component's first Update.
+// - Update (step 5) and LateUpdate (step 7): every frame while enabled and active, in creation
+//   order, never before Start and not after `Destroy` was called on it.
+// - OnTriggerEnter: from the physics system, after a fixed step.
+// - OnApplicationPause/Focus/Quit: when the engine is told; every component of active objects.
+// - OnDestroy: at the end of the frame in which `Destroy` was called on it or its object (after
+//   OnDisable), or when its scene is unloaded; its handles read as none afterwards.
+//
+// Timed sequences (see sequence.hpp) are owned by the component that started them: they keep
+// running while it is disabled and end when it is destroyed.
+//
+// Settings fields are declared once in `VisitFields`; that single list serves loading from data
+// files, cloning and debugging. Call the base class's `VisitFields` first.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/object.hpp"
+#include "platform/scene/ref.hpp"
+#include "platform/scene/sequence.hpp"
+
+namespace Platform {
+
+class Collider;  // defined by the physics module
+class FieldVisitor;
+class GameObject;
+class Transform;
+class TypeInfo;
+
+class Component : public Object {
+public:
+    Component();
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    // The object's name (components have no name of their own).
+    const std::string& name() const;
+    bool CompareTag(std::string_view tag) const;
+
+    bool enabled() const { return enabled_; }
+    // Fires OnEnable/OnDisable when the effective state changes on an active object.
+    void SetEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, and awake.
+    bool isActiveAndEnabled() const;
+
+    // The registered type (its name is what data files use).
+    const TypeInfo& type() const { return *type_; }
+    std::string_view typeName() const;
+
+    // --- Settings fields ---------------------------------------------------------------------
+    virtual void VisitFields(FieldVisitor& visitor);
+
+    // --- Timed sequences ---------------------------------------------------------------------
+    // Runs `sequence` at once up to its first wait, then once per frame after the updates.
+    // Throws std::logic_error when the component is not in a running world (e.g. a template).
+    SequenceHandle StartSequence(Sequence sequence);
+    void StopSequence(const SequenceHandle& handle);
+    void StopAllSequences();
+
+    // --- Shortcuts to the object's components (see GameObject) ------------------------------
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    std::vector<T*> GetComponents() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
+
+    // --- Lifecycle hooks (called by the engine; see the order above) -------------------------
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+    // Raised by other systems (physics, the app shell) through these public entry points.
+    virtual void OnTriggerEnter(Collider& other);
+    virtual void OnApplicationPause(bool paused);
+    virtual void OnApplicationFocus(bool focused);
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend class Detail::SequenceScheduler;
+    friend struct GameObjectAccess;
+
+    GameObject* gameObject_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    std::size_t sequenceCount_ = 0;
+    bool enabled_ = true;
+    bool awake_ = false;
+    bool enableHookActive_ = false;  // OnEnable was called and OnDisable not yet
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyPending_ = false;
+    bool destroyed_ = false;  // OnDestroy has run
+};
+
+}  // namespace Platform
+
+#include "platform/scene/game_object.hpp"

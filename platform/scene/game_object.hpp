@@ -1,0 +1,222 @@
+#pragma once
+// A game object: name, tag, layer, active flag, a transform and a list of components.
+//
+// Objects are created by the engine's world (`GameObject::Create`, `Instantiate`, scene loads)
+// or belong to a template (held outside any scene: no hooks run, finds never see them).
+// The world owns every object; game code holds `Ref<GameObject>` or uses references briefly.
+//
+// Component lookups match the requested class, its subclasses and interfaces (dynamic_cast),
+// in the order the components were added.
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/scene/component.hpp"
+#include "platform/scene/object.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/scene/transform.hpp"
+
+namespace Platform {
+
+class Collider;
+class TypeInfo;
+class World;
+
+class GameObject final : public Object {
+public:
+    // A new, active root object in the active scene of the running engine.
+    // Throws std::logic_error when no engine runs.
+    static GameObject& Create(std::string name = "GameObject");
+
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    // Layer number 0..31. Throws std::out_of_range for other values.
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    bool activeSelf() const { return activeSelf_; }
+    // Active itself and every ancestor active (always false for template objects).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    // The scene this object belongs to (invalid for template objects).
+    Scene scene() const;
+    // True for objects of a template: they are data, not part of any running scene.
+    bool IsTemplate() const { return world_ == nullptr; }
+    // True from the `Destroy` call until the object is removed at the end of the frame.
+    bool IsDestroyPending() const { return destroyPending_; }
+
+    // --- Components --------------------------------------------------------------------------
+    // Adds a component; on an active object it gets Awake and OnEnable before this returns.
+    template <typename T, typename... Args>
+    T& AddComponent(Args&&... args);
+    // Adds a component of a registered type (throws std::invalid_argument if it is abstract).
+    Component& AddComponent(const TypeInfo& type);
+
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    std::vector<T*> GetComponents() const;
+    template <typename T>
+    void GetComponents(std::vector<T*>& out) const;  // appends; no allocation once sized
+    // This object first, then its descendants depth-first.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // This object first, then its ancestors.
+    template <typename T>
+    T* GetComponentInParent() const;
+
+    std::size_t componentCount() const { return components_.size(); }
+    Component& GetComponentAt(std::size_t index) const { return *components_.at(index); }
+
+    // Calls OnTriggerEnter(other) on every component (enabled or not) of this object if it is
+    // active in the hierarchy. For the physics system.
+    void SendTriggerEnter(Collider& other);
+
+    // --- Finds over the running world (active objects only, creation order) -----------------
+    static GameObject* Find(std::string_view name);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    friend struct GameObjectAccess;
+
+    GameObject(std::string name, World* world);
+
+    void AttachComponent(std::unique_ptr<Component> component, const TypeInfo& type);
+    template <typename T>
+    static const TypeInfo& TypeOf();
+    // Template objects have no hierarchy state: their own flags decide.
+    bool CountsAsActive() const { return IsTemplate() ? activeSelf_ : activeInHierarchy_; }
+    template <typename T>
+    static void CollectInChildren(const GameObject& object, bool includeInactive, std::vector<T*>& out);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyPending_ = false;
+    bool kept_ = false;  // kept across scene loads (meaningful on roots)
+    World* world_ = nullptr;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace Platform
+
+// ---------------------------------------------------------------------------------------------
+// Templates
+
+#include "platform/scene/type_registry.hpp"
+
+namespace Platform {
+
+template <typename T>
+const TypeInfo& GameObject::TypeOf() {
+    return TypeRegistry::Of<T>();
+}
+
+template <typename T, typename... Args>
+T& GameObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "AddComponent<T> needs a Component type");
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T& result = *component;
+    AttachComponent(std::move(component), TypeOf<T>());
+    return result;
+}
+
+template <typename T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : components_) {
+        if (auto* match = dynamic_cast<T*>(c.get())) return match;
+    }
+    return nullptr;
+}
+
+template <typename T>
+void GameObject::GetComponents(std::vector<T*>& out) const {
+    for (const auto& c : components_) {
+        if (auto* match = dynamic_cast<T*>(c.get())) out.push_back(match);
+    }
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    GetComponents(out);
+    return out;
+}
+
+template <typename T>
+void GameObject::CollectInChildren(const GameObject& object, bool includeInactive, std::vector<T*>& out) {
+    if (!includeInactive && !object.CountsAsActive()) return;
+    object.GetComponents(out);
+    for (Transform* child : object.transform_.children()) {
+        CollectInChildren(child->gameObject(), includeInactive, out);
+    }
+}
+
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !CountsAsActive()) return nullptr;
+    if (T* own = GetComponent<T>()) return own;
+    for (Transform* child : transform_.children()) {
+        if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive)) return found;
+    }
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(*this, includeInactive, out);
+    return out;
+}
+
+template <typename T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = &transform_; t != nullptr; t = t->parent()) {
+        if (T* found = t->gameObject().GetComponent<T>()) return found;
+    }
+    return nullptr;
+}
+
+// Component shortcuts, defined here because they need GameObject.
+template <typename T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+template <typename T>
+std::vector<T*> Component::GetComponents() const {
+    return gameObject_->GetComponents<T>();
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <typename T>
+T* Component::GetComponentInParent() const {
+    return gameObject_->GetComponentInParent<T>();
+}
+
+}  // namespace Platform

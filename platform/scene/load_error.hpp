@@ -1,0 +1,35 @@
+#pragma once
+// The error raised for a bad data file: malformed JSON, an unknown component type or field, a
+// value of the wrong type, a missing reference or file. The message names the file, the object
+// path, the component and the field, as far as they are known, e.g.
+//   assets/scenes/Demo.json: object "Prop/Arm": component Spinner: field "speed": expected a number
+
+#include <stdexcept>
+#include <string>
+
+namespace Platform {
+
+class LoadError : public std::runtime_error {
+public:
+    LoadError(std::string file, std::string objectPath, std::string component, std::string field,
+              std::string problem);
+
+    const std::string& file() const { return file_; }
+    const std::string& objectPath() const { return objectPath_; }
+    const std::string& component() const { return component_; }
+    const std::string& field() const { return field_; }
+    const std::string& problem() const { return problem_; }
+
+    static std::string Format(const std::string& file, const std::string& objectPath,
+                              const std::string& component, const std::string& field,
+                              const std::string& problem);
+
+private:
+    std::string file_;
+    std::string objectPath_;
+    std::string component_;
+    std::string field_;
+    std::string problem_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,35 @@
+#include "platform/scene/object.hpp"
+
+namespace Platform {
+
+namespace {
+
+std::vector<std::uint32_t>& FreeSlots() {
+    static std::vector<std::uint32_t> free;
+    return free;
+}
+
+}  // namespace
+
+Object::Object() {
+    auto& generations = Detail::objectGenerations;
+    auto& free = FreeSlots();
+    if (!free.empty()) {
+        slot_ = free.back();
+        free.pop_back();
+    } else {
+        slot_ = static_cast<std::uint32_t>(generations.size());
+        generations.push_back(1);
+    }
+    generation_ = generations[slot_];
+}
+
+Object::~Object() {
+    // A new generation makes every handle to this object read as none; 0 is skipped so that a
+    // wrapped counter can never match a default handle's generation.
+    auto& generation = Detail::objectGenerations[slot_];
+    generation = generation + 1 == 0 ? 1 : generation + 1;
+    FreeSlots().push_back(slot_);
+}
+
+}  // namespace Platform

@@ -1,0 +1,38 @@
+#pragma once
+// Base of everything a weak handle (`Ref<T>`) can point to: game objects, components and
+// settings assets.
+//
+// Every live object owns a slot in one process-wide table; the slot's generation changes when
+// the object is destroyed, which is how handles learn that their target is gone without any
+// reference counting. Objects are neither copyable nor movable: their address is their identity.
+
+#include <cstdint>
+#include <vector>
+
+namespace Platform {
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // Unique among live objects; never reused while a handle could still compare equal to it.
+    std::uint64_t GetInstanceID() const { return (static_cast<std::uint64_t>(generation_) << 32) | slot_; }
+
+private:
+    template <typename T>
+    friend class Ref;
+
+    std::uint32_t slot_;
+    std::uint32_t generation_;
+};
+
+namespace Detail {
+// Generation of every slot; slot i holds a live object exactly when its generation matches.
+// Main thread only.
+inline std::vector<std::uint32_t> objectGenerations;
+}  // namespace Detail
+
+}  // namespace Platform

@@ -1,0 +1,271 @@
+#include "platform/scene/transform.hpp"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
+#include <stdexcept>
+
+#include "platform/scene/game_object.hpp"
+#include "platform/scene/world.hpp"
+
+namespace Platform {
+
+namespace {
+
+std::uint64_t nextChangeStamp = 0;
+
+float SafeDivide(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+
+}  // namespace
+
+// Invariant: a dirty transform has only dirty descendants (a clean one has clean ancestors,
+// since computing a world placement computes the parent's first). Marking can therefore stop
+// at the first dirty transform, and that transform's stamp is still unseen by anyone who last
+// synchronised with it (synchronising reads the world placement, which cleans it).
+void Transform::MarkDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    changeStamp_ = ++nextChangeStamp;
+    for (Transform* child : children_) child->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
+    local = glm::scale(local, localScale_);
+    if (parent_ != nullptr) {
+        parent_->UpdateWorld();
+        localToWorld_ = parent_->localToWorld_ * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        lossyScale_ = parent_->lossyScale_ * localScale_;
+    } else {
+        localToWorld_ = local;
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    dirty_ = false;
+}
+
+Vector3 Transform::position() const {
+    UpdateWorld();
+    return Vector3(localToWorld_[3]);
+}
+
+void Transform::SetPosition(const Vector3& position) {
+    SetLocalPosition(parent_ != nullptr ? parent_->InverseTransformPoint(position) : position);
+}
+
+Quaternion Transform::rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& rotation) {
+    SetLocalRotation(parent_ != nullptr ? glm::inverse(parent_->rotation()) * rotation : rotation);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
+    SetPosition(position);
+    SetRotation(rotation);
+}
+
+Vector3 Transform::eulerAngles() const { return Math::EulerAngles(rotation()); }
+void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Math::Euler(degrees)); }
+
+Vector3 Transform::lossyScale() const {
+    UpdateWorld();
+    return lossyScale_;
+}
+
+Vector3 Transform::forward() const { return rotation() * Math::Forward; }
+Vector3 Transform::right() const { return rotation() * Math::Right; }
+Vector3 Transform::up() const { return rotation() * Math::Up; }
+void Transform::SetForward(const Vector3& direction) { SetRotation(Math::LookRotation(direction)); }
+
+void Transform::SetLocalPosition(const Vector3& position) {
+    localPosition_ = position;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& rotation) {
+    localRotation_ = glm::normalize(rotation);
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(const Vector3& scale) {
+    localScale_ = scale;
+    MarkDirty();
+}
+
+Vector3 Transform::localEulerAngles() const { return Math::EulerAngles(localRotation_); }
+void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Math::Euler(degrees)); }
+
+void Transform::Translate(const Vector3& translation, Space relativeTo) {
+    if (relativeTo == Space::Self) {
+        SetPosition(position() + TransformDirection(translation));
+    } else {
+        SetPosition(position() + translation);
+    }
+}
+
+void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
+    const Quaternion turn = Math::Euler(eulerDegrees);
+    if (relativeTo == Space::Self) {
+        SetLocalRotation(localRotation_ * turn);
+    } else {
+        SetRotation(turn * rotation());
+    }
+}
+
+void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo) {
+    const Quaternion turn = Math::AngleAxis(degrees, axis);
+    if (relativeTo == Space::Self) {
+        SetLocalRotation(localRotation_ * turn);
+    } else {
+        SetRotation(turn * rotation());
+    }
+}
+
+void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
+    const Vector3 direction = worldPoint - position();
+    if (Math::SqrMagnitude(direction) < Math::Epsilon * Math::Epsilon) return;
+    SetRotation(Math::LookRotation(direction, worldUp));
+}
+
+void Transform::LookAt(const Transform& target, const Vector3& worldUp) {
+    LookAt(target.position(), worldUp);
+}
+
+Vector3 Transform::TransformPoint(const Vector3& localPoint) const {
+    return Vector3(localToWorldMatrix() * glm::vec4(localPoint, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& worldPoint) const {
+    return Vector3(worldToLocalMatrix() * glm::vec4(worldPoint, 1.0f));
+}
+
+Vector3 Transform::TransformDirection(const Vector3& localDirection) const {
+    return rotation() * localDirection;
+}
+
+Vector3 Transform::InverseTransformDirection(const Vector3& worldDirection) const {
+    return glm::inverse(rotation()) * worldDirection;
+}
+
+Vector3 Transform::TransformVector(const Vector3& localVector) const {
+    return glm::mat3(localToWorldMatrix()) * localVector;
+}
+
+Vector3 Transform::InverseTransformVector(const Vector3& worldVector) const {
+    return glm::inverse(glm::mat3(localToWorldMatrix())) * worldVector;
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    UpdateWorld();
+    return localToWorld_;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+void Transform::DetachFromParent() {
+    if (parent_ == nullptr) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent != nullptr) {
+        if (parent->IsChildOf(*this)) {
+            throw std::invalid_argument("SetParent: \"" + gameObject_->name() +
+                                        "\" cannot become a child of itself or of its descendant \"" +
+                                        parent->gameObject().name() + "\"");
+        }
+        if (parent->gameObject_->world_ != gameObject_->world_) {
+            throw std::invalid_argument("SetParent: \"" + gameObject_->name() + "\" and \"" +
+                                        parent->gameObject().name() +
+                                        "\" belong to different worlds (a template and a scene?)");
+        }
+    }
+
+    const Vector3 worldPosition = position();
+    const Quaternion worldRotation = rotation();
+    const Vector3 worldScale = lossyScale();
+    GameObject& oldRoot = root().gameObject();
+
+    DetachFromParent();
+    if (parent != nullptr) {
+        parent_ = parent;
+        parent->children_.push_back(this);
+    } else {
+        // A subtree detached from a kept tree stays kept, like the tree it came from.
+        gameObject_->kept_ = oldRoot.kept_;
+    }
+
+    if (worldPositionStays) {
+        if (parent != nullptr) {
+            const Vector3 parentScale = parent->lossyScale();
+            localPosition_ = parent->InverseTransformPoint(worldPosition);
+            localRotation_ = glm::normalize(glm::inverse(parent->rotation()) * worldRotation);
+            localScale_ = {SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
+                           SafeDivide(worldScale.z, parentScale.z)};
+        } else {
+            localPosition_ = worldPosition;
+            localRotation_ = worldRotation;
+            localScale_ = worldScale;
+        }
+    }
+    // The subtree's world placement changed (or must be recomputed against the new parent).
+    dirty_ = false;
+    MarkDirty();
+
+    if (gameObject_->world_ != nullptr) gameObject_->world_->OnActiveChanged(*gameObject_);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_ != nullptr) t = t->parent_;
+    return *t;
+}
+
+const Transform& Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_ != nullptr) t = t->parent_;
+    return *t;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (const Transform* child : current->children_) {
+            if (child->gameObject_->name() == name) {
+                next = child;
+                break;
+            }
+        }
+        if (next == nullptr) return nullptr;
+        current = next;
+    }
+    return const_cast<Transform*>(current);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+        if (t == &ancestor) return true;
+    }
+    return false;
+}
+
+std::size_t Transform::GetSiblingIndex() const {
+    if (parent_ == nullptr) return 0;
+    const auto& siblings = parent_->children_;
+    return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+}  // namespace Platform

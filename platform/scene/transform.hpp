@@ -1,0 +1,127 @@
+#pragma once
+// Placement of a game object: local position, rotation and scale relative to its parent, and
+// the hierarchy of parents and children.
+//
+// World placement is cached and recomputed lazily: setting a local value marks this transform
+// and its subtree dirty, reading a world value recomputes only what is dirty. `changeStamp()`
+// changes whenever the world placement may have changed (also through a parent) since the
+// world placement was last read, so a system that mirrors transforms (physics, rendering) keeps
+// the stamp it saw when it last read the placement and skips transforms whose stamp is the same.
+
+#include <cstddef>
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.hpp"
+
+namespace Platform {
+
+class GameObject;
+
+enum class Space { World, Self };
+
+class Transform {
+public:
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *gameObject_; }
+
+    // --- World placement --------------------------------------------------------------------
+    Vector3 position() const;
+    void SetPosition(const Vector3& position);
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& rotation);
+    void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation);
+    // Euler angles in degrees, each in [0, 360).
+    Vector3 eulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+    // Approximate world scale (exact without rotated, non-uniformly scaled parents).
+    Vector3 lossyScale() const;
+    Vector3 forward() const;
+    Vector3 right() const;
+    Vector3 up() const;
+    // Turns the object so that its forward is `direction` (up stays as close to +y as it can).
+    void SetForward(const Vector3& direction);
+
+    // --- Local placement (relative to the parent) -------------------------------------------
+    const Vector3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& position);
+    const Quaternion& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quaternion& rotation);
+    const Vector3& localScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& scale);
+    Vector3 localEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3& degrees);
+
+    // --- Moving ------------------------------------------------------------------------------
+    void Translate(const Vector3& translation, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& eulerDegrees, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& axis, float degrees, Space relativeTo = Space::Self);
+    // Points forward at `worldPoint`, up as close to `worldUp` as possible. Looking at its own
+    // position leaves the rotation unchanged.
+    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Math::Up);
+    void LookAt(const Transform& target, const Vector3& worldUp = Math::Up);
+
+    // --- Conversions -------------------------------------------------------------------------
+    Vector3 TransformPoint(const Vector3& localPoint) const;
+    Vector3 InverseTransformPoint(const Vector3& worldPoint) const;
+    // Rotation only (no scale): for directions.
+    Vector3 TransformDirection(const Vector3& localDirection) const;
+    Vector3 InverseTransformDirection(const Vector3& worldDirection) const;
+    // Rotation and scale (no translation): for offsets.
+    Vector3 TransformVector(const Vector3& localVector) const;
+    Vector3 InverseTransformVector(const Vector3& worldVector) const;
+    const glm::mat4& localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const;
+
+    // --- Hierarchy ---------------------------------------------------------------------------
+    Transform* parent() const { return parent_; }
+    // Re-parents (nullptr: to the root of the scene). With `worldPositionStays` the world
+    // placement is kept and the local values change; otherwise the local values are kept.
+    // Throws std::invalid_argument when `parent` is this transform or one of its descendants,
+    // or lives in a different world (for example a template).
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform& root();
+    const Transform& root() const;
+    std::size_t childCount() const { return children_.size(); }
+    Transform& GetChild(std::size_t index) const { return *children_.at(index); }
+    std::span<Transform* const> children() const { return children_; }
+    // Descendant by a path of names relative to this transform ("Arm/Hand"), or nullptr.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+    std::size_t GetSiblingIndex() const;
+
+    std::uint64_t changeStamp() const { return changeStamp_; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend struct GameObjectAccess;
+
+    explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+    ~Transform() = default;
+
+    void MarkDirty();
+    void UpdateWorld() const;
+    void DetachFromParent();
+
+    GameObject* gameObject_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    Vector3 localPosition_{0.0f, 0.0f, 0.0f};
+    Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 localScale_{1.0f, 1.0f, 1.0f};
+
+    mutable glm::mat4 localToWorld_{1.0f};
+    mutable Quaternion worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vector3 lossyScale_{1.0f, 1.0f, 1.0f};
+    mutable bool dirty_ = false;
+    std::uint64_t changeStamp_ = 0;
+};
+
+}  // namespace Platform

@@ -1,0 +1,143 @@
+#pragma once
+// Run-time type information for components and settings assets: a name (what data files use),
+// a factory, and the registered base types.
+//
+// Register every type that data files name, once, in its .cpp file:
+//
+//   ZH_REGISTER_TYPE(Game::Zombie, "Zombie", Game::Damageable);   // name, then base types
+//
+// `TypeRegistry::Of<T>()` works for any type, registered or not (unregistered types carry their
+// C++ name and cannot be found by name). Registration happens during static initialisation of
+// the registering file; an executable must therefore link that file (the app links every
+// module whole).
+
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+namespace Platform {
+
+class Component;
+class Object;
+class SettingsAsset;
+
+enum class TypeKind { Component, SettingsAsset, Other };
+
+class TypeInfo {
+public:
+    TypeInfo(const TypeInfo&) = delete;
+    TypeInfo& operator=(const TypeInfo&) = delete;
+
+    const std::string& name() const { return name_; }
+    bool registered() const { return registered_; }
+    TypeKind kind() const { return kind_; }
+    // Directly registered base types.
+    std::span<const TypeInfo* const> bases() const { return bases_; }
+    // This type or one of its registered bases, transitively.
+    bool IsA(const TypeInfo& other) const;
+    bool CanCreate() const { return createComponent_ != nullptr || createAsset_ != nullptr; }
+    // A new default instance. Throws std::logic_error when the type is abstract, has no default
+    // constructor or is of the other kind.
+    std::unique_ptr<Component> CreateComponent() const;
+    std::unique_ptr<SettingsAsset> CreateAsset() const;
+    const std::type_info& cppType() const { return *cppType_; }
+    // True when `object` is of this C++ type or derives from it (whether registered or not).
+    bool IsInstance(const Object& object) const { return isInstance_(object); }
+
+private:
+    friend class TypeRegistry;
+    TypeInfo() = default;
+    TypeInfo(TypeInfo&&) = default;
+
+    std::string name_;
+    bool registered_ = false;
+    TypeKind kind_ = TypeKind::Other;
+    std::vector<const TypeInfo*> bases_;
+    std::unique_ptr<Component> (*createComponent_)() = nullptr;
+    std::unique_ptr<SettingsAsset> (*createAsset_)() = nullptr;
+    const std::type_info* cppType_ = nullptr;
+    bool (*isInstance_)(const Object&) = nullptr;
+};
+
+class TypeRegistry {
+public:
+    // The type record of `T` (created on first use).
+    template <typename T>
+    static TypeInfo& Of();
+
+    // Gives `T` its data-file name and its registered base types. Registering a second type
+    // under a taken name is a programming fault: it is reported on stderr and ignored.
+    template <typename T, typename... Bases>
+    static const TypeInfo& Register(std::string_view name) {
+        static_assert((std::is_base_of_v<Bases, T> && ...), "every listed base must be a base of T");
+        TypeInfo& info = Of<T>();
+        std::vector<const TypeInfo*> bases{&Of<Bases>()...};
+        AddToIndex(info, name, std::move(bases));
+        return info;
+    }
+
+    // A registered type by its data-file name, or nullptr.
+    static const TypeInfo* Find(std::string_view name);
+    // Every registered type, sorted by name.
+    static std::vector<const TypeInfo*> RegisteredTypes();
+
+private:
+    static void AddToIndex(TypeInfo& info, std::string_view name, std::vector<const TypeInfo*> bases);
+    static std::string DefaultName(const std::type_info& type);
+
+    template <typename T>
+    static TypeInfo Make();
+};
+
+}  // namespace Platform
+
+// The definition of Component is needed to tell components from other types.
+#include "platform/scene/component.hpp"
+
+namespace Platform {
+
+template <typename T>
+TypeInfo TypeRegistry::Make() {
+    TypeInfo info;
+    info.cppType_ = &typeid(T);
+    info.name_ = DefaultName(typeid(T));
+    if constexpr (std::is_polymorphic_v<T>) {
+        info.isInstance_ = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
+    } else {
+        info.isInstance_ = [](const Object&) { return false; };
+    }
+    if constexpr (std::is_base_of_v<Component, T>) {
+        info.kind_ = TypeKind::Component;
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+            info.createComponent_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+        }
+    } else if constexpr (std::is_base_of_v<SettingsAsset, T>) {
+        info.kind_ = TypeKind::SettingsAsset;
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+            info.createAsset_ = []() -> std::unique_ptr<SettingsAsset> { return std::make_unique<T>(); };
+        }
+    }
+    return info;
+}
+
+template <typename T>
+TypeInfo& TypeRegistry::Of() {
+    static TypeInfo info = Make<std::remove_cv_t<T>>();
+    return info;
+}
+
+}  // namespace Platform
+
+#define ZH_REGISTER_TYPE_CONCAT_INNER(a, b) a##b
+#define ZH_REGISTER_TYPE_CONCAT(a, b) ZH_REGISTER_TYPE_CONCAT_INNER(a, b)
+// Registers `Type` under `Name` (a string literal) with its registered base types, if any.
+#define ZH_REGISTER_TYPE(Type, Name, ...)                                                                  \
+    namespace {                                                                                            \
+    [[maybe_unused]] const ::Platform::TypeInfo& ZH_REGISTER_TYPE_CONCAT(zhRegisteredType_, __COUNTER__) = \
+        ::Platform::TypeRegistry::Register<Type __VA_OPT__(, ) __VA_ARGS__>(Name);                         \
+    }

@@ -1,0 +1,456 @@
+#include "platform/scene/world.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/time.hpp"
+#include "platform/scene/field_copy.hpp"
+#include "platform/scene/hook_guard.hpp"
+#include "platform/scene/object_access.hpp"
+#include "platform/scene/sequence_scheduler.hpp"
+
+namespace Platform {
+
+namespace Detail {
+
+void LogHookFailure(const Component& component, std::string_view hook, const char* what) {
+    std::cerr << "exception in " << component.typeName() << "." << hook << " on \"" << component.name()
+              << "\": " << what << '\n';
+}
+
+}  // namespace Detail
+
+World::World() : sequences_(std::make_unique<Detail::SequenceScheduler>()) {
+    activeScene_ = Scene{-1, "", 1};
+}
+
+World::~World() { DestroyAll(); }
+
+// --- Creation -----------------------------------------------------------------------------------
+
+GameObject& World::CreateGameObject(std::string name, Transform* parent) {
+    std::vector<std::unique_ptr<GameObject>> batch;
+    batch.push_back(GameObjectAccess::NewDetached(std::move(name)));
+    return *Adopt(std::move(batch), parent);
+}
+
+GameObject& World::Instantiate(const GameObject& original, const InstantiateParams& params) {
+    std::vector<std::unique_ptr<GameObject>> clones = Detail::CloneTree(original);
+    GameObject& root = *clones.front();
+    root.SetName(original.name() + "(Clone)");
+
+    // Placement before Awake: the clone's components must see where they are.
+    Transform& t = root.transform();
+    Vector3 position = original.transform().position();
+    Quaternion rotation = original.transform().rotation();
+    if (params.position != nullptr) position = *params.position;
+    if (params.rotation != nullptr) rotation = *params.rotation;
+    Transform* parent = params.parent;
+    if (parent != nullptr && (params.position != nullptr || params.worldPositionStays)) {
+        // World placement given (or kept): express it relative to the parent.
+        t.SetLocalPosition(parent->InverseTransformPoint(position));
+        t.SetLocalRotation(glm::inverse(parent->rotation()) * rotation);
+    } else if (parent != nullptr) {
+        t.SetLocalPosition(original.transform().localPosition());
+        t.SetLocalRotation(original.transform().localRotation());
+    } else {
+        t.SetLocalPosition(position);
+        t.SetLocalRotation(rotation);
+    }
+    return *Adopt(std::move(clones), parent);
+}
+
+GameObject* World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Transform* parent) {
+    if (objects.empty()) return nullptr;
+    GameObject* first = objects.front().get();
+    std::vector<GameObject*> batch;
+    batch.reserve(objects.size());
+    for (auto& object : objects) {
+        batch.push_back(object.get());
+        RegisterObject(std::move(object));
+    }
+    if (parent != nullptr) {
+        for (GameObject* object : batch) {
+            if (object->transform_.parent_ == nullptr) {
+                object->transform_.parent_ = parent;
+                parent->children_.push_back(&object->transform_);
+                object->transform_.MarkDirty();
+            }
+        }
+    }
+
+    // Every object of the batch is registered and placed before any hook runs.
+    std::vector<Component*> added;
+    for (GameObject* object : batch) {
+        const Transform* p = object->transform_.parent_;
+        object->activeInHierarchy_ =
+            object->activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
+        for (auto& c : object->components_) {
+            components_.push_back(c.get());
+            added.push_back(c.get());
+        }
+    }
+    for (Component* c : added) {
+        QueueStart(*c);
+        if (c->gameObject_->activeInHierarchy_) WakeAndEnable(*c);
+    }
+    return first;
+}
+
+void World::RegisterObject(std::unique_ptr<GameObject> object) {
+    object->world_ = this;
+    objects_.push_back(object.get());
+    owned_.push_back(std::move(object));
+}
+
+void World::OnComponentAdded(Component& component) {
+    components_.push_back(&component);
+    QueueStart(component);
+    if (component.gameObject_->activeInHierarchy_) WakeAndEnable(component);
+}
+
+void World::QueueStart(Component& component) {
+    if (component.started_ || component.startQueued_) return;
+    component.startQueued_ = true;
+    startQueue_.push_back(&component);
+}
+
+void World::WakeAndEnable(Component& component) {
+    if (component.destroyed_) return;
+    if (!component.awake_) {
+        component.awake_ = true;
+        Detail::GuardedHook(component, "Awake", [&] { component.Awake(); });
+    }
+    if (component.enabled_ && component.gameObject_->activeInHierarchy_ && !component.enableHookActive_ &&
+        !component.destroyed_) {
+        component.enableHookActive_ = true;
+        Detail::GuardedHook(component, "OnEnable", [&] { component.OnEnable(); });
+    }
+}
+
+// --- State changes ------------------------------------------------------------------------------
+
+void World::OnActiveChanged(GameObject& object) {
+    const Transform* parent = object.transform_.parent_;
+    UpdateActiveInHierarchy(object, parent == nullptr || parent->gameObject().activeInHierarchy_);
+}
+
+void World::UpdateActiveInHierarchy(GameObject& object, bool parentActive) {
+    const bool active = parentActive && object.activeSelf_;
+    if (active != object.activeInHierarchy_) {
+        object.activeInHierarchy_ = active;
+        // Index loops: hooks may add components or children.
+        for (std::size_t i = 0; i < object.components_.size(); ++i) {
+            Component& c = *object.components_[i];
+            if (active) {
+                WakeAndEnable(c);
+            } else if (c.enableHookActive_) {
+                c.enableHookActive_ = false;
+                Detail::GuardedHook(c, "OnDisable", [&] { c.OnDisable(); });
+            }
+        }
+    }
+    auto& children = object.transform_.children_;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        UpdateActiveInHierarchy(children[i]->gameObject(), object.activeInHierarchy_);
+    }
+}
+
+void World::OnEnabledChanged(Component& component) {
+    if (component.destroyed_ || !component.awake_ || !component.gameObject_->activeInHierarchy_) return;
+    if (component.enabled_ && !component.enableHookActive_) {
+        component.enableHookActive_ = true;
+        QueueStart(component);
+        Detail::GuardedHook(component, "OnEnable", [&] { component.OnEnable(); });
+    } else if (!component.enabled_ && component.enableHookActive_) {
+        component.enableHookActive_ = false;
+        Detail::GuardedHook(component, "OnDisable", [&] { component.OnDisable(); });
+    }
+}
+
+// --- Removal ------------------------------------------------------------------------------------
+
+void World::Destroy(GameObject& object, float delaySeconds) {
+    if (object.world_ != this) {
+        throw std::logic_error("Destroy: \"" + object.name() + "\" is not an object of the running world");
+    }
+    if (delaySeconds > 0.0f) {
+        timedDestroys_.push_back(
+            {Ref<Object>(&object), Time::timeAsDouble() + static_cast<double>(delaySeconds)});
+        return;
+    }
+    if (object.destroyPending_) return;
+    MarkDestroy(object);
+    destroyObjects_.push_back(&object);
+    removalsPending_ = true;
+}
+
+void World::Destroy(Component& component, float delaySeconds) {
+    if (component.gameObject_ == nullptr || component.gameObject_->world_ != this) {
+        throw std::logic_error("Destroy: component " + std::string(component.typeName()) +
+                               " is not part of the running world");
+    }
+    if (delaySeconds > 0.0f) {
+        timedDestroys_.push_back(
+            {Ref<Object>(&component), Time::timeAsDouble() + static_cast<double>(delaySeconds)});
+        return;
+    }
+    if (component.destroyPending_) return;
+    component.destroyPending_ = true;
+    destroyComponents_.push_back(&component);
+    removalsPending_ = true;
+}
+
+void World::MarkDestroy(GameObject& object) {
+    object.destroyPending_ = true;
+    for (auto& c : object.components_) c->destroyPending_ = true;
+    for (Transform* child : object.transform_.children_) MarkDestroy(child->gameObject());
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+    if (object.world_ != this) return;
+    object.transform_.root().gameObject().kept_ = true;
+}
+
+void World::RunDestroyHooks(Component& component) {
+    if (component.destroyed_) return;
+    if (component.enableHookActive_) {
+        component.enableHookActive_ = false;
+        Detail::GuardedHook(component, "OnDisable", [&] { component.OnDisable(); });
+    }
+    component.destroyed_ = true;
+    component.destroyPending_ = true;
+    if (component.awake_) Detail::GuardedHook(component, "OnDestroy", [&] { component.OnDestroy(); });
+    sequences_->StopAllOwnedBy(component);
+}
+
+void World::RunDestroyHooks(GameObject& object) {
+    object.destroyPending_ = true;
+    for (std::size_t i = 0; i < object.components_.size(); ++i) RunDestroyHooks(*object.components_[i]);
+    auto& children = object.transform_.children_;
+    for (std::size_t i = 0; i < children.size(); ++i) RunDestroyHooks(children[i]->gameObject());
+}
+
+void World::ApplyRemovals() {
+    if (!timedDestroys_.empty()) {
+        const double now = Time::timeAsDouble();
+        std::vector<Ref<Object>> due;
+        std::erase_if(timedDestroys_, [&](const TimedDestroy& entry) {
+            if (!entry.target) return true;
+            if (entry.time > now + 1e-6) return false;
+            due.push_back(entry.target);
+            return true;
+        });
+        for (const auto& target : due) {
+            Object* object = target.Get();
+            if (auto* go = dynamic_cast<GameObject*>(object)) {
+                Destroy(*go);
+            } else if (auto* c = dynamic_cast<Component*>(object)) {
+                Destroy(*c);
+            }
+        }
+    }
+    if (!removalsPending_) return;
+
+    // Hooks first (they may destroy more), then the memory, so that every OnDestroy of this
+    // frame still sees the others' objects.
+    std::vector<GameObject*> objects;
+    std::vector<Component*> components;
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        std::vector<GameObject*> objectBatch;
+        std::vector<Component*> componentBatch;
+        objectBatch.swap(destroyObjects_);
+        componentBatch.swap(destroyComponents_);
+        for (Component* c : componentBatch) {
+            RunDestroyHooks(*c);
+            components.push_back(c);
+        }
+        for (GameObject* o : objectBatch) {
+            RunDestroyHooks(*o);
+            objects.push_back(o);
+        }
+    }
+    removalsPending_ = false;
+
+    // Unlink destroyed subtrees from surviving parents, and every destroyed object from its
+    // own family, so objects can be freed in any order.
+    for (GameObject* o : objects) {
+        Transform& t = o->transform_;
+        if (t.parent_ != nullptr && !t.parent_->gameObject().destroyPending_) t.DetachFromParent();
+    }
+    // Every object marked for removal has been through its hooks by now; a component added to
+    // one of them during those hooks goes with it too.
+    auto gone = [](const Component* c) { return c->destroyed_ || c->gameObject_->destroyPending_; };
+    std::erase_if(components_, gone);
+    std::erase_if(startQueue_, gone);
+    for (Component* c : components) {
+        GameObject& owner = *c->gameObject_;
+        if (owner.destroyPending_) continue;  // goes with its object
+        std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    if (!objects.empty()) {
+        std::erase_if(objects_, [](const GameObject* o) { return o->destroyPending_; });
+        for (auto& owned : owned_) {
+            if (!owned->destroyPending_) continue;
+            for (Transform* child : owned->transform_.children_) {
+                // Parented below a removed object during its hooks: it survives as a root.
+                if (!child->gameObject().destroyPending_) {
+                    child->parent_ = nullptr;
+                    child->MarkDirty();
+                }
+            }
+            owned->transform_.parent_ = nullptr;
+            owned->transform_.children_.clear();
+        }
+        std::erase_if(owned_, [](const std::unique_ptr<GameObject>& o) { return o->destroyPending_; });
+    }
+}
+
+void World::UnloadSceneObjects(const Scene& next) {
+    for (GameObject* object : objects_) {
+        if (object->transform_.parent_ == nullptr && !object->kept_ && !object->destroyPending_) {
+            MarkDestroy(*object);
+            destroyObjects_.push_back(object);
+            removalsPending_ = true;
+        }
+    }
+    ApplyRemovals();
+    activeScene_ = next;
+}
+
+void World::DestroyAll() {
+    for (GameObject* object : objects_) {
+        if (object->transform_.parent_ == nullptr && !object->destroyPending_) {
+            MarkDestroy(*object);
+            destroyObjects_.push_back(object);
+            removalsPending_ = true;
+        }
+    }
+    timedDestroys_.clear();
+    ApplyRemovals();
+    // Anything created by an OnDestroy during shutdown goes too, without hooks.
+    sequences_->StopAll();
+    components_.clear();
+    startQueue_.clear();
+    objects_.clear();
+    for (auto& owned : owned_) {
+        owned->transform_.parent_ = nullptr;
+        owned->transform_.children_.clear();
+    }
+    owned_.clear();
+}
+
+// --- Frame steps --------------------------------------------------------------------------------
+
+void World::RunStarts() {
+    std::vector<Component*>& waiting = startWaiting_;
+    waiting.clear();
+    while (!startQueue_.empty()) {
+        startScratch_.clear();
+        startScratch_.swap(startQueue_);
+        for (Component* c : startScratch_) {
+            if (c->destroyPending_ || c->started_) {
+                c->startQueued_ = false;
+                continue;
+            }
+            if (c->enabled_ && c->awake_ && c->gameObject_->activeInHierarchy_) {
+                c->startQueued_ = false;
+                c->started_ = true;
+                Detail::GuardedHook(*c, "Start", [&] { c->Start(); });
+            } else {
+                waiting.push_back(c);
+            }
+        }
+    }
+    startScratch_.clear();
+    startQueue_.swap(waiting);  // `waiting` (now the old, empty queue) keeps its capacity
+}
+
+void World::RunUpdates() {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
+            Detail::GuardedHook(*c, "Update", [&] { c->Update(); });
+        }
+    }
+}
+
+void World::RunSequences() { sequences_->ResumeAll(); }
+
+void World::RunLateUpdates() {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
+            Detail::GuardedHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
+        }
+    }
+}
+
+void World::SendApplicationPause(bool paused) {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->awake_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
+            Detail::GuardedHook(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+        }
+    }
+}
+
+void World::SendApplicationFocus(bool focused) {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->awake_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
+            Detail::GuardedHook(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
+        }
+    }
+}
+
+void World::SendApplicationQuit() {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->awake_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
+            Detail::GuardedHook(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+        }
+    }
+}
+
+// --- Finds --------------------------------------------------------------------------------------
+
+GameObject* World::Find(std::string_view name) const {
+    for (GameObject* o : objects_) {
+        if (o->activeInHierarchy_ && o->name_ == name) return o;
+    }
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (GameObject* o : objects_) {
+        if (o->activeInHierarchy_ && o->tag_ == tag) return o;
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> found;
+    for (GameObject* o : objects_) {
+        if (o->activeInHierarchy_ && o->tag_ == tag) found.push_back(o);
+    }
+    return found;
+}
+
+GameObject* World::FindByPath(std::string_view path) const {
+    const std::size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (GameObject* o : objects_) {
+        if (o->transform_.parent_ != nullptr || o->name_ != rootName || o->destroyPending_) continue;
+        if (slash == std::string_view::npos) return o;
+        if (Transform* t = o->transform_.Find(path.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+}  // namespace Platform

@@ -1,0 +1,139 @@
+#pragma once
+// The running world: every live game object and component, in creation order, and the
+// deferred destruction and start queues. The engine owns one; game code reaches it through the
+// free functions of objects.hpp and through GameObject.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/scene/game_object.hpp"
+#include "platform/scene/scene.hpp"
+
+namespace Platform {
+
+namespace Detail {
+class SequenceScheduler;
+}  // namespace Detail
+
+// Where and under what an instantiated clone goes. Unset position/rotation keep the original's
+// (local) placement.
+struct InstantiateParams {
+    const Vector3* position = nullptr;
+    const Quaternion* rotation = nullptr;
+    Transform* parent = nullptr;
+    bool worldPositionStays = false;  // with a parent and no position: keep the world placement
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- Creation and removal ----------------------------------------------------------------
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Deep copy of `original` (a template or a live object) and its subtree: every component's
+    // fields are copied, references into the copied tree point into the copy. The copy's
+    // components get Awake/OnEnable before this returns (if active).
+    GameObject& Instantiate(const GameObject& original, const InstantiateParams& params = {});
+    // Removal at the end of the current frame (or after `delaySeconds` of game time).
+    void Destroy(GameObject& object, float delaySeconds = 0.0f);
+    void Destroy(Component& component, float delaySeconds = 0.0f);
+    // Keeps the object's root (and its subtree) across scene loads.
+    void DontDestroyOnLoad(GameObject& object);
+
+    // --- Finds -------------------------------------------------------------------------------
+    // Live components and objects in creation order (includes those awaiting removal).
+    const std::vector<Component*>& components() const { return components_; }
+    const std::vector<GameObject*>& objects() const { return objects_; }
+
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // A root object by path of names ("Player/Body") among the active scene's and kept roots.
+    GameObject* FindByPath(std::string_view path) const;
+
+    Scene activeScene() const { return activeScene_; }
+
+    // --- Engine side -------------------------------------------------------------------------
+    void RunStarts();       // frame step 4
+    void RunUpdates();      // frame step 5
+    void RunSequences();    // frame step 6
+    void RunLateUpdates();  // frame step 7
+    void ApplyRemovals();   // frame step 9
+    // Destroys (with OnDisable/OnDestroy) every object not kept across loads, then makes
+    // `next` the active scene.
+    void UnloadSceneObjects(const Scene& next);
+    // Destroys everything, kept objects too (engine shutdown).
+    void DestroyAll();
+    // Takes over a tree built outside the world (scene load, clone; parents listed before their
+    // children): registers objects and components, puts the batch's roots under `parent` (local
+    // placement kept), then runs Awake/OnEnable for the batch. Returns the first object.
+    GameObject* Adopt(std::vector<std::unique_ptr<GameObject>> objects, Transform* parent = nullptr);
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+    void SendApplicationQuit();
+    Detail::SequenceScheduler& sequences() { return *sequences_; }
+
+    // Object state changes (called by GameObject / Component).
+    void OnActiveChanged(GameObject& object);
+    void OnEnabledChanged(Component& component);
+    void OnComponentAdded(Component& component);
+
+private:
+    struct TimedDestroy {
+        Ref<Object> target;
+        double time;
+    };
+
+    void RegisterObject(std::unique_ptr<GameObject> object);
+    void WakeAndEnable(Component& component);
+    void QueueStart(Component& component);
+    void MarkDestroy(GameObject& object);
+    void RunDestroyHooks(GameObject& object);
+    void RunDestroyHooks(Component& component);
+    void UpdateActiveInHierarchy(GameObject& object, bool parentActive);
+
+    std::vector<std::unique_ptr<GameObject>> owned_;
+    std::vector<GameObject*> objects_;
+    std::vector<Component*> components_;
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> startScratch_;
+    std::vector<Component*> startWaiting_;  // kept between frames so a steady frame allocates nothing
+    std::vector<GameObject*> destroyObjects_;
+    std::vector<Component*> destroyComponents_;
+    std::vector<TimedDestroy> timedDestroys_;
+    std::unique_ptr<Detail::SequenceScheduler> sequences_;
+    Scene activeScene_;
+    bool removalsPending_ = false;
+};
+
+template <typename T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (Component* c : components_) {
+        if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
+        if (auto* match = dynamic_cast<T*>(c)) return match;
+    }
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> found;
+    for (Component* c : components_) {
+        if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
+        if (auto* match = dynamic_cast<T*>(c)) found.push_back(match);
+    }
+    return found;
+}
+
+}  // namespace Platform

@@ -1,0 +1,247 @@
+#include "platform/window/event_pump.hpp"
+
+#include <SDL.h>
+
+#include <array>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+struct ScancodeKey {
+    SDL_Scancode scancode;
+    Key key;
+};
+
+constexpr std::array<ScancodeKey, 33> kOtherKeys {{
+    {SDL_SCANCODE_SPACE, Key::Space},
+    {SDL_SCANCODE_RETURN, Key::Return},
+    {SDL_SCANCODE_KP_ENTER, Key::Return},
+    {SDL_SCANCODE_ESCAPE, Key::Escape},
+    {SDL_SCANCODE_TAB, Key::Tab},
+    {SDL_SCANCODE_BACKSPACE, Key::Backspace},
+    {SDL_SCANCODE_DELETE, Key::Delete},
+    {SDL_SCANCODE_LEFT, Key::LeftArrow},
+    {SDL_SCANCODE_RIGHT, Key::RightArrow},
+    {SDL_SCANCODE_UP, Key::UpArrow},
+    {SDL_SCANCODE_DOWN, Key::DownArrow},
+    {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+    {SDL_SCANCODE_RSHIFT, Key::RightShift},
+    {SDL_SCANCODE_LCTRL, Key::LeftControl},
+    {SDL_SCANCODE_RCTRL, Key::RightControl},
+    {SDL_SCANCODE_LALT, Key::LeftAlt},
+    {SDL_SCANCODE_RALT, Key::RightAlt},
+    {SDL_SCANCODE_GRAVE, Key::BackQuote},
+    {SDL_SCANCODE_MINUS, Key::Minus},
+    {SDL_SCANCODE_EQUALS, Key::Equals},
+    {SDL_SCANCODE_COMMA, Key::Comma},
+    {SDL_SCANCODE_PERIOD, Key::Period},
+    {SDL_SCANCODE_SLASH, Key::Slash},
+    {SDL_SCANCODE_KP_0, Key::Alpha0},
+    {SDL_SCANCODE_KP_1, Key::Alpha1},
+    {SDL_SCANCODE_KP_2, Key::Alpha2},
+    {SDL_SCANCODE_KP_3, Key::Alpha3},
+    {SDL_SCANCODE_KP_4, Key::Alpha4},
+    {SDL_SCANCODE_KP_5, Key::Alpha5},
+    {SDL_SCANCODE_KP_6, Key::Alpha6},
+    {SDL_SCANCODE_KP_7, Key::Alpha7},
+    {SDL_SCANCODE_KP_8, Key::Alpha8},
+    {SDL_SCANCODE_KP_9, Key::Alpha9},
+}};
+
+Key Offset(Key first, int by) { return static_cast<Key>(static_cast<int>(first) + by); }
+
+} // namespace
+
+Vector2 ScreenMapping::FromWindowPoint(float x, float y) const {
+    const float sx = windowSize.x > 0.0f ? drawableSize.x / windowSize.x : 1.0f;
+    const float sy = windowSize.y > 0.0f ? drawableSize.y / windowSize.y : 1.0f;
+    return {x * sx, drawableSize.y - y * sy};
+}
+
+Vector2 ScreenMapping::FromNormalized(float x, float y) const {
+    return {x * drawableSize.x, (1.0f - y) * drawableSize.y};
+}
+
+Key KeyFromScancode(int scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return Offset(Key::A, scancode - SDL_SCANCODE_A);
+    // The digit row runs 1..9 then 0.
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+        return Offset(Key::Alpha1, scancode - SDL_SCANCODE_1);
+    }
+    if (scancode == SDL_SCANCODE_0) return Key::Alpha0;
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return Offset(Key::F1, scancode - SDL_SCANCODE_F1);
+    for (const ScancodeKey& entry : kOtherKeys) {
+        if (entry.scancode == scancode) return entry.key;
+    }
+    return Key::None;
+}
+
+EventPump::EventPump(EventPumpHandlers handlers) : handlers_(std::move(handlers)) {}
+
+void EventPump::PumpAll() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Handle(event);
+}
+
+int EventPump::TakeSlot() {
+    for (int i = 0; i < kMaxFingers; ++i) {
+        if (!slots_[static_cast<std::size_t>(i)].used) return i;
+    }
+    return -1;
+}
+
+int EventPump::FindFinger(std::int64_t touch, std::int64_t finger) const {
+    for (int i = 0; i < kMaxFingers; ++i) {
+        const Slot& s = slots_[static_cast<std::size_t>(i)];
+        if (s.used && !s.mouse && s.touch == touch && s.finger == finger) return i;
+    }
+    return -1;
+}
+
+int EventPump::FindMouse() const {
+    for (int i = 0; i < kMaxFingers; ++i) {
+        const Slot& s = slots_[static_cast<std::size_t>(i)];
+        if (s.used && s.mouse) return i;
+    }
+    return -1;
+}
+
+void EventPump::Release(int slot, Vector2 position) {
+    Slot& s = slots_[static_cast<std::size_t>(slot)];
+    Input::InjectFingerUp(slot, position);
+    s = Slot {};
+}
+
+void EventPump::ReleaseAll() {
+    for (int i = 0; i < kMaxFingers; ++i) {
+        const Slot& s = slots_[static_cast<std::size_t>(i)];
+        if (s.used) Release(i, s.position);
+    }
+    for (std::size_t k = 0; k < held_.size(); ++k) {
+        if (held_.test(k)) Input::InjectKeyUp(static_cast<Key>(k));
+    }
+    held_.reset();
+}
+
+void EventPump::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (handlers_.pause) handlers_.pause(paused);
+}
+
+void EventPump::HandleKey(int scancode, bool down, bool repeat) {
+    const Key key = KeyFromScancode(scancode);
+    if (key == Key::None || repeat) return;
+    const auto bit = static_cast<std::size_t>(key);
+    if (down) {
+        if (held_.test(bit)) return;
+        if (handlers_.keyboardCaptured && handlers_.keyboardCaptured()) return;
+        held_.set(bit);
+        Input::InjectKeyDown(key);
+    } else if (held_.test(bit)) {
+        held_.reset(bit);
+        Input::InjectKeyUp(key);
+    }
+}
+
+void EventPump::Handle(const SDL_Event& event) {
+    if (handlers_.observe) handlers_.observe(event);
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            if (handlers_.quit) handlers_.quit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            SetPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            SetPaused(false);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (handlers_.focus) handlers_.focus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    ReleaseAll();
+                    if (handlers_.focus) handlers_.focus(false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    SetPaused(false);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    if (handlers_.resized) handlers_.resized();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    if (handlers_.quit) handlers_.quit();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (FindMouse() >= 0) break;
+            const int slot = TakeSlot();
+            if (slot < 0) break;
+            const Vector2 p = mapping_.FromWindowPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            slots_[static_cast<std::size_t>(slot)] = {true, true, 0, 0, p};
+            Input::InjectFingerDown(slot, p);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+            const int slot = FindMouse();
+            if (slot < 0) break;
+            const Vector2 p = mapping_.FromWindowPoint(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            slots_[static_cast<std::size_t>(slot)].position = p;
+            Input::InjectFingerMove(slot, p);
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            const int slot = FindMouse();
+            if (slot < 0) break;
+            Release(slot, mapping_.FromWindowPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            break;
+        }
+        case SDL_FINGERDOWN: {
+            if (FindFinger(event.tfinger.touchId, event.tfinger.fingerId) >= 0) break;
+            const int slot = TakeSlot();
+            if (slot < 0) break;
+            const Vector2 p = mapping_.FromNormalized(event.tfinger.x, event.tfinger.y);
+            slots_[static_cast<std::size_t>(slot)] = {true, false, event.tfinger.touchId, event.tfinger.fingerId, p};
+            Input::InjectFingerDown(slot, p);
+            break;
+        }
+        case SDL_FINGERMOTION: {
+            const int slot = FindFinger(event.tfinger.touchId, event.tfinger.fingerId);
+            if (slot < 0) break;
+            const Vector2 p = mapping_.FromNormalized(event.tfinger.x, event.tfinger.y);
+            slots_[static_cast<std::size_t>(slot)].position = p;
+            Input::InjectFingerMove(slot, p);
+            break;
+        }
+        case SDL_FINGERUP: {
+            const int slot = FindFinger(event.tfinger.touchId, event.tfinger.fingerId);
+            if (slot < 0) break;
+            Release(slot, mapping_.FromNormalized(event.tfinger.x, event.tfinger.y));
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            HandleKey(static_cast<int>(event.key.keysym.scancode), event.type == SDL_KEYDOWN, event.key.repeat != 0);
+            break;
+        default:
+            break;
+    }
+}
+
+} // namespace Platform

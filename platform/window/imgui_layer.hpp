@@ -1,0 +1,52 @@
+#pragma once
+// Dear ImGui on the window: the SDL2 and OpenGL3 backends, with text sized for the screen.
+//
+// A frame opens with `NewFrame` (right after the OS events are pumped, so UI code may draw from
+// any component update) and is drawn with `Render` on top of the 3D frame. A frame left open is
+// closed by the next `NewFrame`, so skipping a `Render` never trips ImGui's checks.
+//
+// Size: the UI scale follows the window size in points (`UiScaleFor`), so text takes the same
+// share of the screen on a 540 x 960 desktop window and on a phone with three times the pixels.
+// The font is rasterised once for the first size and pixel ratio (crisp on high-DPI screens);
+// later resizes scale the glyphs and re-size paddings and spacing.
+
+#include "platform/core/math.hpp"
+
+union SDL_Event;
+
+namespace Platform {
+
+class Window;
+
+class ImGuiLayer {
+public:
+    // Creates the ImGui context and both backends. Throws WindowError when a backend refuses.
+    explicit ImGuiLayer(Window& window);
+    ~ImGuiLayer();
+    ImGuiLayer(const ImGuiLayer&) = delete;
+    ImGuiLayer& operator=(const ImGuiLayer&) = delete;
+
+    void ProcessEvent(const SDL_Event& event);
+    void NewFrame();
+    void Render();
+    // Re-derives the scale from the window's current drawable size.
+    void UpdateScale();
+
+    bool frameOpen() const { return frameOpen_; }
+    float scale() const { return scale_; }
+    bool WantsKeyboard() const;
+    bool WantsPointer() const;
+
+    // UI scale for a window of `points`: 1 at about 450 x 800, growing with the smaller of the
+    // two proportions, in [1, 6].
+    static float UiScaleFor(Vector2 points);
+
+private:
+    Window& window_;
+    float scale_ = 1.0f;
+    float atlasScale_ = 1.0f;   // font pixels per point of the built atlas
+    float styleScale_ = 0.0f;   // scale the style sizes were last set for
+    bool frameOpen_ = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,139 @@
+#include "platform/window/window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/render/render_error.hpp"
+
+namespace Platform {
+
+namespace {
+
+std::string SdlError() {
+    const char* error = SDL_GetError();
+    return (error != nullptr && *error != '\0') ? std::string(error) : std::string("unknown SDL error");
+}
+
+void RequestContext(int samples) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+}
+
+} // namespace
+
+Window::Window(const WindowOptions& options) {
+    // Touch and mouse are told apart by the event pump; neither should impersonate the other.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, options.highDpi ? "0" : "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw WindowError("cannot open a window: no display is available (" + SdlError() + ")");
+    }
+    sdlVideo_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    driver_ = driver != nullptr ? driver : "";
+    // Asking for such a driver by name (SDL_VIDEODRIVER) is a deliberate choice and allowed.
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const bool chosen = requested != nullptr && driver_ == requested;
+    if (!options.allowOffscreen && !chosen && (driver_ == "offscreen" || driver_ == "dummy")) {
+        Destroy();
+        throw WindowError("cannot open a window: no display is available (only SDL's \"" + std::string(driver) +
+                          "\" video driver could start; set DISPLAY or WAYLAND_DISPLAY)");
+    }
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    const int width = std::clamp(options.width, 64, 16384);
+    const int height = std::clamp(options.height, 64, 16384);
+
+    // Multisampling is a nicety: when the display refuses it, try again without.
+    for (int samples : {std::max(options.msaaSamples, 0), 0}) {
+        RequestContext(samples);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   flags);
+        if (window_ != nullptr) {
+            context_ = SDL_GL_CreateContext(window_);
+            if (context_ != nullptr) {
+                samples_ = samples;
+                break;
+            }
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        if (samples == 0) break;
+    }
+    if (window_ == nullptr || context_ == nullptr) {
+        const std::string reason = SdlError();
+        Destroy();
+        throw WindowError("cannot create an OpenGL 3.3 core window: " + reason);
+    }
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        const std::string reason = SdlError();
+        Destroy();
+        throw WindowError("cannot make the OpenGL context current: " + reason);
+    }
+    try {
+        gl_ = LoadGlFunctions();
+    } catch (const RenderError& e) {
+        Destroy();
+        throw WindowError(e.what());
+    }
+    // Adaptive vsync first (tears rather than stutters when a frame is late), then plain vsync.
+    if (options.vsync) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+}
+
+Window::~Window() { Destroy(); }
+
+void Window::Destroy() {
+    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdlVideo_ = false;
+}
+
+Vector2 Window::windowSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vector2 Window::drawableSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+float Window::pixelRatio() const {
+    const Vector2 points = windowSize();
+    return points.x > 0.0f ? drawableSize().x / points.x : 1.0f;
+}
+
+bool Window::minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+
+void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+
+void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+} // namespace Platform

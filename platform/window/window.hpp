@@ -1,0 +1,79 @@
+#pragma once
+// The app's window: an SDL2 window with an OpenGL 3.3 core context, its entry points loaded.
+//
+// Defaults fit a phone held upright: 540 x 960, resizable, high-DPI aware (the drawable size in
+// pixels may exceed the window size in points), vsync on, 4x multisampling when available.
+//
+// Contract:
+// - Creating a window without a display (or with a GL older than 3.3) throws WindowError with
+//   a message that says what is missing; nothing is left initialised.
+// - SDL's off-screen and dummy video drivers (picked when there is no display at all) count as
+//   "no display" unless `allowOffscreen` is set or SDL_VIDEODRIVER names that driver, so a game
+//   started without a screen fails instead of running invisibly. Tests and capture runs opt in.
+// - One window at a time; main thread only.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/math.hpp"
+#include "platform/render/gl_loader.hpp"
+
+struct SDL_Window;
+
+namespace Platform {
+
+class WindowError : public std::runtime_error {
+public:
+    explicit WindowError(const std::string& message) : std::runtime_error(message) {}
+};
+
+struct WindowOptions {
+    std::string title = "Zombie Horde";
+    int width = 540;   // window size in points
+    int height = 960;
+    bool resizable = true;
+    bool highDpi = true;
+    bool vsync = true;
+    int msaaSamples = 4;  // 0 turns multisampling off; falls back to 0 when refused
+    bool hidden = false;
+    bool allowOffscreen = false;
+};
+
+class Window {
+public:
+    explicit Window(const WindowOptions& options = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Size in points (what the OS and mouse coordinates use).
+    Vector2 windowSize() const;
+    // Size of the default framebuffer in pixels (what GL draws into).
+    Vector2 drawableSize() const;
+    // Drawable pixels per window point (2 on a typical high-DPI screen).
+    float pixelRatio() const;
+    bool minimized() const;
+
+    void SwapBuffers();
+    void SetTitle(const std::string& title);
+
+    SDL_Window* native() const { return window_; }
+    void* glContext() const { return context_; }
+    const GlInfo& gl() const { return gl_; }
+    // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
+    const std::string& videoDriver() const { return driver_; }
+    int msaaSamples() const { return samples_; }
+
+private:
+    void Destroy();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool sdlVideo_ = false;
+    GlInfo gl_;
+    std::string driver_;
+    int samples_ = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,29 @@
+# Runs the game executable and checks its exit code and output.
+#   cmake -DEXE=... -DARGS="a;b" -DEXPECT_EXIT=0 -DEXPECT_OUTPUT=regex [-DEXPECT_ERROR=regex]
+#         [-DBAD_ASSETS=DIR] -P run_and_check.cmake
+# With BAD_ASSETS, a fresh assets folder holding a broken scene "Demo" is written to DIR and the
+# game is pointed at it through ZH_ASSETS_DIR.
+set(command "${EXE}" ${ARGS})
+if(BAD_ASSETS)
+  file(REMOVE_RECURSE "${BAD_ASSETS}")
+  file(WRITE "${BAD_ASSETS}/build_list.json" "{\"scenes\": [\"Demo\"]}\n")
+  file(WRITE "${BAD_ASSETS}/scenes/Demo.json"
+       "{\"objects\": [{\"name\": \"Prop\", \"components\": [{\"type\": \"Spinner\", \"speed\": \"fast\"}]}]}\n")
+  set(command "${CMAKE_COMMAND}" -E env "ZH_ASSETS_DIR=${BAD_ASSETS}" ${command})
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+message("exit code: ${code}\nstdout:\n${out}\nstderr:\n${err}")
+if(NOT "${code}" STREQUAL "${EXPECT_EXIT}")
+  if(NOT (EXPECT_EXIT STREQUAL "nonzero" AND NOT code EQUAL 0))
+    message(FATAL_ERROR "expected exit code ${EXPECT_EXIT}, got ${code}")
+  endif()
+endif()
+if(DEFINED EXPECT_OUTPUT AND NOT out MATCHES "${EXPECT_OUTPUT}")
+  message(FATAL_ERROR "stdout does not match: ${EXPECT_OUTPUT}")
+endif()
+if(DEFINED EXPECT_ERROR AND NOT err MATCHES "${EXPECT_ERROR}")
+  message(FATAL_ERROR "stderr does not match: ${EXPECT_ERROR}")
+endif()
+if(BAD_ASSETS)
+  file(REMOVE_RECURSE "${BAD_ASSETS}")
+endif()

@@ -1,0 +1,268 @@
+#pragma once
+// Shared pieces of the Core, services and consent tests: a headless engine over a fresh data
+// folder and preference store, a clock that never reaches the network, a recorder of severe
+// developer-log lines, and scripted services, creators, listeners and save handlers that write
+// what happens to them into one journal.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "framework/core/core.hpp"
+#include "framework/core/dev_log.hpp"
+#include "framework/core/i_restartable.hpp"
+#include "framework/core/i_updatable.hpp"
+#include "framework/core/service_creator.hpp"
+#include "framework/serialization/i_save_data_handler.hpp"
+#include "framework/serialization/save_data_wrapper.hpp"
+#include "framework/time/unbiased_time.hpp"
+#include "platform/core/app_paths.hpp"
+#include "platform/net/async_task.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/scene/settings_asset.hpp"
+#include "platform/system/log.hpp"
+#include "platform/system/preference_store.hpp"
+
+namespace CoreTest {
+
+using Journal = std::vector<std::string>;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "core-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Severe developer-log lines, kept off the test output (the platform log is captured too).
+class LogRecorder {
+public:
+    struct Line {
+        Fennowcraft::LogKind kind;
+        std::string tag;
+        std::string message;
+    };
+
+    LogRecorder() {
+        token_ = Fennowcraft::DevLog::OnSevereLog().Add(
+            [this](Fennowcraft::LogKind kind, const std::string& tag, const std::string& message) {
+                lines.push_back({kind, tag, message});
+            });
+    }
+    ~LogRecorder() { Fennowcraft::DevLog::OnSevereLog().Remove(token_); }
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    // Lines whose message contains `fragment`.
+    std::size_t Count(std::string_view fragment) const {
+        std::size_t n = 0;
+        for (const Line& line : lines) n += line.message.find(fragment) != std::string::npos ? 1U : 0U;
+        return n;
+    }
+    std::string Text() const {
+        std::string text;
+        for (const Line& line : lines) text += line.tag + ": " + line.message + "\n";
+        return text;
+    }
+    std::string PlatformOutput() const { return capture_.Text(); }
+
+    std::vector<Line> lines;
+
+private:
+    Platform::ScopedLogCapture capture_;
+    Platform::EventToken token_;
+};
+
+// A service that journals its calls as "<name>.<call>".
+class JournalService : public Fennowcraft::IFennowService {
+public:
+    JournalService(std::string serviceName, Journal& journal) : name(std::move(serviceName)), journal_(&journal) {}
+
+    void Initialize() override {
+        journal_->push_back(name + ".Initialize");
+        if (onInitialize) onInitialize();
+        initialized_ = true;
+    }
+    void Disable() override {
+        journal_->push_back(name + ".Disable");
+        initialized_ = false;
+    }
+    bool IsInitialized() const override { return initialized_; }
+
+    std::string name;
+    std::function<void()> onInitialize;
+
+protected:
+    Journal& journal() const { return *journal_; }
+
+private:
+    Journal* journal_;
+    bool initialized_ = false;
+};
+
+class UpdatableService : public JournalService, public Fennowcraft::IUpdatable {
+public:
+    using JournalService::JournalService;
+    void Update() override { journal().push_back(name + ".Update"); }
+};
+
+class RestartableService : public JournalService, public Fennowcraft::IRestartable {
+public:
+    using JournalService::JournalService;
+    void Restart() override {
+        journal().push_back(name + ".Restart");
+        if (onRestart) onRestart();
+    }
+    std::function<void()> onRestart;
+};
+
+// A creator handing out a service made by the test.
+class FixedCreator : public Fennowcraft::ServiceCreator {
+public:
+    explicit FixedCreator(std::shared_ptr<Fennowcraft::IFennowService> made = nullptr) : service(std::move(made)) {}
+    std::shared_ptr<Fennowcraft::IFennowService> CreateService() override { return service; }
+    std::shared_ptr<Fennowcraft::IFennowService> service;
+};
+
+// A listener that runs the test's action with the booting Core.
+class ActionListener : public Fennowcraft::CoreInitializedEventListener {
+public:
+    explicit ActionListener(std::function<void(Fennowcraft::Core&)> run = nullptr) : action(std::move(run)) {}
+    void OnInitialize(Fennowcraft::Core& core) override {
+        if (action) action(core);
+    }
+    std::function<void(Fennowcraft::Core&)> action;
+};
+
+// A save handler that journals its calls as "<key>.<call>" and writes a fixed record.
+class JournalHandler : public Fennowcraft::ISaveDataHandler {
+public:
+    JournalHandler(std::string key, Journal& journal) : key_(std::move(key)), journal_(&journal) {}
+
+    std::string SaveDataKey() const override { return key_; }
+    std::int32_t SaveDataVersion() const override { return 1; }
+    bool IsDirtySaveData() const override { return true; }
+    void SetIsDirtySaveData(bool) override {}
+    void CreateNewSaveData() override {
+        journal_->push_back(key_ + ".CreateNewSaveData");
+        if (onLoad) onLoad();
+    }
+    std::optional<std::string> GetSaveData() override {
+        journal_->push_back(key_ + ".GetSaveData");
+        if (onSave) onSave();
+        return record;
+    }
+    void LoadSaveDataWrapper(const Fennowcraft::SaveDataWrapper& loaded) override {
+        journal_->push_back(key_ + ".LoadSaveDataWrapper");
+        record = loaded.data.value_or("");
+        if (onLoad) onLoad();
+    }
+    void ReloadSaveDataWrapper(const std::optional<Fennowcraft::SaveDataWrapper>& loaded) override {
+        journal_->push_back(key_ + ".ReloadSaveDataWrapper");
+        if (loaded) record = loaded->data.value_or("");
+    }
+
+    std::string record = "record";
+    std::function<void()> onLoad;
+    std::function<void()> onSave;
+
+private:
+    std::string key_;
+    Journal* journal_;
+};
+
+// The recorded query every clock attempt makes: it never touches the network and answers none
+// (the clock then falls back to the device clock).
+struct FakeTimeServer {
+    std::vector<std::string> servers;  // the server of every attempt
+    std::function<void()> onQuery;
+};
+
+// A headless engine over a fresh data folder, with its own preference store for the saves.
+// Every Core made by `MakeCore` lives in the settings store and saves into `prefs`.
+class CoreFixture : public ::testing::Test {
+protected:
+    CoreFixture() {
+        Platform::AppPaths::SetDataDirectory(dir_.Path());
+        prefs_ = std::make_unique<Platform::PreferenceStore>(dir_.Path() / "test-prefs.sqlite");
+        Fennowcraft::UnbiasedTime::SetNetworkTimeQuery([this](std::string_view server, int, float) {
+            timeServer.servers.emplace_back(server);
+            if (timeServer.onQuery) timeServer.onQuery();
+            return Platform::AsyncTask<std::optional<std::int64_t>>::FromResult(std::nullopt);
+        });
+        engine_ = std::make_unique<Platform::Engine>();
+    }
+
+    ~CoreFixture() override {
+        engine_.reset();  // destroys the objects, then the settings assets (and their Cores)
+        prefs_.reset();
+        Fennowcraft::UnbiasedTime::SetNetworkTimeQuery({});
+        Fennowcraft::UnbiasedTime::SetDefaultNtpServer("");
+        Fennowcraft::Core::SetNtpServerOverride("");
+        Fennowcraft::StackTraceVerbosity {}.Apply();
+        Platform::PreferenceStore::CloseDefault();
+    }
+
+    // A new Core asset in the settings store, unencrypted, saving into `prefs()`.
+    Fennowcraft::Core& MakeCore(std::string_view name = "Core") {
+        auto core = std::make_unique<Fennowcraft::Core>();
+        core->save.secure.encrypted = false;
+        core->save.secure.SetPreferenceStore(prefs_.get());
+        return Platform::SettingsAssets::Add(name, std::move(core));
+    }
+
+    // Adds a creator of `service` to the Core's list.
+    static void AddCreator(Fennowcraft::Core& core, std::shared_ptr<Fennowcraft::IFennowService> service) {
+        core.serviceCreators.emplace_back(std::make_unique<FixedCreator>(std::move(service)));
+    }
+    static ActionListener& AddListener(Fennowcraft::Core& core, std::function<void(Fennowcraft::Core&)> action) {
+        auto listener = std::make_unique<ActionListener>(std::move(action));
+        ActionListener& result = *listener;
+        core.onInitialize.emplace_back(std::move(listener));
+        return result;
+    }
+
+    Platform::Engine& engine() { return *engine_; }
+    Platform::PreferenceStore& prefs() { return *prefs_; }
+    const std::filesystem::path& dataDir() const { return dir_.Path(); }
+
+    // Ends this run's engine and starts a fresh one over the same data (a restart of the app).
+    void RestartEngine() {
+        engine_.reset();
+        engine_ = std::make_unique<Platform::Engine>();
+    }
+
+    LogRecorder log;
+    FakeTimeServer timeServer;
+    Journal journal;
+
+private:
+    TempDir dir_;
+    std::unique_ptr<Platform::PreferenceStore> prefs_;
+    std::unique_ptr<Platform::Engine> engine_;
+};
+
+inline std::string StateName(const Fennowcraft::Core& core) { return Fennowcraft::ToString(core.State()); }
+
+} // namespace CoreTest

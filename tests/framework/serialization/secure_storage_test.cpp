@@ -1,0 +1,285 @@
+#include "framework/serialization/secure_storage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/codec/base64.hpp"
+#include "platform/codec/codec_error.hpp"
+#include "platform/system/preference_store.hpp"
+#include "save_test_support.hpp"
+
+namespace {
+
+using Fennowcraft::SecureStorage;
+using Platform::PreferenceStore;
+
+class SecureStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override { store_ = std::make_unique<PreferenceStore>(File()); }
+
+    std::filesystem::path File() const { return dir_.Path() / "preferences.sqlite"; }
+
+    std::unique_ptr<SecureStorage> MakeStorage(std::int32_t backupSlots = 1) {
+        auto storage = std::make_unique<SecureStorage>();
+        SaveTest::UseTestKeys(*storage);
+        storage->backupSlots = backupSlots;
+        storage->SetPreferenceStore(store_.get());
+        return storage;
+    }
+
+    // What a fresh process would load from the file.
+    std::string ReloadedValue(std::string_view key, std::int32_t backupSlots = 1) {
+        PreferenceStore reopened(File());
+        SecureStorage storage;
+        SaveTest::UseTestKeys(storage);
+        storage.backupSlots = backupSlots;
+        storage.saveOnQuit = false;
+        storage.SetPreferenceStore(&reopened);
+        storage.Initialize();
+        return storage.GetString(key, "<missing>");
+    }
+
+    SaveTest::TempDir dir_;
+    SaveTest::LogRecorder log_;
+    std::unique_ptr<PreferenceStore> store_;
+};
+
+TEST_F(SecureStorageTest, SavesWalkTheSlotRingAndMoveThePointerAfterwards) {
+    struct Case {
+        std::int32_t backupSlots;
+        std::vector<std::int32_t> slots;  // slot written by save 1, 2, ...
+    };
+    for (const Case& c :
+         {Case{0, {0, 0, 0}}, Case{1, {1, 0, 1, 0}}, Case{2, {1, 2, 0, 1}}, Case{-3, {0, 0}}}) {
+        store_->DeleteAll();
+        auto storage = MakeStorage(c.backupSlots);
+        storage->Initialize();
+        for (std::size_t i = 0; i < c.slots.size(); ++i) {
+            storage->SetInt("n", static_cast<std::int32_t>(i));
+            ASSERT_TRUE(storage->Save(true));
+            const std::string key = SecureStorage::SlotKey("_secured_", c.slots[i]);
+            EXPECT_EQ(store_->GetInt("_secured__LastSlot", -1), c.slots[i]) << c.backupSlots << " save " << i;
+            EXPECT_TRUE(store_->HasKey(key));
+            EXPECT_EQ(storage->PreferenceKey(), key);
+            EXPECT_EQ(ReloadedValue("n", c.backupSlots), std::to_string(i));
+        }
+        // With a backup, the slot not pointed at holds the save before the last.
+        if (c.backupSlots == 1) {
+            SecureStorage::Dictionary previous =
+                SecureStorage::DeserializeData(store_->GetString("_secured__1"), true, storage->Key())
+                    .value_or(SecureStorage::Dictionary());
+            EXPECT_EQ(SaveTest::ValueOf(previous, "n"), "2");
+        }
+        storage->saveOnQuit = false;
+    }
+    EXPECT_FALSE(store_->HasKey("_secured__3"));
+}
+
+TEST_F(SecureStorageTest, SavesOnlyWhatChanged) {
+    auto storage = MakeStorage();
+    storage->Initialize();
+    EXPECT_FALSE(storage->Save(true));  // nothing changed yet
+    EXPECT_FALSE(store_->HasKey("_secured__1"));
+    storage->SetString("a", "1");
+    EXPECT_TRUE(storage->Save(true));
+    EXPECT_FALSE(storage->Save(true));
+    EXPECT_EQ(store_->GetInt("_secured__LastSlot"), 1);
+
+    // Without the backup step the current slot is rewritten in place.
+    storage->SetString("a", "2");
+    EXPECT_TRUE(storage->Save(false));
+    EXPECT_EQ(store_->GetInt("_secured__LastSlot"), 1);
+    EXPECT_FALSE(store_->HasKey("_secured_"));
+    EXPECT_EQ(ReloadedValue("a"), "2");
+}
+
+TEST_F(SecureStorageTest, ClearSaveEmptiesTheCurrentSlotOnly) {
+    auto storage = MakeStorage();
+    storage->Initialize();
+    storage->SetString("a", "first");
+    ASSERT_TRUE(storage->Save(true));  // slot 1
+    storage->SetString("a", "second");
+    ASSERT_TRUE(storage->Save(true));  // slot 0
+    storage->ClearSave();
+    EXPECT_FALSE(storage->HasChanged());
+    EXPECT_EQ(storage->Data()->size(), 0U);
+    storage->Load();
+    EXPECT_EQ(storage->Data()->size(), 0U);
+    EXPECT_FALSE(store_->HasKey("_secured_"));
+    EXPECT_TRUE(store_->HasKey("_secured__1"));
+    EXPECT_TRUE(log_.lines.empty());  // a cleared slot is not an error
+}
+
+TEST_F(SecureStorageTest, GetIntReadsOnlyDecimal32BitIntegers) {
+    auto storage = MakeStorage();
+    storage->Initialize();
+    struct Case {
+        const char* text;
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{"42", 42}, Case{"-7", -7}, Case{" +5 ", 5}, Case{"2147483648", 99},
+                          Case{"4x", 99}, Case{"", 99}, Case{"0x10", 99}, Case{"1.5", 99}}) {
+        storage->SetString("k", c.text);
+        EXPECT_EQ(storage->GetInt("k", 99), c.expected) << c.text;
+    }
+    EXPECT_EQ(storage->GetInt("absent", 3), 3);
+    EXPECT_EQ(storage->GetString("absent", "d"), "d");
+    storage->saveOnQuit = false;
+}
+
+TEST_F(SecureStorageTest, PlainSettingsStoreTheBase64OfThePlainXml) {
+    auto storage = MakeStorage();
+    storage->compressed = false;
+    storage->encrypted = false;
+    storage->Initialize();
+    storage->SetString("a", "b");
+    ASSERT_TRUE(storage->Save(true));
+    const Platform::Bytes xml = Platform::Base64::Decode(store_->GetString("_secured__1"));
+    EXPECT_EQ(
+        std::string(Platform::AsText(xml)),
+        "\xEF\xBB\xBF<dictionary>\n\t<item>\n\t\t<key>\n\t\t\t<string>a</string>\n\t\t</key>\n\t\t<value>\n"
+        "\t\t\t<string>b</string>\n\t\t</value>\n\t</item>\n</dictionary>");
+}
+
+TEST_F(SecureStorageTest, KeyMaterialProblemsAreConfigurationErrorsOrWarnings) {
+    {
+        auto storage = MakeStorage();
+        storage->key1 = "   ";
+        try {
+            storage->Initialize();
+            ADD_FAILURE() << "missing key material must raise";
+        } catch (const Fennowcraft::ConfigurationError& e) {
+            EXPECT_EQ(std::string(e.what()), SecureStorage::MISSING_KEY_MESSAGE);
+        }
+        storage->key1 = "not*base64";
+        EXPECT_THROW(storage->Initialize(), Platform::CodecError);
+        storage->saveOnQuit = false;
+    }
+    // Material that decodes but does not unmix to a key: the storage runs unencrypted.
+    auto storage = MakeStorage();
+    storage->key1 = Platform::Base64::Encode(Platform::AsBytes("no separator here"));
+    storage->Initialize();
+    EXPECT_EQ(storage->Key(), nullptr);
+    storage->SetString("a", "b");
+    ASSERT_TRUE(storage->Save(true));
+    EXPECT_TRUE(SecureStorage::DeserializeData(store_->GetString("_secured__1"), true, nullptr).has_value());
+    // Encryption off: no key material needed at all.
+    auto plain = MakeStorage();
+    plain->encrypted = false;
+    plain->key1.clear();
+    plain->key2.clear();
+    EXPECT_NO_THROW(plain->Initialize());
+}
+
+TEST_F(SecureStorageTest, ADamagedCurrentSlotFallsBackToTheNewestReadableBackup) {
+    struct Case {
+        std::int32_t backupSlots;
+        int saves;
+        std::vector<std::int32_t> damaged;  // slots overwritten with junk afterwards
+        std::string loaded;                 // value of "n" after loading, or "<missing>"
+        std::int32_t nextSlot;
+    };
+    const Case cases[] = {
+        {1, 3, {1}, "1", 1},  // current slot 1 damaged: the save before (slot 0) loads; next write goes to 1
+        {2, 4, {1}, "2", 1},  // ring of 3, current 1 (save 3) damaged: slot 0 (save 2) loads
+        {2, 4, {1, 0}, "1", 0},          // both newest damaged: slot 2 (save 1)
+        {1, 2, {0, 1}, "<missing>", 1},  // nothing readable: empty
+        {0, 2, {0}, "<missing>", 0},
+    };
+    for (const Case& c : cases) {
+        store_->DeleteAll();
+        {
+            auto writer = MakeStorage(c.backupSlots);
+            writer->Initialize();
+            for (int i = 0; i < c.saves; ++i) {
+                writer->SetInt("n", i);
+                ASSERT_TRUE(writer->Save(true));
+            }
+        }
+        for (const std::int32_t slot : c.damaged) {
+            store_->SetString(SecureStorage::SlotKey("_secured_", slot), "R2FyYmFnZQ==");
+        }
+        log_.lines.clear();
+        auto reader = MakeStorage(c.backupSlots);
+        reader->Initialize();
+        EXPECT_EQ(reader->GetString("n", "<missing>"), c.loaded) << c.backupSlots << "/" << c.saves;
+        EXPECT_EQ(reader->NextSlot(), c.nextSlot) << c.backupSlots << "/" << c.saves;
+        EXPECT_EQ(log_.lines.size(), 1U);
+        reader->saveOnQuit = false;
+    }
+}
+
+TEST_F(SecureStorageTest, AfterAFallbackTheGoodBackupSurvivesTheNextSave) {
+    {
+        auto writer = MakeStorage();
+        writer->Initialize();
+        writer->SetInt("n", 1);
+        ASSERT_TRUE(writer->Save(true));  // slot 1
+        writer->SetInt("n", 2);
+        ASSERT_TRUE(writer->Save(true));  // slot 0
+    }
+    store_->SetString("_secured_", "R2FyYmFnZQ==");  // current slot damaged
+    auto storage = MakeStorage();
+    storage->Initialize();
+    ASSERT_EQ(storage->GetInt("n", 0), 1);
+    const std::string backup = store_->GetString("_secured__1");
+    storage->SetInt("n", 3);
+    ASSERT_TRUE(storage->Save(true));
+    EXPECT_EQ(store_->GetInt("_secured__LastSlot"), 0);  // the damaged slot was rewritten
+    EXPECT_EQ(store_->GetString("_secured__1"), backup);
+    EXPECT_EQ(ReloadedValue("n"), "3");
+}
+
+TEST_F(SecureStorageTest, AFailedWriteReportsFailureAndTheNextSaveRetries) {
+    auto storage = MakeStorage();
+    storage->Initialize();
+    storage->SetInt("n", 1);
+    ASSERT_TRUE(storage->Save(true));
+
+    // The same file opened read-only: every flush fails.
+    PreferenceStore readOnly(File(), PreferenceStore::Mode::ReadOnly);
+    storage->SetPreferenceStore(&readOnly);
+    storage->SetInt("n", 2);
+    EXPECT_FALSE(storage->Save(true));
+    EXPECT_TRUE(storage->HasChanged());
+    EXPECT_EQ(log_.Count("could not be written"), 1U);
+    EXPECT_EQ(ReloadedValue("n"), "1");
+
+    storage->SetPreferenceStore(store_.get());
+    EXPECT_TRUE(storage->Save(true));
+    EXPECT_EQ(ReloadedValue("n"), "2");
+}
+
+TEST_F(SecureStorageTest, ASerializationFailureSkipsTheSaveAndKeepsTheLastSlot) {
+    auto storage = MakeStorage();
+    storage->Initialize();
+    storage->SetInt("n", 1);
+    ASSERT_TRUE(storage->Save(true));
+    const std::string before = store_->GetString("_secured__1");
+    storage->SetString("bad", std::string("\0", 1));
+    EXPECT_FALSE(storage->Save(true));
+    EXPECT_EQ(log_.Count("Save skipped due to previous error"), 1U);
+    EXPECT_EQ(store_->GetString("_secured__1"), before);
+    EXPECT_EQ(store_->GetInt("_secured__LastSlot"), 1);
+    storage->saveOnQuit = false;
+}
+
+TEST_F(SecureStorageTest, DestructionSavesPendingChangesWhenAsked) {
+    {
+        auto storage = MakeStorage();
+        storage->Initialize();
+        storage->SetInt("n", 5);
+    }
+    EXPECT_EQ(ReloadedValue("n"), "5");
+    {
+        auto storage = MakeStorage();
+        storage->saveOnQuit = false;
+        storage->Initialize();
+        storage->SetInt("n", 6);
+    }
+    EXPECT_EQ(ReloadedValue("n"), "5");
+}
+
+}  // namespace

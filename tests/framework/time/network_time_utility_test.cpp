@@ -1,0 +1,224 @@
+#include "framework/time/network_time_utility.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "ntp_responder.hpp"
+
+namespace Fennowcraft {
+namespace {
+
+using namespace std::chrono_literals;
+using Testing::Bytes;
+using Testing::NtpResponder;
+using Testing::Packet;
+using Testing::ServerFields;
+using Testing::ServerReply;
+
+constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
+constexpr std::uint32_t SECONDS_2023 = 0xE9000000;  // top bit set: NTP era 0
+
+// ---- Tick arithmetic ----------------------------------------------------------------------------
+
+TEST(NetworkTimeUtilityTicks, TimestampArithmetic) {
+    const struct {
+        const char* name;
+        std::uint32_t seconds;
+        std::uint32_t fraction;
+        std::int64_t roundTrip;
+        std::int64_t expected;
+    } cases[] = {
+        {"half-second fraction", SECONDS_2023, 0x8000'0000u, 0,
+         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t {SECONDS_2023} * TICKS_PER_SECOND + 5'000'000},
+        {"largest fraction stays below a second", SECONDS_2023, 0xFFFF'FFFFu, 0,
+         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t {SECONDS_2023} * TICKS_PER_SECOND + 9'999'999},
+        {"odd round trip is halved down", SECONDS_2023, 0, 3,
+         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t {SECONDS_2023} * TICKS_PER_SECOND + 1},
+        {"round trip adds half", SECONDS_2023, 0, 2 * TICKS_PER_SECOND,
+         NetworkTimeUtility::NTP_EPOCH_TICKS + (std::int64_t {SECONDS_2023} + 1) * TICKS_PER_SECOND},
+        {"last second of era 0", 0xFFFF'FFFFu, 0, 0,
+         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t {0xFFFF'FFFFu} * TICKS_PER_SECOND},
+        {"era 1 continues from 2036", 5, 0, 0,
+         NetworkTimeUtility::NTP_EPOCH_TICKS + NetworkTimeUtility::NTP_ERA_TICKS + 5 * TICKS_PER_SECOND},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NetworkTimeUtility::TimestampToTicks(c.seconds, c.fraction, c.roundTrip), c.expected) << c.name;
+    }
+    // 2036-02-07 06:28:16 UTC, where era 1 starts: 0001-01-01 + 743'305 days + 23'296 s.
+    EXPECT_EQ(NetworkTimeUtility::NTP_EPOCH_TICKS + NetworkTimeUtility::NTP_ERA_TICKS,
+              743'305LL * 86'400 * TICKS_PER_SECOND + 23'296LL * TICKS_PER_SECOND);
+}
+
+TEST(NetworkTimeUtilityTicks, TimeoutSecondsBecomeTruncatedMilliseconds) {
+    const struct {
+        float seconds;
+        int milliseconds;
+    } cases[] = {
+        {5.0f, 5000}, {0.0015f, 1}, {0.25f, 250}, {0.0f, 0}, {-1.0f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0}, {1e12f, 2147483520},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NetworkTimeUtility::TimeoutMilliseconds(c.seconds), c.milliseconds) << c.seconds;
+    }
+}
+
+// ---- Request and reply --------------------------------------------------------------------------
+
+TEST(NetworkTimeUtilityPacket, RequestIsAVersionThreeClientPacketCarryingTheNonce) {
+    const auto request = NetworkTimeUtility::BuildRequest(0x0102030405060708ULL);
+    EXPECT_EQ(request[0], 0x1B);
+    EXPECT_EQ((request[0] >> 3) & 0x7, 3);  // version 3
+    EXPECT_EQ(request[0] & 0x7, 3);         // client mode
+    for (std::size_t i = 1; i < 40; ++i) EXPECT_EQ(request[i], 0) << i;
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(request[40 + i], i + 1) << i;
+}
+
+TEST(NetworkTimeUtilityPacket, ReplyValidation) {
+    constexpr std::uint64_t NONCE = 0xA1B2C3D4E5F60718ULL;
+    const auto request = NetworkTimeUtility::BuildRequest(NONCE);
+    auto with = [&](auto change) {
+        ServerFields fields;
+        fields.fraction = 0x4000'0000u;
+        change(fields);
+        return ServerReply(request, fields);
+    };
+    const auto same = [](ServerFields&) {};
+    Bytes oversized = with(same);
+    oversized.resize(200, 0xEE);  // extension fields or trailing junk: only 48 bytes are read
+    Bytes short_reply = with(same);
+    short_reply.resize(47);
+    Bytes zero_transmit = with(same);
+    std::fill(zero_transmit.begin() + 40, zero_transmit.end(), std::uint8_t {0});
+
+    const struct {
+        const char* name;
+        Bytes reply;
+        bool ok;
+    } cases[] = {
+        {"well formed", with(same), true},
+        {"version 4 server", with([](ServerFields& f) { f.version = 4; }), true},
+        {"leap second pending", with([](ServerFields& f) { f.leap = 1; }), true},
+        {"oversized", oversized, true},
+        {"empty", Bytes {}, false},
+        {"short", short_reply, false},
+        {"garbage", Bytes(48, 0xFF), false},
+        {"client mode echo", with([](ServerFields& f) { f.mode = 3; }), false},
+        {"broadcast mode", with([](ServerFields& f) { f.mode = 5; }), false},
+        {"kiss of death", with([](ServerFields& f) { f.stratum = 0; }), false},
+        {"unsynchronised stratum", with([](ServerFields& f) { f.stratum = 16; }), false},
+        {"alarm leap indicator", with([](ServerFields& f) { f.leap = 3; }), false},
+        {"origin not echoed", with([](ServerFields& f) { f.echoOrigin = false; }), false},
+        {"zero transmit time", zero_transmit, false},
+    };
+    for (const auto& c : cases) {
+        const auto check = NetworkTimeUtility::ReadReply(c.reply, NONCE);
+        EXPECT_EQ(check.ok, c.ok) << c.name << ": " << check.failure;
+        EXPECT_EQ(check.failure.empty(), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(check.seconds, SECONDS_2023) << c.name;
+            EXPECT_EQ(check.fraction, 0x4000'0000u) << c.name;
+        }
+    }
+}
+
+// ---- The exchange over loopback -----------------------------------------------------------------
+
+std::optional<std::int64_t> Query(int port, float timeout) {
+    auto task = NetworkTimeUtility::GetNetworkTime("127.0.0.1", port, timeout);
+    EXPECT_TRUE(task.WaitFor(10s)) << "the query must end by itself";
+    return task.Get();
+}
+
+TEST(NetworkTimeUtilityQuery, AnswersWithTheServerTimeAdvancedByHalfTheRoundTrip) {
+    ServerFields fields;
+    fields.fraction = 0x8000'0000u;
+    const std::int64_t transmit = NetworkTimeUtility::TimestampToTicks(fields.seconds, fields.fraction, 0);
+    for (const auto delay : {0ms, 80ms}) {
+        NtpResponder server([&](const Packet& request) { return ServerReply(request, fields); }, delay);
+        const auto start = std::chrono::steady_clock::now();
+        const auto ticks = Query(server.Port(), 5.0f);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(ticks.has_value()) << delay.count();
+        const std::int64_t half_delay = std::chrono::duration_cast<std::chrono::microseconds>(delay).count() * 10 / 2;
+        const std::int64_t half_elapsed =
+            std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * 10 / 2;
+        EXPECT_GE(*ticks, transmit + half_delay) << delay.count();
+        EXPECT_LE(*ticks, transmit + half_elapsed) << delay.count();
+        EXPECT_EQ(server.LastRequest()[0], 0x1B);
+    }
+}
+
+TEST(NetworkTimeUtilityQuery, BadRepliesSilenceAndLatenessAnswerNone) {
+    const float timeout = 0.15f;
+    const struct {
+        const char* name;
+        NtpResponder::ReplyFunction reply;
+        std::chrono::milliseconds delay;
+    } cases[] = {
+        {"no reply", [](const Packet&) { return std::nullopt; }, 0ms},
+        {"reply after the timeout", [](const Packet& r) { return ServerReply(r); }, 400ms},
+        {"short reply", [](const Packet& r) { Bytes b = ServerReply(r); b.resize(20); return b; }, 0ms},
+        {"empty datagram", [](const Packet&) { return Bytes {}; }, 0ms},
+        {"garbage", [](const Packet&) { return Bytes(48, 0xFF); }, 0ms},
+        {"kiss of death", [](const Packet& r) { ServerFields f; f.stratum = 0; return ServerReply(r, f); }, 0ms},
+        {"stale origin", [](const Packet& r) { ServerFields f; f.echoOrigin = false; return ServerReply(r, f); },
+         0ms},
+    };
+    for (const auto& c : cases) {
+        NtpResponder server(c.reply, c.delay);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Query(server.Port(), timeout), std::nullopt) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.name;
+        EXPECT_EQ(server.Requests(), 1) << c.name;
+    }
+}
+
+TEST(NetworkTimeUtilityQuery, UnreachableServersAnswerNoneWithAReason) {
+    int closed_port = 0;
+    {
+        Platform::UdpSocket probe;
+        ASSERT_FALSE(probe.Open());
+        ASSERT_FALSE(probe.Bind(Platform::IpAddress::Loopback(), 0));
+        closed_port = probe.LocalPort();
+    }
+    const struct {
+        const char* name;
+        const char* server;
+        int port;
+        const char* reason;
+    } cases[] = {
+        {"nothing listens", "127.0.0.1", closed_port, "no reply"},
+        {"IPv6 address first", "::1", closed_port, "IPv6"},
+        {"port out of range", "127.0.0.1", 70000, "could not connect"},
+        {"impossible host name", "bad\nname\x01", 123, "could not resolve"},
+    };
+    for (const auto& c : cases) {
+        auto task = NetworkTimeUtility::QueryNetworkTime(c.server, c.port, 2.0f);
+        ASSERT_TRUE(task.WaitFor(10s)) << c.name;
+        const auto& answer = task.Get();
+        EXPECT_EQ(answer.ticks, std::nullopt) << c.name;
+        EXPECT_NE(answer.failure.find(c.reason), std::string::npos) << c.name << ": " << answer.failure;
+        EXPECT_EQ(NetworkTimeUtility::GetNetworkTime(c.server, c.port, 2.0f).Get(), std::nullopt) << c.name;
+    }
+}
+
+TEST(NetworkTimeUtilityQuery, AMissingServerNameFailsTheTask) {
+    auto task = NetworkTimeUtility::GetNetworkTime("", 123, 5.0f);
+    ASSERT_TRUE(task.IsCompleted());
+    ASSERT_TRUE(task.IsFaulted());
+    try {
+        task.Get();
+        FAIL() << "expected an argument error";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("ntpServer"), std::string::npos);
+    }
+    EXPECT_TRUE(NetworkTimeUtility::QueryNetworkTime("", 123, 5.0f).IsFaulted());
+}
+
+} // namespace
+} // namespace Fennowcraft

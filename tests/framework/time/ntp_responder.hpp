@@ -1,0 +1,116 @@
+#pragma once
+// A time server on 127.0.0.1 for tests: a thread bound to an ephemeral port that answers each
+// request with whatever the test's reply function builds, optionally late, or not at all.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "framework/time/network_time_utility.hpp"
+#include "platform/net/udp_socket.hpp"
+
+namespace Fennowcraft::Testing {
+
+using Bytes = std::vector<std::uint8_t>;
+using Packet = NetworkTimeUtility::Packet;
+
+struct ServerFields {
+    std::uint32_t seconds = 0xE9000000;  // 2023-11
+    std::uint32_t fraction = 0;
+    int leap = 0;
+    int version = 3;
+    int mode = 4;
+    int stratum = 2;
+    bool echoOrigin = true;
+};
+
+// A well-formed server reply to `request`, with the fields given.
+inline Bytes ServerReply(const Packet& request, const ServerFields& fields = {}) {
+    Bytes reply(NetworkTimeUtility::PACKET_SIZE, 0);
+    reply[0] = static_cast<std::uint8_t>((fields.leap << 6) | (fields.version << 3) | fields.mode);
+    reply[1] = static_cast<std::uint8_t>(fields.stratum);
+    if (fields.echoOrigin) {
+        for (std::size_t i = 0; i < 8; ++i) reply[24 + i] = request[40 + i];
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        reply[40 + i] = static_cast<std::uint8_t>(fields.seconds >> (24 - 8 * i));
+        reply[44 + i] = static_cast<std::uint8_t>(fields.fraction >> (24 - 8 * i));
+    }
+    return reply;
+}
+
+class NtpResponder {
+public:
+    // Returns the datagram to send back, or none to stay silent.
+    using ReplyFunction = std::function<std::optional<Bytes>(const Packet& request)>;
+
+    explicit NtpResponder(ReplyFunction reply, std::chrono::milliseconds delay = std::chrono::milliseconds(0))
+        : reply_(std::move(reply)), delay_(delay) {
+        if (socket_.Open() || socket_.Bind(Platform::IpAddress::Loopback(), 0)) {
+            throw std::runtime_error("NtpResponder: cannot bind a loopback port");
+        }
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~NtpResponder() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    NtpResponder(const NtpResponder&) = delete;
+    NtpResponder& operator=(const NtpResponder&) = delete;
+
+    int Port() const { return socket_.LocalPort(); }
+    int Requests() const { return requests_; }
+    Packet LastRequest() const {
+        std::lock_guard lock(mutex_);
+        return lastRequest_;
+    }
+
+private:
+    void Serve() {
+        using namespace std::chrono_literals;
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (stop_) return;
+            }
+            Packet request {};
+            Platform::IpAddress sender;
+            int sender_port = 0;
+            const auto got = socket_.ReceiveFrom(request, 10ms, sender, sender_port);
+            if (got.error) continue;
+            {
+                std::lock_guard lock(mutex_);
+                lastRequest_ = request;
+            }
+            ++requests_;
+            const std::optional<Bytes> reply = reply_(request);
+            {
+                std::unique_lock lock(mutex_);
+                if (wake_.wait_for(lock, delay_, [this] { return stop_; })) return;
+            }
+            if (reply) socket_.SendTo(*reply, sender, sender_port);
+        }
+    }
+
+    ReplyFunction reply_;
+    std::chrono::milliseconds delay_;
+    Platform::UdpSocket socket_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::atomic<int> requests_ {0};
+    Packet lastRequest_ {};
+    std::thread thread_;
+};
+
+} // namespace Fennowcraft::Testing

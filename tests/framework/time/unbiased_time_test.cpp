@@ -1,0 +1,413 @@
+#include "framework/time/unbiased_time.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/time/network_time_utility.hpp"
+#include "ntp_responder.hpp"
+#include "platform/clock/device_clock.hpp"
+#include "platform/core/main_thread_dispatcher.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/scene/game_object.hpp"
+#include "platform/scene/objects.hpp"
+
+namespace Fennowcraft {
+namespace {
+
+using Platform::DateTime;
+using Platform::DateTimeKind;
+using Result = std::optional<std::int64_t>;
+
+constexpr std::int64_t SECOND = UnbiasedTime::TICKS_PER_SECOND;
+// 2025-01-01 00:00:00 UTC.
+constexpr std::int64_t SERVER_TICKS = 638'712'864'000'000'000;
+
+// Stands in for the time server: every query the clock makes is recorded and waits until the
+// test answers it (or answers at once in auto mode).
+class FakeTimeServer {
+public:
+    struct Query {
+        std::string server;
+        int port = 0;
+        float timeout = 0;
+        Platform::AsyncTaskSource<Result> answer;
+    };
+
+    std::deque<Query> queries;
+    // When set, each query is answered at once with this (none = a failed attempt).
+    std::optional<Result> autoAnswer;
+    bool throwOnQuery = false;
+
+    UnbiasedTime::NetworkTimeQuery Function() {
+        return [this](std::string_view server, int port, float timeout) {
+            if (throwOnQuery) throw std::runtime_error("no socket");
+            Query& q = queries.emplace_back(Query {std::string(server), port, timeout, {}});
+            if (autoAnswer) q.answer.SetResult(*autoAnswer);
+            return q.answer.Task();
+        };
+    }
+    std::size_t Asked() const { return queries.size(); }
+    void Answer(Result result) { queries.back().answer.SetResult(result); }
+    void Fault() { queries.back().answer.SetError(std::make_exception_ptr(std::invalid_argument("ntpServer"))); }
+};
+
+// A headless engine with whole-second frames (so app time and the clock's tick arithmetic line
+// up exactly), the fake server installed and the shared clock state fresh.
+class UnbiasedTimeTest : public testing::Test {
+protected:
+    explicit UnbiasedTimeTest(double frameSeconds = 1.0) : frameSeconds_(frameSeconds) {}
+
+    void SetUp() override {
+        Platform::MainThreadDispatcher::Clear();
+        UnbiasedTime::SetNetworkTimeQuery(server.Function());
+        Platform::EngineOptions options;
+        options.frameDuration = frameSeconds_;
+        engine = std::make_unique<Platform::Engine>(options);
+        ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Uninitialized);
+    }
+    void TearDown() override {
+        engine.reset();  // destroys the clock, which resets the shared status
+        UnbiasedTime::SetNetworkTimeQuery({});
+        UnbiasedTime::SetDefaultNtpServer({});
+        Platform::MainThreadDispatcher::Clear();
+    }
+
+    // A clock placed in a scene, with its settings applied before it wakes.
+    UnbiasedTime& PlaceClock(std::int32_t maxRetry = UnbiasedTime::DEFAULT_MAX_RETRY) {
+        Platform::GameObject& object = Platform::GameObject::Create("Clock");
+        object.SetActive(false);
+        UnbiasedTime& clock = object.AddComponent<UnbiasedTime>();
+        clock.maxRetry = maxRetry;
+        object.SetActive(true);  // Awake now
+        return clock;
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) engine->Step();
+    }
+    // Starts the clock and lets its first cycle succeed with `ticks`.
+    UnbiasedTime& SyncedClock(std::int64_t ticks = SERVER_TICKS) {
+        UnbiasedTime& clock = PlaceClock();
+        Frames(2);
+        server.Answer(ticks);
+        Frames(1);
+        EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+        return clock;
+    }
+
+    FakeTimeServer server;
+    std::unique_ptr<Platform::Engine> engine;
+
+private:
+    double frameSeconds_;
+};
+
+// ---- Creation and the single instance -----------------------------------------------------------
+
+TEST_F(UnbiasedTimeTest, CreationStartsACycleWithTheDefaultServer) {
+    UnbiasedTime& clock = PlaceClock();
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+    ASSERT_EQ(server.Asked(), 1u);
+    EXPECT_EQ(server.queries[0].server, UnbiasedTime::DEFAULT_NTP_SERVER);
+    EXPECT_EQ(server.queries[0].port, 123);
+    EXPECT_EQ(server.queries[0].timeout, 5.0f);
+    EXPECT_FALSE(clock.ConfidenceIsHigh());
+    EXPECT_EQ(clock.maxRetry, 3);
+    EXPECT_EQ(clock.intervalTicks, 640'000'000);
+    // A placed clock is the instance: reading Instance creates nothing.
+    EXPECT_EQ(UnbiasedTime::Instance().Get(), &clock);
+    EXPECT_EQ(Platform::GameObject::Find("UnbiasedTimeManager"), nullptr);
+}
+
+TEST_F(UnbiasedTimeTest, InstanceCreatesOnePersistentManagerOnFirstUse) {
+    UnbiasedTime::SetDefaultNtpServer("time.example.test");
+    const Platform::Ref<UnbiasedTime> clock = UnbiasedTime::Instance();
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock->gameObject().name(), "UnbiasedTimeManager");
+    EXPECT_EQ(clock->ntpServer, "time.example.test");
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+    EXPECT_EQ(UnbiasedTime::Instance(), clock);  // no second manager
+    EXPECT_EQ(server.Asked(), 1u);
+
+    const Platform::Ref<Platform::GameObject> scenery = Platform::GameObject::Create("Scenery");
+    engine->LoadSceneFromText(R"({"objects": []})", "empty.json", "Empty");
+    Frames(1);
+    EXPECT_FALSE(scenery) << "the load replaced the scene";
+    EXPECT_TRUE(clock) << "the clock survives scene loads";
+    EXPECT_EQ(UnbiasedTime::Instance(), clock);
+}
+
+TEST_F(UnbiasedTimeTest, ADestroyedClockIgnoresItsLateAnswerAndFreesTheInstance) {
+    UnbiasedTime& clock = PlaceClock();
+    const Platform::Ref<UnbiasedTime> handle = clock;
+    Platform::Destroy(clock.gameObject());
+    Frames(1);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Uninitialized);
+    server.Answer(SERVER_TICKS);  // arrives after the clock is gone
+    Frames(1);
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Uninitialized);
+    const auto fresh = UnbiasedTime::Instance();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->gameObject().name(), "UnbiasedTimeManager");
+}
+
+// ---- A successful sync --------------------------------------------------------------------------
+
+TEST_F(UnbiasedTimeTest, ASuccessfulAnswerSetsTheTimeAndTellsListeners) {
+    UnbiasedTime& clock = PlaceClock();
+    std::vector<std::pair<bool, DateTime>> heard;
+    clock.onTimeReceive.Add([&](bool success, DateTime time) { heard.emplace_back(success, time); });
+    const auto removed = clock.onTimeReceive.Add([&](bool, DateTime) { ADD_FAILURE() << "removed listener"; });
+    clock.onTimeReceive.Remove(removed);
+
+    Frames(3);
+    // Before any set the time is just the app's running time: a date early in year 1.
+    EXPECT_EQ(clock.TimeTicks(), UnbiasedTime::UnscaledTicks());
+    EXPECT_EQ(clock.UtcNow().Ticks(), clock.TimeTicks());
+    EXPECT_EQ(clock.Now(), UnbiasedTime::GetLocalDateTime(clock.TimeTicks()));
+    EXPECT_EQ(clock.UtcNow().ToCivil().year, 1);
+
+    server.Answer(SERVER_TICKS);
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating) << "the answer is taken in the frame loop";
+    Frames(1);
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+    EXPECT_TRUE(clock.ConfidenceIsHigh());
+    EXPECT_EQ(clock.LastNetworkTicks(), SERVER_TICKS);
+    EXPECT_EQ(clock.LastGameTicks(), UnbiasedTime::UnscaledTicks());
+    EXPECT_EQ(clock.UtcNow(), DateTime(SERVER_TICKS, DateTimeKind::Utc));
+    EXPECT_EQ(clock.Now(), UnbiasedTime::GetLocalDateTime(SERVER_TICKS));
+    EXPECT_EQ(clock.Now().Kind(), DateTimeKind::Local);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_TRUE(heard[0].first);
+    EXPECT_EQ(heard[0].second, clock.Now());
+
+    Frames(10);  // the app clock, not the device clock, moves the time on
+    EXPECT_EQ(clock.UtcNow().Ticks(), SERVER_TICKS + 10 * SECOND);
+    EXPECT_EQ(heard.size(), 1u);
+}
+
+class UnbiasedTimeQuarterFrames : public UnbiasedTimeTest {
+protected:
+    UnbiasedTimeQuarterFrames() : UnbiasedTimeTest(0.25) {}
+};
+
+TEST_F(UnbiasedTimeQuarterFrames, TheTimeMovesInWholeSecondsBetweenSyncs) {
+    UnbiasedTime& clock = SyncedClock();
+    std::int64_t previous = clock.UtcNow().Ticks();
+    int changes = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        Frames(1);
+        const std::int64_t now = clock.UtcNow().Ticks();
+        EXPECT_EQ((now - SERVER_TICKS) % SECOND, 0) << frame;
+        if (now != previous) {
+            EXPECT_EQ(now - previous, SECOND) << frame;
+            ++changes;
+        }
+        previous = now;
+    }
+    EXPECT_EQ(changes, 10);  // 40 quarter-second frames
+}
+
+// ---- Refresh interval ---------------------------------------------------------------------------
+
+TEST_F(UnbiasedTimeTest, ANewCycleStartsOnlyOnceMoreThanTheIntervalHasPassed) {
+    for (const std::int64_t interval : {1, 3, 64}) {
+        engine.reset();
+        server.queries.clear();
+        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions {1.0});
+        UnbiasedTime& clock = SyncedClock();
+        if (interval != 64) clock.SetRefreshInterval(interval);
+        const std::size_t asked = server.Asked();
+        while (clock.TicksSinceLastUpdate() < interval * SECOND) {
+            Frames(1);
+            ASSERT_EQ(server.Asked(), asked) << interval << " s: too early at " << clock.TicksSinceLastUpdate();
+        }
+        EXPECT_EQ(clock.TicksSinceLastUpdate(), interval * SECOND);
+        Frames(1);
+        EXPECT_EQ(server.Asked(), asked + 1) << interval << " s";
+        EXPECT_EQ(clock.TicksSinceLastUpdate(), (interval + 1) * SECOND);
+        EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+    }
+}
+
+TEST_F(UnbiasedTimeTest, RefreshIntervalIsWholeSecondsOverTicks) {
+    UnbiasedTime& clock = PlaceClock();
+    EXPECT_EQ(clock.RefreshInterval(), 64);
+    clock.SetRefreshInterval(30);
+    EXPECT_EQ(clock.intervalTicks, 300'000'000);
+    EXPECT_EQ(clock.RefreshInterval(), 30);
+    clock.intervalTicks = 15 * SECOND + SECOND / 2;
+    EXPECT_EQ(clock.RefreshInterval(), 15);
+    clock.SetRefreshInterval(INT64_MAX);  // saturates instead of overflowing
+    EXPECT_GT(clock.intervalTicks, 0);
+}
+
+// ---- Failed attempts, retries and the fallback --------------------------------------------------
+
+TEST_F(UnbiasedTimeTest, EveryKindOfFailedAttemptIsRetriedUntilMaxRetryThenTheDeviceClockSeedsTheTime) {
+    const struct {
+        const char* name;
+        std::int32_t maxRetry;
+        int failure;  // 0 none, 1 faulted task, 2 query throws
+    } cases[] = {
+        {"none answered", 3, 0}, {"faulted task", 3, 1}, {"query throws", 2, 2},
+        {"one attempt", 1, 0},   {"no attempt at all", 0, 0}, {"negative retries", -4, 0},
+    };
+    for (const auto& c : cases) {
+        engine.reset();
+        server.queries.clear();
+        server.throwOnQuery = c.failure == 2;
+        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions {1.0});
+        std::vector<std::pair<bool, DateTime>> heard;
+        Platform::GameObject& object = Platform::GameObject::Create("Clock");
+        object.SetActive(false);
+        UnbiasedTime& clock = object.AddComponent<UnbiasedTime>();
+        clock.maxRetry = c.maxRetry;
+        clock.onTimeReceive.Add([&](bool success, DateTime time) { heard.emplace_back(success, time); });
+        const DateTime before = Platform::DeviceClock::UtcNow();
+        object.SetActive(true);
+
+        for (int attempt = 0; attempt < c.maxRetry && c.failure != 2; ++attempt) {
+            ASSERT_EQ(server.Asked(), static_cast<std::size_t>(attempt + 1)) << c.name;
+            EXPECT_EQ(clock.RetryCount(), attempt) << c.name;
+            EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating) << c.name;
+            if (c.failure == 0) server.Answer(std::nullopt);
+            if (c.failure == 1) server.Fault();
+            Frames(1);  // the next attempt starts as soon as the answer is taken
+        }
+        const DateTime after = Platform::DeviceClock::UtcNow();
+        EXPECT_EQ(server.Asked(), c.failure == 2 ? 0u : static_cast<std::size_t>(std::max(c.maxRetry, 0)))
+            << c.name;
+        EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Failed) << c.name;
+        EXPECT_FALSE(clock.ConfidenceIsHigh()) << c.name;
+        EXPECT_GE(clock.LastNetworkTicks(), before.Ticks()) << c.name;
+        EXPECT_LE(clock.LastNetworkTicks(), after.Ticks()) << c.name;
+        ASSERT_EQ(heard.size(), 1u) << c.name;
+        EXPECT_FALSE(heard[0].first) << c.name;
+        EXPECT_EQ(heard[0].second, UnbiasedTime::GetLocalDateTime(clock.LastNetworkTicks())) << c.name;
+    }
+}
+
+TEST_F(UnbiasedTimeTest, SuccessOnALaterAttemptEndsTheCycle) {
+    UnbiasedTime& clock = PlaceClock();
+    server.Answer(std::nullopt);
+    Frames(1);
+    server.Fault();
+    Frames(1);
+    ASSERT_EQ(server.Asked(), 3u);
+    EXPECT_EQ(clock.RetryCount(), 2);
+    server.Answer(SERVER_TICKS);
+    Frames(1);
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+    EXPECT_EQ(clock.LastNetworkTicks(), SERVER_TICKS);
+    Frames(3);
+    EXPECT_EQ(server.Asked(), 3u);
+}
+
+TEST_F(UnbiasedTimeTest, AFailedCycleAfterASyncKeepsTheTimeAndConfidence) {
+    UnbiasedTime& clock = SyncedClock();
+    int heard = 0;
+    clock.onTimeReceive.Add([&](bool, DateTime) { ++heard; });
+    const std::int64_t last_game = clock.LastGameTicks();
+    Frames(5);
+    server.autoAnswer = Result {};  // the network is gone: every attempt fails at once
+    engine->SendApplicationFocus(true);
+    ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+    Frames(3);  // each failed answer is taken, and the next attempt made, in the next frame
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Failed);
+    EXPECT_EQ(clock.RetryCount(), 3);
+    EXPECT_TRUE(clock.ConfidenceIsHigh()) << "confidence is never reset";
+    EXPECT_EQ(clock.LastNetworkTicks(), SERVER_TICKS);
+    EXPECT_EQ(clock.LastGameTicks(), last_game);
+    EXPECT_EQ(heard, 0) << "no fallback once a time was set";
+    EXPECT_EQ(clock.UtcNow().Ticks(), SERVER_TICKS + clock.TicksSinceLastUpdate());
+}
+
+TEST_F(UnbiasedTimeTest, WithoutNetworkTheClockKeepsRetryingOnceTheLastSetIsOlderThanTheInterval) {
+    UnbiasedTime& clock = SyncedClock();
+    clock.SetRefreshInterval(2);
+    server.autoAnswer = Result {};
+    std::size_t asked = server.Asked();
+    for (int round = 0; round < 3; ++round) {
+        Frames(4);  // one failing cycle (3 attempts) fits in these frames
+        EXPECT_GT(server.Asked(), asked) << round;
+        asked = server.Asked();
+    }
+    EXPECT_EQ(clock.LastNetworkTicks(), SERVER_TICKS);
+    EXPECT_TRUE(clock.ConfidenceIsHigh());
+}
+
+// ---- Focus --------------------------------------------------------------------------------------
+
+TEST_F(UnbiasedTimeTest, RegainingFocusRefreshesUnlessACycleRuns) {
+    UnbiasedTime& clock = PlaceClock();
+    server.Answer(std::nullopt);
+    Frames(1);
+    ASSERT_EQ(clock.RetryCount(), 1);
+    engine->SendApplicationFocus(true);  // during a cycle: the count resets, nothing starts
+    EXPECT_EQ(clock.RetryCount(), 0);
+    EXPECT_EQ(server.Asked(), 2u);
+    server.Answer(SERVER_TICKS);
+    Frames(1);
+    ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+
+    engine->SendApplicationFocus(false);  // losing focus does nothing
+    EXPECT_EQ(server.Asked(), 2u);
+    engine->SendApplicationFocus(true);  // idle: a cycle starts at once
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+    EXPECT_EQ(server.Asked(), 3u);
+    EXPECT_EQ(clock.RetryCount(), 0);
+    server.Answer(SERVER_TICKS + 100 * SECOND);
+    Frames(1);
+    EXPECT_EQ(clock.UtcNow().Ticks(), SERVER_TICKS + 100 * SECOND);
+}
+
+TEST_F(UnbiasedTimeTest, InitializeAndGetTimeDoNotStartASecondCycle) {
+    UnbiasedTime& clock = PlaceClock();
+    clock.GetTime();
+    clock.Initialize();
+    EXPECT_EQ(server.Asked(), 1u);
+    server.Answer(SERVER_TICKS);
+    Frames(1);
+    clock.Initialize();
+    EXPECT_EQ(server.Asked(), 2u);
+}
+
+// ---- Over the real query: loopback server, background thread, main-thread continuation ----------
+
+TEST_F(UnbiasedTimeTest, SyncsOverUdpWithoutHoldingUpFrames) {
+    Testing::ServerFields fields;
+    fields.seconds = 3'944'678'400u;  // 2025-01-01 00:00:00 UTC
+    Testing::NtpResponder responder(
+        [&](const Testing::Packet& request) { return Testing::ServerReply(request, fields); },
+        std::chrono::milliseconds(100));
+    const int port = responder.Port();
+    UnbiasedTime::SetNetworkTimeQuery([port](std::string_view host, int, float) {
+        return NetworkTimeUtility::GetNetworkTime(host, port, 2.0f);
+    });
+    UnbiasedTime::SetDefaultNtpServer("127.0.0.1");
+    UnbiasedTime& clock = PlaceClock();
+    EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
+    Frames(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int frames = 0;
+    while (UnbiasedTime::Status() == TimeStatus::Updating && std::chrono::steady_clock::now() < deadline) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_GT(frames, 0) << "frames ran while the reply was on its way";
+    ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+    EXPECT_GE(clock.LastNetworkTicks(), SERVER_TICKS);
+    EXPECT_LT(clock.LastNetworkTicks(), SERVER_TICKS + 10 * SECOND);
+}
+
+} // namespace
+} // namespace Fennowcraft

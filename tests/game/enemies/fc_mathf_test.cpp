@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+#include "game/enemies/fc_mathf.hpp"
+#include "tests/game/actors/player_test_rig.hpp"
+
+namespace {
+
+using namespace GameTests;
+using Game::Damageable;
+using Game::FCMathf;
+using Platform::Vector3;
+
+Vector3 AtAngle(float degrees, float distance) {
+    const float r = degrees * Platform::Math::Deg2Rad;
+    return {std::sin(r) * distance, 0.0f, std::cos(r) * distance};
+}
+
+class TargetSearchTest : public ::testing::Test {
+protected:
+    Platform::Ref<Damageable> Search(float range, float cone, bool requireLOS = true) {
+        return FCMathf::GetClosestValidTarget(origin, range, cone, kEnemyMask, requireLOS);
+    }
+
+    Platform::Testing::TestWorld world;
+    Platform::GameObject& origin = world.Create("Origin");  // at the origin, facing +z
+};
+
+TEST_F(TargetSearchTest, FindsNothingOutOfRangeOffTheLayersOrWithoutADamageable) {
+    EXPECT_FALSE(Search(5.0f, 360.0f));
+    MakeActor(world, "Far", {0.0f, 0.0f, 6.0f});
+    MakeActor<Damageable>(world, "Zombie", {0.0f, 0.0f, 2.0f}, 10.0f, 10);
+    Platform::GameObject& bare = world.Create("Bare", {0.0f, 0.0f, 3.0f});
+    bare.SetLayer(kEnemyLayer);
+    bare.AddComponent<Platform::SphereCollider>();
+    // A Damageable above the collider's own object does not count.
+    Platform::GameObject& parent = world.Create("Parent", {1.0f, 0.0f, 3.0f});
+    parent.AddComponent<TestEnemy>();
+    Platform::GameObject& child = world.Create("Child", {1.0f, 0.0f, 3.0f});
+    child.transform().SetParent(&parent.transform());
+    child.SetLayer(kEnemyLayer);
+    child.AddComponent<Platform::SphereCollider>();
+    Platform::Physics::SyncTransforms();
+
+    EXPECT_FALSE(Search(5.0f, 360.0f));
+}
+
+struct ConeCase {
+    float candidateAngle;
+    float cone;
+    bool found;
+};
+
+void PrintTo(const ConeCase& c, std::ostream* os) {
+    *os << "candidate at " << c.candidateAngle << " deg, cone " << c.cone;
+}
+
+class ConeCases : public TargetSearchTest, public ::testing::WithParamInterface<ConeCase> {};
+
+TEST_P(ConeCases, AcceptsStrictlyInsideHalfTheCone) {
+    MakeActor(world, "Candidate", AtAngle(GetParam().candidateAngle, 3.0f));
+    EXPECT_EQ(static_cast<bool>(Search(5.0f, GetParam().cone)), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConeCases,
+                         ::testing::Values(ConeCase {0.0f, 10.0f, true}, ConeCase {44.0f, 90.0f, true},
+                                           ConeCase {46.0f, 90.0f, false}, ConeCase {-44.0f, 90.0f, true},
+                                           ConeCase {150.0f, 306.0f, true}, ConeCase {-152.0f, 306.0f, true},
+                                           ConeCase {155.0f, 306.0f, false}, ConeCase {180.0f, 306.0f, false},
+                                           ConeCase {179.0f, 360.0f, true}, ConeCase {180.0f, 360.0f, false}));
+
+TEST_F(TargetSearchTest, PrefersTheFacingOverTheDistance) {
+    MakeActor(world, "Near", AtAngle(20.0f, 1.5f));
+    TestEnemy& ahead = MakeActor(world, "Ahead", AtAngle(5.0f, 4.0f));
+    EXPECT_EQ(Search(5.0f, 180.0f).Get(), &ahead);
+}
+
+TEST_F(TargetSearchTest, AnExactTieGoesToTheFirstReportedCollider) {
+    TestEnemy& first = MakeActor(world, "First", AtAngle(-30.0f, 3.0f));
+    MakeActor(world, "Second", AtAngle(30.0f, 3.0f));
+    EXPECT_EQ(Search(5.0f, 180.0f).Get(), &first);
+}
+
+TEST_F(TargetSearchTest, SightBlockedByDefaultGeometryFallsBackToTheNextBest) {
+    MakeActor(world, "Ahead", AtAngle(0.0f, 4.0f));
+    TestEnemy& aside = MakeActor(world, "Aside", AtAngle(40.0f, 3.0f));
+    MakeWall(world, {0.0f, 0.5f, 2.0f}, {1.0f, 3.0f, 0.2f});  // hides only the one ahead
+    for (const bool requireLOS : {true, false}) {
+        EXPECT_EQ(Search(5.0f, 180.0f, requireLOS).Get(), &aside) << "requireLOS " << requireLOS;
+    }
+    MakeWall(world, AtAngle(40.0f, 1.5f) + Vector3 {0.0f, 0.5f, 0.0f}, {1.0f, 3.0f, 1.0f});
+    EXPECT_FALSE(Search(5.0f, 180.0f));
+}
+
+TEST_F(TargetSearchTest, WallsOnOtherLayersDoNotHideAndCandidatesOnDefaultHideThemselves) {
+    TestEnemy& ahead = MakeActor(world, "Ahead", AtAngle(0.0f, 4.0f));
+    MakeWall(world, {0.0f, 0.5f, 2.0f}, {1.0f, 3.0f, 0.2f}, kWallLayer);
+    EXPECT_EQ(Search(5.0f, 90.0f).Get(), &ahead);
+
+    Damageable& onDefault = MakeActor<Damageable>(world, "OnDefault", AtAngle(-60.0f, 2.0f), 10.0f, kDefaultLayer);
+    EXPECT_FALSE(FCMathf::GetClosestValidTarget(origin, 5.0f, 360.0f, kDefaultMask, true));
+    (void)onDefault;
+}
+
+TEST_F(TargetSearchTest, ACandidateStraightAboveCountsAsDeadAhead) {
+    TestEnemy& above = MakeActor(world, "Above", {0.0f, 3.0f, 0.0f});
+    EXPECT_EQ(Search(5.0f, 1.0f).Get(), &above);
+}
+
+TEST_F(TargetSearchTest, HealthIsNotLookedAt) {
+    TestEnemy& dead = MakeActor(world, "Dead", AtAngle(0.0f, 2.0f), 0.0f);
+    EXPECT_FALSE(dead.IsAlive());
+    EXPECT_EQ(Search(5.0f, 90.0f).Get(), &dead);
+}
+
+TEST_F(TargetSearchTest, TheOriginsFacingAndPositionAreUsed) {
+    TestEnemy& east = MakeActor(world, "East", {6.0f, 0.0f, 1.0f});
+    origin.transform().SetPosition({3.0f, 0.0f, 1.0f});
+    origin.transform().SetRotation(Platform::Math::LookRotation({1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(Search(4.0f, 30.0f).Get(), &east);
+    origin.transform().SetRotation(Platform::Math::LookRotation({-1.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(Search(4.0f, 30.0f));
+}
+
+TEST(FlatVectorTest, FlatDirectionKeepsTheHorizontalDistance) {
+    const Vector3 d = FCMathf::GetFlatDirection({1.0f, 5.0f, 1.0f}, {4.0f, -2.0f, 5.0f});
+    EXPECT_EQ(d, (Vector3 {3.0f, 0.0f, 4.0f}));
+    EXPECT_FLOAT_EQ(Platform::Math::Magnitude(d), 5.0f);
+    EXPECT_EQ(FCMathf::ConvertToFlatVector({2.0f, 7.0f, -3.0f}), (Vector3 {2.0f, 0.0f, -3.0f}));
+}
+
+TEST_F(TargetSearchTest, AbilitiesSearchWithTheirOwnParameters) {
+    Game::Player::Abilities::BiteAbility bite;
+    bite.maxRange = 2.0f;
+    bite.maxAimAssistAngle = 60.0f;
+    bite.targetLayer = kEnemyMask;
+    MakeActor(world, "Beyond", AtAngle(0.0f, 3.0f));
+    EXPECT_FALSE(bite.GetClosestValidTarget(origin));
+    TestEnemy& inside = MakeActor(world, "Inside", AtAngle(25.0f, 1.5f));
+    EXPECT_EQ(bite.GetClosestValidTarget(origin).Get(), &inside);
+    bite.maxAimAssistAngle = 40.0f;
+    EXPECT_FALSE(bite.GetClosestValidTarget(origin));
+}
+
+} // namespace

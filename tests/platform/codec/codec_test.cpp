@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "platform/codec/aes_cbc.hpp"
+#include "platform/codec/base64.hpp"
+#include "platform/codec/codec_error.hpp"
+#include "platform/codec/gzip.hpp"
+#include "platform/codec/md5.hpp"
+#include "platform/codec/secure_random.hpp"
+#include "platform/codec/xml.hpp"
+
+namespace {
+
+using namespace Platform;
+
+std::string Text(const Bytes& bytes) { return std::string(AsText(bytes)); }
+
+TEST(Base64, EncodesRfc4648Vectors) {
+    struct Case {
+        const char* plain;
+        const char* encoded;
+    };
+    for (const Case& c :
+         {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foob", "Zm9vYg=="},
+          Case{"fooba", "Zm9vYmE="}, Case{"foobar", "Zm9vYmFy"}, Case{"\xfb\xff", "+/8="}}) {
+        EXPECT_EQ(Base64::Encode(AsBytes(c.plain)), c.encoded);
+        EXPECT_EQ(Text(Base64::Decode(c.encoded)), c.plain);
+    }
+}
+
+TEST(Base64, RejectsAnythingButWholePaddedGroups) {
+    for (const char* bad : {"Zg", "Zg=", "Zm9v\n", " Zm9v", "Zm9v====", "Z===", "Zg==Zg==", "Zm-v", "Zm_v",
+                            "=Zm9", "Zm9vYg=\x01"}) {
+        EXPECT_FALSE(Base64::IsValid(bad)) << bad;
+        EXPECT_THROW(Base64::Decode(bad), CodecError) << bad;
+    }
+}
+
+TEST(Md5, MatchesRfc1321Vectors) {
+    EXPECT_EQ(Base64::Encode(Md5::Compute({})), "1B2M2Y8AsgTpgAmY7PhCfg==");
+    const auto abc = Md5::Compute(AsBytes("abc"));  // 900150983cd24fb0d6963f7d28e17f72
+    EXPECT_EQ(abc[0], 0x90);
+    EXPECT_EQ(abc[15], 0x72);
+}
+
+TEST(AesCbc, RoundTripsEveryKeySizeAndPadsToWholeBlocks) {
+    const Bytes iv = SecureRandom::Generate(16);
+    for (std::size_t keySize : {16U, 24U, 32U}) {
+        const Bytes key = SecureRandom::Generate(keySize);
+        for (std::size_t length : {0U, 1U, 15U, 16U, 17U, 1000U}) {
+            const Bytes plain(length, 0x5a);
+            const Bytes cipher = AesCbc::Encrypt(key, iv, plain);
+            EXPECT_EQ(cipher.size(), (length / 16 + 1) * 16);
+            EXPECT_EQ(AesCbc::Decrypt(key, iv, cipher), plain);
+        }
+    }
+}
+
+TEST(AesCbc, MatchesOpenSslAndRejectsBadSizesAndPadding) {
+    const Bytes key(32, 7);
+    const Bytes iv(16, 9);
+    const std::string plain = "sixteen byte msg";
+    const Bytes ours = AesCbc::Encrypt(key, iv, AsBytes(plain));
+    // The same through OpenSSL's one-shot interface directly.
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    Bytes theirs(64);
+    int n1 = 0;
+    int n2 = 0;
+    EVP_EncryptInit_ex(context, EVP_aes_256_cbc(), nullptr, key.data(), iv.data());
+    EVP_EncryptUpdate(context, theirs.data(), &n1, AsBytes(plain).data(), static_cast<int>(plain.size()));
+    EVP_EncryptFinal_ex(context, theirs.data() + n1, &n2);
+    EVP_CIPHER_CTX_free(context);
+    theirs.resize(static_cast<std::size_t>(n1 + n2));
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours.size(), 32U);
+
+    EXPECT_THROW(AesCbc::Encrypt(Bytes(15), iv, {}), CodecError);
+    EXPECT_THROW(AesCbc::Encrypt(key, Bytes(8), {}), CodecError);
+    EXPECT_THROW(AesCbc::Decrypt(key, iv, Bytes(17)), CodecError);
+    EXPECT_THROW(AesCbc::Decrypt(key, iv, Bytes()), CodecError);
+    Bytes damaged = ours;
+    damaged.back() ^= 0x01;  // breaks the padding of the last block
+    EXPECT_THROW(AesCbc::Decrypt(key, iv, damaged), CodecError);
+    EXPECT_THROW(AesCbc::Decrypt(Bytes(32, 8), iv, ours), CodecError);
+}
+
+// Reads a gzip member with zlib directly, returning the header comment and the content.
+std::pair<std::string, std::string> ZlibGunzip(const Bytes& data) {
+    z_stream z{};
+    inflateInit2(&z, 31);
+    char comment[128] = {};
+    gz_header header{};
+    header.comment = reinterpret_cast<Bytef*>(comment);
+    header.comm_max = sizeof(comment);
+    inflateGetHeader(&z, &header);
+    std::string out(1 << 20, '\0');
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return {comment, out};
+}
+
+TEST(Gzip, WritesTheCommentAndReadsBackThroughZlib) {
+    const std::string content(50000, 'x');
+    const Bytes packed = Gzip::Compress(AsBytes(content), "note", 2048);
+    ASSERT_GE(packed.size(), 10U);
+    EXPECT_EQ(packed[0], 0x1f);
+    EXPECT_EQ(packed[1], 0x8b);
+    EXPECT_EQ(packed[3] & 0x10, 0x10);  // FCOMMENT
+    EXPECT_EQ(packed[8], 2);            // best compression
+    const auto [comment, out] = ZlibGunzip(packed);
+    EXPECT_EQ(comment, "note");
+    EXPECT_EQ(out, content);
+    EXPECT_EQ(Text(Gzip::Decompress(packed, 4096)), content);
+
+    const Bytes empty = Gzip::Compress({}, "c");
+    EXPECT_EQ(ZlibGunzip(empty).first, "c");
+    EXPECT_TRUE(Gzip::Decompress(empty).empty());
+}
+
+TEST(Gzip, ReadsConcatenatedMembersAndRejectsDamagedData) {
+    Bytes two = Gzip::Compress(AsBytes("ab"), "1");
+    const Bytes second = Gzip::Compress(AsBytes("cd"), "2");
+    two.insert(two.end(), second.begin(), second.end());
+    EXPECT_EQ(Text(Gzip::Decompress(two, 64)), "abcd");
+
+    const Bytes good = Gzip::Compress(AsBytes(std::string(3000, 'q') + "tail"), "c");
+    Bytes truncated(good.begin(), good.end() - 5);
+    Bytes flipped = good;
+    flipped[flipped.size() - 6] ^= 0xff;  // the CRC
+    Bytes trailing = good;
+    trailing.push_back(0);
+    for (const Bytes& bad : {truncated, flipped, trailing, Bytes{1, 2, 3}, Bytes{}}) {
+        EXPECT_THROW(Gzip::Decompress(bad), CodecError);
+    }
+}
+
+TEST(Xml, SavesTheStoredFormExactly) {
+    pugi::xml_document document;
+    auto root = document.append_child("root");
+    root.append_child("text").text().set("a & b < c > d \" ' é");
+    root.append_child("empty");
+    auto nested = root.append_child("nested");
+    nested.append_child("inner").text().set("1");
+    EXPECT_EQ(Text(Xml::Save(document)),
+              "\xEF\xBB\xBF<root>\n"
+              "\t<text>a &amp; b &lt; c &gt; d \" ' \xC3\xA9</text>\n"
+              "\t<empty />\n"
+              "\t<nested>\n"
+              "\t\t<inner>1</inner>\n"
+              "\t</nested>\n"
+              "</root>");
+}
+
+TEST(Xml, ParsesFragmentsWithBomAndRejectsMalformedText) {
+    pugi::xml_document document;
+    Xml::Parse(document, AsBytes("\xEF\xBB\xBF<a> </a><b>x</b>"));
+    EXPECT_STREQ(document.child("a").child_value(), " ");
+    EXPECT_STREQ(document.child("b").child_value(), "x");
+    for (const char* bad : {"<a>", "<a></b>", "<a x=1/>", "<a></a></a>"}) {
+        EXPECT_THROW(Xml::Parse(document, AsBytes(bad)), CodecError) << bad;
+    }
+}
+
+}  // namespace

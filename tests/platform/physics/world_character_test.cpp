@@ -1,0 +1,204 @@
+// Character movers in the physics world: collide-and-slide, flags, steps, slopes, other movers.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/physics/physics_world.hpp"
+#include "tests/platform/physics/world_fixture.hpp"
+
+namespace Platform::Testing {
+namespace {
+
+constexpr float kSkin = 0.08f;
+
+class WorldCharacter : public ::testing::Test {
+protected:
+    ColliderHandle AddCharacter(const Vector3& feet) {
+        const ColliderHandle c = world.CreateCollider(CharacterDesc(feet));
+        world.SetCharacterParams(c, {kSkin, 45.0f, 0.3f});
+        return c;
+    }
+    Vector3 Position(ColliderHandle c) const { return world.GetColliderPose(c).position; }
+
+    PhysicsWorld world;
+};
+
+TEST_F(WorldCharacter, MovesFreelyWithoutObstacles) {
+    const ColliderHandle c = AddCharacter({0, 5, 0});
+    const CharacterMoveResult result = world.MoveCharacter(c, {1, 0.5f, -2});
+    EXPECT_EQ(result.flags, CollisionFlags::None);
+    EXPECT_NEAR(glm::length(result.position - Vector3(1, 5.5f, -2)), 0.0f, 1e-5f);
+    EXPECT_EQ(Position(c), result.position);
+}
+
+TEST_F(WorldCharacter, RestsOnTheGroundWithBelow) {
+    world.CreateCollider(GroundDesc());
+    const ColliderHandle c = AddCharacter({0, 1, 0});
+    // Falling 2 units onto ground 1 unit below: lands, keeping its skin above the floor.
+    const CharacterMoveResult landed = world.MoveCharacter(c, {0, -2, 0});
+    EXPECT_EQ(landed.flags, CollisionFlags::Below);
+    EXPECT_NEAR(landed.position.y, kSkin, 1e-3f);
+    // Standing still under gravity: stays put and stays grounded.
+    for (int i = 0; i < 10; ++i) {
+        const CharacterMoveResult step = world.MoveCharacter(c, {0, -0.1f, 0});
+        EXPECT_EQ(step.flags, CollisionFlags::Below);
+        EXPECT_NEAR(step.position.y, kSkin, 1e-3f);
+    }
+    // Walking on the ground (with gravity) keeps it on the ground and moving.
+    const CharacterMoveResult walked = world.MoveCharacter(c, {0.5f, -0.1f, 0});
+    EXPECT_EQ(walked.flags, CollisionFlags::Below);
+    EXPECT_NEAR(walked.position.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(walked.position.y, kSkin, 1e-3f);
+}
+
+TEST_F(WorldCharacter, WalksFlatAlongTheFloorItTouches) {
+    // Feet exactly on the floor, as game code that pins height to 0 leaves them.
+    world.CreateCollider(GroundDesc());
+    const ColliderHandle c = AddCharacter({0, 0, 0});
+    world.SetCharacterParams(c, {kSkin, 45.0f, 0.0f});
+    const CharacterMoveResult result = world.MoveCharacter(c, {2, 0, 1});
+    EXPECT_EQ(result.flags, CollisionFlags::None);
+    EXPECT_NEAR(glm::length(result.position - Vector3(2, 0, 1)), 0.0f, 1e-5f);
+}
+
+TEST_F(WorldCharacter, StoppedByABox) {
+    world.CreateCollider(GroundDesc());
+    world.CreateCollider(BoxDesc({3, 1, 0}, {1, 2, 1}));  // near face at x = 2.5
+    const ColliderHandle c = AddCharacter({0, 0, 0});
+    const CharacterMoveResult result = world.MoveCharacter(c, {5, 0, 0});
+    EXPECT_TRUE(HasAny(result.flags, CollisionFlags::Sides));
+    // Capsule radius 0.5 plus the skin short of the face.
+    EXPECT_NEAR(result.position.x, 2.5f - 0.5f - kSkin, 1e-3f);
+    EXPECT_NEAR(result.position.z, 0.0f, 1e-4f);
+    // Pushing again moves it no further.
+    const CharacterMoveResult again = world.MoveCharacter(c, {1, 0, 0});
+    EXPECT_TRUE(HasAny(again.flags, CollisionFlags::Sides));
+    EXPECT_NEAR(again.position.x, result.position.x, 1e-3f);
+}
+
+TEST_F(WorldCharacter, SlidesAlongAWall) {
+    world.CreateCollider(GroundDesc());
+    world.CreateCollider(BoxDesc({2, 1, 0}, {1, 2, 20}));  // wall face at x = 1.5, along z
+    const ColliderHandle c = AddCharacter({0, 0, 0});
+    // Diagonally into the wall: stops at the wall in x, keeps the whole z part.
+    const CharacterMoveResult result = world.MoveCharacter(c, {2, 0, 2});
+    EXPECT_TRUE(HasAny(result.flags, CollisionFlags::Sides));
+    EXPECT_NEAR(result.position.x, 1.5f - 0.5f - kSkin, 1e-3f);
+    EXPECT_GT(result.position.z, 1.9f);
+    EXPECT_LE(result.position.z, 2.0f + 1e-4f);
+    // Walking along the wall it touches is not slowed.
+    const CharacterMoveResult along = world.MoveCharacter(c, {0, 0, 3});
+    EXPECT_NEAR(along.position.z - result.position.z, 3.0f, 1e-4f);
+}
+
+TEST_F(WorldCharacter, PushesAgainstAnotherMoverWithoutPassingThrough) {
+    world.CreateCollider(GroundDesc());
+    const ColliderHandle mover = AddCharacter({0, 0, 0});
+    const ColliderHandle other = AddCharacter({2, 0, 0});
+    for (int i = 0; i < 30; ++i) world.MoveCharacter(mover, {0.2f, 0, 0});
+    const Vector3 a = Position(mover);
+    const Vector3 b = Position(other);
+    EXPECT_EQ(b, Vector3(2, 0, 0));  // movers do not shove each other
+    EXPECT_NEAR(b.x - a.x, 1.0f + kSkin, 1e-3f);
+    // And the other way round: the blocked one still blocks.
+    for (int i = 0; i < 30; ++i) world.MoveCharacter(other, {-0.2f, 0, 0});
+    EXPECT_NEAR(Position(other).x - Position(mover).x, 1.0f + kSkin, 1e-3f);
+}
+
+TEST_F(WorldCharacter, ClimbsLowStepsButNotHighOnes) {
+    world.CreateCollider(GroundDesc());
+    world.CreateCollider(BoxDesc({3, 0.1f, 0}, {2, 0.2f, 4}));    // 0.2 high step
+    world.CreateCollider(BoxDesc({3, 0.5f, 10}, {2, 1.0f, 4}));   // 1.0 high block
+    const ColliderHandle low = AddCharacter({0, kSkin, 0});
+    const ColliderHandle high = AddCharacter({0, kSkin, 10});
+    for (int i = 0; i < 30; ++i) {
+        world.MoveCharacter(low, {0.1f, -0.05f, 0});
+        world.MoveCharacter(high, {0.1f, -0.05f, 0});
+    }
+    EXPECT_NEAR(Position(low).x, 3.0f, 1e-3f);
+    EXPECT_NEAR(Position(low).y, 0.2f + kSkin, 2e-3f);
+    EXPECT_LT(Position(high).x, 2.0f - 0.5f);
+    EXPECT_NEAR(Position(high).y, kSkin, 2e-3f);
+}
+
+TEST_F(WorldCharacter, WalksUpGentleSlopesAndIsHeldBySteepOnes) {
+    world.CreateCollider(GroundDesc());
+    ColliderDesc gentle = BoxDesc({6, 0, 0}, {8, 1, 2});
+    gentle.pose.rotation = Math::AngleAxis(20.0f, Math::Forward);  // rises toward +x
+    ColliderDesc steep = BoxDesc({6, 0, 10}, {8, 1, 2});
+    steep.pose.rotation = Math::AngleAxis(60.0f, Math::Forward);
+    world.CreateCollider(gentle);
+    world.CreateCollider(steep);
+    // Both slopes meet the floor a little past x = 4.5.
+    const ColliderHandle a = AddCharacter({3, kSkin, 0});
+    const ColliderHandle b = AddCharacter({3, kSkin, 10});
+    CharacterMoveResult onGentle;
+    CharacterMoveResult atSteep;
+    for (int i = 0; i < 40; ++i) {
+        onGentle = world.MoveCharacter(a, {0.1f, -0.1f, 0});
+        atSteep = world.MoveCharacter(b, {0.1f, -0.1f, 0});
+    }
+    // Up the 20 degree slope at its gradient.
+    EXPECT_NEAR(Position(a).x, 7.0f, 1e-3f);
+    EXPECT_GT(Position(a).y, 0.9f);
+    EXPECT_EQ(onGentle.flags, CollisionFlags::Below);
+    // Held at the foot of the 60 degree one, which acts as a wall.
+    EXPECT_LT(Position(b).x, 5.5f);
+    EXPECT_LT(Position(b).y, 0.4f);
+    EXPECT_TRUE(HasAny(atSteep.flags, CollisionFlags::Sides));
+}
+
+TEST_F(WorldCharacter, HitsTheCeilingWithAbove) {
+    world.CreateCollider(BoxDesc({0, 3.5f, 0}, {4, 1, 4}));  // underside at y = 3
+    const ColliderHandle c = AddCharacter({0, 0, 0});
+    const CharacterMoveResult result = world.MoveCharacter(c, {0, 2, 0});
+    EXPECT_EQ(result.flags, CollisionFlags::Above);
+    EXPECT_NEAR(result.position.y, 1.0f - kSkin, 1e-3f);
+}
+
+TEST_F(WorldCharacter, TriggersAndOtherLayersDoNotBlock) {
+    world.CreateCollider(BoxDesc({2, 1, 0}, {1, 2, 4}, 0, true));
+    world.CreateCollider(BoxDesc({4, 1, 0}, {1, 2, 4}, 9));
+    world.IgnoreLayerCollision(0, 9);
+    const ColliderHandle c = AddCharacter({0, 0, 0});
+    const CharacterMoveResult result = world.MoveCharacter(c, {6, 0, 0});
+    EXPECT_EQ(result.flags, CollisionFlags::None);
+    EXPECT_NEAR(result.position.x, 6.0f, 1e-5f);
+}
+
+TEST_F(WorldCharacter, SameGroupNeverBlocks) {
+    ColliderDesc own = CapsuleDesc({0, 1, 0}, 0.5f, 2.0f);
+    own.group = 42;
+    world.CreateCollider(own);
+    ColliderDesc mover = CharacterDesc({0, 0, 0});
+    mover.group = 42;
+    const ColliderHandle c = world.CreateCollider(mover);
+    const CharacterMoveResult result = world.MoveCharacter(c, {1, 0, 0});
+    EXPECT_NEAR(result.position.x, 1.0f, 1e-5f);
+}
+
+TEST_F(WorldCharacter, IsPushedOutOfWhatItStartsIn) {
+    world.CreateCollider(GroundDesc());
+    const ColliderHandle other = AddCharacter({0, 0, 0});
+    const ColliderHandle c = AddCharacter({0.4f, 0, 0});  // overlapping the first by 0.6
+    world.MoveCharacter(c, {0, 0, 0});
+    EXPECT_GE(Position(c).x - Position(other).x, 1.0f - 1e-3f);
+    // Sunk half a unit into the ground: comes back up on top of it.
+    const ColliderHandle sunk = AddCharacter({10, -0.5f, 0});
+    world.MoveCharacter(sunk, {0, -0.1f, 0});
+    EXPECT_NEAR(Position(sunk).y, 0.0f, 2e-3f);
+}
+
+TEST_F(WorldCharacter, DisabledOrBadMovesDoNothing) {
+    const ColliderHandle c = AddCharacter({0, 0, 0});
+    world.SetColliderEnabled(c, false);
+    EXPECT_EQ(world.MoveCharacter(c, {1, 0, 0}).position, Vector3(0, 0, 0));
+    world.SetColliderEnabled(c, true);
+    const float nan = std::nanf("");
+    EXPECT_EQ(world.MoveCharacter(c, {nan, 0, 0}).position, Vector3(0, 0, 0));
+    EXPECT_EQ(world.MoveCharacter(ColliderHandle {}, {1, 0, 0}).flags, CollisionFlags::None);
+}
+
+} // namespace
+} // namespace Platform::Testing

@@ -1,0 +1,205 @@
+// Overlap, ray and sphere-sweep queries of the physics world: exact edges, layer masks, the
+// trigger rule, ordering and bad input.
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/physics/physics_world.hpp"
+#include "tests/platform/physics/world_fixture.hpp"
+
+namespace Platform::Testing {
+namespace {
+
+std::uint32_t Mask(std::initializer_list<int> layers) {
+    std::uint32_t mask = 0;
+    for (int layer : layers) mask |= 1u << layer;
+    return mask;
+}
+
+TEST(WorldOverlap, FindsShapesJustInsideAndNotJustOutsideTheRadius) {
+    PhysicsWorld world;
+    // Each shape's nearest surface point lies 0.999 or 1.001 from the origin.
+    const ColliderHandle sphereIn = world.CreateCollider(SphereDesc({1.499f, 0, 0}, 0.5f));
+    const ColliderHandle sphereOut = world.CreateCollider(SphereDesc({-1.501f, 0, 0}, 0.5f));
+    const ColliderHandle boxIn = world.CreateCollider(BoxDesc({0, 1.999f, 0}, {2, 2, 2}));
+    const ColliderHandle boxOut = world.CreateCollider(BoxDesc({0, -2.001f, 0}, {2, 2, 2}));
+    const ColliderHandle capsuleIn = world.CreateCollider(CapsuleDesc({0, 0, 1.499f}, 0.5f, 4));
+    const ColliderHandle capsuleOut = world.CreateCollider(CapsuleDesc({0, 0, -1.501f}, 0.5f, 4));
+    (void)sphereOut;
+    (void)boxOut;
+    (void)capsuleOut;
+
+    std::vector<ColliderHandle> found;
+    world.OverlapSphere({0, 0, 0}, 1.0f, {}, found);
+    // Creation order, whatever the tree layout.
+    EXPECT_EQ(found, (std::vector<ColliderHandle> {sphereIn, boxIn, capsuleIn}));
+}
+
+TEST(WorldOverlap, LayerMaskAndTriggerRuleFilter) {
+    PhysicsWorld world;
+    const ColliderHandle onDefault = world.CreateCollider(SphereDesc({0.5f, 0, 0}, 0.5f, 0));
+    const ColliderHandle onEight = world.CreateCollider(SphereDesc({-0.5f, 0, 0}, 0.5f, 8));
+    const ColliderHandle trigger = world.CreateCollider(SphereDesc({0, 0.5f, 0}, 0.5f, 8, true));
+    const ColliderHandle disabled = world.CreateCollider(SphereDesc({0, -0.5f, 0}, 0.5f, 8));
+    world.SetColliderEnabled(disabled, false);
+
+    std::vector<ColliderHandle> found;
+    world.OverlapSphere({0, 0, 0}, 1.0f, {Mask({8})}, found);
+    EXPECT_EQ(found, (std::vector<ColliderHandle> {onEight, trigger}));
+    world.OverlapSphere({0, 0, 0}, 1.0f, {Mask({8}), QueryTriggerInteraction::Ignore}, found);
+    EXPECT_EQ(found, (std::vector<ColliderHandle> {onEight}));
+    world.SetQueriesHitTriggers(false);
+    world.OverlapSphere({0, 0, 0}, 1.0f, {Mask({0, 8})}, found);
+    EXPECT_EQ(found, (std::vector<ColliderHandle> {onDefault, onEight}));
+    world.OverlapSphere({0, 0, 0}, 1.0f, {Mask({0, 8}), QueryTriggerInteraction::Collide}, found);
+    EXPECT_EQ(found, (std::vector<ColliderHandle> {onDefault, onEight, trigger}));
+}
+
+TEST(WorldOverlap, CallerBufferGetsTheFirstResults) {
+    PhysicsWorld world;
+    std::vector<ColliderHandle> created;
+    for (int i = 0; i < 5; ++i) created.push_back(world.CreateCollider(SphereDesc({0, 0, 0.1f * static_cast<float>(i)}, 0.5f)));
+    ColliderHandle buffer[3];
+    EXPECT_EQ(world.OverlapSphere({0, 0, 0}, 1.0f, {}, std::span<ColliderHandle>(buffer)), 3u);
+    EXPECT_EQ(buffer[0], created[0]);
+    EXPECT_EQ(buffer[2], created[2]);
+}
+
+TEST(WorldOverlap, FollowsMovedAndResizedColliders) {
+    PhysicsWorld world;
+    const ColliderHandle box = world.CreateCollider(BoxDesc({10, 0, 0}, {1, 1, 1}));
+    std::vector<ColliderHandle> found;
+    world.OverlapSphere({0, 0, 0}, 1.0f, {}, found);
+    EXPECT_TRUE(found.empty());
+    Pose pose;
+    pose.position = {1.2f, 0, 0};
+    world.SetColliderPose(box, pose);
+    world.OverlapSphere({0, 0, 0}, 1.0f, {}, found);
+    EXPECT_EQ(found.size(), 1u);
+    ShapeParams smaller;
+    smaller.type = ShapeType::Box;
+    smaller.size = {0.2f, 0.2f, 0.2f};
+    world.SetColliderShape(box, smaller);
+    world.OverlapSphere({0, 0, 0}, 1.0f, {}, found);
+    EXPECT_TRUE(found.empty());
+    // Scale grows the box again (half size 0.1 * 3 = 0.3 reaches x = 0.9).
+    pose.scale = {3, 3, 3};
+    world.SetColliderPose(box, pose);
+    world.OverlapSphere({0, 0, 0}, 1.0f, {}, found);
+    EXPECT_EQ(found.size(), 1u);
+    world.DestroyCollider(box);
+    world.OverlapSphere({0, 0, 0}, 1.0f, {}, found);
+    EXPECT_TRUE(found.empty());
+    EXPECT_FALSE(world.IsValid(box));
+}
+
+TEST(WorldRaycast, StopsAtFirstColliderOfTheMaskAndPassesOthers) {
+    PhysicsWorld world;
+    const ColliderHandle other = world.CreateCollider(BoxDesc({0, 0, 2}, {1, 1, 1}, 8));
+    const ColliderHandle wall = world.CreateCollider(BoxDesc({0, 0, 5}, {4, 4, 1}, 12));
+    const ColliderHandle behind = world.CreateCollider(BoxDesc({0, 0, 8}, {1, 1, 1}, 12));
+    (void)behind;
+
+    WorldHit hit;
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {Mask({12})}, hit));
+    EXPECT_EQ(hit.collider, wall);
+    EXPECT_FLOAT_EQ(hit.distance, 4.5f);
+    EXPECT_EQ(hit.point, Vector3(0, 0, 4.5f));
+    EXPECT_EQ(hit.normal, Vector3(0, 0, -1));
+
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {}, hit));
+    EXPECT_EQ(hit.collider, other);
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 4.4f, {Mask({12})}, hit));
+
+    std::vector<WorldHit> all;
+    world.RaycastAll({0, 0, 0}, {0, 0, 1}, std::numeric_limits<float>::infinity(), {}, all);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_FLOAT_EQ(all[0].distance, 1.5f);
+    EXPECT_FLOAT_EQ(all[1].distance, 4.5f);
+    EXPECT_FLOAT_EQ(all[2].distance, 7.5f);
+}
+
+TEST(WorldRaycast, IgnoresCollidersContainingTheOriginAndTriggersByRule) {
+    PhysicsWorld world;
+    const ColliderHandle around = world.CreateCollider(SphereDesc({0, 0, 0}, 1.0f));
+    const ColliderHandle trigger = world.CreateCollider(BoxDesc({0, 0, 3}, {1, 1, 1}, 0, true));
+    const ColliderHandle solid = world.CreateCollider(BoxDesc({0, 0, 6}, {1, 1, 1}));
+    (void)around;
+    WorldHit hit;
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {}, hit));
+    EXPECT_EQ(hit.collider, trigger);
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {0xFFFFFFFFu, QueryTriggerInteraction::Ignore}, hit));
+    EXPECT_EQ(hit.collider, solid);
+}
+
+TEST(WorldSphereCast, ListsStartOverlapsFirstThenHitsByDistance) {
+    PhysicsWorld world;
+    const ColliderHandle far = world.CreateCollider(SphereDesc({0, 0, 10}, 1.0f));
+    const ColliderHandle atStart = world.CreateCollider(BoxDesc({0.8f, 0, 0}, {1, 1, 1}));
+    const ColliderHandle near = world.CreateCollider(SphereDesc({0, 0, 5}, 1.0f));
+    const ColliderHandle aside = world.CreateCollider(SphereDesc({3, 0, 5}, 1.0f));
+    const ColliderHandle grazed = world.CreateCollider(SphereDesc({1.4f, 0, 7}, 1.0f));
+    (void)aside;
+
+    std::vector<WorldHit> hits;
+    world.SphereCastAll({0, 0, 0}, 0.5f, {0, 0, 2}, 20.0f, {}, hits);
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_EQ(hits[0].collider, atStart);
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_EQ(hits[0].point, Vector3(0, 0, 0));
+    EXPECT_EQ(hits[0].normal, Vector3(0, 0, -1));
+    EXPECT_EQ(hits[1].collider, near);
+    EXPECT_NEAR(hits[1].distance, 3.5f, 1e-5f);
+    EXPECT_NEAR(glm::length(hits[1].point - Vector3(0, 0, 4)), 0.0f, 1e-5f);
+    EXPECT_EQ(hits[2].collider, grazed);
+    EXPECT_NEAR(hits[2].distance, 7.0f - std::sqrt(1.5f * 1.5f - 1.4f * 1.4f), 1e-4f);
+    EXPECT_EQ(hits[3].collider, far);
+    EXPECT_NEAR(hits[3].distance, 8.5f, 1e-5f);
+
+    // The single-hit form skips what it starts in.
+    WorldHit first;
+    ASSERT_TRUE(world.SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 20.0f, {}, first));
+    EXPECT_EQ(first.collider, near);
+}
+
+TEST(WorldQueries, EqualDistancesComeInCreationOrder) {
+    PhysicsWorld world;
+    std::vector<ColliderHandle> created;
+    for (int i = 0; i < 8; ++i) {
+        // Same distance along the ray; created in a scrambled spatial order.
+        const float y = static_cast<float>((i * 5) % 8) * 0.01f;
+        created.push_back(world.CreateCollider(BoxDesc({0, y, 5}, {1, 1, 1})));
+    }
+    std::vector<WorldHit> hits;
+    world.SphereCastAll({0, 0, 0}, 0.1f, {0, 0, 1}, 20.0f, {}, hits);
+    ASSERT_EQ(hits.size(), created.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].collider, created[i]);
+}
+
+TEST(WorldQueries, BadArgumentsFindNothing) {
+    PhysicsWorld world;
+    world.CreateCollider(SphereDesc({0, 0, 1}, 1.0f));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<ColliderHandle> found;
+    std::vector<WorldHit> hits;
+    WorldHit hit;
+    world.OverlapSphere({nan, 0, 0}, 1.0f, {}, found);
+    EXPECT_TRUE(found.empty());
+    world.OverlapSphere({0, 0, 0}, -1.0f, {}, found);
+    EXPECT_TRUE(found.empty());
+    EXPECT_FALSE(world.Raycast({0, 0, -5}, {0, 0, 0}, 10.0f, {}, hit));
+    EXPECT_FALSE(world.Raycast({0, 0, -5}, {0, 0, nan}, 10.0f, {}, hit));
+    EXPECT_FALSE(world.Raycast({0, 0, -5}, {0, 0, 1}, nan, {}, hit));
+    EXPECT_FALSE(world.Raycast({0, 0, -5}, {0, 0, 1}, -1.0f, {}, hit));
+    world.SphereCastAll({0, 0, -5}, nan, {0, 0, 1}, 10.0f, {}, hits);
+    EXPECT_TRUE(hits.empty());
+    // Unnormalised directions are fine.
+    ASSERT_TRUE(world.Raycast({0, 0, -5}, {0, 0, 7}, 10.0f, {}, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 5.0f);
+}
+
+} // namespace
+} // namespace Platform::Testing

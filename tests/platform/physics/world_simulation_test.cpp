@@ -1,0 +1,229 @@
+// Rigid bodies and trigger pairs of the physics world, stepped directly at 0.02 s.
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/physics/physics_world.hpp"
+#include "tests/platform/physics/world_fixture.hpp"
+
+namespace Platform::Testing {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+Pose At(const Vector3& position) {
+    Pose pose;
+    pose.position = position;
+    return pose;
+}
+
+void StepSeconds(PhysicsWorld& world, float seconds) {
+    const int steps = static_cast<int>(seconds / kStep + 0.5f);
+    for (int i = 0; i < steps; ++i) world.Step(kStep);
+}
+
+TEST(WorldBodies, FallUnderGravityForOneSecond) {
+    PhysicsWorld world;
+    const BodyHandle body = world.CreateBody(At({0, 0, 0}), {});
+    StepSeconds(world, 1.0f);
+    // Fifty steps of v += g dt, x += v dt: v = -9.81, x = -9.81 * 0.02^2 * (1 + ... + 50).
+    EXPECT_NEAR(world.GetBodyVelocity(body).y, -9.81f, 1e-4f);
+    EXPECT_NEAR(world.GetBodyPose(body).position.y, -9.81f * 0.0004f * 1275.0f, 1e-3f);
+    EXPECT_EQ(world.MovedBodies().size(), 1u);
+}
+
+TEST(WorldBodies, ContinuousForceOverOneSecond) {
+    PhysicsWorld world;
+    BodyProperties properties;
+    properties.mass = 2.0f;
+    properties.useGravity = false;
+    const BodyHandle body = world.CreateBody(At({0, 0, 0}), properties);
+    for (int i = 0; i < 50; ++i) {
+        world.AddBodyForce(body, {10, 0, 0}, ForceMode::Force);  // spent by each step
+        world.Step(kStep);
+    }
+    // v = F / m * t = 5; x = 5 / 50 * 0.02 * (1 + ... + 50) = 2.55.
+    EXPECT_NEAR(world.GetBodyVelocity(body).x, 5.0f, 1e-4f);
+    EXPECT_NEAR(world.GetBodyPose(body).position.x, 2.55f, 1e-3f);
+    // Without a new force, the velocity stays.
+    world.Step(kStep);
+    EXPECT_NEAR(world.GetBodyVelocity(body).x, 5.0f, 1e-4f);
+}
+
+TEST(WorldBodies, ForceModesChangeVelocityAsDocumented) {
+    PhysicsWorld world;
+    BodyProperties properties;
+    properties.mass = 4.0f;
+    properties.useGravity = false;
+    struct Case {
+        ForceMode mode;
+        float beforeStep;  // velocity right after AddForce(8)
+        float afterStep;   // after one step
+    };
+    const Case cases[] = {
+        {ForceMode::Force, 0.0f, 8.0f * kStep / 4.0f},
+        {ForceMode::Acceleration, 0.0f, 8.0f * kStep},
+        {ForceMode::Impulse, 2.0f, 2.0f},
+        {ForceMode::VelocityChange, 8.0f, 8.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        const BodyHandle body = world.CreateBody(At({0, 0, 0}), properties);
+        world.AddBodyForce(body, {8, 0, 0}, c.mode);
+        EXPECT_NEAR(world.GetBodyVelocity(body).x, c.beforeStep, 1e-5f);
+        world.Step(kStep);
+        EXPECT_NEAR(world.GetBodyVelocity(body).x, c.afterStep, 1e-5f);
+        world.DestroyBody(body);
+    }
+}
+
+TEST(WorldBodies, DragKinematicAndConstraints) {
+    PhysicsWorld world;
+    BodyProperties dragging;
+    dragging.useGravity = false;
+    dragging.drag = 5.0f;
+    const BodyHandle slowed = world.CreateBody(At({0, 0, 0}), dragging);
+    world.SetBodyVelocity(slowed, {10, 0, 0});
+    world.Step(kStep);
+    EXPECT_NEAR(world.GetBodyVelocity(slowed).x, 10.0f * (1.0f - 5.0f * kStep), 1e-4f);
+
+    BodyProperties kinematic;
+    kinematic.isKinematic = true;
+    const BodyHandle still = world.CreateBody(At({0, 5, 0}), kinematic);
+    world.AddBodyForce(still, {0, 100, 0}, ForceMode::Impulse);
+    StepSeconds(world, 0.5f);
+    EXPECT_EQ(world.GetBodyPose(still).position, Vector3(0, 5, 0));
+
+    BodyProperties frozen;
+    frozen.constraints = RigidbodyConstraints::FreezePositionY;
+    const BodyHandle level = world.CreateBody(At({0, 5, 0}), frozen);
+    world.SetBodyVelocity(level, {1, 3, 0});
+    StepSeconds(world, 0.5f);
+    EXPECT_NEAR(world.GetBodyPose(level).position.y, 5.0f, 1e-5f);
+    EXPECT_NEAR(world.GetBodyPose(level).position.x, 0.5f, 1e-4f);
+}
+
+TEST(WorldBodies, SolidBodyLandsOnStaticGroundAndCarriesItsColliders) {
+    PhysicsWorld world;
+    world.CreateCollider(GroundDesc());
+    const BodyHandle body = world.CreateBody(At({0, 2, 0}), {});
+    const ColliderHandle box = world.CreateCollider(BoxDesc({0, 2, 0}, {1, 1, 1}));
+    world.AttachCollider(box, body);
+    EXPECT_EQ(world.AttachedBody(box), body);
+    StepSeconds(world, 2.0f);
+    // Resting on the floor (box half height 0.5 above y = 0), within solver slop.
+    EXPECT_NEAR(world.GetBodyPose(body).position.y, 0.5f, 0.05f);
+    EXPECT_NEAR(world.ColliderBounds(box).center.y, world.GetBodyPose(body).position.y, 1e-4f);
+    // Destroying the body leaves the collider in place as a static one.
+    world.DestroyBody(body);
+    EXPECT_FALSE(world.AttachedBody(box) == body);
+    EXPECT_TRUE(world.IsValid(box));
+}
+
+class WorldTriggers : public ::testing::Test {
+protected:
+    std::vector<TriggerPair> Enters() const {
+        return {world.TriggerEnters().begin(), world.TriggerEnters().end()};
+    }
+    PhysicsWorld world;
+};
+
+TEST_F(WorldTriggers, EnterOnceWhileOverlappingAndAgainAfterLeaving) {
+    const ColliderHandle zone = world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true));
+    const ColliderHandle ball = world.CreateCollider(SphereDesc({5, 0, 0}, 0.5f));
+    world.Step(kStep);
+    EXPECT_TRUE(Enters().empty());
+
+    world.SetColliderPose(ball, At({1.4f, 0, 0}));  // touching the zone's face at 1
+    world.Step(kStep);
+    ASSERT_EQ(Enters().size(), 1u);
+    EXPECT_EQ(Enters()[0].first, zone);
+    EXPECT_EQ(Enters()[0].second, ball);
+    for (int i = 0; i < 5; ++i) {
+        world.SetColliderPose(ball, At({0.2f * static_cast<float>(i), 0, 0}));
+        world.Step(kStep);
+        EXPECT_TRUE(Enters().empty());
+    }
+    world.SetColliderPose(ball, At({3, 0, 0}));
+    world.Step(kStep);
+    EXPECT_TRUE(Enters().empty());
+    world.SetColliderPose(ball, At({0, 0, 0}));
+    world.Step(kStep);
+    EXPECT_EQ(Enters().size(), 1u);
+}
+
+TEST_F(WorldTriggers, BodyFlyingInAndMoverWalkingIn) {
+    const ColliderHandle zone = world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true));
+    BodyProperties flying;
+    flying.useGravity = false;
+    const BodyHandle body = world.CreateBody(At({-5, 0, 0}), flying);
+    const ColliderHandle shot = world.CreateCollider(SphereDesc({-5, 0, 0}, 0.25f, 0, true));
+    world.AttachCollider(shot, body);
+    world.SetBodyVelocity(body, {10, 0, 0});
+    const ColliderHandle mover = world.CreateCollider(CharacterDesc({0, -1, 5}));
+
+    int shotEnters = 0;
+    int moverEnters = 0;
+    for (int i = 0; i < 40; ++i) {
+        world.MoveCharacter(mover, {0, 0, -0.1f});
+        world.Step(kStep);
+        for (const TriggerPair& pair : world.TriggerEnters()) {
+            EXPECT_EQ(pair.first, zone);
+            if (pair.second == shot) ++shotEnters;
+            if (pair.second == mover) ++moverEnters;
+        }
+    }
+    EXPECT_EQ(shotEnters, 1);   // flew through the zone once
+    EXPECT_EQ(moverEnters, 1);  // walked in and stayed
+}
+
+TEST_F(WorldTriggers, DisabledDestroyedSameGroupAndIgnoredLayersRaiseNothing) {
+    const ColliderHandle zone = world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true));
+    const ColliderHandle disabled = world.CreateCollider(SphereDesc({0, 0, 0}, 0.5f));
+    world.SetColliderEnabled(disabled, false);
+    const ColliderHandle destroyed = world.CreateCollider(SphereDesc({0, 0, 0}, 0.5f));
+    world.DestroyCollider(destroyed);
+    world.CreateCollider(SphereDesc({0, 0, 0}, 0.5f, 10));
+    world.IgnoreLayerCollision(0, 10);
+    ColliderDesc ownTrigger = BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true);
+    ownTrigger.group = 7;
+    const ColliderHandle own = world.CreateCollider(ownTrigger);
+    ColliderDesc ownBall = SphereDesc({0, 0, 0}, 0.5f);
+    ownBall.group = 7;
+    const ColliderHandle ball = world.CreateCollider(ownBall);
+    world.Step(kStep);
+    // Left: the two triggers (one pair, though both are triggers) and the zone with the
+    // other object's ball; that object's own trigger and ball never pair.
+    const std::vector<TriggerPair> enters = Enters();
+    ASSERT_EQ(enters.size(), 2u);
+    EXPECT_EQ(enters[0].first, zone);
+    EXPECT_EQ(enters[0].second, own);
+    EXPECT_EQ(enters[1].first, zone);
+    EXPECT_EQ(enters[1].second, ball);
+
+    // Re-enabling starts new contacts with both triggers (the older collider of a pair first).
+    world.SetColliderEnabled(disabled, true);
+    world.Step(kStep);
+    ASSERT_EQ(Enters().size(), 2u);
+    EXPECT_EQ(Enters()[0].first, zone);
+    EXPECT_EQ(Enters()[0].second, disabled);
+    EXPECT_EQ(Enters()[1].first, disabled);
+    EXPECT_EQ(Enters()[1].second, own);
+}
+
+TEST_F(WorldTriggers, PairsComeInCreationOrder) {
+    std::vector<ColliderHandle> balls;
+    for (int i = 0; i < 4; ++i) balls.push_back(world.CreateCollider(SphereDesc({10, 0, static_cast<float>(i)}, 0.4f)));
+    const ColliderHandle zone = world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 8}, 0, true));
+    for (int i = 3; i >= 0; --i) world.SetColliderPose(balls[static_cast<std::size_t>(i)], At({0, 0, static_cast<float>(i)}));
+    world.Step(kStep);
+    ASSERT_EQ(Enters().size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Enters()[i].first, balls[i]);  // each ball is older than the zone
+        EXPECT_EQ(Enters()[i].second, zone);
+    }
+}
+
+} // namespace
+} // namespace Platform::Testing

@@ -1,0 +1,98 @@
+// Transforms: local and world placement through a hierarchy, re-parenting, and change stamps.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/scene/objects.hpp"
+#include "platform/scene/templates.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+using namespace Platform;
+using Platform::Testing::TestWorld;
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+class TransformTest : public ::testing::Test {
+protected:
+    TestWorld world;
+    Transform& parent = world.Create("parent").transform();
+    Transform& child = world.Create("child").transform();
+};
+
+TEST_F(TransformTest, ChildrenFollowTheirParent) {
+    parent.SetPosition({10, 0, 0});
+    parent.SetEulerAngles({0, 90, 0});
+    parent.SetLocalScale({2, 2, 2});
+    child.SetParent(&parent, false);
+    child.SetLocalPosition({0, 0, 1});
+
+    ExpectNear(child.position(), {12, 0, 0});  // local forward is world right, scaled by 2
+    ExpectNear(child.forward(), Math::Right);
+    ExpectNear(child.lossyScale(), {2, 2, 2});
+    ExpectNear(parent.InverseTransformPoint(child.position()), {0, 0, 1});
+    ExpectNear(parent.TransformDirection(Math::Forward), Math::Right);
+    ExpectNear(parent.TransformVector(Math::Forward), {2, 0, 0});
+
+    parent.Translate({0, 0, 1});  // along its own forward
+    ExpectNear(parent.position(), {11, 0, 0});
+    ExpectNear(child.position(), {13, 0, 0});
+    child.SetPosition({0, 0, 0});
+    ExpectNear(child.localPosition(), {0, 0, -5.5f});  // 11 units back along the parent's forward, halved
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValues) {
+    parent.SetPosition({5, 0, 0});
+    parent.SetEulerAngles({0, 180, 0});
+    child.SetPosition({6, 1, 0});
+    child.SetParent(&parent);  // keeps world placement
+    ExpectNear(child.position(), {6, 1, 0});
+    ExpectNear(child.localPosition(), {-1, 1, 0});
+
+    child.SetParent(nullptr, false);  // keeps local values
+    ExpectNear(child.position(), {-1, 1, 0});
+    EXPECT_EQ(child.parent(), nullptr);
+    EXPECT_EQ(parent.childCount(), 0u);
+
+    child.SetParent(&parent);
+    EXPECT_THROW(parent.SetParent(&child), std::invalid_argument);
+    EXPECT_THROW(child.SetParent(&child), std::invalid_argument);
+    GameObject& templateRoot = Templates::Create("T");
+    EXPECT_THROW(child.SetParent(&templateRoot.transform()), std::invalid_argument);
+    EXPECT_EQ(parent.Find("child"), &child);
+    EXPECT_EQ(parent.Find("nope"), nullptr);
+}
+
+TEST_F(TransformTest, LookAtAndEulerAngles) {
+    parent.SetPosition({1, 0, 1});
+    parent.LookAt({1, 0, -5});
+    ExpectNear(parent.forward(), Math::Back);
+    ExpectNear(parent.eulerAngles(), {0, 180, 0}, 1e-3f);
+    parent.LookAt({1, 0, 1});  // its own position: unchanged
+    ExpectNear(parent.forward(), Math::Back);
+    parent.SetLocalEulerAngles({-10, 0, 0});
+    ExpectNear(parent.localEulerAngles(), {350, 0, 0}, 1e-3f);
+    parent.Rotate({0, 90, 0}, Space::World);
+    ExpectNear(parent.right(), Math::Back, 1e-3f);
+}
+
+TEST_F(TransformTest, ChangeStampsSeeMovesThroughParents) {
+    child.SetParent(&parent);
+    const auto before = child.changeStamp();
+    (void)child.position();  // a reader synchronises
+    parent.SetPosition({1, 2, 3});
+    EXPECT_NE(child.changeStamp(), before);
+    const auto synced = child.changeStamp();
+    (void)child.position();
+    EXPECT_EQ(child.changeStamp(), synced);  // reading changes nothing
+    child.SetLocalScale({2, 2, 2});
+    EXPECT_NE(child.changeStamp(), synced);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include "platform/window/event_pump.hpp"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/input/input.hpp"
+
+namespace Platform {
+namespace {
+
+// A high-DPI portrait window: 540 x 960 points drawn into 1080 x 1920 pixels.
+constexpr ScreenMapping kRetina {{540.0f, 960.0f}, {1080.0f, 1920.0f}};
+
+SDL_Event MouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e {};
+    e.type = type;
+    e.button.button = button;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event MouseMotion(int x, int y) {
+    SDL_Event e {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event Touch(Uint32 type, SDL_FingerID finger, float x, float y) {
+    SDL_Event e {};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode, bool repeat = false) {
+    SDL_Event e {};
+    e.type = type;
+    e.key.keysym.scancode = scancode;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+SDL_Event WindowEvent(Uint8 which) {
+    SDL_Event e {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = which;
+    return e;
+}
+
+class EventPumpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Input::Reset();
+        Input::OnFingerUp().Add([this](const Finger& f) { lifted.push_back(f); });
+        EventPumpHandlers handlers;
+        handlers.quit = [this] { ++quits; };
+        handlers.focus = [this](bool focused) { focus.push_back(focused); };
+        handlers.pause = [this](bool paused) { pauses.push_back(paused); };
+        handlers.resized = [this] { ++resizes; };
+        handlers.keyboardCaptured = [this] { return captured; };
+        pump = EventPump(std::move(handlers));
+        pump.SetMapping(kRetina);
+    }
+    void TearDown() override { Input::Reset(); }
+
+    EventPump pump;
+    std::vector<Finger> lifted;
+    std::vector<bool> focus;
+    std::vector<bool> pauses;
+    int quits = 0;
+    int resizes = 0;
+    bool captured = false;
+};
+
+TEST(ScreenMapping, ConvertsPointsAndNormalisedTouchesToBottomLeftPixels) {
+    EXPECT_EQ(kRetina.FromWindowPoint(0, 0), Vector2(0, 1920));
+    EXPECT_EQ(kRetina.FromWindowPoint(540, 960), Vector2(1080, 0));
+    EXPECT_EQ(kRetina.FromWindowPoint(100, 200), Vector2(200, 1520));
+    EXPECT_EQ(kRetina.FromNormalized(0.5f, 0.25f), Vector2(540, 1440));
+    const ScreenMapping empty {{0, 0}, {0, 0}};
+    EXPECT_EQ(empty.FromWindowPoint(10, 10), Vector2(10, -10));  // no division by zero
+}
+
+TEST_F(EventPumpTest, MouseDragIsFingerZeroFromPressToRelease) {
+    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 200));
+    Input::Poll(0.016f);
+    ASSERT_EQ(Input::fingers().size(), 1U);
+    EXPECT_EQ(Input::fingers()[0].index, 0);
+    EXPECT_EQ(Input::fingers()[0].screenPosition, Vector2(200, 1520));
+
+    pump.Handle(MouseMotion(150, 300));
+    Input::Poll(0.016f);
+    EXPECT_EQ(Input::fingers()[0].screenPosition, Vector2(300, 1320));
+    EXPECT_EQ(Input::fingers()[0].startScreenPosition, Vector2(200, 1520));
+
+    pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 160, 310));
+    Input::Poll(0.016f);
+    EXPECT_TRUE(Input::fingers().empty());
+    ASSERT_EQ(lifted.size(), 1U);
+    EXPECT_EQ(lifted[0].index, 0);
+    EXPECT_EQ(lifted[0].screenPosition, Vector2(320, 1300));
+}
+
+TEST_F(EventPumpTest, StrayAndSyntheticMouseEventsAreIgnored) {
+    pump.Handle(MouseMotion(10, 10));                                           // no button held
+    pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 10, 10));                          // never pressed
+    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT));      // not the left button
+    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));  // from touch
+    Input::Poll(0.016f);
+    EXPECT_TRUE(Input::fingers().empty());
+    EXPECT_TRUE(lifted.empty());
+}
+
+TEST_F(EventPumpTest, TouchFingersTakeTheLowestFreeIndices) {
+    pump.Handle(Touch(SDL_FINGERDOWN, 70, 0.25f, 0.5f));
+    pump.Handle(Touch(SDL_FINGERDOWN, 71, 0.75f, 0.5f));
+    Input::Poll(0.016f);
+    ASSERT_EQ(Input::fingers().size(), 2U);
+    EXPECT_EQ(Input::fingers()[0].index, 0);
+    EXPECT_EQ(Input::fingers()[1].index, 1);
+    EXPECT_EQ(Input::fingers()[1].screenPosition, Vector2(810, 960));
+
+    pump.Handle(Touch(SDL_FINGERUP, 70, 0.25f, 0.5f));
+    pump.Handle(Touch(SDL_FINGERDOWN, 72, 0.5f, 0.1f));  // reuses the freed index 0
+    pump.Handle(Touch(SDL_FINGERMOTION, 71, 0.5f, 0.5f));
+    Input::Poll(0.016f);
+    ASSERT_EQ(lifted.size(), 1U);
+    EXPECT_EQ(lifted[0].index, 0);
+    ASSERT_EQ(Input::fingers().size(), 2U);
+    for (const Finger& f : Input::fingers()) {
+        const Vector2 expected = f.index == 1 ? Vector2(540, 960) : Vector2(540, 1728);
+        EXPECT_EQ(f.screenPosition, expected) << "finger " << f.index;
+    }
+}
+
+TEST_F(EventPumpTest, FingersBeyondTheLimitAreIgnored) {
+    for (int i = 0; i < EventPump::kMaxFingers + 3; ++i) pump.Handle(Touch(SDL_FINGERDOWN, 100 + i, 0.5f, 0.5f));
+    Input::Poll(0.016f);
+    EXPECT_EQ(Input::fingers().size(), static_cast<std::size_t>(EventPump::kMaxFingers));
+    for (int i = 0; i < EventPump::kMaxFingers + 3; ++i) pump.Handle(Touch(SDL_FINGERUP, 100 + i, 0.5f, 0.5f));
+    Input::Poll(0.016f);
+    EXPECT_EQ(lifted.size(), static_cast<std::size_t>(EventPump::kMaxFingers));
+}
+
+TEST_F(EventPumpTest, KeysPressHoldAndReleaseWithoutRepeats) {
+    pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W));
+    pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W, true));
+    Input::Poll(0.016f);
+    EXPECT_TRUE(Input::GetKeyDown(Key::W));
+    EXPECT_TRUE(pump.IsHeld(Key::W));
+    pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W, true));
+    Input::Poll(0.016f);
+    EXPECT_FALSE(Input::GetKeyDown(Key::W));
+    EXPECT_TRUE(Input::GetKey(Key::W));
+    pump.Handle(KeyEvent(SDL_KEYUP, SDL_SCANCODE_W));
+    Input::Poll(0.016f);
+    EXPECT_TRUE(Input::GetKeyUp(Key::W));
+    EXPECT_FALSE(pump.IsHeld(Key::W));
+
+    captured = true;  // a text field has the keyboard
+    pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A));
+    Input::Poll(0.016f);
+    EXPECT_FALSE(Input::GetKey(Key::A));
+}
+
+TEST_F(EventPumpTest, WindowEventsBecomeAppNotifications) {
+    pump.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    pump.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    pump.Handle(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    pump.Handle(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));  // no second pause
+    EXPECT_TRUE(pump.paused());
+    pump.Handle(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    pump.Handle(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    pump.Handle(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
+    SDL_Event background {};
+    background.type = SDL_APP_WILLENTERBACKGROUND;
+    pump.Handle(background);
+    background.type = SDL_APP_DIDENTERFOREGROUND;
+    pump.Handle(background);
+    pump.Handle(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    SDL_Event quit {};
+    quit.type = SDL_QUIT;
+    pump.Handle(quit);
+
+    EXPECT_EQ(focus, (std::vector<bool> {false, true}));
+    EXPECT_EQ(pauses, (std::vector<bool> {true, false, true, false}));
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(quits, 2);
+}
+
+TEST_F(EventPumpTest, LosingFocusLiftsEverythingStillDown) {
+    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10));
+    pump.Handle(Touch(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
+    pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_D));
+    Input::Poll(0.016f);
+    ASSERT_EQ(Input::fingers().size(), 2U);
+    pump.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    Input::Poll(0.016f);
+    EXPECT_TRUE(Input::fingers().empty());
+    EXPECT_EQ(lifted.size(), 2U);
+    EXPECT_TRUE(Input::GetKeyUp(Key::D));
+    EXPECT_FALSE(pump.IsHeld(Key::D));
+}
+
+TEST(KeyFromScancode, MapsPhysicalKeys) {
+    const std::vector<std::pair<SDL_Scancode, Key>> cases {
+        {SDL_SCANCODE_A, Key::A},          {SDL_SCANCODE_W, Key::W},          {SDL_SCANCODE_Z, Key::Z},
+        {SDL_SCANCODE_1, Key::Alpha1},     {SDL_SCANCODE_9, Key::Alpha9},     {SDL_SCANCODE_0, Key::Alpha0},
+        {SDL_SCANCODE_KP_9, Key::Alpha9},  {SDL_SCANCODE_SPACE, Key::Space},  {SDL_SCANCODE_UP, Key::UpArrow},
+        {SDL_SCANCODE_LEFT, Key::LeftArrow}, {SDL_SCANCODE_F1, Key::F1},      {SDL_SCANCODE_F12, Key::F12},
+        {SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_GRAVE, Key::BackQuote}, {SDL_SCANCODE_RSHIFT, Key::RightShift},
+        {SDL_SCANCODE_CAPSLOCK, Key::None}, {SDL_SCANCODE_UNKNOWN, Key::None},
+    };
+    for (const auto& [scancode, key] : cases) {
+        EXPECT_EQ(KeyFromScancode(static_cast<int>(scancode)), key) << SDL_GetScancodeName(scancode);
+    }
+    EXPECT_EQ(KeyFromScancode(-1), Key::None);
+    EXPECT_EQ(KeyFromScancode(100000), Key::None);
+}
+
+} // namespace
+} // namespace Platform

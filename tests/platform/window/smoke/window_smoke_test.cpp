@@ -1,0 +1,220 @@
+// Draws real frames in a real window (under a virtual X server in CI) and checks the pixels.
+
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/camera_rig.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/render/screenshot.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/window/run_windowed.hpp"
+#include "platform/window/window.hpp"
+
+namespace Platform {
+namespace {
+
+std::filesystem::path OutputFile(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(ZH_BINARY_DIR) / "tests" / "platform" / "window";
+    std::filesystem::create_directories(folder);
+    return folder / name;
+}
+
+WindowOptions TestWindow() {
+    WindowOptions options;
+    options.title = "window smoke test";
+    options.vsync = false;
+    options.allowOffscreen = true;
+    return options;
+}
+
+Image LoadPng(const std::filesystem::path& path) {
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
+    Image image;
+    if (pixels == nullptr) return image;
+    image.width = w;
+    image.height = h;
+    image.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    stbi_image_free(pixels);
+    return image;
+}
+
+// The image pixel (top-left origin) under a world point.
+Image::Pixel PixelAt(const Image& image, const Camera& camera, const Vector3& world) {
+    const Vector2 size(static_cast<float>(image.width), static_cast<float>(image.height));
+    const auto screen = camera.WorldToScreen(world, size);
+    if (!screen) return {0, 0, 0, 0};
+    return image.At(static_cast<int>(screen->x), image.height - 1 - static_cast<int>(screen->y));
+}
+
+int Brightness(const Image::Pixel& p) { return p.r + p.g + p.b; }
+int Difference(const Image::Pixel& a, const Image::Pixel& b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+std::string Describe(const Image::Pixel& p) {
+    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+}
+
+glm::mat4 Placed(const Vector3& position, const Vector3& scale) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), position), scale);
+}
+
+constexpr Color kFloor {0.45f, 0.48f, 0.42f, 1.0f};
+
+class RendererInWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<Window>(TestWindow());
+        renderer = std::make_unique<Renderer>();
+        const Vector2 pixels = window->drawableSize();
+        width = static_cast<int>(pixels.x);
+        height = static_cast<int>(pixels.y);
+        CameraRigSettings settings;
+        settings.distance = 14.0f;
+        CameraRig rig(settings);
+        rig.SnapTo(Vector3(0.0f));
+        camera = rig.CameraFor(pixels.x / pixels.y);
+    }
+    void TearDown() override {
+        renderer.reset();
+        window.reset();
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    Camera camera;
+    int width = 0;
+    int height = 0;
+};
+
+TEST_F(RendererInWindow, DrawsMeshesShadowsDecalsBarsAndLines) {
+    const std::filesystem::path file = OutputFile("renderer_smoke.png");
+    std::filesystem::remove(file);
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->BeginFrame(camera, width, height);
+        renderer->Submit(MeshKind::Plane, Placed({0, 0, 0}, {60, 1, 60}), kFloor);
+        renderer->Submit(MeshKind::Box, Placed({-2.5f, 0.5f, 0}, Vector3(1.0f)), {0.9f, 0.12f, 0.1f, 1.0f});
+        renderer->Submit(MeshKind::Box, Placed({0, 2.0f, 0}, {1, 4, 1}), {0.7f, 0.7f, 0.7f, 1.0f});
+        renderer->Submit(MeshKind::Humanoid, Placed({2.5f, 0, 0}, Vector3(1.0f)), {0.3f, 0.8f, 0.3f, 1.0f});
+        renderer->SubmitDecal({{0.0f, 0.0f, -3.5f}, 0.9f, 0.0f, {0.1f, 0.2f, 0.95f, 1.0f}, 3});
+        renderer->SubmitBillboardBar({{-2.5f, 2.2f, 0.0f}, 1.0f, 1.4f, 0.3f, {0.1f, 0.95f, 0.1f, 1.0f}, {0, 0, 0, 1}});
+        renderer->SubmitLine({-4.0f, 0.3f, -6.0f}, {4.0f, 0.3f, -6.0f}, {1.0f, 0.9f, 0.0f, 1.0f}, 0.3f);
+        if (frame == 0) renderer->EmitParticles({Vector3(0, 1, -1), Color::White(), 20});
+        renderer->UpdateParticles(1.0f / 60.0f);
+        renderer->EndFrame();
+        if (frame == 2) WriteScreenshot(file);
+        window->SwapBuffers();
+    }
+    const RenderStats& stats = renderer->stats();
+    EXPECT_EQ(stats.meshInstances, 4 + stats.particles);
+    EXPECT_EQ(stats.decals, 1);
+    EXPECT_EQ(stats.bars, 1);
+    EXPECT_EQ(stats.lines, 1);
+
+    const Image image = LoadPng(file);
+    ASSERT_EQ(image.width, width);
+    ASSERT_EQ(image.height, height);
+
+    // Not blank: a real scene has many colours.
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4 * 7) {
+        colours.insert((std::uint32_t {image.rgba[i]} << 16) | (std::uint32_t {image.rgba[i + 1]} << 8) | image.rgba[i + 2]);
+    }
+    EXPECT_GT(colours.size(), 40U);
+
+    const Image::Pixel floor = PixelAt(image, camera, {-1.5f, 0.0f, -5.0f});
+    const Image::Pixel box = PixelAt(image, camera, {-2.5f, 0.5f, -0.5f});
+    const Image::Pixel decal = PixelAt(image, camera, {0.0f, 0.0f, -3.5f});
+    const Image::Pixel bar = PixelAt(image, camera, {-2.5f, 2.2f, 0.0f});
+    const Image::Pixel line = PixelAt(image, camera, {1.5f, 0.3f, -6.0f});
+    EXPECT_GT(Difference(box, floor), 60) << "box " << Describe(box) << " floor " << Describe(floor);
+    EXPECT_GT(box.r, box.g + 60) << Describe(box);
+    EXPECT_GT(decal.b, decal.r + 60) << Describe(decal);
+    EXPECT_GT(bar.g, bar.r + 80) << Describe(bar);
+    EXPECT_GT(line.r, line.b + 80) << Describe(line);
+    EXPECT_GT(line.g, line.b + 80) << Describe(line);
+
+    // The tall box throws its shadow along the light (+x, +z); the mirrored spot is lit.
+    const Image::Pixel shadowed = PixelAt(image, camera, {1.1f, 0.0f, 0.9f});
+    const Image::Pixel lit = PixelAt(image, camera, {-1.1f, 0.0f, 0.9f});
+    EXPECT_LT(Brightness(shadowed) * 100, Brightness(lit) * 80)
+        << "shadow " << Describe(shadowed) << " lit " << Describe(lit);
+}
+
+TEST_F(RendererInWindow, ManyActorsTakeOneDrawCallPerMeshKindAndPass) {
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer->BeginFrame(camera, width, height);
+        for (int i = 0; i < 1000; ++i) {
+            const Vector3 p(static_cast<float>(i % 40) - 20.0f, 0.0f, static_cast<float>(i / 40) - 12.0f);
+            renderer->Submit(MeshKind::Humanoid, Placed(p, Vector3(0.5f)), {0.4f, 0.7f, 0.3f, 1.0f});
+            renderer->Submit(MeshKind::Box, Placed(p + Vector3(0, 0, 0.5f), Vector3(0.2f)), Color::White(), false);
+        }
+        renderer->EndFrame();
+        window->SwapBuffers();
+    }
+    const RenderStats& stats = renderer->stats();
+    EXPECT_EQ(stats.meshInstances, 2000);
+    // Shadow pass: humanoids only (the boxes cast none); colour pass: both kinds.
+    EXPECT_EQ(stats.drawCalls, 3);
+}
+
+TEST(WindowedRun, RunsAnEngineSceneAndWritesItsScreenshot) {
+    const std::filesystem::path file = OutputFile("windowed_run_smoke.png");
+    std::filesystem::remove(file);
+    EngineOptions engineOptions;
+    engineOptions.windowed = true;
+    Engine engine(engineOptions);
+    engine.LoadSceneFromText(R"({
+      "objects": [
+        {"name": "Floor", "components": [
+          {"type": "MeshRenderer", "mesh": "Plane", "color": [0.45, 0.48, 0.42], "scale": [40, 1, 40]}]},
+        {"name": "Target", "position": [0, 0, 0]},
+        {"name": "Hero", "components": [
+          {"type": "MeshRenderer", "mesh": "Capsule", "color": [0.9, 0.15, 0.1], "offset": [0, 1, 0]}]},
+        {"name": "Camera", "components": [
+          {"type": "FollowCamera", "target": "Target", "pitch": 55, "distance": 14}]}
+      ]})",
+                             "smoke.json", "Smoke");
+    WindowedRunOptions options;
+    options.window = TestWindow();
+    options.frames = 4;
+    options.screenshot = file;
+    ASSERT_EQ(RunWindowed(engine, options), 0);
+
+    const Image image = LoadPng(file);
+    ASSERT_GT(image.width, 0);
+    CameraRigSettings settings;
+    settings.distance = 14.0f;
+    CameraRig rig(settings);
+    const Camera camera = rig.CameraFor(static_cast<float>(image.width) / static_cast<float>(image.height));
+    const Image::Pixel hero = PixelAt(image, camera, {0.0f, 1.0f, 0.0f});
+    const Image::Pixel floor = PixelAt(image, camera, {-3.0f, 0.0f, -3.0f});
+    EXPECT_GT(Difference(hero, floor), 60) << "hero " << Describe(hero) << " floor " << Describe(floor);
+    EXPECT_GT(hero.r, hero.g + 60) << Describe(hero);
+}
+
+TEST(WindowedRun, AnUnwritableScreenshotIsReportedNotFatal) {
+    EngineOptions engineOptions;
+    engineOptions.windowed = true;
+    Engine engine(engineOptions);
+    WindowedRunOptions options;
+    options.window = TestWindow();
+    options.frames = 1;
+    options.screenshot = OutputFile("no-such-folder") / "shot.png";
+    EXPECT_EQ(RunWindowed(engine, options), 1);
+}
+
+} // namespace
+} // namespace Platform
