@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "platform/scene/engine.hpp"
 #include "platform/scene/load_error.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "platform/window/run_windowed.hpp"
 
 void AddRunOptions(CLI::App& app, RunOptions& options) {
     app.add_flag("--headless", options.headless, "Run without a window, at a fixed 1/60 s frame");
@@ -37,16 +39,14 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
         ->check(CLI::ExistingDirectory);
     app.add_option("--scene", options.scene, "Start in this scene instead of the build list's first");
     app.add_flag("--autoplay", options.autoplay, "Let the built-in bot play");
+    app.add_flag("--windowed-autoplay", options.windowedAutoplay, "Open the window and let the bot play");
+    app.add_option("--screenshot", options.screenshot,
+                   "Windowed: write the last frame to this PNG file and quit (with --frames)");
 }
 
 namespace {
 
-int RunHeadless(const RunOptions& options) {
-    Platform::Random::InitState(options.seed);
-    Platform::EngineOptions engineOptions;
-    engineOptions.frameDuration = 1.0 / 60.0;
-    Platform::Engine engine(engineOptions);
-
+void LoadFirstScene(Platform::Engine& engine, const RunOptions& options) {
     if (!options.scene.empty()) {
         engine.LoadSceneImmediately(options.scene);
     } else {
@@ -57,6 +57,14 @@ int RunHeadless(const RunOptions& options) {
         }
         engine.LoadSceneImmediately(0);
     }
+}
+
+int RunHeadless(const RunOptions& options) {
+    Platform::Random::InitState(options.seed);
+    Platform::EngineOptions engineOptions;
+    engineOptions.frameDuration = 1.0 / 60.0;
+    Platform::Engine engine(engineOptions);
+    LoadFirstScene(engine, options);
 
     const std::int64_t frames = options.frames.value_or(RunOptions::kDefaultFrames);
     std::int64_t ran = 0;
@@ -73,6 +81,26 @@ int RunHeadless(const RunOptions& options) {
     return 0;
 }
 
+int RunInWindow(const RunOptions& options) {
+    Platform::Random::InitState(options.seed);
+    Platform::EngineOptions engineOptions;
+    engineOptions.realClock = true;
+    engineOptions.windowed = true;
+    Platform::Engine engine(engineOptions);
+    LoadFirstScene(engine, options);
+
+    Platform::WindowedRunOptions windowOptions;
+    windowOptions.frames = options.frames.value_or(0);
+    windowOptions.screenshot = options.screenshot;
+    return Platform::RunWindowed(engine, windowOptions);
+}
+
+bool DisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
 }  // namespace
 
 int RunGame(const RunOptions& options) {
@@ -83,7 +111,8 @@ int RunGame(const RunOptions& options) {
         }
         if (!options.assetsDirectory.empty()) Platform::AppPaths::SetAssetsDirectory(options.assetsDirectory);
         if (!options.headless) {
-            std::cout << "the window is not available yet; running headless" << std::endl;
+            if (DisplayAvailable()) return RunInWindow(options);
+            std::cout << "no display available; running headless" << std::endl;
         }
         return RunHeadless(options);
     } catch (const Platform::LoadError& e) {

@@ -1,5 +1,6 @@
 #pragma once
-// Running the game from the command line: the run options and the headless frame loop.
+// Running the game from the command line: the run options, the headless frame loop and the
+// windowed front end.
 
 #include <cstdint>
 #include <optional>
@@ -17,12 +18,15 @@ struct RunOptions {
     std::string assetsDirectory;  // empty: ZH_ASSETS_DIR or the built-in assets folder
     std::string scene;            // empty: the build list's first scene
     bool autoplay = false;
+    bool windowedAutoplay = false;  // the window and the bot together
+    std::string screenshot;         // windowed: PNG of the last frame, then quit
 
     // A headless run without --frames stops after this many frames (10 s of game time).
     static constexpr std::int64_t kDefaultFrames = 600;
 };
 
-// Adds --headless, --frames, --seed, --data-dir, --assets-dir, --scene and --autoplay.
+// Adds --headless, --frames, --seed, --data-dir, --assets-dir, --scene, --autoplay,
+// --windowed-autoplay and --screenshot.
 void AddRunOptions(CLI::App& app, RunOptions& options);
 
 // Runs the game. Returns the process exit code: 0 on success, 2 for bad data (the LoadError
