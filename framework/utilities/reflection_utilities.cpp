@@ -116,7 +116,7 @@ const CodeModule& CodeModule::Of(const TypeInfo& type) {
 
 std::string GenericTypeDefinition::NameOfTag(const std::type_info& tag) {
     // "Fennowcraft::Detail::TemplateTag<Fennowcraft::BaseFennowService>"
-    const std::string name = Demangle(tag);
+    std::string name = Demangle(tag);
     const std::size_t open = name.find('<');
     const std::size_t close = name.rfind('>');
     if (open == std::string::npos || close == std::string::npos || close <= open) return name;
