@@ -9,11 +9,12 @@ std::string CheckNtpServerHost(std::string_view host) {
     if (host.empty()) return "the time server name is empty";
     if (host.size() > 253) return "the time server name is longer than 253 characters";
     for (const char c : host) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                             c == '-' || c == '_';
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == '.' || c == '-' || c == '_';
         if (!allowed) return "the time server name may hold only letters, digits, '.', '-' and '_'";
     }
-    if (host.front() == '.' || host.front() == '-') return "the time server name must start with a letter or digit";
+    if (host.front() == '.' || host.front() == '-')
+        return "the time server name must start with a letter or digit";
     return {};
 }
 
@@ -29,8 +30,9 @@ CLI::Option* AddCoreOptions(CLI::App& app) {
             return problem.empty() ? std::string() : problem + ": '" + value + "'";
         },
         "HOST", "NTP server");
-    return app.add_option_function<std::string>("--ntp-server", &ApplyNtpServer,
-                                                 "Time server of the trusted clock (host name or IPv4 address)")
+    return app
+        .add_option_function<std::string>("--ntp-server", &ApplyNtpServer,
+                                          "Time server of the trusted clock (host name or IPv4 address)")
         ->type_name("HOST")
         ->check(host);
 }

@@ -8,7 +8,7 @@
 namespace CLI {
 class App;
 class Option;
-}
+}  // namespace CLI
 
 // Adds `--ntp-server HOST` to `app`. When given, the host becomes Core's time-server override
 // and the clock's default server (both before the Core boots). A host that is not a plain name

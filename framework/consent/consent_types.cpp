@@ -4,17 +4,22 @@ namespace Fennowcraft::UserConsent {
 
 std::string ToString(ConsentTypes type) {
     switch (type) {
-        case ConsentTypes::GDPR: return "GDPR";
-        case ConsentTypes::AgeRestricted: return "AgeRestricted";
+        case ConsentTypes::GDPR:
+            return "GDPR";
+        case ConsentTypes::AgeRestricted:
+            return "AgeRestricted";
     }
     return std::to_string(static_cast<std::int32_t>(type));
 }
 
 std::string ToString(ConsentStatus status) {
     switch (status) {
-        case ConsentStatus::Undefined: return "Undefined";
-        case ConsentStatus::Denied: return "Denied";
-        case ConsentStatus::Accepted: return "Accepted";
+        case ConsentStatus::Undefined:
+            return "Undefined";
+        case ConsentStatus::Denied:
+            return "Denied";
+        case ConsentStatus::Accepted:
+            return "Accepted";
     }
     return std::to_string(static_cast<std::int32_t>(status));
 }
@@ -24,4 +29,4 @@ ArgumentOutOfRangeError::ArgumentOutOfRangeError(std::string paramName, std::int
       paramName_(std::move(paramName)),
       actualValue_(actualValue) {}
 
-} // namespace Fennowcraft::UserConsent
+}  // namespace Fennowcraft::UserConsent

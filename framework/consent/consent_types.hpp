@@ -29,4 +29,4 @@ private:
     std::int64_t actualValue_;
 };
 
-} // namespace Fennowcraft::UserConsent
+}  // namespace Fennowcraft::UserConsent

@@ -18,7 +18,7 @@ bool ReadStatus(const Platform::Json& document, const char* name, ConsentStatus&
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string UserConsentData::ToJson() const {
     Platform::OrderedJson document = Platform::OrderedJson::object();
@@ -36,4 +36,4 @@ std::optional<UserConsentData> UserConsentData::FromJson(std::string_view json) 
     return data;
 }
 
-} // namespace Fennowcraft::UserConsent
+}  // namespace Fennowcraft::UserConsent

@@ -22,4 +22,4 @@ struct UserConsentData {
     friend bool operator==(const UserConsentData&, const UserConsentData&) = default;
 };
 
-} // namespace Fennowcraft::UserConsent
+}  // namespace Fennowcraft::UserConsent

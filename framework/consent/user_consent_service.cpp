@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "framework/core/core.hpp"
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "framework/serialization/save_data_wrapper.hpp"
 
 namespace Fennowcraft::UserConsent {
@@ -19,14 +19,15 @@ void CheckType(ConsentTypes consentType) {
     }
 }
 
-} // namespace
+}  // namespace
 
-UserConsentService::UserConsentService(Platform::Ref<UserConsentSettings> settings) : settings_(std::move(settings)) {
+UserConsentService::UserConsentService(Platform::Ref<UserConsentSettings> settings)
+    : settings_(std::move(settings)) {
     if (!settings_) DevLog::LogError(CATEGORY, SETTINGS_MISSING);
 }
 
 void UserConsentService::Initialize() {
-    userConsentData_ = UserConsentData {};
+    userConsentData_ = UserConsentData{};
     Core* core = Core::Instance().Get();
     if (core == nullptr) throw std::logic_error("Core instance could not be found!");
     core->save.RegisterSaveGameHandler(*this);
@@ -37,13 +38,15 @@ void UserConsentService::Initialize() {
 void UserConsentService::CheckNecessaryConsent() {
     auto unset = std::make_shared<ConsentList>();
     if (userConsentData_.GdprAccepted == ConsentStatus::Undefined) unset->push_back(ConsentTypes::GDPR);
-    if (userConsentData_.AgeRestrictedAccepted == ConsentStatus::Undefined) unset->push_back(ConsentTypes::AgeRestricted);
+    if (userConsentData_.AgeRestrictedAccepted == ConsentStatus::Undefined)
+        unset->push_back(ConsentTypes::AgeRestricted);
     unsetConsents_ = std::move(unset);
 }
 
 ConsentStatus& UserConsentService::StatusOf(ConsentTypes consentType) {
     CheckType(consentType);
-    return consentType == ConsentTypes::GDPR ? userConsentData_.GdprAccepted : userConsentData_.AgeRestrictedAccepted;
+    return consentType == ConsentTypes::GDPR ? userConsentData_.GdprAccepted
+                                             : userConsentData_.AgeRestrictedAccepted;
 }
 
 void UserConsentService::SetConsentStatus(ConsentTypes consentType, bool accepted) {
@@ -56,7 +59,8 @@ void UserConsentService::SetConsentStatus(ConsentTypes consentType, bool accepte
 
 ConsentStatus UserConsentService::GetConsentStatus(ConsentTypes consentType) const {
     CheckType(consentType);
-    return consentType == ConsentTypes::GDPR ? userConsentData_.GdprAccepted : userConsentData_.AgeRestrictedAccepted;
+    return consentType == ConsentTypes::GDPR ? userConsentData_.GdprAccepted
+                                             : userConsentData_.AgeRestrictedAccepted;
 }
 
 std::string UserConsentService::GetConsentText(ConsentTypes consentType) const {
@@ -69,7 +73,7 @@ std::string UserConsentService::GetConsentText(ConsentTypes consentType) const {
     return consentType == ConsentTypes::GDPR ? settings->GdprText : settings->AgeRestrictedText;
 }
 
-void UserConsentService::CreateNewSaveData() { userConsentData_ = UserConsentData {}; }
+void UserConsentService::CreateNewSaveData() { userConsentData_ = UserConsentData{}; }
 
 std::optional<std::string> UserConsentService::GetSaveData() { return userConsentData_.ToJson(); }
 
@@ -77,8 +81,9 @@ void UserConsentService::LoadSaveDataWrapper(const SaveDataWrapper& loaded) {
     std::optional<UserConsentData> read;
     if (loaded.data) read = UserConsentData::FromJson(*loaded.data);
     if (!read) {
-        DevLog::LogError(CATEGORY, "The stored consent record could not be read; the consents start unanswered");
-        read = UserConsentData {};
+        DevLog::LogError(CATEGORY,
+                         "The stored consent record could not be read; the consents start unanswered");
+        read = UserConsentData{};
     }
     userConsentData_ = *read;
 }
@@ -92,4 +97,4 @@ void UserConsentService::ReloadSaveDataWrapper(const std::optional<SaveDataWrapp
     CheckNecessaryConsent();
 }
 
-} // namespace Fennowcraft::UserConsent
+}  // namespace Fennowcraft::UserConsent

@@ -92,4 +92,4 @@ private:
     bool isInitialized_ = false;
 };
 
-} // namespace Fennowcraft::UserConsent
+}  // namespace Fennowcraft::UserConsent

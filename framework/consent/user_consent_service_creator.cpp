@@ -18,4 +18,4 @@ std::shared_ptr<IFennowService> UserConsentServiceCreator::CreateService() {
     return std::make_shared<UserConsentService>(Platform::Ref<UserConsentSettings>(settings.Get()));
 }
 
-} // namespace Fennowcraft::UserConsent
+}  // namespace Fennowcraft::UserConsent

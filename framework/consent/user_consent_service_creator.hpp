@@ -20,4 +20,4 @@ public:
     std::shared_ptr<IFennowService> CreateService() override;
 };
 
-} // namespace Fennowcraft::UserConsent
+}  // namespace Fennowcraft::UserConsent

@@ -3,7 +3,8 @@
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/type_registry.hpp"
 
-ZH_REGISTER_TYPE(Fennowcraft::UserConsent::UserConsentSettings, "UserConsentSettings", Platform::SettingsAsset)
+ZH_REGISTER_TYPE(Fennowcraft::UserConsent::UserConsentSettings, "UserConsentSettings",
+                 Platform::SettingsAsset)
 
 namespace Fennowcraft::UserConsent {
 
@@ -13,4 +14,4 @@ void UserConsentSettings::VisitFields(Platform::FieldVisitor& visitor) {
     visitor.Field("AgeRestrictedText", AgeRestrictedText);
 }
 
-} // namespace Fennowcraft::UserConsent
+}  // namespace Fennowcraft::UserConsent

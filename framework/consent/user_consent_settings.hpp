@@ -15,4 +15,4 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor) override;
 };
 
-} // namespace Fennowcraft::UserConsent
+}  // namespace Fennowcraft::UserConsent

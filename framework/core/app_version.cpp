@@ -24,7 +24,7 @@ std::int32_t ParsePart(std::string_view part) {
     return value;
 }
 
-} // namespace
+}  // namespace
 
 void AppVersion::VisitFields(Platform::FieldVisitor& visitor) {
     visitor.Field("Major", Major);
@@ -71,4 +71,4 @@ bool AppVersion::CanUpgradeTo(const AppVersion& possibleUpgrade) const {
     return CanUpgradeTo(possibleUpgrade.Major, possibleUpgrade.Minor, possibleUpgrade.Patch);
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

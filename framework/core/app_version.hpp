@@ -44,4 +44,4 @@ struct AppVersion {
     friend bool operator==(const AppVersion&, const AppVersion&) = default;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

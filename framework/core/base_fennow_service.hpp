@@ -26,7 +26,7 @@
 #include <utility>
 
 #include "framework/core/core.hpp"
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "framework/core/i_fennow_save_data.hpp"
 #include "framework/core/i_fennow_service.hpp"
 #include "framework/core/service_creator.hpp"
@@ -87,21 +87,23 @@ protected:
     virtual void SetSettings(TSettings settings) { settings_ = std::move(settings); }
 
 private:
-    TSettings settings_ {};
+    TSettings settings_{};
 };
 
 // --- BaseFennowService<TSettings, TSaveData> -----------------------------------------------------
 
 namespace Detail {
 inline bool IsBlank(const std::optional<std::string>& text) {
-    return !text || std::all_of(text->begin(), text->end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    return !text || std::all_of(text->begin(), text->end(),
+                                [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
-} // namespace Detail
+}  // namespace Detail
 
 template <typename TSettings, typename TSaveData>
 class BaseFennowService<TSettings, TSaveData> : public BaseFennowService<TSettings>, public ISaveDataHandler {
     static_assert(std::is_base_of_v<IFennowSaveData, TSaveData>, "TSaveData must implement IFennowSaveData");
-    static_assert(std::is_default_constructible_v<TSaveData>, "TSaveData needs a public parameterless constructor");
+    static_assert(std::is_default_constructible_v<TSaveData>,
+                  "TSaveData needs a public parameterless constructor");
 
 public:
     // Initialised and holding a save record.
@@ -156,8 +158,8 @@ public:
             state_ = HandleUpgrade(loaded);
             upgraded = true;
         } else {
-            state_ = SerializationUtility::DeserializeFromBase64<std::optional<TSaveData>>(*loaded.data, std::nullopt,
-                                                                                          false, nullptr);
+            state_ = SerializationUtility::DeserializeFromBase64<std::optional<TSaveData>>(
+                *loaded.data, std::nullopt, false, nullptr);
         }
         dirty_ = upgraded;
         if (state_) {
@@ -193,4 +195,4 @@ private:
     bool dirty_ = false;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -21,7 +21,7 @@ Platform::Ref<BuildInfoRuntime>& Held() {
     return instance;
 }
 
-} // namespace
+}  // namespace
 
 void BuildInfoRuntime::VisitFields(Platform::FieldVisitor& visitor) {
     SettingsAsset::VisitFields(visitor);
@@ -58,7 +58,7 @@ std::string BuildInfoRuntime::BuildInfoString() {
 
 std::string BuildInfoRuntime::GetSDKLevel() {
     // Stand-in for the phone's release name: the release of the running kernel.
-    utsname system {};
+    utsname system{};
     if (uname(&system) != 0) return "Unknown";
     return system.release;
 }
@@ -66,12 +66,18 @@ std::string BuildInfoRuntime::GetSDKLevel() {
 std::string BuildInfoRuntime::GetOSString() {
     using Platform::RuntimePlatform;
     switch (Platform::AppIdentity::Platform()) {
-        case RuntimePlatform::Android: return "A";
-        case RuntimePlatform::IPhone: return "I";
-        case RuntimePlatform::Linux: return "L";
-        case RuntimePlatform::Windows: return "W";
-        case RuntimePlatform::MacOS: return "M";
-        case RuntimePlatform::Other: break;
+        case RuntimePlatform::Android:
+            return "A";
+        case RuntimePlatform::IPhone:
+            return "I";
+        case RuntimePlatform::Linux:
+            return "L";
+        case RuntimePlatform::Windows:
+            return "W";
+        case RuntimePlatform::MacOS:
+            return "M";
+        case RuntimePlatform::Other:
+            break;
     }
     return "O";
 }
@@ -85,4 +91,4 @@ std::string BuildInfoRuntime::GetBuildInfoString() const {
     return Platform::Format("{0}{1}-{2}-{3}", args);
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

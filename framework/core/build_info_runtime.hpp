@@ -50,4 +50,4 @@ public:
     static std::unique_ptr<BuildInfoRuntime> FromBuild();
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

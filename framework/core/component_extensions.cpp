@@ -8,4 +8,4 @@ void Show(Platform::Component& component, bool active) { component.gameObject().
 
 void SetActive(Platform::Component& component, bool active) { Show(component, active); }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

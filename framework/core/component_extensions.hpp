@@ -10,4 +10,4 @@ void Show(Platform::Component& component, bool active);
 // The same as Show.
 void SetActive(Platform::Component& component, bool active);
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

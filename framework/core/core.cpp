@@ -3,13 +3,14 @@
 #include <exception>
 #include <utility>
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/type_registry.hpp"
 #include "platform/system/app_identity.hpp"
 
 ZH_REGISTER_TYPE(Fennowcraft::ServiceCreator, "ServiceCreator", Platform::SettingsAsset)
-ZH_REGISTER_TYPE(Fennowcraft::CoreInitializedEventListener, "CoreInitializedEventListener", Platform::SettingsAsset)
+ZH_REGISTER_TYPE(Fennowcraft::CoreInitializedEventListener, "CoreInitializedEventListener",
+                 Platform::SettingsAsset)
 ZH_REGISTER_TYPE(Fennowcraft::Core, "Core", Platform::SettingsAsset)
 
 namespace Fennowcraft {
@@ -32,12 +33,12 @@ std::string& NtpOverrideSlot() {
     return host;
 }
 
-} // namespace
+}  // namespace
 
 namespace Detail {
 void ReportNoCore() { DevLog::LogError(Core::CATEGORY, "Core instance could not be found!"); }
 void ReportCoreNotInitialized() { DevLog::LogError(Core::CATEGORY, "Core has not been initialized!"); }
-} // namespace Detail
+}  // namespace Detail
 
 Core::Core() = default;
 
@@ -158,9 +159,15 @@ void Core::InvokeWaitingActions() {
 
 void Core::ApplyStackTraceVerbosity() {
     switch (Platform::AppIdentity::Platform()) {
-        case Platform::RuntimePlatform::Android: androidStackTraceVerbosity.Apply(); break;
-        case Platform::RuntimePlatform::IPhone: iosStackTraceVerbosity.Apply(); break;
-        default: editorStackTraceVerbosity.Apply(); break;
+        case Platform::RuntimePlatform::Android:
+            androidStackTraceVerbosity.Apply();
+            break;
+        case Platform::RuntimePlatform::IPhone:
+            iosStackTraceVerbosity.Apply();
+            break;
+        default:
+            editorStackTraceVerbosity.Apply();
+            break;
     }
 }
 
@@ -168,10 +175,15 @@ void Core::ApplyStackTraceVerbosity() {
 
 Platform::DateTime Core::CurrentTimeLocal() const {
     if (const UnbiasedTime* clock = unbiasedTime_.Get()) return clock->Now();
-    return Platform::DateTime {0, Platform::DateTimeKind::Local};
+    return Platform::DateTime{0, Platform::DateTimeKind::Local};
 }
 
-Platform::DateTime Core::CurrentTimeUtc() const { return CurrentTimeLocal().ToUniversalTime(); }
+// The clock's own UTC reading: converting the local reading back would be ambiguous in the hour
+// that a daylight-saving change repeats.
+Platform::DateTime Core::CurrentTimeUtc() const {
+    if (const UnbiasedTime* clock = unbiasedTime_.Get()) return clock->UtcNow();
+    return Platform::DateTime{0, Platform::DateTimeKind::Utc};
+}
 
 bool Core::TimeConfidenceHigh() const {
     const UnbiasedTime* clock = unbiasedTime_.Get();
@@ -229,4 +241,4 @@ void Core::ReleaseInstance() {
     if (SaveGameManager::Current() == &save) SaveGameManager::SetCurrent(nullptr);
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -52,9 +52,9 @@ public:
     static constexpr std::string_view ASSET_NAME = "Core";
 
     // --- Settings (the asset's fields) --------------------------------------------------------
-    std::vector<InlineAsset<ServiceCreator>> serviceCreators;        // in registration order
+    std::vector<InlineAsset<ServiceCreator>> serviceCreators;             // in registration order
     std::vector<InlineAsset<CoreInitializedEventListener>> onInitialize;  // empty: none
-    StackTraceVerbosity editorStackTraceVerbosity;   // every platform other than Android and iOS
+    StackTraceVerbosity editorStackTraceVerbosity;  // every platform other than Android and iOS
     StackTraceVerbosity androidStackTraceVerbosity;
     StackTraceVerbosity iosStackTraceVerbosity;
     SaveGameManager save;
@@ -97,7 +97,8 @@ public:
     bool IsInitialized() const { return initializationState_ == InitializationState::Initialized; }
     InitializationState State() const { return initializationState_; }
 
-    // The clock's time; the start of the calendar (tick 0) before boot.
+    // The clock's time (local, and the same instant in UTC); the start of the calendar (tick 0)
+    // before boot.
     Platform::DateTime CurrentTimeLocal() const;
     Platform::DateTime CurrentTimeUtc() const;
     [[deprecated("Please use CurrentTimeUtc instead")]] Platform::DateTime CurrentTime() const {
@@ -140,7 +141,7 @@ namespace Detail {
 // Logs the error of a service lookup that cannot reach a registry.
 void ReportNoCore();
 void ReportCoreNotInitialized();
-} // namespace Detail
+}  // namespace Detail
 
 template <typename T>
 T* Core::GetService() {
@@ -156,4 +157,4 @@ T* Core::GetService() {
     return core->services_->GetService<T>();
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

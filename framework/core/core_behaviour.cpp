@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/objects.hpp"
@@ -51,4 +51,4 @@ void CoreBehaviour::OnApplicationQuit() {
     if (forwarding_ && core) core->OnQuit();
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -34,4 +34,4 @@ private:
     bool forwarding_ = false;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -14,4 +14,4 @@ public:
     virtual void OnInitialize(Core& core) = 0;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -10,4 +10,4 @@ namespace Fennowcraft::CoreInitialized {
 
 void CoreSaveUpgrade_4_0_0::OnInitialize(Core& core) { migration_.OnInitialize(core.save); }
 
-} // namespace Fennowcraft::CoreInitialized
+}  // namespace Fennowcraft::CoreInitialized

@@ -20,4 +20,4 @@ private:
     Fennowcraft::CoreSaveUpgrade_4_0_0 migration_;
 };
 
-} // namespace Fennowcraft::CoreInitialized
+}  // namespace Fennowcraft::CoreInitialized

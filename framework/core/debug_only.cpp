@@ -15,7 +15,8 @@ std::string DebugOnly::Message(const std::string& objectName) {
 
 void DebugOnly::Awake() {
     // The object's path is the line's context.
-    Platform::Log::Write(Platform::LogKind::Log, Platform::ObjectPath(gameObject()), Message(gameObject().name()));
+    Platform::Log::Write(Platform::LogKind::Log, Platform::ObjectPath(gameObject()),
+                         Message(gameObject().name()));
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -17,4 +17,4 @@ public:
     static std::string Message(const std::string& objectName);
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

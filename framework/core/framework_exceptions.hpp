@@ -26,4 +26,4 @@ public:
     explicit NotInitializedException(const std::string& message) : std::runtime_error(message) {}
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -17,4 +17,4 @@ protected:
     IFennowSaveData& operator=(const IFennowSaveData&) = default;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -19,4 +19,4 @@ protected:
     IFennowService& operator=(const IFennowService&) = default;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -18,4 +18,4 @@ protected:
     IRemoteConfig& operator=(const IRemoteConfig&) = default;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

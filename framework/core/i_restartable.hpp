@@ -15,4 +15,4 @@ protected:
     IRestartable& operator=(const IRestartable&) = default;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

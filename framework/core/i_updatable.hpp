@@ -14,4 +14,4 @@ protected:
     IUpdatable& operator=(const IUpdatable&) = default;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

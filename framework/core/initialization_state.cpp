@@ -4,14 +4,20 @@ namespace Fennowcraft {
 
 const char* ToString(InitializationState state) {
     switch (state) {
-        case InitializationState::NotInitialized: return "NotInitialized";
-        case InitializationState::Initializing: return "Initializing";
-        case InitializationState::Restarting: return "Restarting";
-        case InitializationState::Initialized: return "Initialized";
-        case InitializationState::ShuttingDown: return "ShuttingDown";
-        case InitializationState::ShutDown: return "ShutDown";
+        case InitializationState::NotInitialized:
+            return "NotInitialized";
+        case InitializationState::Initializing:
+            return "Initializing";
+        case InitializationState::Restarting:
+            return "Restarting";
+        case InitializationState::Initialized:
+            return "Initialized";
+        case InitializationState::ShuttingDown:
+            return "ShuttingDown";
+        case InitializationState::ShutDown:
+            return "ShutDown";
     }
     return "Unknown";
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

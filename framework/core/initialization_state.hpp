@@ -17,4 +17,4 @@ enum class InitializationState : std::int32_t {
 // "NotInitialized", "Initializing", ...; "Unknown" for values outside the list.
 const char* ToString(InitializationState state);
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

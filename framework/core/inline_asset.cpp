@@ -5,14 +5,16 @@
 namespace Fennowcraft::Detail {
 
 std::span<const Platform::EnumEntry> InlineAssetChoices(const Platform::TypeInfo& base,
-                                                        std::vector<Platform::EnumEntry>& cache, bool& built) {
+                                                        std::vector<Platform::EnumEntry>& cache,
+                                                        bool& built) {
     if (!built) {
         built = true;
         std::int64_t number = 0;
         for (const Platform::TypeInfo* type : Platform::TypeRegistry::RegisteredTypes()) {
-            if (type->kind() != Platform::TypeKind::SettingsAsset || !type->CanCreate() || !type->IsA(base)) continue;
+            if (type->kind() != Platform::TypeKind::SettingsAsset || !type->CanCreate() || !type->IsA(base))
+                continue;
             // TypeInfo records live for the whole run, so their names can be viewed.
-            cache.push_back(Platform::EnumEntry {type->name(), number++});
+            cache.push_back(Platform::EnumEntry{type->name(), number++});
         }
     }
     return cache;
@@ -23,7 +25,8 @@ const Platform::TypeInfo* InlineAssetType(std::span<const Platform::EnumEntry> c
     return Platform::TypeRegistry::Find(choices[static_cast<std::size_t>(choice)].name);
 }
 
-std::int64_t InlineAssetChoiceOf(std::span<const Platform::EnumEntry> choices, const Platform::Object& asset) {
+std::int64_t InlineAssetChoiceOf(std::span<const Platform::EnumEntry> choices,
+                                 const Platform::Object& asset) {
     for (const Platform::EnumEntry& entry : choices) {
         const Platform::TypeInfo* type = Platform::TypeRegistry::Find(entry.name);
         if (type != nullptr && type->cppType() == typeid(asset)) return entry.value;
@@ -31,4 +34,4 @@ std::int64_t InlineAssetChoiceOf(std::span<const Platform::EnumEntry> choices, c
     return -1;
 }
 
-} // namespace Fennowcraft::Detail
+}  // namespace Fennowcraft::Detail

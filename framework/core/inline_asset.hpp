@@ -45,11 +45,12 @@ std::span<const Platform::EnumEntry> InlineAssetChoices(const Platform::TypeInfo
 const Platform::TypeInfo* InlineAssetType(std::span<const Platform::EnumEntry> choices, std::int64_t choice);
 // The choice number of `asset`'s own (dynamic) type, or -1.
 std::int64_t InlineAssetChoiceOf(std::span<const Platform::EnumEntry> choices, const Platform::Object& asset);
-} // namespace Detail
+}  // namespace Detail
 
 template <typename T>
 class InlineAsset {
-    static_assert(std::is_base_of_v<Platform::SettingsAsset, T>, "InlineAsset<T> holds a settings asset type");
+    static_assert(std::is_base_of_v<Platform::SettingsAsset, T>,
+                  "InlineAsset<T> holds a settings asset type");
 
 public:
     // The concrete type of the slot's asset, as a number into the list of choices.
@@ -67,7 +68,8 @@ public:
 
     void VisitFields(Platform::FieldVisitor& visitor) {
         // A member, not a local: visitors may keep the field's address beyond this call.
-        choice_ = asset_ ? static_cast<TypeChoice>(Detail::InlineAssetChoiceOf(Choices(), *asset_)) : TypeChoice::None;
+        choice_ = asset_ ? static_cast<TypeChoice>(Detail::InlineAssetChoiceOf(Choices(), *asset_))
+                         : TypeChoice::None;
         const TypeChoice current = choice_;
         visitor.Field("type", choice_);
         if (choice_ != current) Replace(choice_);
@@ -84,7 +86,8 @@ private:
     }
 
     void Replace(TypeChoice choice) {
-        const Platform::TypeInfo* type = Detail::InlineAssetType(Choices(), static_cast<std::int64_t>(choice));
+        const Platform::TypeInfo* type =
+            Detail::InlineAssetType(Choices(), static_cast<std::int64_t>(choice));
         if (type == nullptr) {
             asset_.reset();
             return;
@@ -98,4 +101,4 @@ private:
     TypeChoice choice_ = TypeChoice::None;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

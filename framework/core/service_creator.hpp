@@ -18,4 +18,4 @@ public:
     virtual std::shared_ptr<IFennowService> CreateService() = 0;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

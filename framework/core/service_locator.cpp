@@ -3,13 +3,15 @@
 #include <exception>
 #include <typeinfo>
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "framework/core/i_restartable.hpp"
 #include "framework/core/service_creator.hpp"
 
 namespace Fennowcraft {
 
-ServiceLocator::ServiceLocator(std::span<ServiceCreator* const> serviceCreators) { CreateServices(serviceCreators); }
+ServiceLocator::ServiceLocator(std::span<ServiceCreator* const> serviceCreators) {
+    CreateServices(serviceCreators);
+}
 
 void ServiceLocator::CreateServices(std::span<ServiceCreator* const> serviceCreators) {
     for (std::size_t i = 0; i < serviceCreators.size(); ++i) {
@@ -49,8 +51,8 @@ void ServiceLocator::Initialize() {
         try {
             service.Initialize();
         } catch (...) {
-            std::throw_with_nested(
-                ServiceInitializationError("Core Service failed to initialize: " + SimpleTypeName(typeid(service))));
+            std::throw_with_nested(ServiceInitializationError("Core Service failed to initialize: " +
+                                                              SimpleTypeName(typeid(service))));
         }
     }
 }
@@ -77,4 +79,4 @@ void ServiceLocator::ReportAmbiguous(const std::string& typeName) {
     throw AmbiguousServiceError("More than one service of type " + typeName + " is registered");
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -93,4 +93,4 @@ T* ServiceLocator::GetService() const {
     return found;
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -5,7 +5,7 @@
 namespace Platform {
 
 std::span<const EnumEntry> DescribeEnum(StackTraceMode) {
-    static constexpr std::array<EnumEntry, 3> entries {{
+    static constexpr std::array<EnumEntry, 3> entries{{
         {"None", static_cast<std::int64_t>(StackTraceMode::None)},
         {"ScriptOnly", static_cast<std::int64_t>(StackTraceMode::ScriptOnly)},
         {"Full", static_cast<std::int64_t>(StackTraceMode::Full)},
@@ -13,7 +13,7 @@ std::span<const EnumEntry> DescribeEnum(StackTraceMode) {
     return entries;
 }
 
-} // namespace Platform
+}  // namespace Platform
 
 namespace Fennowcraft {
 
@@ -35,4 +35,4 @@ void StackTraceVerbosity::Apply() const {
     Log::SetStackTraceMode(LogKind::Exception, exception);
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

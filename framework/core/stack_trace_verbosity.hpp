@@ -11,7 +11,7 @@
 namespace Platform {
 // Names of the platform log's stack-trace modes for settings files.
 std::span<const EnumEntry> DescribeEnum(StackTraceMode);
-} // namespace Platform
+}  // namespace Platform
 
 namespace Fennowcraft {
 
@@ -33,4 +33,4 @@ struct StackTraceVerbosity {
     friend bool operator==(const StackTraceVerbosity&, const StackTraceVerbosity&) = default;
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

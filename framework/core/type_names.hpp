@@ -15,4 +15,4 @@ std::string SimpleTypeName() {
     return SimpleTypeName(typeid(T));
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "framework/serialization/json_storage.hpp"
 #include "framework/serialization/save_game_manager.hpp"
 #include "platform/system/preference_store.hpp"

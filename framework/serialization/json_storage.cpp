@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "platform/codec/json.hpp"
 
 namespace Fennowcraft {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "platform/core/time.hpp"
 #include "platform/system/preference_store.hpp"
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "platform/system/preference_store.hpp"
 
 namespace Fennowcraft {

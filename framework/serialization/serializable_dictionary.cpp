@@ -1,6 +1,6 @@
 #include "framework/serialization/serializable_dictionary.hpp"
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "platform/codec/codec_error.hpp"
 #include "platform/system/log.hpp"
 

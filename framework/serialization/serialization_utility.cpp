@@ -1,6 +1,6 @@
 #include "framework/serialization/serialization_utility.hpp"
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/codec/md5.hpp"
 

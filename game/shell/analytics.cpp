@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "framework/serialization/save_data_wrapper.hpp"
 #include "framework/serialization/save_game_manager.hpp"
 #include "game/shell/minutes_save_data.hpp"

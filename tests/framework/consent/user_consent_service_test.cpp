@@ -34,12 +34,14 @@ struct Standalone {
 TEST(UserConsentService, EveryTransitionSetsTheStatusAndRaisesTheEventOnlyOnChange) {
     const ConsentStatus starts[] = {ConsentStatus::Undefined, ConsentStatus::Denied, ConsentStatus::Accepted};
     for (const ConsentTypes type : {ConsentTypes::GDPR, ConsentTypes::AgeRestricted}) {
-        const ConsentTypes other = type == ConsentTypes::GDPR ? ConsentTypes::AgeRestricted : ConsentTypes::GDPR;
+        const ConsentTypes other =
+            type == ConsentTypes::GDPR ? ConsentTypes::AgeRestricted : ConsentTypes::GDPR;
         for (const ConsentStatus start : starts) {
             for (const bool accepted : {false, true}) {
                 SCOPED_TRACE(ToString(type) + " from " + ToString(start) + (accepted ? " accept" : " deny"));
                 Standalone s;
-                if (start != ConsentStatus::Undefined) s.service->SetConsentStatus(type, start == ConsentStatus::Accepted);
+                if (start != ConsentStatus::Undefined)
+                    s.service->SetConsentStatus(type, start == ConsentStatus::Accepted);
                 s.changes.clear();
 
                 s.service->SetConsentStatus(type, accepted);
@@ -47,10 +49,13 @@ TEST(UserConsentService, EveryTransitionSetsTheStatusAndRaisesTheEventOnlyOnChan
                 const ConsentStatus expected = accepted ? ConsentStatus::Accepted : ConsentStatus::Denied;
                 EXPECT_EQ(s.service->GetConsentStatus(type), expected);
                 EXPECT_EQ(s.service->GetConsentStatus(other), ConsentStatus::Undefined);
-                EXPECT_EQ(type == ConsentTypes::GDPR ? s.service->GdprAccepted() : s.service->AgeRestrictedAccepted(),
+                EXPECT_EQ(type == ConsentTypes::GDPR ? s.service->GdprAccepted()
+                                                     : s.service->AgeRestrictedAccepted(),
                           expected);
-                EXPECT_EQ(s.changes, (start == expected ? std::vector<ConsentTypes> {} : std::vector<ConsentTypes> {type}));
-                EXPECT_EQ(*s.service->GetNecessaryConsent(), List {other}) << "the answered one leaves the list";
+                EXPECT_EQ(s.changes, (start == expected ? std::vector<ConsentTypes>{}
+                                                        : std::vector<ConsentTypes>{type}));
+                EXPECT_EQ(*s.service->GetNecessaryConsent(), List{other})
+                    << "the answered one leaves the list";
             }
         }
     }
@@ -78,8 +83,9 @@ TEST(UserConsentService, UnsetListIsTheSameObjectUntilRecomputed) {
     EXPECT_EQ(s.service->GetNecessaryConsent(), before);
     s.service->SetConsentStatus(ConsentTypes::AgeRestricted, true);
     EXPECT_NE(s.service->GetNecessaryConsent(), before);
-    EXPECT_EQ(*before, List {ConsentTypes::AgeRestricted}) << "an earlier list is not changed";
-    EXPECT_EQ(*s.service->GetNecessaryConsent(), List {ConsentTypes::GDPR}) << "the fresh record left GDPR unanswered";
+    EXPECT_EQ(*before, List{ConsentTypes::AgeRestricted}) << "an earlier list is not changed";
+    EXPECT_EQ(*s.service->GetNecessaryConsent(), List{ConsentTypes::GDPR})
+        << "the fresh record left GDPR unanswered";
 }
 
 TEST(UserConsentService, TextsComeFromTheSettings) {
@@ -115,7 +121,7 @@ TEST(UserConsentService, UnknownConsentTypesAreOutOfRange) {
 
 TEST(UserConsentService, MissingSettingsAreReportedAndGiveNoText) {
     CoreTest::LogRecorder log;
-    UserConsentService service {Platform::Ref<UserConsentSettings>()};
+    UserConsentService service{Platform::Ref<UserConsentSettings>()};
     ASSERT_EQ(log.lines.size(), 1U);
     EXPECT_EQ(log.lines[0].message, "Settings are null!");
     EXPECT_NE(log.lines[0].tag.find("][UserConsent]"), std::string::npos);
@@ -131,9 +137,12 @@ TEST(UserConsentService, StoredRecordsAreReadForgivingly) {
         bool errorLogged;
     };
     const Case cases[] = {
-        {R"({"GdprAccepted":1,"AgeRestrictedAccepted":0})", ConsentStatus::Accepted, ConsentStatus::Denied, false},
-        {R"({"GdprAccepted":0})", ConsentStatus::Denied, ConsentStatus::Undefined, false},  // missing keeps the default
-        {R"({"AgeRestrictedAccepted":1,"Other":5})", ConsentStatus::Undefined, ConsentStatus::Accepted, false},
+        {R"({"GdprAccepted":1,"AgeRestrictedAccepted":0})", ConsentStatus::Accepted, ConsentStatus::Denied,
+         false},
+        {R"({"GdprAccepted":0})", ConsentStatus::Denied, ConsentStatus::Undefined,
+         false},  // missing keeps the default
+        {R"({"AgeRestrictedAccepted":1,"Other":5})", ConsentStatus::Undefined, ConsentStatus::Accepted,
+         false},
         {R"({})", ConsentStatus::Undefined, ConsentStatus::Undefined, false},
         {"not json", ConsentStatus::Undefined, ConsentStatus::Undefined, true},
         {"[1, 0]", ConsentStatus::Undefined, ConsentStatus::Undefined, true},
@@ -166,7 +175,7 @@ TEST(UserConsentService, SaveHandlerMembers) {
     EXPECT_EQ(s.service->GetSaveData(), R"({"GdprAccepted":1,"AgeRestrictedAccepted":-1})");
     s.service->ReloadSaveDataWrapper(std::nullopt);
     EXPECT_EQ(s.service->GdprAccepted(), ConsentStatus::Undefined);
-    EXPECT_EQ(*s.service->GetNecessaryConsent(), (List {ConsentTypes::GDPR, ConsentTypes::AgeRestricted}));
+    EXPECT_EQ(*s.service->GetNecessaryConsent(), (List{ConsentTypes::GDPR, ConsentTypes::AgeRestricted}));
 }
 
 // --- Inside a booted Core --------------------------------------------------------------------
@@ -227,8 +236,9 @@ TEST_F(ConsentInCore, UnsetListKeepsBothAfterBootAndShowsTheStoredAnswersAfterRe
 
         Core& core = BootCore();
         EXPECT_EQ(Service().GdprAccepted(), ConsentStatus::Accepted);
-        EXPECT_EQ(Service().AgeRestrictedAccepted(), c.answerAge ? ConsentStatus::Denied : ConsentStatus::Undefined);
-        EXPECT_EQ(*Service().GetNecessaryConsent(), (List {ConsentTypes::GDPR, ConsentTypes::AgeRestricted}))
+        EXPECT_EQ(Service().AgeRestrictedAccepted(),
+                  c.answerAge ? ConsentStatus::Denied : ConsentStatus::Undefined);
+        EXPECT_EQ(*Service().GetNecessaryConsent(), (List{ConsentTypes::GDPR, ConsentTypes::AgeRestricted}))
             << "computed at Initialize, before the record arrived";
         core.save.Reload();
         UserConsentService& service = Service();
@@ -269,8 +279,8 @@ TEST_F(ConsentInCore, ProjectCoreAssetBootsWithTheConsentServiceAndTheMigration)
     EXPECT_TRUE(core.save.secure.encrypted);
 
     // The legacy save of an earlier framework version is moved over on the first start.
-    Platform::PreferenceStore::Default().SetString(
-        "_SaveKey_", R"({"Minutes":"{\"data\":\"3\",\"version\":1}"})");
+    Platform::PreferenceStore::Default().SetString("_SaveKey_",
+                                                   R"({"Minutes":"{\"data\":\"3\",\"version\":1}"})");
     core.Initialize();
     ASSERT_TRUE(core.IsInitialized()) << log.Text();
     EXPECT_EQ(core.save.GetCoreVersion(), 1) << "the migration saved in the current format";
@@ -282,5 +292,5 @@ TEST_F(ConsentInCore, ProjectCoreAssetBootsWithTheConsentServiceAndTheMigration)
     EXPECT_TRUE(log.lines.empty()) << log.Text();
 }
 
-} // namespace
-} // namespace Fennowcraft::UserConsent
+}  // namespace
+}  // namespace Fennowcraft::UserConsent

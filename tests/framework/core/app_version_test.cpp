@@ -9,7 +9,9 @@
 namespace Fennowcraft {
 namespace {
 
-AppVersion V(int major, int minor, int patch, int build = 0) { return AppVersion {major, minor, patch, build}; }
+AppVersion V(int major, int minor, int patch, int build = 0) {
+    return AppVersion{major, minor, patch, build};
+}
 
 TEST(AppVersion, ParsesVersionTexts) {
     struct Case {
@@ -20,8 +22,8 @@ TEST(AppVersion, ParsesVersionTexts) {
         {"2.10.3", V(2, 10, 3)},
         {"1", V(1, 0, 0)},
         {"1.2", V(1, 2, 0)},
-        {"1.2.3.4.5", V(1, 2, 3)},   // further parts ignored, Build stays 0
-        {"1.x.3", V(1, 0, 3)},       // a part that does not parse gives 0
+        {"1.2.3.4.5", V(1, 2, 3)},  // further parts ignored, Build stays 0
+        {"1.x.3", V(1, 0, 3)},      // a part that does not parse gives 0
         {"1..3", V(1, 0, 3)},
         {" 4 . 5 .6", V(4, 5, 6)},  // blanks around a part are allowed
         {"-1.+2.3", V(-1, 2, 3)},
@@ -54,14 +56,14 @@ TEST(AppVersion, UpgradeRules) {
         bool canUpgrade;
     };
     const Case cases[] = {
-        {V(1, 2, 3), 1, 2, 4, true},   {V(1, 2, 3), 1, 3, 0, true},  {V(1, 2, 3), 2, 0, 0, true},
-        {V(1, 2, 3), 1, 2, 3, false},  {V(1, 2, 3), 0, 9, 9, false}, {V(1, 2, 3), 1, 1, 9, false},
-        {V(1, 2, 3), 1, 2, 2, false},  {V(1, 2, 3, 9), 1, 2, 3, false},  // build ignored
-        {V(1, 9, 9), 2, 0, 0, true},   {V(2, 0, 0), 1, 9, 9, false},
+        {V(1, 2, 3), 1, 2, 4, true},  {V(1, 2, 3), 1, 3, 0, true},     {V(1, 2, 3), 2, 0, 0, true},
+        {V(1, 2, 3), 1, 2, 3, false}, {V(1, 2, 3), 0, 9, 9, false},    {V(1, 2, 3), 1, 1, 9, false},
+        {V(1, 2, 3), 1, 2, 2, false}, {V(1, 2, 3, 9), 1, 2, 3, false},  // build ignored
+        {V(1, 9, 9), 2, 0, 0, true},  {V(2, 0, 0), 1, 9, 9, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.from.VersionString() + " -> " + std::to_string(c.major) + "." + std::to_string(c.minor) + "." +
-                     std::to_string(c.patch));
+        SCOPED_TRACE(c.from.VersionString() + " -> " + std::to_string(c.major) + "." +
+                     std::to_string(c.minor) + "." + std::to_string(c.patch));
         EXPECT_EQ(c.from.CanUpgradeTo(c.major, c.minor, c.patch), c.canUpgrade);
         EXPECT_EQ(c.from.CanUpgradeTo(V(c.major, c.minor, c.patch, 7)), c.canUpgrade);
     }
@@ -81,5 +83,5 @@ TEST(AppVersion, CurrentVersionComesFromTheAppIdentity) {
     Platform::AppIdentity::SetVersion(previous);
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

@@ -169,13 +169,13 @@ TEST_F(BaseFennowServiceTest, SettingsAreAFieldOfTheAssetAndLoadingClearsTheFlag
     service.Initialize();
     ASSERT_TRUE(service.IsInitialized());
     Platform::FieldsFromJson(service, Platform::Json::parse(R"({"settings": {"startCoins": 25}})"),
-                             Platform::FieldContext {"(test)", "", "WalletService"});
+                             Platform::FieldContext{"(test)", "", "WalletService"});
     EXPECT_EQ(service.Settings().startCoins, 25);
-    service.OverrideSettings(WalletSettings {7});
+    service.OverrideSettings(WalletSettings{7});
     EXPECT_EQ(service.Settings().startCoins, 7);
     service.OnLoaded();
     EXPECT_FALSE(service.BaseFennowService<>::IsInitialized());
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

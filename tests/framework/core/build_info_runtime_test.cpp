@@ -61,5 +61,5 @@ TEST(BuildInfoRuntimeStore, NameHoldingAnotherTypeGivesNA) {
     EXPECT_EQ(BuildInfoRuntime::BuildInfoString(), "N/A");
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

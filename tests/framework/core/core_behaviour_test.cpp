@@ -39,7 +39,7 @@ protected:
 
     static CoreBehaviour* Behaviour() { return Platform::FindObjectOfType<CoreBehaviour>(); }
 
-    JournalHandler handler {"Handler", journal};
+    JournalHandler handler{"Handler", journal};
 };
 
 TEST_F(CoreBehaviourTest, BootsKeepsItsObjectAndForwardsFramesPausesAndQuit) {
@@ -57,17 +57,17 @@ TEST_F(CoreBehaviourTest, BootsKeepsItsObjectAndForwardsFramesPausesAndQuit) {
 
     journal.clear();
     engine().Step();
-    EXPECT_EQ(journal, (Journal {"U.Update"}));
+    EXPECT_EQ(journal, (Journal{"U.Update"}));
 
     journal.clear();
     engine().SendApplicationPause(false);
     EXPECT_TRUE(journal.empty()) << "resuming saves nothing";
     engine().SendApplicationPause(true);
-    EXPECT_EQ(journal, (Journal {"Handler.GetSaveData"}));
+    EXPECT_EQ(journal, (Journal{"Handler.GetSaveData"}));
 
     journal.clear();
     engine().SendApplicationQuit();
-    EXPECT_EQ(journal, (Journal {"Handler.GetSaveData", "U.Disable"}));
+    EXPECT_EQ(journal, (Journal{"Handler.GetSaveData", "U.Disable"}));
     EXPECT_EQ(core.State(), InitializationState::ShutDown);
     EXPECT_FALSE(Core::Instance());
     EXPECT_TRUE(log.lines.empty()) << log.Text();
@@ -84,14 +84,14 @@ TEST_F(CoreBehaviourTest, LaterSceneCopyRemovesItselfAndLeavesTheRunningCoreAlon
     const std::vector<CoreBehaviour*> behaviours = Platform::FindObjectsOfType<CoreBehaviour>(true);
     ASSERT_EQ(behaviours.size(), 1U);
     EXPECT_EQ(behaviours[0], first);
-    EXPECT_EQ(journal, (Journal {"U.Update"})) << "one Core, ticked once";
+    EXPECT_EQ(journal, (Journal{"U.Update"})) << "one Core, ticked once";
     EXPECT_EQ(core.State(), InitializationState::Initialized);
     EXPECT_TRUE(log.lines.empty()) << log.Text();
 }
 
 TEST_F(CoreBehaviourTest, WithoutCoreItLogsOnceAndStaysInert) {
-    engine().LoadSceneFromText(R"({"objects": [{"name": "Boot", "components": [{"type": "CoreBehaviour"}]}]})",
-                               "Boot.json", "Boot");
+    engine().LoadSceneFromText(
+        R"({"objects": [{"name": "Boot", "components": [{"type": "CoreBehaviour"}]}]})", "Boot.json", "Boot");
     ASSERT_EQ(log.lines.size(), 1U);
     EXPECT_EQ(log.lines[0].message, CoreBehaviour::MISSING_CORE_MESSAGE);
     EXPECT_NE(log.lines[0].tag.find("][Core]"), std::string::npos);
@@ -114,12 +114,13 @@ TEST_F(CoreBehaviourTest, FailedBootIsLoggedAsAnExceptionWithItsCause) {
 
     ASSERT_EQ(log.lines.size(), 1U) << log.Text();
     EXPECT_EQ(log.lines[0].kind, LogKind::Exception);
-    EXPECT_NE(log.lines[0].message.find("Core Service failed to initialize: JournalService"), std::string::npos);
+    EXPECT_NE(log.lines[0].message.find("Core Service failed to initialize: JournalService"),
+              std::string::npos);
     EXPECT_NE(log.lines[0].message.find("no disk"), std::string::npos) << log.lines[0].message;
     EXPECT_EQ(core.State(), InitializationState::Initializing);
     engine().Step();  // keeps forwarding without further errors
     EXPECT_EQ(log.lines.size(), 1U) << log.Text();
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
-
 #include <string>
 #include <vector>
 
@@ -21,7 +20,7 @@ protected:
 
     // Parses `args` (after the program name); the error text, or empty on success.
     static std::string Parse(std::vector<std::string> args) {
-        CLI::App app {"test"};
+        CLI::App app{"test"};
         AddCoreOptions(app);
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         try {
@@ -59,4 +58,4 @@ TEST_F(CoreOptions, BadHostsAreRefusedWithAClearMessageAndChangeNothing) {
     EXPECT_NE(Parse({"--ntp-server"}), "") << "the option needs a value";
 }
 
-} // namespace
+}  // namespace

@@ -36,18 +36,22 @@ TEST_F(CoreBoot, RunsEveryStepInOrder) {
     auto service = std::make_shared<JournalService>("A", journal);
     service->onInitialize = [&] {
         journal.push_back(std::string("Instance is this: ") + (Core::Instance() == &core ? "yes" : "no"));
-        journal.push_back(std::string("save manager is current: ") + (SaveGameManager::Current() == &core.save ? "yes" : "no"));
-        journal.push_back(std::string("found injected: ") + (Core::GetService<UpdatableService>() ? "yes" : "no"));
+        journal.push_back(std::string("save manager is current: ") +
+                          (SaveGameManager::Current() == &core.save ? "yes" : "no"));
+        journal.push_back(std::string("found injected: ") +
+                          (Core::GetService<UpdatableService>() ? "yes" : "no"));
         core.save.RegisterSaveGameHandler(*handler);
     };
     AddCreator(core, service);
     core.InjectServices().Add([&] {
-        journal.push_back(std::string("inject, finds A: ") + (Core::GetService<JournalService>() == service.get() ? "yes" : "no"));
+        journal.push_back(std::string("inject, finds A: ") +
+                          (Core::GetService<JournalService>() == service.get() ? "yes" : "no"));
         core.AddService(std::make_shared<UpdatableService>("Injected", journal));
     });
     AddListener(core, [&](Core& booting) {
-        journal.push_back("listener 1, " + StateName(booting) + ", log trace " +
-                          (Log::GetStackTraceMode(LogKind::Log) == StackTraceMode::Full ? "Full" : "not applied"));
+        journal.push_back(
+            "listener 1, " + StateName(booting) + ", log trace " +
+            (Log::GetStackTraceMode(LogKind::Log) == StackTraceMode::Full ? "Full" : "not applied"));
     });
     AddListener(core, [&](Core& booting) { journal.push_back("listener 2, " + StateName(booting)); });
     Core::AddOnInitialized([&] { journal.push_back("waiting action, " + StateName(core)); });
@@ -55,7 +59,7 @@ TEST_F(CoreBoot, RunsEveryStepInOrder) {
 
     core.Initialize();
 
-    const Journal expected {
+    const Journal expected{
         "inject, finds A: yes",
         "A.Initialize",
         "Instance is this: yes",
@@ -88,7 +92,7 @@ TEST_F(CoreBoot, ListenerThatLoadsTheSaveKeepsCoreFromLoadingItAgain) {
         booting.save.CreateOrLoadSaveData(true);
     });
     core.Initialize();
-    EXPECT_EQ(journal, (Journal {"A.Initialize", "Handler.CreateNewSaveData"}));
+    EXPECT_EQ(journal, (Journal{"A.Initialize", "Handler.CreateNewSaveData"}));
 }
 
 TEST_F(CoreBoot, CommandLineServerWinsOverTheAsset) {
@@ -125,9 +129,14 @@ struct RefusalCase {
 
 TEST_F(CoreBoot, RefusesToBootTwiceOrAfterShutdown) {
     const RefusalCase cases[] = {
-        {"booted already", [](Core& core) { core.Initialize(); }, "Core already exists!", InitializationState::Initialized},
-        {"shut down", [](Core& core) { core.Initialize(); core.OnQuit(); }, "Core has already been initialized!",
-         InitializationState::ShutDown},
+        {"booted already", [](Core& core) { core.Initialize(); }, "Core already exists!",
+         InitializationState::Initialized},
+        {"shut down",
+         [](Core& core) {
+             core.Initialize();
+             core.OnQuit();
+         },
+         "Core has already been initialized!", InitializationState::ShutDown},
         {"failed part-way",
          [this](Core& core) {
              auto failing = std::make_shared<JournalService>("Failing", journal);
@@ -186,7 +195,7 @@ TEST_F(CoreBoot, FailingServiceStopsTheBootWithTheWrappedError) {
         }
     }
 
-    EXPECT_EQ(journal, (Journal {"First.Initialize", "Failing.Initialize"}));
+    EXPECT_EQ(journal, (Journal{"First.Initialize", "Failing.Initialize"}));
     EXPECT_EQ(core.State(), InitializationState::Initializing);
     EXPECT_FALSE(core.IsInitialized());
     EXPECT_EQ(Core::Instance(), &core);
@@ -213,7 +222,9 @@ TEST_F(CoreBoot, OnInitializedActionsRunOnceAtTheRightTime) {
     AddListener(core, [&](Core& booting) { booting.save.RegisterSaveGameHandler(handler); });
     // Added after step 10, before step 12: kept, never run by this boot.
     Platform::EventToken tooLate;
-    handler.onLoad = [&] { tooLate = Core::AddOnInitialized([&] { journal.push_back("added during the save load"); }); };
+    handler.onLoad = [&] {
+        tooLate = Core::AddOnInitialized([&] { journal.push_back("added during the save load"); });
+    };
     core.Initialize();
     EXPECT_EQ(early, 1);
 
@@ -226,8 +237,9 @@ TEST_F(CoreBoot, OnInitializedActionsRunOnceAtTheRightTime) {
     core.Initialize();
     EXPECT_EQ(early, 1);
     EXPECT_EQ(late, 1);
-    EXPECT_EQ(journal, (Journal {"A.Initialize", "Handler.CreateNewSaveData"}));
-    EXPECT_TRUE(Core::RemoveOnInitialized(tooLate)) << "an action added after the listener step stays waiting";
+    EXPECT_EQ(journal, (Journal{"A.Initialize", "Handler.CreateNewSaveData"}));
+    EXPECT_TRUE(Core::RemoveOnInitialized(tooLate))
+        << "an action added after the listener step stays waiting";
 }
 
 TEST_F(CoreBoot, PauseSavesAndResumeDoesNot) {
@@ -240,7 +252,7 @@ TEST_F(CoreBoot, PauseSavesAndResumeDoesNot) {
     core.OnPause(false);
     EXPECT_TRUE(journal.empty());
     core.OnPause(true);
-    EXPECT_EQ(journal, (Journal {"Handler.GetSaveData"}));
+    EXPECT_EQ(journal, (Journal{"Handler.GetSaveData"}));
     EXPECT_EQ(core.save.GetCoreVersion(), SaveGameManager::CurrentVersion);
 }
 
@@ -259,7 +271,7 @@ TEST_F(CoreBoot, QuitSavesThenShutsDownEvenWhenTheSaveFails) {
 
         core.OnQuit();
 
-        EXPECT_EQ(journal, (Journal {"Handler.GetSaveData", "A.Disable"}));
+        EXPECT_EQ(journal, (Journal{"Handler.GetSaveData", "A.Disable"}));
         EXPECT_EQ(core.State(), InitializationState::ShutDown);
         EXPECT_FALSE(Core::Instance());
         EXPECT_EQ(SaveGameManager::Current(), nullptr);
@@ -293,7 +305,7 @@ TEST_F(CoreBoot, RestartReloadsWithSavingOffAndEndsInitialized) {
         core.save.SetEnableSaveGame(savingBefore);
         journal.clear();
         Core::Restart();
-        EXPECT_EQ(journal, (Journal {"R.Restart", "Restarting, saving off", "Handler.ReloadSaveDataWrapper"}));
+        EXPECT_EQ(journal, (Journal{"R.Restart", "Restarting, saving off", "Handler.ReloadSaveDataWrapper"}));
         EXPECT_TRUE(core.save.EnableSaveGame());
         EXPECT_EQ(core.State(), InitializationState::Initialized);
     }
@@ -317,12 +329,12 @@ TEST_F(CoreBoot, FrameTicksUpdatableServicesThenTheAutosaveTimer) {
     journal.clear();
 
     core.OnUpdate();
-    EXPECT_EQ(journal, (Journal {"U.Update"}));
+    EXPECT_EQ(journal, (Journal{"U.Update"}));
     // 2 s of app time later the timer saves, after the services' tick.
     for (int frame = 0; frame < 130; ++frame) engine().Step();
     journal.clear();
     core.OnUpdate();
-    EXPECT_EQ(journal, (Journal {"U.Update", "Handler.GetSaveData"}));
+    EXPECT_EQ(journal, (Journal{"U.Update", "Handler.GetSaveData"}));
 }
 
 TEST_F(CoreBoot, TimeComesFromTheClockOnceBooted) {
@@ -353,5 +365,5 @@ TEST_F(CoreBoot, StackTraceSettingsOfThisPlatformAreApplied) {
     EXPECT_EQ(Log::GetStackTraceMode(LogKind::Exception), StackTraceMode::Full);
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "framework/core/core.hpp"
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "framework/core/i_restartable.hpp"
 #include "framework/core/i_updatable.hpp"
 #include "framework/core/service_creator.hpp"
@@ -97,7 +97,8 @@ private:
 // A service that journals its calls as "<name>.<call>".
 class JournalService : public Fennowcraft::IFennowService {
 public:
-    JournalService(std::string serviceName, Journal& journal) : name(std::move(serviceName)), journal_(&journal) {}
+    JournalService(std::string serviceName, Journal& journal)
+        : name(std::move(serviceName)), journal_(&journal) {}
 
     void Initialize() override {
         journal_->push_back(name + ".Initialize");
@@ -140,7 +141,8 @@ public:
 // A creator handing out a service made by the test.
 class FixedCreator : public Fennowcraft::ServiceCreator {
 public:
-    explicit FixedCreator(std::shared_ptr<Fennowcraft::IFennowService> made = nullptr) : service(std::move(made)) {}
+    explicit FixedCreator(std::shared_ptr<Fennowcraft::IFennowService> made = nullptr)
+        : service(std::move(made)) {}
     std::shared_ptr<Fennowcraft::IFennowService> CreateService() override { return service; }
     std::shared_ptr<Fennowcraft::IFennowService> service;
 };
@@ -220,7 +222,7 @@ protected:
         Fennowcraft::UnbiasedTime::SetNetworkTimeQuery({});
         Fennowcraft::UnbiasedTime::SetDefaultNtpServer("");
         Fennowcraft::Core::SetNtpServerOverride("");
-        Fennowcraft::StackTraceVerbosity {}.Apply();
+        Fennowcraft::StackTraceVerbosity{}.Apply();
         Platform::PreferenceStore::CloseDefault();
     }
 
@@ -236,7 +238,8 @@ protected:
     static void AddCreator(Fennowcraft::Core& core, std::shared_ptr<Fennowcraft::IFennowService> service) {
         core.serviceCreators.emplace_back(std::make_unique<FixedCreator>(std::move(service)));
     }
-    static ActionListener& AddListener(Fennowcraft::Core& core, std::function<void(Fennowcraft::Core&)> action) {
+    static ActionListener& AddListener(Fennowcraft::Core& core,
+                                       std::function<void(Fennowcraft::Core&)> action) {
         auto listener = std::make_unique<ActionListener>(std::move(action));
         ActionListener& result = *listener;
         core.onInitialize.emplace_back(std::move(listener));
@@ -265,4 +268,4 @@ private:
 
 inline std::string StateName(const Fennowcraft::Core& core) { return Fennowcraft::ToString(core.State()); }
 
-} // namespace CoreTest
+}  // namespace CoreTest

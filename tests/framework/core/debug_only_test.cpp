@@ -17,7 +17,8 @@ TEST(DebugOnly, AnnouncesItselfStraightToThePlatformLog) {
     Platform::GameObject& cheats = Platform::GameObject::Create("Cheats");
     cheats.transform().SetParent(&parent.transform());
     cheats.AddComponent<DebugOnly>();
-    EXPECT_EQ(capture.Text(), "Menu/Cheats: [Debug Only] object 'Cheats' is present and enabled in this build.\n");
+    EXPECT_EQ(capture.Text(),
+              "Menu/Cheats: [Debug Only] object 'Cheats' is present and enabled in this build.\n");
 }
 
 TEST(ComponentExtensions, ShowAndSetActiveSwitchTheObject) {
@@ -33,5 +34,5 @@ TEST(ComponentExtensions, ShowAndSetActiveSwitchTheObject) {
     EXPECT_FALSE(object.activeSelf());
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

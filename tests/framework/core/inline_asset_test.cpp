@@ -26,8 +26,8 @@ public:
     std::shared_ptr<IFennowService> CreateService() override { return nullptr; }
 };
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft
 
 ZH_REGISTER_TYPE(Fennowcraft::NamedCreator, "NamedCreator", Fennowcraft::ServiceCreator)
 
@@ -35,7 +35,8 @@ namespace Fennowcraft {
 namespace {
 
 void Read(Core& core, const char* json) {
-    Platform::FieldsFromJson(core, Platform::Json::parse(json), Platform::FieldContext {"Core.json", "", "Core"});
+    Platform::FieldsFromJson(core, Platform::Json::parse(json),
+                             Platform::FieldContext{"Core.json", "", "Core"});
 }
 
 TEST(InlineAsset, BuildsTheNamedTypeWithItsFieldsAndWritesTheSameForm) {
@@ -56,11 +57,12 @@ TEST(InlineAsset, BuildsTheNamedTypeWithItsFieldsAndWritesTheSameForm) {
     EXPECT_NE(dynamic_cast<CoreInitialized::CoreSaveUpgrade_4_0_0*>(core.onInitialize[0].Get()), nullptr);
 
     const Platform::Json written = Platform::FieldsToJson(core);
-    EXPECT_EQ(written["serviceCreators"][0], Platform::Json::parse(R"({"type": "NamedCreator", "label": "first", "copies": 3})"));
+    EXPECT_EQ(written["serviceCreators"][0],
+              Platform::Json::parse(R"({"type": "NamedCreator", "label": "first", "copies": 3})"));
     EXPECT_EQ(written["onInitialize"][0], Platform::Json::parse(R"({"type": "CoreSaveUpgrade_4_0_0"})"));
 
     Core copy;
-    Platform::FieldsFromJson(copy, written, Platform::FieldContext {"(copy)", "", "Core"});
+    Platform::FieldsFromJson(copy, written, Platform::FieldContext{"(copy)", "", "Core"});
     EXPECT_EQ(Platform::FieldsToJson(copy), written);
 }
 
@@ -72,8 +74,8 @@ TEST(InlineAsset, BadEntriesAreLoadErrorsNamingFileFieldAndChoices) {
     };
     const Case cases[] = {
         {R"({"serviceCreators": [{"type": "Nope"}]})", "field \"serviceCreators[0].type\"", "NamedCreator"},
-        {R"({"serviceCreators": [{"type": "CoreSaveUpgrade_4_0_0"}]})", "unknown value \"CoreSaveUpgrade_4_0_0\"",
-         "NamedCreator"},
+        {R"({"serviceCreators": [{"type": "CoreSaveUpgrade_4_0_0"}]})",
+         "unknown value \"CoreSaveUpgrade_4_0_0\"", "NamedCreator"},
         {R"({"onInitialize": [{"label": "x"}]})", "onInitialize[0].label", "unknown field"},
         {R"({"serviceCreators": [{"type": "NamedCreator", "copies": "three"}]})", "serviceCreators[0].copies",
          "expected an integer"},
@@ -104,5 +106,5 @@ TEST(InlineAsset, EmptySlotReadsAndWritesAsMinusOne) {
     EXPECT_EQ(Platform::FieldsToJson(core)["serviceCreators"][0], Platform::Json::parse(R"({"type": -1})"));
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

@@ -52,8 +52,8 @@ TEST_F(ServiceLocatorTest, ServiceMadeByTwoCreatorsIsRegisteredInitialisedTicked
     locator->Initialize();
     locator->UpdateServices();
     locator->DisableServices();
-    EXPECT_EQ(journal, (Journal {"Shared.Initialize", "Other.Initialize", "Shared.Update", "Shared.Disable",
-                                 "Other.Disable"}));
+    EXPECT_EQ(journal, (Journal{"Shared.Initialize", "Other.Initialize", "Shared.Update", "Shared.Disable",
+                                "Other.Disable"}));
 }
 
 TEST_F(ServiceLocatorTest, OnlyUpdatableServicesAreTickedInRegistrationOrder) {
@@ -63,7 +63,7 @@ TEST_F(ServiceLocatorTest, OnlyUpdatableServicesAreTickedInRegistrationOrder) {
     auto locator = Make({first, plain});
     locator->AddService(second);
     for (int frame = 0; frame < 2; ++frame) locator->UpdateServices();
-    EXPECT_EQ(journal, (Journal {"First.Update", "Second.Update", "First.Update", "Second.Update"}));
+    EXPECT_EQ(journal, (Journal{"First.Update", "Second.Update", "First.Update", "Second.Update"}));
     EXPECT_EQ(locator->UpdatableServices().size(), 2U);
 }
 
@@ -71,7 +71,7 @@ TEST_F(ServiceLocatorTest, RestartTellsOnlyRestartableServices) {
     auto locator = Make({std::make_shared<JournalService>("Plain", journal),
                          std::make_shared<RestartableService>("R", journal)});
     locator->RestartServices();
-    EXPECT_EQ(journal, (Journal {"R.Restart"}));
+    EXPECT_EQ(journal, (Journal{"R.Restart"}));
 }
 
 TEST_F(ServiceLocatorTest, FailingInitializeStopsAtOnceWithTheClassNameAndCause) {
@@ -86,7 +86,7 @@ TEST_F(ServiceLocatorTest, FailingInitializeStopsAtOnceWithTheClassNameAndCause)
         EXPECT_STREQ(error.what(), "Core Service failed to initialize: RestartableService");
         EXPECT_THROW(std::rethrow_if_nested(error), std::invalid_argument);
     }
-    EXPECT_EQ(journal, (Journal {"A.Initialize", "Failing.Initialize"}));
+    EXPECT_EQ(journal, (Journal{"A.Initialize", "Failing.Initialize"}));
 }
 
 TEST_F(ServiceLocatorTest, ServiceAddedWhileInitialisingIsInitialisedToo) {
@@ -96,7 +96,7 @@ TEST_F(ServiceLocatorTest, ServiceAddedWhileInitialisingIsInitialisedToo) {
     first->onInitialize = [&] { locator->AddService(late); };
     locator = Make({first});
     locator->Initialize();
-    EXPECT_EQ(journal, (Journal {"First.Initialize", "Late.Initialize"}));
+    EXPECT_EQ(journal, (Journal{"First.Initialize", "Late.Initialize"}));
 }
 
 TEST_F(ServiceLocatorTest, LookupMatchesClassesSubclassesAndInterfaces) {
@@ -106,7 +106,8 @@ TEST_F(ServiceLocatorTest, LookupMatchesClassesSubclassesAndInterfaces) {
 
     EXPECT_EQ(locator->GetService<OtherUpdatable>(), updatable.get());
     EXPECT_EQ(locator->GetService<UpdatableService>(), updatable.get()) << "a subclass matches its base";
-    EXPECT_EQ(locator->GetService<IUpdatable>(), updatable.get()) << "an implementation matches its interface";
+    EXPECT_EQ(locator->GetService<IUpdatable>(), updatable.get())
+        << "an implementation matches its interface";
     EXPECT_TRUE(log.lines.empty()) << log.Text();
 
     EXPECT_EQ(locator->GetService<RestartableService>(), nullptr);
@@ -131,5 +132,5 @@ TEST_F(ServiceLocatorTest, MissingCreatorsAndCreatorsWithoutServiceAreSkipped) {
     EXPECT_EQ(log.Count("Service creator 1 (FixedCreator) created no service"), 1U) << log.Text();
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

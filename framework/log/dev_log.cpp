@@ -1,4 +1,4 @@
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 
 #include <optional>
 #include <stdexcept>
