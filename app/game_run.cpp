@@ -1,6 +1,7 @@
 #include "app/game_run.hpp"
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "game/shell/autoplay_bot.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/time.hpp"
@@ -20,7 +22,8 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
     app.add_flag("--headless", options.headless, "Run without a window, at a fixed 1/60 s frame");
     app.add_option("--frames", options.frames,
                    "Number of frames to run (default: until the app quits, at most " +
-                       std::to_string(RunOptions::kDefaultFrames) + " headless)")
+                       std::to_string(RunOptions::kDefaultFrames) + " headless, " +
+                       std::to_string(RunOptions::kAutoplayFrameCap) + " with the bot)")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
                 try {
@@ -38,13 +41,67 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
     app.add_option("--assets-dir", options.assetsDirectory, "Folder holding scenes, templates and settings")
         ->check(CLI::ExistingDirectory);
     app.add_option("--scene", options.scene, "Start in this scene instead of the build list's first");
-    app.add_flag("--autoplay", options.autoplay, "Let the built-in bot play");
+    app.add_flag("--autoplay", options.autoplay,
+                 "Let the built-in bot play: it accepts consent, plays the levels and quits once it has won them");
     app.add_flag("--windowed-autoplay", options.windowedAutoplay, "Open the window and let the bot play");
+    app.add_option("--autoplay-levels", options.autoplayLevels,
+                   "Autoplay: levels to win before quitting (default: every level of the build once)")
+        ->check(CLI::Range(1, 1000));
     app.add_option("--screenshot", options.screenshot,
                    "Windowed: write the last frame to this PNG file and quit (with --frames)");
+    app.add_flag("--mute", options.mute, "Windowed: play without sound (headless runs are always silent)");
 }
 
 namespace {
+
+// SIGINT and SIGTERM end the run after the current frame, through the app's normal quit (which
+// saves the game), instead of killing it mid-frame.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void RequestStop(int signal) { stopSignal = signal; }
+
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        previousInt_ = std::signal(SIGINT, &RequestStop);
+        previousTerm_ = std::signal(SIGTERM, &RequestStop);
+    }
+    ~StopSignals() {
+        std::signal(SIGINT, previousInt_);
+        std::signal(SIGTERM, previousTerm_);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    using Handler = void (*)(int);
+    Handler previousInt_;
+    Handler previousTerm_;
+};
+
+// Turns a received stop signal into the engine's quit request (checked after every frame, in
+// both front ends).
+class QuitOnSignal final : public Platform::EngineSystem {
+public:
+    explicit QuitOnSignal(Platform::Engine& engine) : engine_(engine) {}
+    void OnFrameEnd() override {
+        if (stopSignal != 0) engine_.Quit();
+    }
+
+private:
+    Platform::Engine& engine_;
+};
+
+bool AutoplayWanted(const RunOptions& options) { return options.autoplay || options.windowedAutoplay; }
+
+Game::AutoplayBot* AddAutoplay(Platform::Engine& engine, const RunOptions& options) {
+    if (!AutoplayWanted(options)) return nullptr;
+    Game::AutoplayOptions botOptions;
+    botOptions.levelsToWin = options.autoplayLevels.value_or(0);
+    botOptions.seed = options.seed ^ 0xb07b07ULL;
+    return &engine.AddSystem<Game::AutoplayBot>(botOptions);
+}
 
 void LoadFirstScene(Platform::Engine& engine, const RunOptions& options) {
     if (!options.scene.empty()) {
@@ -59,25 +116,50 @@ void LoadFirstScene(Platform::Engine& engine, const RunOptions& options) {
     }
 }
 
+// Runs `body`; when it fails, the components still get the quit notification (so the game is
+// saved as it stood) before the error is reported.
+template <typename Body>
+auto QuitEvenOnError(Platform::Engine& engine, Body body) {
+    try {
+        return body();
+    } catch (...) {
+        try {
+            engine.SendApplicationQuit();
+        } catch (const std::exception& e) {
+            std::cerr << "error while quitting: " << e.what() << std::endl;
+        }
+        throw;
+    }
+}
+
 int RunHeadless(const RunOptions& options) {
     Platform::Random::InitState(options.seed);
     Platform::EngineOptions engineOptions;
     engineOptions.frameDuration = 1.0 / 60.0;
     Platform::Engine engine(engineOptions);
-    LoadFirstScene(engine, options);
+    const StopSignals signals;
+    engine.AddSystem<QuitOnSignal>(engine);
+    Game::AutoplayBot* bot = AddAutoplay(engine, options);
 
-    const std::int64_t frames = options.frames.value_or(RunOptions::kDefaultFrames);
+    const std::int64_t frames = options.frames.value_or(bot != nullptr ? RunOptions::kAutoplayFrameCap
+                                                                       : RunOptions::kDefaultFrames);
     std::int64_t ran = 0;
-    while (ran < frames && !engine.quitRequested()) {
-        engine.Step();
-        ++ran;
-    }
+    QuitEvenOnError(engine, [&] {
+        LoadFirstScene(engine, options);
+        while (ran < frames && !engine.quitRequested()) {
+            engine.Step();
+            ++ran;
+        }
+        return 0;
+    });
     engine.SendApplicationQuit();
 
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", Platform::Time::timeAsDouble());
     std::cout << "headless run: " << ran << " frames, " << seconds << " s game time, scene \""
               << Platform::SceneManager::GetActiveScene().name << "\"" << std::endl;
+    if (bot != nullptr) std::cout << bot->Summary() << std::endl;
+    if (stopSignal != 0) std::cout << "stopped by signal " << static_cast<int>(stopSignal) << std::endl;
     return 0;
 }
 
@@ -87,12 +169,22 @@ int RunInWindow(const RunOptions& options) {
     engineOptions.realClock = true;
     engineOptions.windowed = true;
     Platform::Engine engine(engineOptions);
-    LoadFirstScene(engine, options);
+    const StopSignals signals;
+    engine.AddSystem<QuitOnSignal>(engine);
+    Game::AutoplayBot* bot = AddAutoplay(engine, options);
 
     Platform::WindowedRunOptions windowOptions;
     windowOptions.frames = options.frames.value_or(0);
     windowOptions.screenshot = options.screenshot;
-    return Platform::RunWindowed(engine, windowOptions);
+    windowOptions.mute = options.mute;
+    // RunWindowed sends the quit notification when its loop ends; a frame that fails skips it,
+    // so the guard sends it then (a second notification is ignored by the engine).
+    const int code = QuitEvenOnError(engine, [&] {
+        LoadFirstScene(engine, options);
+        return Platform::RunWindowed(engine, windowOptions);
+    });
+    if (bot != nullptr) std::cout << bot->Summary() << std::endl;
+    return code;
 }
 
 bool DisplayAvailable() {

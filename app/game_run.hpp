@@ -19,16 +19,27 @@ struct RunOptions {
     std::string scene;            // empty: the build list's first scene
     bool autoplay = false;
     bool windowedAutoplay = false;  // the window and the bot together
-    std::string screenshot;         // windowed: PNG of the last frame, then quit
+    // Autoplay: levels the bot wins before it quits; unset: every level of the build once, so
+    // that the run wraps to the first level before it ends.
+    std::optional<int> autoplayLevels;
+    std::string screenshot;  // windowed: PNG of the last frame, then quit
+    bool mute = false;       // windowed: open no sound output
 
     // A headless run without --frames stops after this many frames (10 s of game time).
     static constexpr std::int64_t kDefaultFrames = 600;
+    // A headless autoplay run without --frames ends when the bot is done, or at the latest after
+    // this many frames (30 minutes of game time), so that a bot that cannot get on still ends.
+    static constexpr std::int64_t kAutoplayFrameCap = std::int64_t {60} * 60 * 30;
 };
 
 // Adds --headless, --frames, --seed, --data-dir, --assets-dir, --scene, --autoplay,
-// --windowed-autoplay and --screenshot.
+// --windowed-autoplay, --autoplay-levels, --screenshot and --mute.
 void AddRunOptions(CLI::App& app, RunOptions& options);
 
 // Runs the game. Returns the process exit code: 0 on success, 2 for bad data (the LoadError
 // message goes to stderr), 1 for any other failure.
+//
+// Every run ends with the app's quit notification (the framework saves the game then): when the
+// frames are run, when the app asks to quit, on SIGINT or SIGTERM (the run stops after the
+// current frame), and before an error from a frame is reported.
 int RunGame(const RunOptions& options);

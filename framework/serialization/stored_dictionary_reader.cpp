@@ -37,7 +37,9 @@ public:
         }
         raw = rest_.substr(0, end);
         rest_.remove_prefix(end);
-        return Take("</string>") && raw.find('\r') == std::string_view::npos;
+        // A carriage return reads as a line feed in XML, and a NUL byte ends the general reader's
+        // text (and could never be written again): both are the general reader's to handle.
+        return Take("</string>") && raw.find_first_of(std::string_view("\r\0", 2)) == std::string_view::npos;
     }
 
     static void AppendUtf8(std::string& out, std::uint32_t c) {

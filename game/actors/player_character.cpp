@@ -79,9 +79,7 @@ PlayerCharacter::Ability* PlayerCharacter::GetAbilityFromType(AbilityType type) 
         case AbilityType::Dash: return &dashAbility;
         case AbilityType::Grapple: return &grappleAbility;
         case AbilityType::Punch: return &punchAbility;
-        // The area ability has no ability object in this build: a slot equipped with it stays
-        // empty (skipped by the action sequence, 0 in the combined cooldown).
-        case AbilityType::Vomit: return nullptr;
+        case AbilityType::Vomit: return &vomitAbility;
         case AbilityType::None: return nullptr;
     }
     return nullptr;  // values outside the list map to no ability
@@ -111,8 +109,9 @@ float PlayerCharacter::Cooldown(int index) const {
 }
 
 void PlayerCharacter::PlayActionParticle() {
-    // Every ability used plays the area ability's particle effect on the player; without an
-    // area ability object in this build there is no effect to play.
+    // Every ability used plays the area ability's particle effect on the player, whichever
+    // ability it is.
+    if (ParticleEffect* effect = vomitAbility.vomitParticle.Get()) effect->Play();
 }
 
 void PlayerCharacter::SetTrigger(std::string_view name) {
@@ -265,6 +264,7 @@ void PlayerCharacter::VisitFields(FieldVisitor& visitor) {
     visitor.Field("biteAbility", biteAbility);
     visitor.Field("dashAbility", dashAbility);
     visitor.Field("grappleAbility", grappleAbility);
+    visitor.Field("vomitAbility", vomitAbility);
     visitor.Field("punchAbility", punchAbility);
     visitor.Field("maxRage", maxRage);
     visitor.Field("berserkThreshold", berserkThreshold);

@@ -34,6 +34,7 @@
 #include "game/abilities/dash_ability.hpp"
 #include "game/abilities/grapple_ability.hpp"
 #include "game/abilities/punch_ability.hpp"
+#include "game/abilities/vomit_ability.hpp"
 #include "game/actors/ability_type.hpp"
 #include "game/actors/damageable.hpp"
 #include "game/actors/game_data.hpp"
@@ -65,6 +66,7 @@ public:
     Player::Abilities::BiteAbility biteAbility;
     Player::Abilities::DashAbility dashAbility;
     Player::Abilities::GrappleAbility grappleAbility;
+    Player::Abilities::VomitAbility vomitAbility;
     Player::Abilities::PunchAbility punchAbility;
 
     // --- Settings: rage and berserk --------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "platform/core/time.hpp"
 #include "platform/scene/game_object.hpp"
+#include "platform/scene/objects.hpp"
 #include "platform/scene/type_registry.hpp"
 
 ZH_REGISTER_TYPE(Platform::FeedbackSet, "FeedbackSet")
@@ -13,8 +14,8 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, 4> kEffectTypes {
-    {{"Flash", 0}, {"ScalePunch", 1}, {"Shake", 2}, {"Particle", 3}}};
+constexpr std::array<EnumEntry, 5> kEffectTypes {
+    {{"Flash", 0}, {"ScalePunch", 1}, {"Shake", 2}, {"Particle", 3}, {"Destroy", 4}}};
 
 bool MovesTransform(FeedbackEffectType type) {
     return type == FeedbackEffectType::ScalePunch || type == FeedbackEffectType::Shake;
@@ -101,6 +102,8 @@ void FeedbackSet::ApplyEffects() {
                 a.captured = true;
             } else if (e.type == FeedbackEffectType::Particle) {
                 if (ParticleEffect* particle = e.particle.Get()) particle->Play();
+            } else if (e.type == FeedbackEffectType::Destroy) {
+                if (GameObject* target = TargetOf(e); target != nullptr && !target->IsTemplate()) Destroy(*target);
             }
         }
         if (!a.captured) continue;

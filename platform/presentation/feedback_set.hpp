@@ -1,6 +1,7 @@
 #pragma once
 // A feedback set: a designer-authored bundle of game-feel effects (a colour flash, a scale punch,
-// a shake, a particle burst) that game code plays, stops and resets as one.
+// a shake, a particle burst, the removal of an object) that game code plays, stops and resets as
+// one.
 //
 // Contract:
 // - `Play` starts every effect from the beginning; if the set was playing, its targets are first
@@ -31,7 +32,9 @@ namespace Platform {
 
 class GameObject;
 
-enum class FeedbackEffectType : std::int32_t { Flash = 0, ScalePunch = 1, Shake = 2, Particle = 3 };
+// Destroy removes its target object (at the end of the frame in which the effect starts): a
+// death feedback that clears the body away once its flash has shown.
+enum class FeedbackEffectType : std::int32_t { Flash = 0, ScalePunch = 1, Shake = 2, Particle = 3, Destroy = 4 };
 std::span<const EnumEntry> DescribeEnum(FeedbackEffectType);
 
 struct FeedbackEffect {

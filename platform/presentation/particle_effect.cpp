@@ -2,6 +2,7 @@
 
 #include "platform/core/time.hpp"
 #include "platform/scene/field_visitor.hpp"
+#include "platform/scene/objects.hpp"
 #include "platform/scene/type_registry.hpp"
 
 ZH_REGISTER_TYPE(Platform::ParticleEffect, "ParticleEffect")
@@ -16,6 +17,8 @@ void ParticleEffect::Play() {
 
 void ParticleEffect::Stop() { playing_ = false; }
 
+void ParticleEffect::Detach() { transform().SetParent(nullptr, true); }
+
 void ParticleEffect::Awake() {
     if (playOnAwake) Play();
 }
@@ -23,7 +26,9 @@ void ParticleEffect::Awake() {
 void ParticleEffect::Update() {
     if (!playing_) return;
     time_ += Platform::Time::deltaTime();
-    if (!loop && time_ >= duration) playing_ = false;
+    if (loop || time_ < duration) return;
+    playing_ = false;
+    if (destroyWhenFinished && !gameObject().IsTemplate()) Destroy(gameObject());
 }
 
 void ParticleEffect::VisitFields(FieldVisitor& visitor) {
@@ -33,6 +38,7 @@ void ParticleEffect::VisitFields(FieldVisitor& visitor) {
     visitor.Field("playOnAwake", playOnAwake);
     visitor.Field("color", color);
     visitor.Field("size", size);
+    visitor.Field("destroyWhenFinished", destroyWhenFinished);
 }
 
 } // namespace Platform

@@ -8,6 +8,12 @@
 // - A non-looping effect stops by itself `duration` seconds (scaled game time) after `Play`;
 //   a looping one plays until `Stop`.
 // - `playOnAwake` plays the effect when its object is created.
+// - `Detach` takes the effect's object out of its parent, keeping its world placement, so the
+//   effect stays where it was when its parent moves on or is removed (detach before the parent
+//   is destroyed: removal takes the subtree the parent has at the time of the `Destroy` call).
+// - `destroyWhenFinished`: once a non-looping effect has played out by itself, its object is
+//   removed (at the end of that frame). For one-shot effects left behind in the scene (impacts,
+//   hit sparks), so that they do not pile up. `Stop` never removes anything.
 
 #include "platform/core/math.hpp"
 #include "platform/scene/component.hpp"
@@ -23,9 +29,12 @@ public:
     Color color = Color::White();
     // Rough size of the effect in world units, for the renderer.
     float size = 1.0f;
+    bool destroyWhenFinished = false;
 
     void Play();
     void Stop();
+    // Moves the effect's object to the root of its scene, keeping its world placement.
+    void Detach();
     bool IsPlaying() const { return playing_; }
     // Seconds since the last `Play` (0 when never played).
     float Elapsed() const { return time_; }

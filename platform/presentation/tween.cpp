@@ -18,7 +18,7 @@ constexpr std::array<EnumEntry, 5> kEases {
     {{"Linear", 0}, {"InQuad", 1}, {"OutQuad", 2}, {"InOutQuad", 3}, {"InOutSine", 4}}};
 constexpr std::array<EnumEntry, 2> kLoopTypes {{{"Restart", 0}, {"Yoyo", 1}}};
 
-enum class TweenKind : std::uint8_t { PunchScale, LocalMove };
+enum class TweenKind : std::uint8_t { PunchScale, PunchPosition, LocalMove };
 
 struct TweenState {
     std::uint64_t id = 0;  // 0: free slot
@@ -94,6 +94,9 @@ void TweenSystem::Apply(TweenState& state) const {
         case TweenKind::PunchScale:
             target->transform().SetLocalScale(state.from + PunchOffset(state, fraction));
             break;
+        case TweenKind::PunchPosition:
+            target->transform().SetLocalPosition(state.from + PunchOffset(state, fraction));
+            break;
         case TweenKind::LocalMove: {
             const bool backwards = state.loopType == LoopType::Yoyo && state.loopIndex % 2 == 1;
             const float eased = ApplyEase(state.ease, fraction);
@@ -109,6 +112,8 @@ void TweenSystem::Finish(TweenState& state) {
     if (GameObject* target = state.target.Get()) {
         if (state.kind == TweenKind::PunchScale) {
             target->transform().SetLocalScale(state.from);
+        } else if (state.kind == TweenKind::PunchPosition) {
+            target->transform().SetLocalPosition(state.from);
         } else {
             // Where the last leg ends: yoyo loops with an even leg count come back to the start.
             const bool endsAtStart = state.loopType == LoopType::Yoyo && state.loops > 0 && state.loops % 2 == 0;
@@ -220,6 +225,19 @@ TweenHandle Tween::PunchScale(GameObject& target, const Vector3& punch, float du
     state.kind = TweenKind::PunchScale;
     state.target = Ref<GameObject>(target);
     state.from = target.transform().localScale();
+    state.to = punch;
+    state.duration = std::max(0.0f, duration);
+    state.vibrato = vibrato;
+    state.elasticity = elasticity;
+    return RequireSystem().Add(state);
+}
+
+TweenHandle Tween::PunchPosition(GameObject& target, const Vector3& punch, float duration, int vibrato,
+                                 float elasticity) {
+    TweenState state;
+    state.kind = TweenKind::PunchPosition;
+    state.target = Ref<GameObject>(target);
+    state.from = target.transform().localPosition();
     state.to = punch;
     state.duration = std::max(0.0f, duration);
     state.vibrato = vibrato;

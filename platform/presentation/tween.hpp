@@ -9,7 +9,7 @@
 // - A tween ends when it reaches its end (finite loops), when it is completed or killed, when its
 //   target object is destroyed, or when the engine shuts down. Handles of ended tweens read
 //   inactive forever; they never alias a later tween.
-// - `Complete` puts the target at the tween's final value at once and ends it: the start scale
+// - `Complete` puts the target at the tween's final value at once and ends it: the start value
 //   for a punch, the end position for a move (the position where the last loop would finish).
 //   `Kill` ends it where it is. `Restart` puts an active tween back to its start value and time.
 // - Starting a tween needs a running engine (std::logic_error otherwise).
@@ -64,6 +64,9 @@ public:
     // scale exactly.
     static TweenHandle PunchScale(GameObject& target, const Vector3& punch, float duration, int vibrato = 10,
                                   float elasticity = 1.0f);
+    // The same swing on the local position (a recoil, a bump). Ends at the start position.
+    static TweenHandle PunchPosition(GameObject& target, const Vector3& punch, float duration, int vibrato = 10,
+                                     float elasticity = 1.0f);
     // Moves the local position from where it is to `endLocalPosition`. `loops`: 1 plays once,
     // n > 1 plays n legs, -1 loops forever; `Yoyo` runs every second leg backwards.
     static TweenHandle LocalMove(GameObject& target, const Vector3& endLocalPosition, float duration,

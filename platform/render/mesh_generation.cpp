@@ -324,6 +324,39 @@ MeshData ForKind(MeshKind kind) {
     throw std::invalid_argument("unknown mesh kind " + std::to_string(static_cast<int>(kind)));
 }
 
+IndexedMesh SmoothHull(const MeshData& mesh) {
+    IndexedMesh out;
+    out.indices.reserve(mesh.vertices.size());
+    std::map<std::array<float, 3>, std::uint32_t> seen;
+    for (std::size_t i = 0; i + 2 < mesh.vertices.size(); i += 3) {
+        const Vector3& a = mesh.vertices[i].position;
+        const Vector3& b = mesh.vertices[i + 1].position;
+        const Vector3& c = mesh.vertices[i + 2].position;
+        // Each face counts by the angle it makes at the corner, so a flat side weighs the same
+        // however it is split into triangles.
+        const Vector3 normal = FaceNormal(a, b, c);
+        const std::array<const Vector3*, 3> corners {&a, &b, &c};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Vector3& p = *corners[k];
+            const Vector3 e1 = *corners[(k + 1) % 3] - p;
+            const Vector3 e2 = *corners[(k + 2) % 3] - p;
+            const float l1 = glm::length(e1);
+            const float l2 = glm::length(e2);
+            const float angle = l1 > 0.0f && l2 > 0.0f ? std::acos(std::clamp(glm::dot(e1, e2) / (l1 * l2), -1.0f, 1.0f)) : 0.0f;
+            const auto [it, added] =
+                seen.emplace(std::array<float, 3> {p.x, p.y, p.z}, static_cast<std::uint32_t>(out.vertices.size()));
+            if (added) out.vertices.push_back({p, Vector3(0.0f), Vector3(1.0f)});
+            out.vertices[it->second].normal += normal * angle;
+            out.indices.push_back(it->second);
+        }
+    }
+    for (MeshVertex& v : out.vertices) {
+        const float length = glm::length(v.normal);
+        v.normal = length > 0.0f ? v.normal / length : Vector3(0.0f, 1.0f, 0.0f);
+    }
+    return out;
+}
+
 MeshData ShadowProxyForKind(MeshKind kind) {
     switch (kind) {
         case MeshKind::Sphere: return Icosphere(1);

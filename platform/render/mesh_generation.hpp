@@ -80,6 +80,10 @@ MeshData ForKind(MeshKind kind);
 // A cheaper closed stand-in with nearly the same silhouette, drawn into the shadow map instead
 // of the full mesh (shadows are soft and coarse; the vertices saved are not).
 MeshData ShadowProxyForKind(MeshKind kind);
+// `mesh` with the corners that share a position merged and their normals averaged (weighted by
+// the faces' areas), for pushing the surface out along its normals without opening cracks (the
+// outline hull). Colours are dropped (white).
+IndexedMesh SmoothHull(const MeshData& mesh);
 
 } // namespace MeshGen
 } // namespace Platform

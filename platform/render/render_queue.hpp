@@ -23,6 +23,9 @@ struct BillboardBar {
     Color backColor {0.05f, 0.05f, 0.05f, 0.75f};
 };
 
+// The outline family of a decal: a wobbly disc, a blob with droplets, or a long drip.
+enum class DecalStyle : std::uint8_t { Round = 0, Splat = 1, Drip = 2 };
+
 // A splat of colour lying on the ground, drawn over the floor in submission order.
 struct Decal {
     Vector3 position {};  // y is the ground height under it
@@ -30,6 +33,7 @@ struct Decal {
     float rotationDegrees = 0.0f;
     Color color {0.6f, 0.05f, 0.05f, 0.9f};
     std::uint32_t shape = 0;  // picks the outline's wobble and droplets
+    DecalStyle style = DecalStyle::Splat;
 };
 
 class RenderQueue {
@@ -37,6 +41,21 @@ public:
     virtual ~RenderQueue() = default;
     // One instance of a built-in mesh; its colour multiplies the mesh's vertex colours.
     virtual void Submit(MeshKind kind, const glm::mat4& model, const Color& color, bool castShadow) = 0;
+    // The same with a glow: the shaded colour moves toward `glow`'s colour by `glow.a` (a hit
+    // flash). Queues that cannot glow draw the plain instance.
+    virtual void SubmitGlowing(MeshKind kind, const glm::mat4& model, const Color& color, const Color& glow,
+                               bool castShadow) {
+        (void)glow;
+        Submit(kind, model, color, castShadow);
+    }
+    // A rim of `color`, `width` world units thick, around an instance drawn with `model` (the
+    // outline effect). Queues that cannot outline skip it.
+    virtual void SubmitOutline(MeshKind kind, const glm::mat4& model, const Color& color, float width) {
+        (void)kind;
+        (void)model;
+        (void)color;
+        (void)width;
+    }
     // A flat ribbon from `from` to `to`, turned toward the camera, `width` world units wide.
     virtual void SubmitLine(const Vector3& from, const Vector3& to, const Color& color, float width) = 0;
     virtual void SubmitBillboardBar(const BillboardBar& bar) = 0;

@@ -33,12 +33,14 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iGlow;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vColor;
 out vec4 vLight;
+out vec4 vGlow;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     // The cofactor matrix is the inverse transpose up to scale: right for non-uniform scales.
@@ -47,6 +49,7 @@ void main() {
     vNormal = cofactor * aNormal;
     vWorld = world.xyz;
     vColor = aColor * iColor.rgb;
+    vGlow = iGlow;
     vLight = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }
@@ -104,11 +107,12 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vColor;
 in vec4 vLight;
+in vec4 vGlow;
 out vec4 oColor;
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    oColor = vec4(Shade(vColor, n, vWorld, vLight), 1.0);
+    oColor = vec4(mix(Shade(vColor, n, vWorld, vLight), vGlow.rgb, clamp(vGlow.a, 0.0, 1.0)), 1.0);
 }
 )";
 
@@ -125,6 +129,32 @@ constexpr const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The outline hull: the instance pushed out along its smoothed normals by the width (in world
+// units whatever the instance's scale), drawn in one flat colour.
+constexpr const char* kOutlineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColorWidth;
+uniform mat4 uViewProjection;
+out vec3 vColor;
+void main() {
+    mat3 m = mat3(iModel);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vec3 n = cofactor * aNormal;
+    float len = length(n);
+    vec3 world = (iModel * vec4(aPosition, 1.0)).xyz + (len > 0.0 ? n / len : vec3(0.0)) * iColorWidth.a;
+    vColor = iColorWidth.rgb;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kOutlineFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 oColor;
+void main() { oColor = vec4(vColor, 1.0); }
+)";
+
 constexpr const char* kDecalVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPositionRadius;
@@ -135,6 +165,7 @@ uniform mat4 uLightViewProjection;
 out vec2 vLocal;
 out vec4 vColor;
 out float vShape;
+out float vStyle;
 out vec3 vWorld;
 out vec4 vLight;
 void main() {
@@ -145,6 +176,7 @@ void main() {
     vLocal = c;
     vColor = iColor;
     vShape = iRotationShape.z;
+    vStyle = iRotationShape.w;
     vWorld = world;
     vLight = uLightViewProjection * vec4(world, 1.0);
     gl_Position = uViewProjection * vec4(world, 1.0);
@@ -155,6 +187,7 @@ constexpr const char* kDecalFragmentMain = R"(
 in vec2 vLocal;
 in vec4 vColor;
 in float vShape;
+in float vStyle;
 in vec3 vWorld;
 in vec4 vLight;
 out vec4 oColor;
@@ -162,10 +195,14 @@ float Disc(vec2 p, vec2 centre, float radius) {
     return 1.0 - smoothstep(radius - 0.04, radius, distance(p, centre));
 }
 void main() {
-    float angle = atan(vLocal.y, vLocal.x);
-    float edge = 0.70 + 0.12 * sin(angle * 5.0 + vShape) + 0.06 * sin(angle * 9.0 + vShape * 2.3);
-    float blob = 1.0 - smoothstep(edge - 0.05, edge, length(vLocal));
-    for (int i = 0; i < 3; ++i) {
+    // Round: a disc with a faint wobble. Splat: a lumpy blob with droplets. Drip: a streak.
+    vec2 p = vStyle > 1.5 ? vec2(vLocal.x * 0.55, vLocal.y * 1.6) : vLocal;
+    float angle = atan(p.y, p.x);
+    float wobble = vStyle < 0.5 ? 0.25 : 1.0;
+    float edge = 0.70 + wobble * (0.12 * sin(angle * 5.0 + vShape) + 0.06 * sin(angle * 9.0 + vShape * 2.3));
+    float blob = 1.0 - smoothstep(edge - 0.05, edge, length(p));
+    int drops = vStyle < 0.5 ? 0 : 3;
+    for (int i = 0; i < drops; ++i) {
         float a = vShape * 1.7 + float(i) * 2.1;
         float size = 0.07 + 0.05 * fract(vShape * 0.37 + float(i) * 0.29);
         blob = max(blob, Disc(vLocal, vec2(cos(a), sin(a)) * (0.86 - size), size));
@@ -302,12 +339,15 @@ struct Renderer::Programs {
     GLint shadowLightViewProjection = -1;
     GLuint overlay = 0;
     GLint overlayViewProjection = -1;
+    GLuint outline = 0;
+    GLint outlineViewProjection = -1;
 
     ~Programs() {
         glDeleteProgram(mesh.program);
         glDeleteProgram(decal.program);
         glDeleteProgram(shadow);
         glDeleteProgram(overlay);
+        glDeleteProgram(outline);
     }
 };
 
@@ -328,6 +368,8 @@ Renderer::Renderer(const RenderSettings& settings) : settings_(settings) {
     programs_->shadowLightViewProjection = glGetUniformLocation(programs_->shadow, "uLightViewProjection");
     programs_->overlay = LinkProgram(kOverlayVertex, kOverlayFragment, "overlay");
     programs_->overlayViewProjection = glGetUniformLocation(programs_->overlay, "uViewProjection");
+    programs_->outline = LinkProgram(kOutlineVertex, kOutlineFragment, "outline");
+    programs_->outlineViewProjection = glGetUniformLocation(programs_->outline, "uViewProjection");
 
     CreateMeshes();
 
@@ -374,6 +416,11 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &batch.instanceBuffer);
         glDeleteVertexArrays(1, &batch.vao);
         glDeleteVertexArrays(1, &batch.shadowVao);
+        glDeleteBuffers(1, &batch.outlineVertexBuffer);
+        glDeleteBuffers(1, &batch.outlineIndexBuffer);
+        glDeleteBuffers(1, &batch.outlineInstanceBuffer);
+        glDeleteVertexArrays(1, &batch.outlineVao);
+        glDeleteVertexArrays(1, &batch.outlineMaskVao);
     }
     glDeleteBuffers(1, &decalQuadBuffer_);
     glDeleteBuffers(1, &decalInstanceBuffer_);
@@ -404,6 +451,18 @@ GLsizei UploadMesh(const IndexedMesh& mesh, GLuint& vertexBuffer, GLuint& indexB
     return static_cast<GLsizei>(mesh.indices.size());
 }
 
+// An uploaded mesh's positions, normals and colours (locations 0..2) for the bound VAO.
+void BindMeshAttributes(GLuint vertexBuffer, GLuint indexBuffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+}
+
 // Per-instance model matrix (locations 3..6) and colour (7) from `instanceBuffer`.
 template <typename InstanceType>
 void BindInstanceAttributes(GLuint instanceBuffer) {
@@ -416,13 +475,19 @@ void BindInstanceAttributes(GLuint instanceBuffer) {
     glEnableVertexAttribArray(7);
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceType), Offset(4 * sizeof(glm::vec4)));
     glVertexAttribDivisor(7, 1);
+    if constexpr (sizeof(InstanceType) > 5 * sizeof(glm::vec4)) {
+        glEnableVertexAttribArray(8);
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceType), Offset(5 * sizeof(glm::vec4)));
+        glVertexAttribDivisor(8, 1);
+    }
 }
 
 } // namespace
 
 void Renderer::CreateMeshes() {
     static_assert(sizeof(MeshVertex) == 9 * sizeof(float), "mesh vertices are packed floats");
-    static_assert(sizeof(Instance) == 20 * sizeof(float), "instances are packed floats");
+    static_assert(sizeof(Instance) == 24 * sizeof(float), "instances are packed floats");
+    static_assert(sizeof(OutlineInstance) == 20 * sizeof(float), "outline instances are packed floats");
     static_assert(offsetof(Instance, color) == 4 * sizeof(glm::vec4), "the colour follows the matrix");
     for (std::size_t k = 0; k < batches_.size(); ++k) {
         MeshBatch& batch = batches_[k];
@@ -438,6 +503,17 @@ void Renderer::CreateMeshes() {
         batch.shadowIndexCount =
             UploadMesh(Weld(MeshGen::ShadowProxyForKind(kind)), batch.shadowVertexBuffer, batch.shadowIndexBuffer);
         BindInstanceAttributes<Instance>(batch.instanceBuffer);
+        glGenBuffers(1, &batch.outlineInstanceBuffer);
+        glGenVertexArrays(1, &batch.outlineVao);
+        glBindVertexArray(batch.outlineVao);
+        batch.outlineIndexCount =
+            UploadMesh(MeshGen::SmoothHull(MeshGen::ShadowProxyForKind(kind)), batch.outlineVertexBuffer,
+                       batch.outlineIndexBuffer);
+        BindInstanceAttributes<OutlineInstance>(batch.outlineInstanceBuffer);
+        glGenVertexArrays(1, &batch.outlineMaskVao);
+        glBindVertexArray(batch.outlineMaskVao);
+        BindMeshAttributes(batch.shadowVertexBuffer, batch.shadowIndexBuffer);
+        BindInstanceAttributes<OutlineInstance>(batch.outlineInstanceBuffer);
         batch.casters.reserve(64);
         batch.others.reserve(64);
     }
@@ -506,6 +582,7 @@ void Renderer::BeginFrame(const Camera& camera, int viewportWidth, int viewportH
     for (MeshBatch& batch : batches_) {
         batch.casters.clear();
         batch.others.clear();
+        batch.outlines.clear();
     }
     decals_.clear();
     lineVertices_.clear();
@@ -518,7 +595,21 @@ void Renderer::Submit(MeshKind kind, const glm::mat4& model, const Color& color,
     const auto index = static_cast<std::size_t>(kind);
     if (!inFrame_ || index >= batches_.size()) return;
     MeshBatch& batch = batches_[index];
-    (castShadow ? batch.casters : batch.others).push_back({model, ToVec4(color)});
+    (castShadow ? batch.casters : batch.others).push_back({model, ToVec4(color), glm::vec4(0.0f)});
+}
+
+void Renderer::SubmitGlowing(MeshKind kind, const glm::mat4& model, const Color& color, const Color& glow,
+                             bool castShadow) {
+    const auto index = static_cast<std::size_t>(kind);
+    if (!inFrame_ || index >= batches_.size()) return;
+    MeshBatch& batch = batches_[index];
+    (castShadow ? batch.casters : batch.others).push_back({model, ToVec4(color), ToVec4(glow)});
+}
+
+void Renderer::SubmitOutline(MeshKind kind, const glm::mat4& model, const Color& color, float width) {
+    const auto index = static_cast<std::size_t>(kind);
+    if (!inFrame_ || index >= batches_.size() || !(width > 0.0f)) return;
+    batches_[index].outlines.push_back({model, glm::vec4(color.r, color.g, color.b, std::min(width, 1.0f))});
 }
 
 void Renderer::AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b, const Vector3& c,
@@ -572,7 +663,8 @@ void Renderer::SubmitDecal(const Decal& decal) {
     if (!inFrame_ || decal.radius <= 0.0f) return;
     const float angle = decal.rotationDegrees * Math::Deg2Rad;
     decals_.push_back({glm::vec4(decal.position, decal.radius), ToVec4(decal.color),
-                       glm::vec4(std::cos(angle), std::sin(angle), static_cast<float>(decal.shape % 997U), 0.0f)});
+                       glm::vec4(std::cos(angle), std::sin(angle), static_cast<float>(decal.shape % 997U),
+                                 static_cast<float>(decal.style))});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,6 +770,56 @@ void Renderer::DrawMeshes() {
     }
 }
 
+void Renderer::DrawOutlines() {
+    bool any = false;
+    for (const MeshBatch& batch : batches_) any = any || !batch.outlines.empty();
+    if (!any) return;
+    const glm::mat4 viewProjection = camera_.ViewProjection();
+    // First the outlined figures' visible pixels are marked in the stencil buffer (no colour, no
+    // depth writes); then the grown hulls are drawn only outside those marks, so each figure gets
+    // one rim around its outside and none along the seams of its parts. Both use the shape's
+    // cheap stand-in (the shadow proxy): its outer outline is the figure's.
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    // The marks ignore depth: a figure's rim is then never drawn across another outlined figure,
+    // and the stand-in need not match the mesh's depth to mark it.
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glUseProgram(programs_->shadow);
+    glUniformMatrix4fv(programs_->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    for (MeshBatch& batch : batches_) {
+        if (batch.outlines.empty()) continue;
+        glBindVertexArray(batch.outlineMaskVao);
+        glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.outlines.size()));
+        ++frameStats_.drawCalls;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+
+    glUseProgram(programs_->outline);
+    glUniformMatrix4fv(programs_->outlineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    // Back faces of the grown hull: the rim never covers the figure's own front.
+    glCullFace(GL_FRONT);
+    for (MeshBatch& batch : batches_) {
+        if (batch.outlines.empty()) continue;
+        glBindVertexArray(batch.outlineVao);
+        glDrawElementsInstanced(GL_TRIANGLES, batch.outlineIndexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.outlines.size()));
+        ++frameStats_.drawCalls;
+        frameStats_.outlines += static_cast<int>(batch.outlines.size());
+    }
+    glCullFace(GL_BACK);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
+}
+
 void Renderer::DrawDecals() {
     if (decals_.empty()) return;
     Upload(decalInstanceBuffer_, decalCapacity_, {{decals_.data(), decals_.size() * sizeof(DecalInstance)}});
@@ -737,7 +879,7 @@ void Renderer::EndFrame() {
         glm::mat4 model = glm::translate(glm::mat4(1.0f), p.position);
         model = glm::rotate(model, p.age * 9.0f, p.spinAxis);
         model = glm::scale(model, Vector3(size));
-        shards.others.push_back({model, ToVec4(p.color)});
+        shards.others.push_back({model, ToVec4(p.color), glm::vec4(0.0f)});
     }
     frameStats_.particles = static_cast<int>(live.size());
 
@@ -745,6 +887,8 @@ void Renderer::EndFrame() {
         Upload(batch.instanceBuffer, batch.instanceCapacity,
                {{batch.casters.data(), batch.casters.size() * sizeof(Instance)},
                 {batch.others.data(), batch.others.size() * sizeof(Instance)}});
+        Upload(batch.outlineInstanceBuffer, batch.outlineCapacity,
+               {{batch.outlines.data(), batch.outlines.size() * sizeof(OutlineInstance)}});
     }
 
     glFrontFace(GL_CW);  // the left-handed view turns outward faces clockwise on screen
@@ -763,9 +907,12 @@ void Renderer::EndFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, viewportWidth_, viewportHeight_);
     glClearColor(settings_.clearColor.r, settings_.clearColor.g, settings_.clearColor.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     DrawMeshes();
+    DrawOutlines();
     DrawDecals();
     DrawOverlay();
 

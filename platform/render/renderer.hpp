@@ -11,8 +11,8 @@
 // Contract:
 // - Needs the GL context it was created under to be current for its whole life (the window
 //   makes one and loads the entry points, see gl_loader.hpp). Main thread only.
-// - Every mesh kind is drawn with one instanced draw call per pass, so the number of draw calls
-//   does not grow with the number of objects. Submissions are copied; the caller's data may
+// - Every mesh kind is drawn with one instanced draw call per pass (shadow, colour, outline), so
+//   the number of draw calls does not grow with the number of objects. Submissions are copied; the caller's data may
 //   change right after the call.
 // - After the first frames have sized the internal lists, a steady frame allocates nothing.
 // - Submissions outside BeginFrame/EndFrame are ignored.
@@ -63,6 +63,7 @@ struct RenderStats {
     int lines = 0;
     int bars = 0;
     int particles = 0;
+    int outlines = 0;
 };
 
 class Renderer final : public RenderQueue {
@@ -79,6 +80,9 @@ public:
     // Starts a frame drawn by `camera` into a viewport of the given size in pixels.
     void BeginFrame(const Camera& camera, int viewportWidth, int viewportHeight);
     void Submit(MeshKind kind, const glm::mat4& model, const Color& color, bool castShadow = true) override;
+    void SubmitGlowing(MeshKind kind, const glm::mat4& model, const Color& color, const Color& glow,
+                       bool castShadow = true) override;
+    void SubmitOutline(MeshKind kind, const glm::mat4& model, const Color& color, float width) override;
     void SubmitLine(const Vector3& from, const Vector3& to, const Color& color, float width = 0.08f) override;
     void SubmitBillboardBar(const BillboardBar& bar) override;
     void SubmitDecal(const Decal& decal) override;
@@ -99,6 +103,11 @@ private:
     struct Instance {
         glm::mat4 model;
         glm::vec4 color;
+        glm::vec4 glow;  // rgb: glow colour, a: how far the shaded colour moves to it
+    };
+    struct OutlineInstance {
+        glm::mat4 model;
+        glm::vec4 colorWidth;  // rgb: colour, a: width in world units
     };
     struct DecalInstance {
         glm::vec4 positionRadius;
@@ -123,6 +132,15 @@ private:
         std::uint32_t shadowVertexBuffer = 0;
         std::uint32_t shadowIndexBuffer = 0;
         int shadowIndexCount = 0;
+        // Outlines: a hull with smoothed normals, pushed out along them, back faces only.
+        std::vector<OutlineInstance> outlines;
+        std::uint32_t outlineVao = 0;
+        std::uint32_t outlineVertexBuffer = 0;
+        std::uint32_t outlineIndexBuffer = 0;
+        std::uint32_t outlineInstanceBuffer = 0;
+        std::uint32_t outlineMaskVao = 0;  // the mesh itself with the outline instances (stencil)
+        std::size_t outlineCapacity = 0;  // bytes
+        int outlineIndexCount = 0;
     };
     struct Programs;
 
@@ -134,6 +152,7 @@ private:
                     const Vector3& d, const Color& color);
     void DrawShadowPass();
     void DrawMeshes();
+    void DrawOutlines();
     void DrawDecals();
     void DrawOverlay();
 

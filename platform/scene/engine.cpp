@@ -85,7 +85,9 @@ void Engine::Step() {
     double realtime = 0.0;
     if (options_.realClock) {
         const double now = NowSeconds();
-        frame = now - lastRealFrame_;
+        // After a stall (a minimised window, a debugger, a slow load) the next frame counts as
+        // at most `maximumDeltaTime`, so nothing leaps across the level on the first frame back.
+        frame = std::min(now - lastRealFrame_, options_.maximumDeltaTime);
         lastRealFrame_ = now;
         realtime = now - realStart_;
     } else {

@@ -40,7 +40,8 @@ struct EngineOptions {
     bool realClock = false;
     // Run the render step (step 8).
     bool windowed = false;
-    // Most game time the fixed steps catch up in one frame (avoids a spiral after a stall).
+    // Most game time the fixed steps catch up in one frame (avoids a spiral after a stall), and
+    // the longest a real-clock frame lasts (the first frame after a stall or a minimised window).
     double maximumDeltaTime = 1.0 / 3.0;
 };
 

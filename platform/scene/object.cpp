@@ -4,9 +4,11 @@ namespace Platform {
 
 namespace {
 
+// Never destroyed: objects held by function-local stores (settings assets, templates) can be
+// destroyed at process exit after this list would be, and still return their slot here.
 std::vector<std::uint32_t>& FreeSlots() {
-    static std::vector<std::uint32_t> free;
-    return free;
+    static auto* free = new std::vector<std::uint32_t>();
+    return *free;
 }
 
 }  // namespace

@@ -39,8 +39,18 @@ std::filesystem::path AssetFile(std::string_view folder, std::string_view name) 
 std::string DisplayPath(const std::filesystem::path& file) { return file.lexically_normal().string(); }
 
 json ParseJsonText(std::string_view text, const std::string& displayName) {
+    // Building, copying and freeing a JSON tree, and building the object tree from it, recurse
+    // once per level: a file nested without limit would exhaust the stack instead of failing.
+    const json::parser_callback_t limitDepth = [&displayName](int depth, json::parse_event_t event, json&) {
+        if (depth >= kMaxJsonDepth &&
+            (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)) {
+            throw LoadError(displayName, "", "", "",
+                            "malformed JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        }
+        return true;
+    };
     try {
-        return json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+        return json::parse(text.begin(), text.end(), limitDepth, true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {
         throw LoadError(displayName, "", "", "", std::string("malformed JSON: ") + e.what());
     }

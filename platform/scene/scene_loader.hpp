@@ -33,7 +33,9 @@ bool IsSafeAssetName(std::string_view name);
 std::filesystem::path AssetFile(std::string_view folder, std::string_view name);
 std::string DisplayPath(const std::filesystem::path& file);
 
-// Throws LoadError for a missing file or malformed JSON. Comments are allowed.
+// Throws LoadError for a missing file or malformed JSON, which includes arrays and objects nested
+// more than `kMaxJsonDepth` levels deep. Comments are allowed.
+inline constexpr int kMaxJsonDepth = 256;
 nlohmann::json ParseJsonFile(const std::filesystem::path& file);
 nlohmann::json ParseJsonText(std::string_view text, const std::string& displayName);
 

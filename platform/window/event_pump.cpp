@@ -55,13 +55,15 @@ Key Offset(Key first, int by) { return static_cast<Key>(static_cast<int>(first) 
 } // namespace
 
 Vector2 ScreenMapping::FromWindowPoint(float x, float y) const {
-    const float sx = windowSize.x > 0.0f ? drawableSize.x / windowSize.x : 1.0f;
-    const float sy = windowSize.y > 0.0f ? drawableSize.y / windowSize.y : 1.0f;
-    return {x * sx, drawableSize.y - y * sy};
+    const Vector2 screen = ScreenSize();
+    const float sx = windowSize.x > 0.0f ? screen.x / windowSize.x : 1.0f;
+    const float sy = windowSize.y > 0.0f ? screen.y / windowSize.y : 1.0f;
+    return {x * sx, screen.y - y * sy};
 }
 
 Vector2 ScreenMapping::FromNormalized(float x, float y) const {
-    return {x * drawableSize.x, (1.0f - y) * drawableSize.y};
+    const Vector2 screen = ScreenSize();
+    return {x * screen.x, (1.0f - y) * screen.y};
 }
 
 Key KeyFromScancode(int scancode) {
@@ -110,7 +112,8 @@ int EventPump::FindMouse() const {
 
 void EventPump::Release(int slot, Vector2 position) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
-    Input::InjectFingerUp(slot, position);
+    if (!s.captured) Input::InjectFingerUp(slot, position);
+    if (s.uiPointer) pointer_.down = false;
     s = Slot {};
 }
 
@@ -123,6 +126,47 @@ void EventPump::ReleaseAll() {
         if (held_.test(k)) Input::InjectKeyUp(static_cast<Key>(k));
     }
     held_.reset();
+    pointer_.down = false;
+    gesture_ = {};
+}
+
+UiPointer EventPump::TakePointer() {
+    const UiPointer now = pointer_;
+    pointer_.pressed = false;
+    return now;
+}
+
+void EventPump::PointerDown(Vector2 windowPoint) {
+    pointer_.position = windowPoint;
+    pointer_.down = true;
+    pointer_.pressed = true;
+}
+
+void EventPump::PointerMove(Vector2 windowPoint) { pointer_.position = windowPoint; }
+
+void EventPump::PointerUp(Vector2 windowPoint) {
+    pointer_.position = windowPoint;
+    pointer_.down = false;
+}
+
+int EventPump::TouchCount() const {
+    int count = 0;
+    for (const Slot& s : slots_) count += (s.used && !s.mouse) ? 1 : 0;
+    return count;
+}
+
+void EventPump::GestureDown(std::uint32_t timestamp) {
+    const int touches = TouchCount();
+    if (touches == 1) gesture_ = Gesture {false, false, timestamp, {}};
+    if (touches == 3 && !gesture_.failed && timestamp - gesture_.start <= kTapGestureMilliseconds) gesture_.armed = true;
+    if (touches > 3) gesture_.failed = true;
+}
+
+void EventPump::GestureUp(std::uint32_t timestamp) {
+    if (TouchCount() != 0) return;
+    const bool tapped = gesture_.armed && !gesture_.failed && timestamp - gesture_.start <= kTapGestureMilliseconds;
+    gesture_ = {};
+    if (tapped && handlers_.threeFingerTap) handlers_.threeFingerTap();
 }
 
 void EventPump::SetPaused(bool paused) {
@@ -191,48 +235,70 @@ void EventPump::Handle(const SDL_Event& event) {
             if (FindMouse() >= 0) break;
             const int slot = TakeSlot();
             if (slot < 0) break;
-            const Vector2 p = mapping_.FromWindowPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
-            slots_[static_cast<std::size_t>(slot)] = {true, true, 0, 0, p};
-            Input::InjectFingerDown(slot, p);
+            const Vector2 window(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            const Vector2 p = mapping_.FromWindowPoint(window.x, window.y);
+            const bool captured = Captured();
+            slots_[static_cast<std::size_t>(slot)] = {true, true, 0, 0, p, p, true, captured};
+            PointerDown(window);
+            if (!captured) Input::InjectFingerDown(slot, p);
             break;
         }
         case SDL_MOUSEMOTION: {
             if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+            const Vector2 window(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            PointerMove(window);
             const int slot = FindMouse();
             if (slot < 0) break;
-            const Vector2 p = mapping_.FromWindowPoint(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-            slots_[static_cast<std::size_t>(slot)].position = p;
-            Input::InjectFingerMove(slot, p);
+            Slot& s = slots_[static_cast<std::size_t>(slot)];
+            s.position = mapping_.FromWindowPoint(window.x, window.y);
+            if (!s.captured) Input::InjectFingerMove(slot, s.position);
             break;
         }
         case SDL_MOUSEBUTTONUP: {
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             const int slot = FindMouse();
             if (slot < 0) break;
-            Release(slot, mapping_.FromWindowPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            const Vector2 window(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            PointerUp(window);
+            Release(slot, mapping_.FromWindowPoint(window.x, window.y));
             break;
         }
         case SDL_FINGERDOWN: {
             if (FindFinger(event.tfinger.touchId, event.tfinger.fingerId) >= 0) break;
             const int slot = TakeSlot();
             if (slot < 0) break;
+            const Vector2 window(event.tfinger.x * mapping_.windowSize.x, event.tfinger.y * mapping_.windowSize.y);
             const Vector2 p = mapping_.FromNormalized(event.tfinger.x, event.tfinger.y);
-            slots_[static_cast<std::size_t>(slot)] = {true, false, event.tfinger.touchId, event.tfinger.fingerId, p};
-            Input::InjectFingerDown(slot, p);
+            const bool uiPointer = TouchCount() == 0;
+            const bool captured = uiPointer && Captured();
+            slots_[static_cast<std::size_t>(slot)] = {true, false, event.tfinger.touchId, event.tfinger.fingerId, p, p,
+                                                      uiPointer, captured};
+            if (uiPointer) PointerDown(window);
+            if (!captured) Input::InjectFingerDown(slot, p);
+            GestureDown(event.tfinger.timestamp);
             break;
         }
         case SDL_FINGERMOTION: {
             const int slot = FindFinger(event.tfinger.touchId, event.tfinger.fingerId);
             if (slot < 0) break;
-            const Vector2 p = mapping_.FromNormalized(event.tfinger.x, event.tfinger.y);
-            slots_[static_cast<std::size_t>(slot)].position = p;
-            Input::InjectFingerMove(slot, p);
+            Slot& s = slots_[static_cast<std::size_t>(slot)];
+            s.position = mapping_.FromNormalized(event.tfinger.x, event.tfinger.y);
+            if (s.uiPointer) PointerMove({event.tfinger.x * mapping_.windowSize.x, event.tfinger.y * mapping_.windowSize.y});
+            // A finger that travels is a drag, not part of a tap.
+            const Vector2 screen = mapping_.ScreenSize();
+            const Vector2 travel = s.position - s.start;
+            if (travel.x * travel.x + travel.y * travel.y > 0.0025f * screen.x * screen.x) gesture_.failed = true;
+            if (!s.captured) Input::InjectFingerMove(slot, s.position);
             break;
         }
         case SDL_FINGERUP: {
             const int slot = FindFinger(event.tfinger.touchId, event.tfinger.fingerId);
             if (slot < 0) break;
+            if (slots_[static_cast<std::size_t>(slot)].uiPointer) {
+                PointerUp({event.tfinger.x * mapping_.windowSize.x, event.tfinger.y * mapping_.windowSize.y});
+            }
             Release(slot, mapping_.FromNormalized(event.tfinger.x, event.tfinger.y));
+            GestureUp(event.tfinger.timestamp);
             break;
         }
         case SDL_KEYDOWN:

@@ -3,7 +3,14 @@
 //
 // - Touch fingers and the left mouse button become fingers (Input::InjectFinger*): each pointer
 //   takes the lowest free finger index while it is down (the mouse alone is finger 0), up to
-//   `kMaxFingers`; positions become drawable pixels with the origin at the bottom-left.
+//   `kMaxFingers`; positions become screen units (see ScreenMapping) with the origin at the
+//   bottom-left. A press that lands on the UI layer (`pointerCaptured`) stays the UI's: it
+//   becomes no finger.
+// - The first pointer (the mouse, or the first finger of a touch screen) is also kept as the UI
+//   layer's pointer, in window points (`pointer()`), so the UI works the same under a mouse, a
+//   touch screen and synthetic events.
+// - Three fingers that touch and lift together within `kTapGestureSeconds` without travelling
+//   far call `threeFingerTap` (the debug panel's gesture).
 // - Keys become Input key presses by their physical position (scancode), so WASD sits under the
 //   same fingers on every keyboard layout. Key repeats are ignored.
 // - Window close and app termination call `quit`; focus changes call `focus`; minimising and
@@ -24,11 +31,17 @@ union SDL_Event;
 
 namespace Platform {
 
-// Conversion from window coordinates (points, origin top-left) to drawable pixels (origin
-// bottom-left), the space of Finger::screenPosition.
+// Conversion from window coordinates (points, origin top-left) to screen units (origin
+// bottom-left), the space of Finger::screenPosition and of the UI widgets' placement. Screen
+// units are the drawable's pixels unless `screenSize` is set: then the drawable spans that many
+// units (a phone layout authored for one resolution, shown at another).
 struct ScreenMapping {
     Vector2 windowSize {540.0f, 960.0f};
     Vector2 drawableSize {540.0f, 960.0f};
+    Vector2 screenSize {0.0f, 0.0f};
+
+    // The size of the screen in screen units.
+    Vector2 ScreenSize() const { return screenSize.x > 0.0f && screenSize.y > 0.0f ? screenSize : drawableSize; }
 
     Vector2 FromWindowPoint(float x, float y) const;
     // From coordinates normalised to [0, 1] across the window (touch events), origin top-left.
@@ -48,11 +61,24 @@ struct EventPumpHandlers {
     std::function<void(const SDL_Event&)> observe;
     // While this returns true, key presses go to the UI only (a text field has focus).
     std::function<bool()> keyboardCaptured;
+    // Asked when a pointer goes down: true when the UI layer takes it (a press on a panel).
+    std::function<bool()> pointerCaptured;
+    // Three fingers tapped together.
+    std::function<void()> threeFingerTap;
+};
+
+// The UI layer's pointer: where it is in window points and whether it is down. `pressed` stays
+// set from a press until `TakePress`, so a click shorter than a frame still reads as a click.
+struct UiPointer {
+    Vector2 position {-1.0f, -1.0f};
+    bool down = false;
+    bool pressed = false;
 };
 
 class EventPump {
 public:
     static constexpr int kMaxFingers = 10;
+    static constexpr std::uint32_t kTapGestureMilliseconds = 500;
 
     explicit EventPump(EventPumpHandlers handlers = {});
 
@@ -69,6 +95,9 @@ public:
     // Physical keys currently held, as the OS reported them.
     bool IsHeld(Key key) const { return held_.test(static_cast<std::size_t>(key)); }
     bool paused() const { return paused_; }
+    const UiPointer& pointer() const { return pointer_; }
+    // Reads the pointer for a UI frame: its state, with `pressed` cleared for the next frame.
+    UiPointer TakePointer();
 
 private:
     struct Slot {
@@ -77,6 +106,9 @@ private:
         std::int64_t touch = 0;
         std::int64_t finger = 0;
         Vector2 position {};
+        Vector2 start {};
+        bool uiPointer = false;  // this pointer is also the UI layer's
+        bool captured = false;   // pressed on the UI: no finger for the game
     };
 
     int TakeSlot();
@@ -85,11 +117,27 @@ private:
     void Release(int slot, Vector2 position);
     void SetPaused(bool paused);
     void HandleKey(int scancode, bool down, bool repeat);
+    bool Captured() const { return handlers_.pointerCaptured && handlers_.pointerCaptured(); }
+    void PointerDown(Vector2 windowPoint);
+    void PointerMove(Vector2 windowPoint);
+    void PointerUp(Vector2 windowPoint);
+    void GestureDown(std::uint32_t timestamp);
+    void GestureUp(std::uint32_t timestamp);
+    int TouchCount() const;
+
+    struct Gesture {
+        bool armed = false;
+        bool failed = false;
+        std::uint32_t start = 0;
+        Vector2 origin[3] {};
+    };
 
     EventPumpHandlers handlers_;
     ScreenMapping mapping_;
     std::array<Slot, kMaxFingers> slots_ {};
     std::bitset<static_cast<std::size_t>(Key::Count)> held_;
+    UiPointer pointer_;
+    Gesture gesture_;
     bool paused_ = false;
 };
 

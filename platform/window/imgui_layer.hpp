@@ -9,14 +9,24 @@
 // share of the screen on a 540 x 960 desktop window and on a phone with three times the pixels.
 // The font is rasterised once for the first size and pixel ratio (crisp on high-DPI screens);
 // later resizes scale the glyphs and re-size paddings and spacing.
+//
+// Fonts: the panel font (`uiFont`, proportional), the widgets' text font (`textFont`: equally
+// wide characters, as the text labels' layout assumes) and the button font (`labelFont`, bold),
+// from the system's DejaVu fonts when they are installed, else ImGui's built-in font for all
+// three. `textFont` and `labelFont` are rasterised large and drawn at any size.
+//
+// Pointer: the UI's pointer comes from the event pump (`NewFrame(pointer)`), not from the OS's
+// mouse state, so touches and synthetic events work the panel exactly like a mouse.
 
 #include "platform/core/math.hpp"
 
 union SDL_Event;
+struct ImFont;
 
 namespace Platform {
 
 class Window;
+struct UiPointer;
 
 class ImGuiLayer {
 public:
@@ -27,7 +37,8 @@ public:
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 
     void ProcessEvent(const SDL_Event& event);
-    void NewFrame();
+    // Opens a UI frame; with `pointer`, the UI's mouse is that pointer (see the header comment).
+    void NewFrame(const UiPointer* pointer = nullptr);
     void Render();
     // Re-derives the scale from the window's current drawable size.
     void UpdateScale();
@@ -36,6 +47,14 @@ public:
     float scale() const { return scale_; }
     bool WantsKeyboard() const;
     bool WantsPointer() const;
+
+    ImFont* uiFont() const { return uiFont_; }
+    ImFont* textFont() const { return textFont_; }
+    ImFont* labelFont() const { return labelFont_; }
+    // Width of one character of `textFont` per pixel of font size.
+    float textAdvanceRatio() const { return textAdvance_; }
+    // True when the DejaVu fonts were found (else the built-in font stands in).
+    bool systemFonts() const { return systemFonts_; }
 
     // UI scale for a window of `points`: 1 at about 450 x 800, growing with the smaller of the
     // two proportions, in [1, 6].
@@ -47,6 +66,11 @@ private:
     float atlasScale_ = 1.0f;   // font pixels per point of the built atlas
     float styleScale_ = 0.0f;   // scale the style sizes were last set for
     bool frameOpen_ = false;
+    ImFont* uiFont_ = nullptr;
+    ImFont* textFont_ = nullptr;
+    ImFont* labelFont_ = nullptr;
+    float textAdvance_ = 0.55f;
+    bool systemFonts_ = false;
 };
 
 } // namespace Platform

@@ -8,14 +8,19 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/audio/audio.hpp"
+#include "platform/audio/audio_device.hpp"
+#include "platform/audio/sound_cue_system.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/render_error.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/render/screenshot.hpp"
 #include "platform/scene/engine.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/window/event_pump.hpp"
 #include "platform/window/imgui_layer.hpp"
 #include "platform/window/keyboard_controls.hpp"
+#include "platform/window/screen_overlay.hpp"
 
 namespace Platform {
 
@@ -58,7 +63,29 @@ void DrawFrameStats(const FrameClock& clock, const Renderer* renderer, float sca
     ImGui::End();
 }
 
+// Opens the sound output, or explains on stderr why the game plays silently.
+std::unique_ptr<AudioDevice> OpenSound(bool mute) {
+    if (mute) return nullptr;
+    try {
+        return std::make_unique<AudioDevice>();
+    } catch (const AudioError& e) {
+        std::cerr << "note: " << e.what() << "; playing without sound\n";
+        return nullptr;
+    }
+}
+
 } // namespace
+
+ScreenMapping FitScreen(Vector2 windowPoints, Vector2 drawablePixels, Vector2 reference) {
+    ScreenMapping mapping {windowPoints, drawablePixels, {}};
+    if (reference.x <= 0.0f || reference.y <= 0.0f || drawablePixels.x <= 0.0f || drawablePixels.y <= 0.0f) {
+        return mapping;
+    }
+    // Fit the reference screen inside the drawable; the longer side gets the extra units.
+    const float scale = std::min(drawablePixels.x / reference.x, drawablePixels.y / reference.y);
+    mapping.screenSize = drawablePixels / scale;
+    return mapping;
+}
 
 int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
     if (!engine.options().windowed) {
@@ -95,18 +122,36 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
         }
     } cleanup {renderSystem};
 
+    // Sound: the device, the cues the scene gives, and where the player listens from.
+    std::unique_ptr<AudioDevice> sound = OpenSound(options.mute);
+    if (engine.GetSystem<SoundCueSystem>() == nullptr) engine.AddSystem<SoundCueSystem>();
+    struct SoundScope {
+        AudioDevice* device;
+        explicit SoundScope(AudioDevice* d) : device(d) { Audio::SetSink(d); }
+        ~SoundScope() {
+            if (Audio::sink() == device) Audio::SetSink(nullptr);
+        }
+    } soundScope {sound.get()};
+
+    DebugPanel panel(options.debugOptions);
+    ScreenOverlay overlay;
     bool showStats = options.showFrameStats;
     EventPumpHandlers handlers;
     handlers.quit = [&engine] { engine.Quit(); };
     handlers.focus = [&engine](bool focused) { engine.SendApplicationFocus(focused); };
     handlers.pause = [&engine](bool paused) { engine.SendApplicationPause(paused); };
-    handlers.observe = [&ui, &showStats](const SDL_Event& event) {
+    handlers.observe = [&ui, &showStats, &panel](const SDL_Event& event) {
         ui->ProcessEvent(event);
         if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.scancode == SDL_SCANCODE_F3) {
             showStats = !showStats;
         }
+        if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.scancode == SDL_SCANCODE_GRAVE) {
+            panel.Toggle();
+        }
     };
     handlers.keyboardCaptured = [&ui] { return ui->WantsKeyboard(); };
+    handlers.pointerCaptured = [&ui] { return ui->WantsPointer(); };
+    handlers.threeFingerTap = [&panel] { panel.Toggle(); };
     bool resized = true;
     handlers.resized = [&resized] { resized = true; };
     EventPump pump(std::move(handlers));
@@ -114,8 +159,9 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
 
     auto syncSize = [&] {
         const Vector2 pixels = window->drawableSize();
-        pump.SetMapping({window->windowSize(), pixels});
-        Input::SetScreenSize(pixels);
+        const ScreenMapping mapping = FitScreen(window->windowSize(), pixels, options.uiReferenceSize);
+        pump.SetMapping(mapping);
+        Input::SetScreenSize(mapping.ScreenSize());
         renderSystem->SetViewport(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
         ui->UpdateScale();
         resized = false;
@@ -125,8 +171,11 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
         pump.PumpAll();
         if (resized) syncSize();
         keys.Apply(pump);
-        ui->NewFrame();
+        const UiPointer pointer = pump.TakePointer();
+        ui->NewFrame(&pointer);
     });
+    const OverlayFonts fonts {ui->textFont(), ui->labelFont(), ui->textAdvanceRatio()};
+    int sceneHandle = -1;
 
     FrameClock clock;
     std::int64_t frame = 0;
@@ -139,9 +188,29 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
             continue;
         }
         if (resized) syncSize();
+        if (options.beforeFrame) {
+            options.beforeFrame(engine, frame);
+            if (engine.quitRequested()) break;
+        }
         engine.Step();
         clock.Tick();
-        if (!ui->frameOpen()) ui->NewFrame();
+        if (!ui->frameOpen()) {
+            const UiPointer pointer = pump.TakePointer();
+            ui->NewFrame(&pointer);
+        }
+        if (const int handle = SceneManager::GetActiveScene().handle; handle != sceneHandle) {
+            overlay.Reset();
+            if (panel.open()) panel.Refresh();
+            sceneHandle = handle;
+        }
+        const Camera& camera = renderSystem->camera();
+        const Vector2 viewport(static_cast<float>(renderSystem->viewportWidth()),
+                               static_cast<float>(renderSystem->viewportHeight()));
+        Audio::SetListener(camera.ScreenPointToGround(viewport * 0.5f, viewport).value_or(camera.position),
+                           camera.Right());
+        overlay.Draw(engine.world(), *ImGui::GetBackgroundDrawList(),
+                     {Input::screenSize(), window->windowSize()}, fonts);
+        panel.Draw(ui->scale());
         if (showStats) DrawFrameStats(clock, renderSystem->renderer(), ui->scale());
         ui->Render();
         ++frame;

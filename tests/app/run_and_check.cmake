@@ -1,8 +1,12 @@
 # Runs the game executable and checks its exit code and output.
 #   cmake -DEXE=... -DARGS="a;b" -DEXPECT_EXIT=0 -DEXPECT_OUTPUT=regex [-DEXPECT_ERROR=regex]
-#         [-DBAD_ASSETS=DIR] -P run_and_check.cmake
+#         [-DBAD_ASSETS=DIR] [-DFRESH_DATA=DIR] -P run_and_check.cmake
 # With BAD_ASSETS, a fresh assets folder holding a broken scene "Demo" is written to DIR and the
-# game is pointed at it through ZH_ASSETS_DIR.
+# game is pointed at it through ZH_ASSETS_DIR. With FRESH_DATA, that data folder is emptied first
+# (a first start of the app).
+if(FRESH_DATA)
+  file(REMOVE_RECURSE "${FRESH_DATA}")
+endif()
 set(command "${EXE}" ${ARGS})
 if(BAD_ASSETS)
   file(REMOVE_RECURSE "${BAD_ASSETS}")

@@ -154,8 +154,11 @@ TEST_F(PlayerActionsTest, EmptiedSlotsAreSkippedAndTheChoiceIsShared) {
     EXPECT_EQ(biteHit.PlayCount(), 0);
     EXPECT_EQ(punchHit.PlayCount(), 1);
 
-    rig.player->SetAbilityType(1, AbilityType::Vomit);  // no area ability object: an empty slot
+    rig.player->SetAbilityType(1, AbilityType::Vomit);
     EXPECT_EQ(rig.player->GetAbilityType(1), AbilityType::Vomit);
+    EXPECT_EQ(rig.player->ActiveAbility(1), &rig.player->vomitAbility);
+    rig.player->SetAbilityType(1, static_cast<AbilityType>(-1));  // outside the list: an empty slot
+    EXPECT_EQ(rig.player->GetAbilityType(1), static_cast<AbilityType>(-1));
     EXPECT_EQ(rig.player->ActiveAbility(1), nullptr);
     rig.player->SetAbilityType(0, static_cast<AbilityType>(42));
     EXPECT_EQ(rig.player->ActiveAbility(0), nullptr);

@@ -121,3 +121,29 @@ TEST_F(FeedbackSetTest, ParticleEffectStartsWhenItsDelayHasPassed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FeedbackDestroyEffectTest, RemovesItsTargetOnceItsDelayHasPassed) {
+    Platform::Engine engine;
+    Platform::GameObject& body = Platform::GameObject::Create("Body");
+    Platform::GameObject& feedback = Platform::GameObject::Create("Death");
+    feedback.transform().SetParent(&body.transform(), false);
+    Platform::FeedbackSet& set = feedback.AddComponent<Platform::FeedbackSet>();
+    Platform::FeedbackEffect remove;
+    remove.type = Platform::FeedbackEffectType::Destroy;
+    remove.target = Platform::Ref<Platform::GameObject>(body);
+    remove.delay = 0.25f;
+    remove.duration = 0.0f;
+    set.effects.push_back(remove);
+
+    Platform::Ref<Platform::GameObject> handle(body);
+    set.Play();
+    for (int i = 0; i < 14; ++i) engine.Step();
+    EXPECT_TRUE(handle);
+    engine.Step();
+    engine.Step();
+    EXPECT_FALSE(handle);
+}
+
+} // namespace

@@ -282,3 +282,29 @@ TEST(MeshKinds, EveryKindHasANameThatRoundTripsAndAMesh) {
 
 } // namespace
 } // namespace Platform
+
+namespace Platform {
+namespace {
+
+TEST(SmoothHull, MergesSharedCornersAndPointsTheirNormalsOutward) {
+    const IndexedMesh box = MeshGen::SmoothHull(MeshGen::Box());
+    ASSERT_EQ(box.vertices.size(), 8U);
+    EXPECT_EQ(box.indices.size(), 36U);
+    for (const MeshVertex& v : box.vertices) {
+        // Each corner's normal is the diagonal through it: pushing along it grows the box evenly.
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-5f);
+        EXPECT_GT(glm::dot(v.normal, v.position), 0.0f);
+        EXPECT_NEAR(std::abs(v.normal.x), std::abs(v.normal.y), 1e-5f);
+    }
+    // Every kind's hull keeps its triangles and has unit, outward-leaning normals.
+    for (std::size_t k = 0; k < kMeshKindCount; ++k) {
+        const auto kind = static_cast<MeshKind>(k);
+        const MeshData mesh = MeshGen::ForKind(kind);
+        const IndexedMesh hull = MeshGen::SmoothHull(mesh);
+        EXPECT_EQ(hull.indices.size(), mesh.vertices.size()) << MeshKindName(kind);
+        for (const MeshVertex& v : hull.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+    }
+}
+
+} // namespace
+} // namespace Platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/input/input.hpp"
+#include "platform/window/run_windowed.hpp"
 
 namespace Platform {
 namespace {
@@ -68,6 +69,8 @@ protected:
         handlers.pause = [this](bool paused) { pauses.push_back(paused); };
         handlers.resized = [this] { ++resizes; };
         handlers.keyboardCaptured = [this] { return captured; };
+        handlers.pointerCaptured = [this] { return pointerCaptured; };
+        handlers.threeFingerTap = [this] { ++gestures; };
         pump = EventPump(std::move(handlers));
         pump.SetMapping(kRetina);
     }
@@ -80,7 +83,15 @@ protected:
     int quits = 0;
     int resizes = 0;
     bool captured = false;
+    bool pointerCaptured = false;
+    int gestures = 0;
 };
+
+SDL_Event TouchAt(Uint32 type, SDL_FingerID finger, float x, float y, Uint32 milliseconds) {
+    SDL_Event e = Touch(type, finger, x, y);
+    e.tfinger.timestamp = milliseconds;
+    return e;
+}
 
 TEST(ScreenMapping, ConvertsPointsAndNormalisedTouchesToBottomLeftPixels) {
     EXPECT_EQ(kRetina.FromWindowPoint(0, 0), Vector2(0, 1920));
@@ -89,6 +100,94 @@ TEST(ScreenMapping, ConvertsPointsAndNormalisedTouchesToBottomLeftPixels) {
     EXPECT_EQ(kRetina.FromNormalized(0.5f, 0.25f), Vector2(540, 1440));
     const ScreenMapping empty {{0, 0}, {0, 0}};
     EXPECT_EQ(empty.FromWindowPoint(10, 10), Vector2(10, -10));  // no division by zero
+}
+
+TEST(ScreenMapping, FitsAReferenceScreenIntoAnyWindow) {
+    struct Case {
+        Vector2 window;
+        Vector2 drawable;
+        Vector2 screen;
+    };
+    const Case cases[] = {
+        {{540, 960}, {540, 960}, {1080, 1920}},     // the desktop window: half the phone's pixels
+        {{540, 960}, {1080, 1920}, {1080, 1920}},   // high-DPI: the phone's own pixels
+        {{540, 1200}, {540, 1200}, {1080, 2400}},   // a taller phone: more height, same width
+        {{1920, 1080}, {1920, 1080}, {3413.333f, 1920}},  // landscape: the height decides
+    };
+    for (const Case& c : cases) {
+        const ScreenMapping mapping = FitScreen(c.window, c.drawable, {1080, 1920});
+        EXPECT_NEAR(mapping.ScreenSize().x, c.screen.x, 0.01f);
+        EXPECT_NEAR(mapping.ScreenSize().y, c.screen.y, 0.01f);
+        // The window's corners are the screen's corners, bottom-left first.
+        const Vector2 topRight = mapping.FromWindowPoint(c.window.x, 0.0f);
+        EXPECT_NEAR(topRight.x, c.screen.x, 0.01f);
+        EXPECT_NEAR(topRight.y, c.screen.y, 0.01f);
+        EXPECT_EQ(mapping.FromNormalized(0.0f, 1.0f), Vector2(0.0f, 0.0f));
+    }
+    EXPECT_EQ(FitScreen({540, 960}, {540, 960}, {0, 0}).ScreenSize(), Vector2(540, 960)) << "no reference: pixels";
+    EXPECT_EQ(FitScreen({0, 0}, {0, 0}, {1080, 1920}).ScreenSize(), Vector2(0, 0)) << "no division by zero";
+}
+
+TEST_F(EventPumpTest, TheFirstPointerIsAlsoTheUiPointerAndPressesOnTheUiMakeNoFinger) {
+    pump.Handle(MouseMotion(30, 40));
+    EXPECT_EQ(pump.pointer().position, Vector2(30, 40));
+    EXPECT_FALSE(pump.pointer().down);
+
+    pointerCaptured = true;  // the press lands on a panel
+    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 30, 40));
+    pump.Handle(MouseMotion(35, 45));
+    pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 35, 45));
+    Input::Poll(0.016f);
+    EXPECT_TRUE(lifted.empty()) << "the game saw no finger";
+    // The click was shorter than a frame: it still reads as pressed once.
+    UiPointer taken = pump.TakePointer();
+    EXPECT_TRUE(taken.pressed);
+    EXPECT_FALSE(taken.down);
+    EXPECT_EQ(taken.position, Vector2(35, 45));
+    EXPECT_FALSE(pump.TakePointer().pressed);
+
+    pointerCaptured = false;
+    pump.Handle(Touch(SDL_FINGERDOWN, 5, 0.5f, 0.25f));
+    pump.Handle(Touch(SDL_FINGERDOWN, 6, 0.1f, 0.1f));  // a second finger does not move the UI pointer
+    EXPECT_TRUE(pump.pointer().down);
+    EXPECT_EQ(pump.pointer().position, Vector2(270, 240));
+    Input::Poll(0.016f);
+    EXPECT_EQ(Input::fingers().size(), 2U);
+    pump.Handle(Touch(SDL_FINGERUP, 5, 0.5f, 0.25f));
+    EXPECT_FALSE(pump.pointer().down);
+}
+
+TEST_F(EventPumpTest, ThreeFingersTappedTogetherMakeTheGesture) {
+    struct Step {
+        Uint32 type;
+        SDL_FingerID finger;
+        float x;
+        Uint32 at;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int gestures;
+    };
+    const Case cases[] = {
+        {"a quick tap", {{SDL_FINGERDOWN, 1, 0.2f, 0}, {SDL_FINGERDOWN, 2, 0.5f, 40}, {SDL_FINGERDOWN, 3, 0.8f, 60},
+                         {SDL_FINGERUP, 1, 0.2f, 200}, {SDL_FINGERUP, 2, 0.5f, 210}, {SDL_FINGERUP, 3, 0.8f, 220}}, 1},
+        {"held too long", {{SDL_FINGERDOWN, 1, 0.2f, 0}, {SDL_FINGERDOWN, 2, 0.5f, 40}, {SDL_FINGERDOWN, 3, 0.8f, 60},
+                           {SDL_FINGERUP, 1, 0.2f, 900}, {SDL_FINGERUP, 2, 0.5f, 900}, {SDL_FINGERUP, 3, 0.8f, 900}}, 0},
+        {"two fingers", {{SDL_FINGERDOWN, 1, 0.2f, 0}, {SDL_FINGERDOWN, 2, 0.5f, 40},
+                         {SDL_FINGERUP, 1, 0.2f, 100}, {SDL_FINGERUP, 2, 0.5f, 110}}, 0},
+        {"four fingers", {{SDL_FINGERDOWN, 1, 0.2f, 0}, {SDL_FINGERDOWN, 2, 0.4f, 10}, {SDL_FINGERDOWN, 3, 0.6f, 20},
+                          {SDL_FINGERDOWN, 4, 0.8f, 30}, {SDL_FINGERUP, 1, 0.2f, 100}, {SDL_FINGERUP, 2, 0.4f, 100},
+                          {SDL_FINGERUP, 3, 0.6f, 100}, {SDL_FINGERUP, 4, 0.8f, 100}}, 0},
+        {"a drag", {{SDL_FINGERDOWN, 1, 0.2f, 0}, {SDL_FINGERDOWN, 2, 0.5f, 40}, {SDL_FINGERDOWN, 3, 0.8f, 60},
+                    {SDL_FINGERMOTION, 1, 0.45f, 100}, {SDL_FINGERUP, 1, 0.45f, 200}, {SDL_FINGERUP, 2, 0.5f, 210},
+                    {SDL_FINGERUP, 3, 0.8f, 220}}, 0},
+    };
+    for (const Case& c : cases) {
+        gestures = 0;
+        for (const Step& step : c.steps) pump.Handle(TouchAt(step.type, step.finger, step.x, 0.5f, step.at));
+        EXPECT_EQ(gestures, c.gestures) << c.what;
+    }
 }
 
 TEST_F(EventPumpTest, MouseDragIsFingerZeroFromPressToRelease) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "platform/core/time.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/window/imgui_layer.hpp"
 #include "platform/window/keyboard_controls.hpp"
@@ -91,6 +94,28 @@ TEST(KeyboardControls, HeldKeysGiveANormalisedStickDirection) {
         EXPECT_NEAR(got.x, c.direction.x, 1e-5f);
         EXPECT_NEAR(got.y, c.direction.y, 1e-5f);
     }
+}
+
+} // namespace
+} // namespace Platform
+
+namespace Platform {
+namespace {
+
+TEST(FrameClock, TheFirstFrameAfterAStallLastsAtMostTheMaximumStep) {
+    EngineOptions options;
+    options.realClock = true;
+    options.maximumDeltaTime = 0.05;
+    Engine engine(options);
+    engine.Step();
+    // A stall: the window was minimised, a debugger held the process, a load took long.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(120);
+    while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    engine.Step();
+    EXPECT_LE(Time::unscaledDeltaTime(), 0.05f + 1e-6f);
+    EXPECT_GT(Time::unscaledDeltaTime(), 0.0f);
+    // The run's clock still tells the real time that passed.
+    EXPECT_GE(Time::realtimeSinceStartup(), 0.12f);
 }
 
 } // namespace

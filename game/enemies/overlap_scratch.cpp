@@ -1,0 +1,38 @@
+#include "game/enemies/overlap_scratch.hpp"
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/physics/physics.hpp"
+
+namespace Game {
+
+namespace {
+constexpr std::size_t kInitialSize = 64;
+
+std::vector<std::unique_ptr<std::vector<Platform::Collider*>>> lists;
+std::size_t depth = 0;
+
+std::vector<Platform::Collider*>& Borrow() {
+    if (depth == lists.size()) lists.push_back(std::make_unique<std::vector<Platform::Collider*>>(kInitialSize));
+    return *lists[depth++];
+}
+} // namespace
+
+OverlapScratch::OverlapScratch() : list_(Borrow()) {}
+
+OverlapScratch::~OverlapScratch() { --depth; }
+
+std::span<Platform::Collider* const> OverlapScratch::Sphere(const Platform::Vector3& center, float radius,
+                                                            Platform::LayerMask mask,
+                                                            Platform::QueryTriggerInteraction triggers) {
+    int count = 0;
+    for (;;) {
+        count = Platform::Physics::OverlapSphereNonAlloc(center, radius, list_, mask, triggers);
+        if (static_cast<std::size_t>(count) < list_.size()) break;
+        list_.resize(list_.size() * 2);  // full: there may be more; ask again with room to spare
+    }
+    return {list_.data(), static_cast<std::size_t>(count)};
+}
+
+} // namespace Game

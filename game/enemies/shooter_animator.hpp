@@ -1,0 +1,26 @@
+#pragma once
+// A shooter enemy's animation calls: awareness of its target ("Aware of Player", a bool the
+// enemy only ever sets to true) and the firing trigger ("Fire Weapon"). Without a controller
+// both do nothing.
+
+#include "platform/presentation/animator.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/ref.hpp"
+
+namespace Game {
+
+class ShooterAnimator : public Platform::Component {
+public:
+    static constexpr const char* AwareParameter = "Aware of Player";
+    static constexpr const char* FireTrigger = "Fire Weapon";
+
+    // --- Settings ------------------------------------------------------------------------------
+    Platform::Ref<Platform::Animator> myAnimator;
+
+    void TargetInSight(bool aware);
+    void PlayShootAnimation();
+
+    void VisitFields(Platform::FieldVisitor& visitor) override;
+};
+
+} // namespace Game

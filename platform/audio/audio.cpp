@@ -1,0 +1,60 @@
+#include "platform/audio/audio.hpp"
+
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+
+namespace Platform {
+
+namespace {
+
+struct AudioState {
+    SoundSink* sink = nullptr;
+    Vector3 listener {0.0f, 0.0f, 0.0f};
+    Vector3 right {1.0f, 0.0f, 0.0f};
+    std::uint64_t requests = 0;
+};
+
+AudioState& State() {
+    static AudioState state;
+    return state;
+}
+
+void Send(const SoundRequest& request) {
+    AudioState& state = State();
+    ++state.requests;
+    if (state.sink != nullptr && request.volume > 0.001f) state.sink->Play(request);
+}
+
+} // namespace
+
+void Audio::Play(SoundKind kind, float volume) { Send({kind, std::clamp(volume, 0.0f, 1.0f), 0.0f}); }
+
+void Audio::PlayAt(SoundKind kind, const Vector3& position, float volume) { Send(Placed(kind, position, volume)); }
+
+SoundRequest Audio::Placed(SoundKind kind, const Vector3& position, float volume) {
+    const AudioState& state = State();
+    const Vector3 offset = position - state.listener;
+    const Vector3 flat(offset.x, 0.0f, offset.z);
+    const float distance = glm::length(flat);
+    const float beyond = std::max(distance - kFullVolumeDistance, 0.0f) / kFullVolumeDistance;
+    const float attenuation = 1.0f / (1.0f + beyond * beyond * 4.0f);
+    const float side = glm::dot(flat, state.right);
+    return {kind, std::clamp(volume, 0.0f, 1.0f) * attenuation, std::clamp(side / (kFullVolumeDistance * 1.5f), -0.8f, 0.8f)};
+}
+
+void Audio::SetListener(const Vector3& position, const Vector3& right) {
+    AudioState& state = State();
+    state.listener = position;
+    const Vector3 flat(right.x, 0.0f, right.z);
+    const float length = glm::length(flat);
+    state.right = length > Math::Epsilon ? flat / length : Vector3(1.0f, 0.0f, 0.0f);
+}
+
+void Audio::SetSink(SoundSink* sink) { State().sink = sink; }
+
+SoundSink* Audio::sink() { return State().sink; }
+
+std::uint64_t Audio::RequestCount() { return State().requests; }
+
+} // namespace Platform

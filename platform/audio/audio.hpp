@@ -1,0 +1,54 @@
+#pragma once
+// The sound calls game code makes: `Audio::Play(SoundKind::Bite)`, or `PlayAt` for a sound that
+// comes from a place in the world. Nothing here touches a device.
+//
+// Contract:
+// - Requests go to the current sink (the windowed front end's audio device). Without one
+//   (headless runs, tests, a machine without sound) they are counted and dropped: playing a
+//   sound never fails and never blocks.
+// - `PlayAt` attenuates with the distance from the listener (full volume within
+//   `kFullVolumeDistance`, then falling with the square of the distance) and pans by the side
+//   of the screen the sound is on.
+// - Main thread only (the sink takes care of handing sounds to its audio thread).
+
+#include <cstdint>
+
+#include "platform/audio/sound_kind.hpp"
+#include "platform/core/math.hpp"
+
+namespace Platform {
+
+struct SoundRequest {
+    SoundKind kind = SoundKind::Click;
+    float volume = 1.0f;  // 0..1
+    float pan = 0.0f;     // -1 left .. 1 right
+};
+
+class SoundSink {
+public:
+    virtual ~SoundSink() = default;
+    virtual void Play(const SoundRequest& request) = 0;
+};
+
+class Audio {
+public:
+    static constexpr float kFullVolumeDistance = 10.0f;
+
+    static void Play(SoundKind kind, float volume = 1.0f);
+    static void PlayAt(SoundKind kind, const Vector3& position, float volume = 1.0f);
+
+    // Where the player hears from (the camera's focus) and the screen's right in the world.
+    static void SetListener(const Vector3& position, const Vector3& right);
+    // The request `PlayAt` would make (pure: tests, and the sink's own use).
+    static SoundRequest Placed(SoundKind kind, const Vector3& position, float volume);
+
+    // --- Engine side ----------------------------------------------------------------------
+    // The sink that hears requests from now on (nullptr: none). The caller keeps it alive and
+    // clears it before destroying it.
+    static void SetSink(SoundSink* sink);
+    static SoundSink* sink();
+    // Requests made since the process started, heard or not.
+    static std::uint64_t RequestCount();
+};
+
+} // namespace Platform

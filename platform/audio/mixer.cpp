@@ -1,0 +1,86 @@
+#include "platform/audio/mixer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform {
+
+void Mixer::SetMasterVolume(float volume) { master_ = std::clamp(volume, 0.0f, 1.0f); }
+
+int Mixer::ActiveVoices() const {
+    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Slot& s) { return s.clip != nullptr; }));
+}
+
+bool Mixer::Play(const SoundClip& clip, SoundKind kind, float volume, float pan, float pitch) {
+    const auto k = static_cast<std::size_t>(kind);
+    if (k >= kSoundKindCount || clip.samples.empty() || clip.sampleRate <= 0) return false;
+    const auto retrigger = static_cast<std::uint64_t>(kRetriggerSeconds * sampleRate_);
+    if (started_[k] && frames_ - lastStart_[k] < retrigger) return false;
+    int sameKind = 0;
+    for (const Slot& s : voices_) sameKind += (s.clip != nullptr && s.kind == kind) ? 1 : 0;
+    if (sameKind >= kPerKind) return false;
+
+    // A free voice, else the one closest to its end.
+    Slot* target = nullptr;
+    double leastLeft = 0.0;
+    for (Slot& s : voices_) {
+        if (s.clip == nullptr) {
+            target = &s;
+            break;
+        }
+        const double left = (static_cast<double>(s.clip->samples.size()) - s.position) / s.step;
+        if (target == nullptr || left < leastLeft) {
+            target = &s;
+            leastLeft = left;
+        }
+    }
+    const float gain = std::clamp(volume, 0.0f, 1.0f);
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    // Constant-power pan.
+    const float angle = (p + 1.0f) * 0.25f * 3.14159265f;
+    target->clip = &clip;
+    target->position = 0.0;
+    target->step = static_cast<double>(std::clamp(pitch, 0.25f, 4.0f)) * clip.sampleRate / sampleRate_;
+    target->left = gain * std::cos(angle) * 1.41421356f;
+    target->right = gain * std::sin(angle) * 1.41421356f;
+    target->kind = kind;
+    started_[k] = true;
+    lastStart_[k] = frames_;
+    return true;
+}
+
+void Mixer::StopAll() {
+    for (Slot& s : voices_) s.clip = nullptr;
+}
+
+void Mixer::Mix(std::span<float> out) {
+    const std::size_t frames = out.size() / 2;
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (Slot& s : voices_) {
+        if (s.clip == nullptr) continue;
+        const std::vector<float>& samples = s.clip->samples;
+        const double end = static_cast<double>(samples.size() - 1);
+        for (std::size_t f = 0; f < frames; ++f) {
+            if (s.position >= end) {
+                s.clip = nullptr;
+                break;
+            }
+            const auto i = static_cast<std::size_t>(s.position);
+            const float frac = static_cast<float>(s.position - static_cast<double>(i));
+            const float v = samples[i] + (samples[i + 1] - samples[i]) * frac;
+            out[2 * f] += v * s.left;
+            out[2 * f + 1] += v * s.right;
+            s.position += s.step;
+        }
+    }
+    const float gain = muted_ ? 0.0f : master_;
+    for (float& sample : out) {
+        // Soft knee above 0.6: loud pile-ups round off instead of clipping.
+        const float x = sample * gain;
+        const float a = std::abs(x);
+        sample = a <= 0.6f ? x : std::copysign(0.6f + 0.4f * std::tanh((a - 0.6f) / 0.4f), x);
+    }
+    frames_ += frames;
+}
+
+} // namespace Platform

@@ -1,0 +1,48 @@
+#pragma once
+// A push button: raises `OnClick` when it is clicked.
+//
+// Contract:
+// - A click is a finger (or the mouse) that goes down on the button and is lifted on it while
+//   the button is shown and `interactable`; `Click()` does the same for bots and tests.
+// - Handlers run synchronously, in the order they were added, inside the frame's input step
+//   (finger clicks) or inside `Click()`.
+// - A hidden or non-interactable button ignores fingers and `Click()`.
+//
+//   {"type": "Button", "label": "Next level", "anchor": [0.5, 0.3], "size": [420, 120]}
+
+#include <string>
+
+#include "platform/core/event.hpp"
+#include "platform/input/input.hpp"
+#include "platform/ui/widget.hpp"
+
+namespace Platform {
+
+class Button : public Widget {
+public:
+    // --- Settings ------------------------------------------------------------------------------
+    std::string label;
+    bool interactable = true;
+
+    Event<> OnClick;
+
+    // Clicks the button; returns false (and raises nothing) when it is hidden or not interactable.
+    bool Click();
+    // Clicks that raised `OnClick` since creation.
+    int ClickCount() const { return clicks_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    void HandleFingerDown(const Finger& finger);
+    void HandleFingerUp(const Finger& finger);
+
+    int pressedFinger_ = -1;
+    int clicks_ = 0;
+    EventToken downToken_;
+    EventToken upToken_;
+};
+
+} // namespace Platform

@@ -1,0 +1,67 @@
+#pragma once
+// A horizontal slider: a value between a minimum and a maximum, optionally whole numbers only.
+//
+// Contract:
+// - `Value()` always lies in [min, max] (with min > max, max is used as both ends) and, with
+//   `wholeNumbers`, is a whole number (the nearest one, halves away from zero). Values read from
+//   data files and changes of the range are brought into line the same way.
+// - `SetValue`, `SetMinValue`, `SetMaxValue` and `SetWholeNumbers` raise `OnValueChanged` with
+//   the new value when the value they leave differs from the one before. NaN is taken as the
+//   minimum.
+// - A finger that goes down on the shown, interactable slider drags it: the value follows the
+//   finger's x position across the slider's width until the finger is lifted.
+//
+//   {"type": "Slider", "minValue": 0, "maxValue": 5, "wholeNumbers": true, "value": 0}
+
+#include "platform/core/event.hpp"
+#include "platform/input/input.hpp"
+#include "platform/ui/widget.hpp"
+
+namespace Platform {
+
+class Slider : public Widget {
+public:
+    // --- Settings ------------------------------------------------------------------------------
+    bool interactable = true;
+
+    float Value() const { return Normalize(value_); }
+    void SetValue(float value);
+    float minValue() const { return minValue_; }
+    void SetMinValue(float minValue);
+    float maxValue() const { return maxValue_; }
+    void SetMaxValue(float maxValue);
+    bool wholeNumbers() const { return wholeNumbers_; }
+    void SetWholeNumbers(bool wholeNumbers);
+    // Where the value lies in the range, in [0, 1] (0 when the range is empty).
+    float NormalizedValue() const;
+    void SetNormalizedValue(float fraction);
+
+    Event<float> OnValueChanged;
+
+    // True while a finger drags the slider.
+    bool IsDragged() const { return dragFinger_ >= 0; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    float Normalize(float value) const;
+    void Apply(float wanted, float before);
+    void DragTo(Vector2 screenPosition);
+    void HandleFingerDown(const Finger& finger);
+    void HandleFingerUp(const Finger& finger);
+
+    float minValue_ = 0.0f;
+    float maxValue_ = 1.0f;
+    bool wholeNumbers_ = false;
+    float value_ = 0.0f;
+
+    int dragFinger_ = -1;
+    EventToken downToken_;
+    EventToken upToken_;
+};
+
+} // namespace Platform

@@ -1,0 +1,203 @@
+#include "platform/window/debug_panel.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+DebugOptionsProvider& DefaultProvider() {
+    static DebugOptionsProvider provider;
+    return provider;
+}
+
+} // namespace
+
+void SetDefaultDebugOptionsProvider(DebugOptionsProvider provider) { DefaultProvider() = std::move(provider); }
+
+const DebugOptionsProvider& DefaultDebugOptionsProvider() { return DefaultProvider(); }
+
+DebugPanel::DebugPanel(DebugOptionsProvider provider)
+    : provider_(provider ? std::move(provider) : DefaultDebugOptionsProvider()) {}
+
+void DebugPanel::ReadCurrent() {
+    current_.assign(options_.size(), -1);
+    for (std::size_t i = 0; i < options_.size(); ++i) {
+        const DebugOption& option = options_[i];
+        if (option.kind != DebugOption::Kind::Choice || !option.get) continue;
+        try {
+            current_[i] = option.get();
+        } catch (const std::exception&) {
+            current_[i] = -1;
+        }
+    }
+}
+
+void DebugPanel::Toggle() { SetOpen(!open_); }
+
+void DebugPanel::SetOpen(bool open) {
+    if (open && !open_) Refresh();
+    open_ = open;
+}
+
+void DebugPanel::Refresh() {
+    listed_ = true;
+    options_.clear();
+    error_.clear();
+    if (provider_) {
+        try {
+            options_ = provider_();
+        } catch (const std::exception& e) {
+            error_ = std::string("cannot list the debug options: ") + e.what();
+        }
+    }
+    ReadCurrent();
+}
+
+const std::vector<DebugOption>& DebugPanel::Options() {
+    if (!listed_) Refresh();
+    return options_;
+}
+
+DebugOption* DebugPanel::Find(const std::string& name) {
+    Options();
+    for (DebugOption& option : options_) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
+}
+
+bool DebugPanel::Run(const std::string& name) {
+    DebugOption* option = Find(name);
+    if (option == nullptr || option->kind != DebugOption::Kind::Command || !option->run) {
+        error_ = "no debug command \"" + name + "\"";
+        return false;
+    }
+    try {
+        option->run();
+        error_.clear();
+        message_ = name + " done";
+        ReadCurrent();
+        return true;
+    } catch (const std::exception& e) {
+        error_ = name + ": " + e.what();
+        return false;
+    }
+}
+
+bool DebugPanel::Choose(const std::string& name, int index) {
+    DebugOption* option = Find(name);
+    if (option == nullptr || option->kind != DebugOption::Kind::Choice || !option->set) {
+        error_ = "no debug setting \"" + name + "\"";
+        return false;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= option->choices.size()) {
+        error_ = name + ": no entry " + std::to_string(index);
+        return false;
+    }
+    try {
+        option->set(index);
+        error_.clear();
+        message_ = name + " = " + option->choices[static_cast<std::size_t>(index)];
+        ReadCurrent();
+        return true;
+    } catch (const std::exception& e) {
+        error_ = name + ": " + e.what();
+        return false;
+    }
+}
+
+int DebugPanel::Current(const std::string& name) {
+    Options();
+    for (std::size_t i = 0; i < options_.size(); ++i) {
+        if (options_[i].name == name) return current_[i];
+    }
+    return -1;
+}
+
+void DebugPanel::Draw(float scale) {
+    if (!open_) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, 40.0f * scale), ImGuiCond_Appearing, ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(std::min(io.DisplaySize.x - 16.0f * scale, 340.0f * scale), 0.0f),
+                             ImGuiCond_Appearing);
+    ImGui::SetNextWindowBgAlpha(0.92f);
+    bool keepOpen = true;
+    if (ImGui::Begin("Debug options", &keepOpen, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
+        Options();
+        if (options_.empty()) ImGui::TextDisabled("No debug options in this build.");
+        // Groups in the order their first option appears; the general group first.
+        std::vector<std::string> categories {""};
+        for (const DebugOption& option : options_) {
+            if (std::find(categories.begin(), categories.end(), option.category) == categories.end()) {
+                categories.push_back(option.category);
+            }
+        }
+        std::string pending;
+        int pendingChoice = -1;
+        bool pendingIsChoice = false;
+        for (const std::string& category : categories) {
+            bool any = false;
+            for (const DebugOption& option : options_) any = any || option.category == category;
+            if (!any) continue;
+            if (!category.empty()) {
+                ImGui::Spacing();
+                ImGui::TextDisabled("%s", category.c_str());
+                ImGui::Separator();
+            }
+            for (std::size_t index = 0; index < options_.size(); ++index) {
+                DebugOption& option = options_[index];
+                if (option.category != category) continue;
+                ImGui::PushID(option.name.c_str());
+                if (option.kind == DebugOption::Kind::Command) {
+                    if (ImGui::Button(option.name.c_str(), ImVec2(-1.0f, 0.0f))) pending = option.name;
+                } else {
+                    const int current = current_[index];
+                    const char* preview = current >= 0 && static_cast<std::size_t>(current) < option.choices.size()
+                                              ? option.choices[static_cast<std::size_t>(current)].c_str()
+                                              : "-";
+                    ImGui::SetNextItemWidth(-ImGui::CalcTextSize(option.name.c_str()).x - 12.0f * scale);
+                    if (ImGui::BeginCombo(option.name.c_str(), preview)) {
+                        for (std::size_t i = 0; i < option.choices.size(); ++i) {
+                            const bool selected = static_cast<int>(i) == current;
+                            if (ImGui::Selectable(option.choices[i].c_str(), selected)) {
+                                pending = option.name;
+                                pendingChoice = static_cast<int>(i);
+                                pendingIsChoice = true;
+                            }
+                        }
+                        ImGui::EndCombo();
+                    }
+                }
+                ImGui::PopID();
+            }
+        }
+        ImGui::Separator();
+        if (ImGui::SmallButton("Refresh")) Refresh();
+        ImGui::SameLine();
+        ImGui::TextDisabled("` or three fingers: close");
+        if (!error_.empty()) {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+            ImGui::TextWrapped("%s", error_.c_str());
+            ImGui::PopStyleColor();
+        } else if (!message_.empty()) {
+            ImGui::TextDisabled("%s", message_.c_str());
+        }
+        // Run after the loop: a command may change the scene and the option list with it.
+        if (!pending.empty()) {
+            if (pendingIsChoice) {
+                Choose(pending, pendingChoice);
+            } else {
+                Run(pending);
+            }
+        }
+    }
+    ImGui::End();
+    if (!keepOpen) open_ = false;
+}
+
+} // namespace Platform

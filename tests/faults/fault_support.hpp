@@ -1,0 +1,115 @@
+#pragma once
+// Shared pieces of the fault tests: a save handler holding one text record, a save manager wired
+// to a preference-store file, and a recorder of severe developer-log lines.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/dev_log.hpp"
+#include "framework/serialization/aes_encryption.hpp"
+#include "framework/serialization/i_save_data_handler.hpp"
+#include "framework/serialization/save_data_wrapper.hpp"
+#include "framework/serialization/save_game_manager.hpp"
+#include "platform/system/log.hpp"
+#include "platform/system/preference_store.hpp"
+
+namespace Faults {
+
+inline constexpr std::string_view MIXING = "FaultMixing";
+
+// Key material made once per run, like a project's.
+inline const std::string& KeyMaterial() {
+    static const std::string material = Fennowcraft::AESEncryption::CreateKeyMaterial(MIXING);
+    return material;
+}
+
+inline void UseKeys(Fennowcraft::SecureStorage& storage) {
+    storage.key1 = KeyMaterial();
+    storage.key2 = std::string(MIXING);
+}
+
+// The game's progress as one text record.
+class ProgressHandler final : public Fennowcraft::ISaveDataHandler {
+public:
+    std::string SaveDataKey() const override { return "Progress"; }
+    std::int32_t SaveDataVersion() const override { return 1; }
+    bool IsDirtySaveData() const override { return dirty; }
+    void SetIsDirtySaveData(bool value) override { dirty = value; }
+    void CreateNewSaveData() override { record = "new game"; }
+    std::optional<std::string> GetSaveData() override { return record; }
+    void LoadSaveDataWrapper(const Fennowcraft::SaveDataWrapper& loaded) override {
+        record = loaded.data.value_or("new game");
+    }
+    void ReloadSaveDataWrapper(const std::optional<Fennowcraft::SaveDataWrapper>& loaded) override {
+        record = loaded && loaded->data ? *loaded->data : "new game";
+    }
+
+    // The player made progress: the record changes and must be saved.
+    void Progress(std::string text) {
+        record = std::move(text);
+        dirty = true;
+    }
+
+    std::string record = "new game";
+    bool dirty = false;
+};
+
+// A save manager with one handler, on the preference store given; `configure` may change the
+// storage settings before anything loads.
+struct SavedGame {
+    explicit SavedGame(Platform::PreferenceStore& store,
+                       const std::function<void(Fennowcraft::SecureStorage&)>& configure = {}) {
+        manager.autoSaveInterval = 0.0F;  // saves happen when the test says
+        manager.secure.SetPreferenceStore(&store);
+        UseKeys(manager.secure);
+        if (configure) configure(manager.secure);
+        manager.Initialize();
+        manager.RegisterSaveGameHandler(progress);
+        manager.CreateOrLoadSaveData(false);
+    }
+
+    ProgressHandler progress;
+    Fennowcraft::SaveGameManager manager;
+};
+
+// The progress record stored in the store's file, as a fresh start of the game would load it.
+inline std::string StoredProgress(const std::filesystem::path& file) {
+    Platform::PreferenceStore store(file, Platform::PreferenceStore::Mode::ReadOnly);
+    SavedGame game(store);
+    return game.progress.record;
+}
+
+// Records severe developer-log lines and keeps them off the test output.
+class SevereLog {
+public:
+    SevereLog() {
+        token_ = Fennowcraft::DevLog::OnSevereLog().Add(
+            [this](Fennowcraft::LogKind, const std::string&, const std::string& message) {
+                lines.push_back(message);
+            });
+    }
+    ~SevereLog() { Fennowcraft::DevLog::OnSevereLog().Remove(token_); }
+    SevereLog(const SevereLog&) = delete;
+    SevereLog& operator=(const SevereLog&) = delete;
+
+    bool Contains(std::string_view fragment) const {
+        for (const std::string& line : lines) {
+            if (line.find(fragment) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    Platform::ScopedLogCapture capture_;
+    Platform::EventToken token_;
+};
+
+}  // namespace Faults

@@ -1,0 +1,152 @@
+// The network clock against a time server that misbehaves: garbage, short datagrams, replies
+// that come too late. Every bad reply is a failed attempt that the clock retries; frames never
+// wait for the network; once every attempt failed the device clock seeds the time, and a good
+// reply after bad ones sets the server's time.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "framework/time/network_time_utility.hpp"
+#include "framework/time/unbiased_time.hpp"
+#include "platform/clock/device_clock.hpp"
+#include "platform/core/main_thread_dispatcher.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/scene/game_object.hpp"
+#include "tests/framework/time/ntp_responder.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Fennowcraft::NetworkTimeUtility;
+using Fennowcraft::TimeStatus;
+using Fennowcraft::UnbiasedTime;
+using Fennowcraft::Testing::Bytes;
+using Fennowcraft::Testing::NtpResponder;
+using Fennowcraft::Testing::Packet;
+using Fennowcraft::Testing::ServerFields;
+using Fennowcraft::Testing::ServerReply;
+
+constexpr float TIMEOUT_SECONDS = 0.3f;
+constexpr std::uint32_t SERVER_SECONDS = 3'944'678'400u;  // 2025-01-01 00:00:00 UTC
+constexpr std::int64_t SERVER_TICKS = 638'712'864'000'000'000;
+constexpr std::int64_t SECOND = UnbiasedTime::TICKS_PER_SECOND;
+
+// What the responder does with one request.
+enum class Reply { Garbage, Short, Late, Good };
+
+// A loopback time server that answers the n-th request as `script[n]` (the last entry repeats).
+class ScriptedServer {
+public:
+    explicit ScriptedServer(std::vector<Reply> script)
+        : script_(std::move(script)), responder_([this](const Packet& request) { return Answer(request); }) {}
+
+    int Port() const { return responder_.Port(); }
+    int Requests() const { return responder_.Requests(); }
+
+private:
+    std::optional<Bytes> Answer(const Packet& request) {
+        const std::size_t n = std::min<std::size_t>(served_++, script_.size() - 1);
+        ServerFields fields;
+        fields.seconds = SERVER_SECONDS;
+        switch (script_[n]) {
+            case Reply::Garbage: return Bytes(48, 0xA5);
+            case Reply::Short: {
+                Bytes reply = ServerReply(request, fields);
+                reply.resize(47);
+                return reply;
+            }
+            case Reply::Late: {
+                // A right answer with a wrong time, after the query has given up on it.
+                std::this_thread::sleep_for(std::chrono::duration<float>(TIMEOUT_SECONDS * 1.5f));
+                fields.seconds = SERVER_SECONDS - 86'400;
+                return ServerReply(request, fields);
+            }
+            case Reply::Good: return ServerReply(request, fields);
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Reply> script_;
+    std::atomic<std::size_t> served_{0};
+    NtpResponder responder_;
+};
+
+class NtpFaults : public ::testing::Test {
+protected:
+    void SetUp() override { Platform::MainThreadDispatcher::Clear(); }
+    void TearDown() override {
+        engine_.reset();
+        UnbiasedTime::SetNetworkTimeQuery({});
+        UnbiasedTime::SetDefaultNtpServer({});
+        Platform::MainThreadDispatcher::Clear();
+    }
+
+    // A clock asking `server`, with `attempts` attempts per cycle.
+    UnbiasedTime& StartClock(const ScriptedServer& server, std::int32_t attempts) {
+        const int port = server.Port();
+        UnbiasedTime::SetNetworkTimeQuery([port](std::string_view host, int, float) {
+            return NetworkTimeUtility::GetNetworkTime(host, port, TIMEOUT_SECONDS);
+        });
+        UnbiasedTime::SetDefaultNtpServer("127.0.0.1");
+        engine_ = std::make_unique<Platform::Engine>();
+        Platform::GameObject& object = Platform::GameObject::Create("Clock");
+        object.SetActive(false);
+        UnbiasedTime& clock = object.AddComponent<UnbiasedTime>();
+        clock.maxRetry = attempts;
+        object.SetActive(true);
+        return clock;
+    }
+
+    // Steps frames until the cycle ends; the number of frames it took (frames run meanwhile).
+    int FramesUntilTheCycleEnds() {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        int frames = 0;
+        while (UnbiasedTime::Status() == TimeStatus::Updating && std::chrono::steady_clock::now() < deadline) {
+            engine_->Step();
+            ++frames;
+            std::this_thread::sleep_for(1ms);
+        }
+        return frames;
+    }
+
+    std::unique_ptr<Platform::Engine> engine_;
+};
+
+TEST_F(NtpFaults, BadRepliesOfEveryKindFailTheCycleAndTheDeviceClockSeedsTheTime) {
+    for (const Reply bad : {Reply::Garbage, Reply::Short, Reply::Late}) {
+        SCOPED_TRACE(static_cast<int>(bad));
+        ScriptedServer server({bad});
+        const Platform::DateTime before = Platform::DeviceClock::UtcNow();
+        UnbiasedTime& clock = StartClock(server, 2);
+        EXPECT_GT(FramesUntilTheCycleEnds(), 1) << "frames must run while the server is asked";
+        const Platform::DateTime after = Platform::DeviceClock::UtcNow();
+
+        EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Failed);
+        EXPECT_EQ(server.Requests(), 2);
+        EXPECT_FALSE(clock.ConfidenceIsHigh());
+        EXPECT_GE(clock.LastNetworkTicks(), before.Ticks());
+        EXPECT_LE(clock.LastNetworkTicks(), after.Ticks());
+        TearDown();
+    }
+}
+
+TEST_F(NtpFaults, AGoodReplyAfterBadOnesSetsTheServersTime) {
+    ScriptedServer server({Reply::Garbage, Reply::Short, Reply::Late, Reply::Good});
+    UnbiasedTime& clock = StartClock(server, 4);
+    FramesUntilTheCycleEnds();
+
+    ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+    EXPECT_EQ(server.Requests(), 4);
+    EXPECT_TRUE(clock.ConfidenceIsHigh());
+    // The server's time, not the late reply's day-old one, plus at most a few seconds of waiting.
+    EXPECT_GE(clock.LastNetworkTicks(), SERVER_TICKS);
+    EXPECT_LT(clock.LastNetworkTicks(), SERVER_TICKS + 5 * SECOND);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/props/painter.hpp"
+#include "platform/physics/box_collider.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/presentation/paint_surface.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+using Game::Painter;
+using Platform::Color;
+using Platform::PaintBrush;
+using Platform::PaintSurface;
+using Platform::Vector3;
+
+constexpr int kGroundLayer = 9;
+
+// A paintable floor with its top at height 0, and a painter standing on it at the origin with
+// fixed timings: a splat every 0.5 s (plus the frame that drops it) for 2 s after a reset.
+// Frames last 1/8 s so that every time is exact.
+class PainterTest : public ::testing::Test {
+protected:
+    PainterTest() {
+        floor.SetLayer(kGroundLayer);
+        floor.AddComponent<Platform::BoxCollider>().SetSize({20.0f, 1.0f, 20.0f});
+        Platform::Physics::SyncTransforms();
+        painter.floor = 1 << kGroundLayer;
+        painter.intervals = {0.5f, 0.5f};
+        painter.activeTimer = {2.0f, 2.0f};
+        painter.randomScale = {0.1f, 0.1f};
+        painter.startColor = Color::Red();
+        painter.endColor = Color::Blue();
+        brush.size = 10.0f;
+        painter.brush = {Platform::Ref<PaintBrush>(brush)};
+    }
+
+    // Steps `frames` frames, noting those in which a splat arrived.
+    std::vector<int> Run(int frames) {
+        std::vector<int> painted;
+        for (int frame = 1; frame <= frames; ++frame) {
+            const std::size_t before = surface.SplatCount();
+            world.Step();
+            if (surface.SplatCount() > before) painted.push_back(frame);
+        }
+        return painted;
+    }
+
+    Platform::Testing::TestWorld world {{.frameDuration = 0.125}};
+    Platform::GameObject& floor = world.Create("Floor", {0.0f, -0.5f, 0.0f});
+    PaintSurface& surface = floor.AddComponent<PaintSurface>();
+    PaintBrush& brush = world.CreateWith<PaintBrush>("Brush");
+    Painter& painter = world.CreateWith<Painter>("Painter");
+};
+
+TEST_F(PainterTest, PaintsNothingBeforeItsFirstPeriod) {
+    EXPECT_TRUE(Run(40).empty());
+    EXPECT_EQ(surface.SplatCount(), 0u);
+}
+
+TEST_F(PainterTest, PaintsOncePerIntervalWhileThePeriodLastsFadingFromStartToEndColour) {
+    painter.ResetTimer();
+    EXPECT_FLOAT_EQ(painter.ActiveTimeRemaining(), 2.0f);
+    EXPECT_EQ(Run(40), (std::vector<int> {1, 6, 11, 16}));  // the period's time is 0 at frame 16
+
+    ASSERT_EQ(surface.KeptCount(), 4u);
+    const float fades[] = {1.875f / 2.0f, 1.25f / 2.0f, 0.625f / 2.0f, 0.0f};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Platform::PaintSplat& splat = surface.KeptSplat(i);
+        EXPECT_FLOAT_EQ(splat.color.r, fades[i]) << "splat " << i;
+        EXPECT_FLOAT_EQ(splat.color.b, 1.0f - fades[i]) << "splat " << i;
+        EXPECT_NEAR(splat.position.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(splat.normal.y, 1.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(splat.diameter, 1.0f);  // size 10 at scale 0.1
+    }
+    EXPECT_EQ(brush.color, surface.LastSplat()->color);  // the shared brush keeps its last values
+
+    painter.ResetTimer();  // a bite re-arms it
+    EXPECT_EQ(Run(8).size(), 2u);
+}
+
+TEST_F(PainterTest, TurnsTheSplatByItsHeadingAndScalesItByADraw) {
+    painter.transform().SetLocalEulerAngles({0.0f, 90.0f, 0.0f});
+    painter.randomScale = {0.05f, 0.15f};
+    painter.activeTimer = {8.0f, 8.0f};
+    painter.ResetTimer();
+    Run(64);
+    ASSERT_GE(surface.KeptCount(), 10u);
+    for (std::size_t i = 0; i < surface.KeptCount(); ++i) {
+        EXPECT_NEAR(surface.KeptSplat(i).angle, 90.0f, 1e-3f);
+        EXPECT_GE(surface.KeptSplat(i).diameter, 0.5f - 1e-5f);
+        EXPECT_LE(surface.KeptSplat(i).diameter, 1.5f + 1e-5f);
+    }
+}
+
+struct MissCase {
+    const char* name;
+    float height;         // of the painter above the floor's top
+    bool surfaceOnFloor;  // the floor carries the PaintSurface (else a child without a collider does)
+    bool floorInMask;
+    int brushes;          // 0: empty list, -1: one missing brush
+};
+
+void PrintTo(const MissCase& c, std::ostream* os) { *os << c.name; }
+
+class PainterMisses : public PainterTest, public ::testing::WithParamInterface<MissCase> {};
+
+TEST_P(PainterMisses, PaintNothing) {
+    const MissCase& c = GetParam();
+    painter.transform().SetPosition({0.0f, c.height, 0.0f});
+    PaintSurface* watched = &surface;
+    if (!c.surfaceOnFloor) {
+        Platform::Destroy(surface);
+        Platform::GameObject& decal = world.Create("Decal");
+        decal.transform().SetParent(&floor.transform(), false);
+        watched = &decal.AddComponent<PaintSurface>();
+    }
+    if (!c.floorInMask) painter.floor = 1 << 0;
+    if (c.brushes == 0) painter.brush.clear();
+    if (c.brushes < 0) painter.brush = {Platform::Ref<PaintBrush>()};
+    world.Step();  // removals take effect
+    painter.ResetTimer();
+    Run(24);
+    EXPECT_EQ(watched->SplatCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PainterMisses,
+                         ::testing::Values(MissCase {"floor more than 5 units below", 5.5f, true, true, 1},
+                                           MissCase {"no paintable surface", 0.0f, false, true, 1},
+                                           MissCase {"floor not in the mask", 0.0f, true, false, 1},
+                                           MissCase {"no brushes", 0.0f, true, true, 0},
+                                           MissCase {"a missing brush", 0.0f, true, true, -1}));
+
+TEST_F(PainterTest, WithOneBrushAlwaysUsesIt) {
+    painter.transform().SetPosition({0.0f, 4.0f, 0.0f});  // within the ray's 5 units
+    PaintBrush& other = world.CreateWith<PaintBrush>("Other");
+    other.shape = Platform::BrushShape::Drip;
+    painter.ResetTimer();
+    Run(16);
+    ASSERT_EQ(surface.KeptCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(surface.KeptSplat(i).shape, Platform::BrushShape::Round);
+
+    painter.brush.push_back(Platform::Ref<PaintBrush>(other));
+    painter.activeTimer = {30.0f, 30.0f};
+    painter.ResetTimer();
+    Run(200);
+    int drips = 0;
+    for (std::size_t i = 0; i < surface.KeptCount(); ++i) drips += surface.KeptSplat(i).shape == Platform::BrushShape::Drip;
+    EXPECT_GT(drips, 5);
+    EXPECT_LT(static_cast<std::size_t>(drips), surface.KeptCount() - 5);
+}
+
+} // namespace

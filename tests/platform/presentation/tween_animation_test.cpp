@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "platform/presentation/tween.hpp"
+#include "platform/presentation/tween_animation.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/scene/game_object.hpp"
+#include "platform/scene/objects.hpp"
+
+namespace {
+
+using Platform::GameObject;
+using Platform::TweenAnimation;
+using Platform::TweenAnimationType;
+using Platform::Vector3;
+
+class TweenAnimationTest : public ::testing::Test {
+protected:
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) engine.Step();
+    }
+
+    Platform::Engine engine;  // 1/60 s frames
+    GameObject& gun = GameObject::Create("Gun");
+    TweenAnimation& recoil = gun.AddComponent<TweenAnimation>();
+};
+
+TEST_F(TweenAnimationTest, RestartRewindsARunningPunchAndRestartsAnEndedOneWithoutDrift) {
+    gun.transform().SetLocalPosition({0.0f, 1.0f, 0.5f});
+    recoil.animation = TweenAnimationType::PunchPosition;
+    recoil.value = {0.0f, 0.0f, -0.2f};
+    recoil.duration = 0.1f;
+    recoil.Restart();
+    EXPECT_TRUE(recoil.IsPlaying());
+    Run(3);
+    EXPECT_NE(gun.transform().localPosition(), (Vector3 {0.0f, 1.0f, 0.5f}));
+    recoil.Restart();  // mid-swing: back to the start value and time
+    EXPECT_EQ(gun.transform().localPosition(), (Vector3 {0.0f, 1.0f, 0.5f}));
+    Run(6);
+    EXPECT_FALSE(recoil.IsPlaying());
+    EXPECT_EQ(gun.transform().localPosition(), (Vector3 {0.0f, 1.0f, 0.5f}));
+    recoil.Restart();
+    Run(6);
+    EXPECT_EQ(gun.transform().localPosition(), (Vector3 {0.0f, 1.0f, 0.5f}));
+    EXPECT_EQ(recoil.RestartCount(), 3);
+}
+
+TEST_F(TweenAnimationTest, ALocalMoveRestartsFromWhereItFirstStarted) {
+    recoil.animation = TweenAnimationType::LocalMove;
+    recoil.value = {0.0f, 0.0f, 2.0f};
+    recoil.duration = 0.1f;
+    recoil.Restart();
+    Run(6);
+    EXPECT_EQ(gun.transform().localPosition(), (Vector3 {0.0f, 0.0f, 2.0f}));
+    recoil.Restart();
+    EXPECT_EQ(gun.transform().localPosition(), Platform::Math::Zero);
+    Run(3);
+    EXPECT_NEAR(gun.transform().localPosition().z, 1.0f, 0.05f);
+}
+
+TEST_F(TweenAnimationTest, PlaysOnStartOnRequestAnimatesItsTargetAndEndsWithItsComponent) {
+    GameObject& other = GameObject::Create("Other");
+    GameObject& holder = GameObject::Create("Holder");
+    TweenAnimation& bump = holder.AddComponent<TweenAnimation>();
+    bump.target = Platform::Ref<GameObject>(other);
+    bump.animation = TweenAnimationType::PunchScale;
+    bump.value = {0.5f, 0.5f, 0.5f};
+    bump.duration = 1.0f;
+    bump.playOnStart = true;
+    Run(2);
+    EXPECT_TRUE(bump.IsPlaying());
+    EXPECT_NE(other.transform().localScale(), Platform::Math::One);
+    EXPECT_EQ(holder.transform().localScale(), Platform::Math::One);
+
+    Platform::Destroy(bump);
+    Run(1);
+    EXPECT_EQ(Platform::Tween::ActiveCount(), 0u);
+}
+
+} // namespace

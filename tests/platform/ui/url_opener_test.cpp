@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/system/log.hpp"
+#include "platform/system/url_opener.hpp"
+#include "tests/support/temporary_directory.hpp"
+
+namespace {
+
+using Platform::UrlOpener;
+
+struct HandlerGuard {
+    std::vector<std::string> opened;
+    HandlerGuard() {
+        UrlOpener::SetHandler([this](std::string_view url) {
+            opened.emplace_back(url);
+            return true;
+        });
+    }
+    ~HandlerGuard() { UrlOpener::SetHandler({}); }
+};
+
+TEST(UrlOpener, OnlyWebLinksAreOpened) {
+    struct Case {
+        std::string url;
+        bool openable;
+    };
+    const std::vector<Case> cases {
+        {"https://example.com", true},
+        {"http://example.com/path?q=1&r=2#frag", true},
+        {"HTTPS://Example.com:8443/", true},
+        {"https://[2001:db8::1]:443/x", true},
+        {"https://example.com/$(touch%20x);`id`|'\"", true},  // odd but harmless: no shell sees it
+        {"", false},
+        {"example.com", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:someone@example.com", false},
+        {"ftp://example.com", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://:80/", false},
+        {"https://trusted.example@evil.example/", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\nrm", false},
+        {"https://example.com\t", false},
+        {"https://ex\\ample.com", false},
+        {"https://[::1/", false},
+        {"-https://example.com", false},
+        {"https://example.com/" + std::string(UrlOpener::kMaxLength, 'a'), false},
+    };
+    HandlerGuard handler;
+    Platform::ScopedLogCapture log;
+    for (const Case& c : cases) {
+        EXPECT_EQ(UrlOpener::IsOpenable(c.url), c.openable) << c.url;
+        EXPECT_EQ(UrlOpener::OpenURL(c.url), c.openable) << c.url;
+    }
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        if (c.openable) expected.push_back(c.url);
+    }
+    EXPECT_EQ(handler.opened, expected);
+    EXPECT_NE(log.Text().find("refused to open a link"), std::string::npos);
+}
+
+TEST(UrlOpener, LaunchPassesTheUrlAsOneArgumentWithoutAShell) {
+    Platform::Testing::TemporaryDirectory dir("zh-url");
+    const std::filesystem::path script = dir.path() / "record.sh";
+    const std::filesystem::path out = dir.path() / "argument.txt";
+    const std::filesystem::path canary = dir.path() / "canary";
+    {
+        std::ofstream file(script);
+        file << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << out.string() << "'\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+    const std::string url = "https://example.com/?a=1;touch " + canary.string() + "&b=$(touch " + canary.string() + ")";
+    ASSERT_TRUE(UrlOpener::Launch(script.string(), url, true));
+    std::ifstream recorded(out);
+    std::stringstream text;
+    text << recorded.rdbuf();
+    EXPECT_EQ(text.str(), "1|" + url);
+    EXPECT_FALSE(std::filesystem::exists(canary));
+
+    EXPECT_FALSE(UrlOpener::Launch((dir.path() / "missing").string(), url, true));
+    EXPECT_FALSE(UrlOpener::Launch("", url, true));
+}
+
+} // namespace
