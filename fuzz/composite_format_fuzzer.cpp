@@ -33,8 +33,8 @@ const Culture& PickCulture(FuzzedDataProvider& input, std::vector<Culture>& cust
     std::string spacing = input.ConsumeRandomLengthString(4);
     std::string negative = input.ConsumeRandomLengthString(4);
     std::string percent = input.ConsumeRandomLengthString(4);
-    custom.emplace_back("xx-FUZZ", std::move(decimal), std::move(group), std::move(spacing), std::move(negative),
-                        std::move(percent));
+    custom.emplace_back("xx-FUZZ", std::move(decimal), std::move(group), std::move(spacing),
+                        std::move(negative), std::move(percent));
     return custom.back();
 }
 
@@ -45,13 +45,27 @@ std::vector<FormatArg> PickArguments(FuzzedDataProvider& input, std::vector<std:
     texts.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         switch (input.ConsumeIntegralInRange<int>(0, 8)) {
-            case 0: args.emplace_back(); break;
-            case 1: args.emplace_back(input.ConsumeIntegral<std::int64_t>()); break;
-            case 2: args.emplace_back(input.ConsumeIntegral<std::uint64_t>()); break;
-            case 3: args.emplace_back(input.ConsumeFloatingPoint<float>()); break;
-            case 4: args.emplace_back(input.ConsumeFloatingPoint<double>()); break;
-            case 5: args.emplace_back(input.ConsumeIntegral<char>()); break;
-            case 6: args.emplace_back(input.ConsumeBool()); break;
+            case 0:
+                args.emplace_back();
+                break;
+            case 1:
+                args.emplace_back(input.ConsumeIntegral<std::int64_t>());
+                break;
+            case 2:
+                args.emplace_back(input.ConsumeIntegral<std::uint64_t>());
+                break;
+            case 3:
+                args.emplace_back(input.ConsumeFloatingPoint<float>());
+                break;
+            case 4:
+                args.emplace_back(input.ConsumeFloatingPoint<double>());
+                break;
+            case 5:
+                args.emplace_back(input.ConsumeIntegral<char>());
+                break;
+            case 6:
+                args.emplace_back(input.ConsumeBool());
+                break;
             case 7:
                 texts.push_back(input.ConsumeRandomLengthString(32));
                 args.emplace_back(std::string_view(texts.back()));

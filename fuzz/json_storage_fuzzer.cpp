@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto text = Fuzz::Text(data, size);
 
-    if (const std::optional<JSONStorage::StringDictionary> legacy = JSONStorage::DeserializeStringDictionary(text)) {
+    if (const std::optional<JSONStorage::StringDictionary> legacy =
+            JSONStorage::DeserializeStringDictionary(text)) {
         const JSONStorage::WrapperDictionary wrappers = JSONStorage::ConvertToWrapperDictionary(*legacy);
         ZH_FUZZ_CHECK(wrappers.size() <= legacy->size());
         for (const auto& [key, wrapper] : wrappers) {

@@ -45,7 +45,8 @@ void LoadMaterial(FuzzedDataProvider& input) {
 }
 
 void LoadSettings(FuzzedDataProvider& input) {
-    const Platform::Json document = Platform::Json::parse(input.ConsumeRemainingBytesAsString(), nullptr, false);
+    const Platform::Json document =
+        Platform::Json::parse(input.ConsumeRemainingBytesAsString(), nullptr, false);
     if (document.is_discarded()) return;
     Fennowcraft::SaveGameManager manager;
     try {
@@ -85,9 +86,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     switch (input.ConsumeIntegralInRange<int>(0, 2)) {
-        case 0: LoadMaterial(input); break;
-        case 1: LoadSettings(input); break;
-        default: CreateMaterial(input); break;
+        case 0:
+            LoadMaterial(input);
+            break;
+        case 1:
+            LoadSettings(input);
+            break;
+        default:
+            CreateMaterial(input);
+            break;
     }
     return 0;
 }

@@ -36,7 +36,8 @@ void WritePlain(const std::filesystem::path& file, std::string_view content) {
 }
 
 std::string Base64Of(const auto& object) {
-    return SerializationUtility::ToStringBase64(SerializationUtility::SerializeToByteArray(object, false, nullptr));
+    return SerializationUtility::ToStringBase64(
+        SerializationUtility::SerializeToByteArray(object, false, nullptr));
 }
 
 }  // namespace
@@ -64,10 +65,13 @@ int main(int argc, char** argv) {
         const bool compressed = (mode & Fuzz::Compressed) != 0;
         const auto* cipher = (mode & Fuzz::Encrypted) != 0 ? &Fuzz::SlotCipher() : nullptr;
         const std::string suffix = std::string(compressed ? "-gzip" : "") + (cipher != nullptr ? "-aes" : "");
-        Write(slots / ("game" + suffix), mode, SerializationUtility::SerializeToBase64(game, compressed, cipher));
-        Write(slots / ("empty" + suffix), mode, SerializationUtility::SerializeToBase64(none, compressed, cipher));
+        Write(slots / ("game" + suffix), mode,
+              SerializationUtility::SerializeToBase64(game, compressed, cipher));
+        Write(slots / ("empty" + suffix), mode,
+              SerializationUtility::SerializeToBase64(none, compressed, cipher));
         const Platform::Bytes raw = SerializationUtility::SerializeToByteArray(game, compressed, cipher);
-        Write(slots / ("game-bytes" + suffix), static_cast<std::uint8_t>(mode | Fuzz::RawBytes), Platform::AsText(raw));
+        Write(slots / ("game-bytes" + suffix), static_cast<std::uint8_t>(mode | Fuzz::RawBytes),
+              Platform::AsText(raw));
     }
 
     // The map's XML as the storage writes it.
@@ -88,8 +92,9 @@ int main(int argc, char** argv) {
     const std::string material = Fennowcraft::AESEncryption::CreateKeyMaterial("TestMixing");
     const std::filesystem::path keys = corpus / "key_material";
     WritePlain(keys / "working-material", material + "\\ TestMixing" + std::string(1, '\0'));
-    WritePlain(keys / "working-settings", R"({"secure":{"key1":")" + material +
-                                              R"(","key2":"TestMixing","encrypted":true},"autoSaveInterval":60})" +
-                                              std::string(1, '\1'));
+    WritePlain(keys / "working-settings",
+               R"({"secure":{"key1":")" + material +
+                   R"(","key2":"TestMixing","encrypted":true},"autoSaveInterval":60})" +
+                   std::string(1, '\1'));
     return 0;
 }

@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t roundTrip = std::int64_t{milliseconds} * 10'000;
     const std::int64_t ticks = NetworkTimeUtility::TimestampToTicks(check.seconds, check.fraction, roundTrip);
     ZH_FUZZ_CHECK(ticks >= NetworkTimeUtility::NTP_EPOCH_TICKS);
-    ZH_FUZZ_CHECK(ticks - roundTrip / 2 < NetworkTimeUtility::NTP_EPOCH_TICKS + 2 * NetworkTimeUtility::NTP_ERA_TICKS);
+    ZH_FUZZ_CHECK(ticks - roundTrip / 2 <
+                  NetworkTimeUtility::NTP_EPOCH_TICKS + 2 * NetworkTimeUtility::NTP_ERA_TICKS);
     return 0;
 }

@@ -26,17 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Fuzz::Moded input = Fuzz::SplitMode(data, size);
     Stored wrapper;
     if ((input.mode & Fuzz::RawBytes) != 0) {
-        wrapper = SerializationUtility::DeserializeFromByteArray<Stored>(input.rest, std::nullopt, false, nullptr);
+        wrapper =
+            SerializationUtility::DeserializeFromByteArray<Stored>(input.rest, std::nullopt, false, nullptr);
     } else {
-        wrapper = SerializationUtility::DeserializeFromBase64<Stored>(Platform::AsText(input.rest), std::nullopt,
-                                                                      false, nullptr);
+        wrapper = SerializationUtility::DeserializeFromBase64<Stored>(Platform::AsText(input.rest),
+                                                                      std::nullopt, false, nullptr);
     }
     if (!wrapper) return 0;
 
     const std::string written = SerializationUtility::ToStringBase64(
         SerializationUtility::SerializeToByteArray(*wrapper, false, nullptr));
     ZH_FUZZ_CHECK(!written.empty());
-    const Stored again = SerializationUtility::DeserializeFromBase64<Stored>(written, std::nullopt, false, nullptr);
+    const Stored again =
+        SerializationUtility::DeserializeFromBase64<Stored>(written, std::nullopt, false, nullptr);
     ZH_FUZZ_CHECK(again.has_value());
     ZH_FUZZ_CHECK(again->version == wrapper->version);
     ZH_FUZZ_CHECK(again->data == Fuzz::AsStoredRecord(wrapper->data));

@@ -49,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     try {
-        const auto objects =
-            Platform::Detail::BuildTemplate(Platform::Detail::ParseJsonText(text, "fuzz-template.json"),
-                                            "fuzz-template.json");
+        const auto objects = Platform::Detail::BuildTemplate(
+            Platform::Detail::ParseJsonText(text, "fuzz-template.json"), "fuzz-template.json");
         ZH_FUZZ_CHECK(!objects.empty());
     } catch (const Platform::LoadError& error) {
         ZH_FUZZ_CHECK(!error.problem().empty());

@@ -25,12 +25,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Fuzz::Moded input = Fuzz::SplitMode(data, size);
     const bool compressed = (input.mode & Fuzz::Compressed) != 0;
-    const Fennowcraft::AesConfiguration* cipher = (input.mode & Fuzz::Encrypted) != 0 ? &Fuzz::SlotCipher() : nullptr;
+    const Fennowcraft::AesConfiguration* cipher =
+        (input.mode & Fuzz::Encrypted) != 0 ? &Fuzz::SlotCipher() : nullptr;
 
     std::optional<Dictionary> map;
     if ((input.mode & Fuzz::RawBytes) != 0) {
-        map = SerializationUtility::DeserializeFromByteArray<std::optional<Dictionary>>(input.rest, std::nullopt,
-                                                                                      compressed, cipher);
+        map = SerializationUtility::DeserializeFromByteArray<std::optional<Dictionary>>(
+            input.rest, std::nullopt, compressed, cipher);
     } else {
         map = SecureStorage::DeserializeData(Platform::AsText(input.rest), compressed, cipher);
     }
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZH_FUZZ_CHECK(!written.empty());
     const std::optional<Dictionary> again = SecureStorage::DeserializeData(written, compressed, cipher);
     ZH_FUZZ_CHECK(again.has_value());
-    if (const std::optional<Dictionary> expected = Fuzz::AsStoredMap(*map)) ZH_FUZZ_CHECK(*again == *expected);
+    if (const std::optional<Dictionary> expected = Fuzz::AsStoredMap(*map))
+        ZH_FUZZ_CHECK(*again == *expected);
     return 0;
 }

@@ -16,6 +16,21 @@ cmake --build "$build" -j "$jobs"
 
 # Undefined behaviour is fatal already (-fno-sanitize-recover); make every report abort with a
 # stack, check leaks at exit, and keep the runtime's own checks strict.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+asan_options=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export ASAN_OPTIONS=${ASAN_OPTIONS:-$asan_options}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+
+if [ $# -gt 0 ]; then
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+  exit
+fi
+
+# The tests that draw in a (virtual) window load the system's OpenGL driver and D-Bus client,
+# which keep allocations to the end of the process and are unloaded before the leak check can
+# name them. Those tests run with every check but the leak check; all others run with all.
+display_tests='^(platform_window_smoke|app_windowed_.*)$'
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$display_tests" || status=$?
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" -R "$display_tests" || status=$?
+exit $status

@@ -25,7 +25,7 @@ void Vomit::OnTriggerEnter(Collider& other) {
     if (other.gameObject().layer() != GroundLayer) return;
     const Vector3 position = transform().position();
     if (const VomitPool* pool = _data.vomitPoolTemplate.Get()) {
-        VomitPool& puddle = Instantiate(*pool, Vector3 {position.x, 0.0f, position.z}, Math::Identity());
+        VomitPool& puddle = Instantiate(*pool, Vector3{position.x, 0.0f, position.z}, Math::Identity());
         puddle.Initialize(_data);
     }
     Destroy(gameObject());

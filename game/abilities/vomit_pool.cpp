@@ -17,7 +17,8 @@ using namespace Platform;
 
 void VomitPool::Initialize(const VomitAbility& data) {
     _data = data;
-    if (GameObject* visual = graphics.Get()) visual->transform().SetLocalScale({_data.radius, 1.0f, _data.radius});
+    if (GameObject* visual = graphics.Get())
+        visual->transform().SetLocalScale({_data.radius, 1.0f, _data.radius});
     _remainingTime = _data.duration;
     _active = true;
     _nextTickTime = _data.duration - (damageImmediately ? 0.0f : _data.tickRate);

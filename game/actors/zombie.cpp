@@ -50,7 +50,8 @@ void Zombie::Update() {
         _state = ZombieState::FollowLeader;
         const PlayerCharacter* player = _player.Get();
         _followTarget = player != nullptr ? Ref<GameObject>(player->ZombieRallyOrigin()) : Ref<GameObject>();
-        _attackTarget = FCMathf::GetClosestValidTarget(gameObject(), aggroRadius, visionAngle, targetLayer, true);
+        _attackTarget =
+            FCMathf::GetClosestValidTarget(gameObject(), aggroRadius, visionAngle, targetLayer, true);
     }
     MoveStep(dt);
     if (_state == ZombieState::Attack) AttackStep(dt);

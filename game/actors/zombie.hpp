@@ -91,7 +91,7 @@ private:
     Platform::Ref<Platform::GameObject> _followTarget;
     Platform::Ref<Damageable> _attackTarget;
     float _attackCooldownRemaining = 0.0f;
-    Platform::Vector3 _followOffset {0.0f, 0.0f, 0.0f};
+    Platform::Vector3 _followOffset{0.0f, 0.0f, 0.0f};
     Platform::Ref<Platform::CharacterController> _controller;
 };
 

@@ -17,7 +17,8 @@ void ZombieAnimations::Update() {
         Destroy(*this);
         return;
     }
-    if (Animator* controller = animator.Get()) controller->SetFloat(moving, Math::SqrMagnitude(mover->velocity()));
+    if (Animator* controller = animator.Get())
+        controller->SetFloat(moving, Math::SqrMagnitude(mover->velocity()));
 }
 
 void ZombieAnimations::SetRandomTrigger(const std::vector<std::string>& names) {

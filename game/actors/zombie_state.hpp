@@ -15,7 +15,7 @@ enum class ZombieState : std::int32_t {
 };
 
 inline std::span<const Platform::EnumEntry> DescribeEnum(ZombieState) {
-    static constexpr std::array<Platform::EnumEntry, 2> entries {{{"FollowLeader", 0}, {"Attack", 1}}};
+    static constexpr std::array<Platform::EnumEntry, 2> entries{{{"FollowLeader", 0}, {"Attack", 1}}};
     return entries;
 }
 

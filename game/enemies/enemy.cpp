@@ -21,7 +21,9 @@ Enemy::~Enemy() = default;
 
 // --- Zombie-attack registry ------------------------------------------------------------------
 
-bool Enemy::IsValidZombieTarget() const { return static_cast<float>(_zombieAttacks.size()) < maxZombieAttacks; }
+bool Enemy::IsValidZombieTarget() const {
+    return static_cast<float>(_zombieAttacks.size()) < maxZombieAttacks;
+}
 
 void Enemy::RegisterZombieAttack(Zombie& zombie) {
     const Ref<Zombie> handle(zombie);
@@ -32,7 +34,8 @@ void Enemy::RegisterZombieAttack(Zombie& zombie) {
 
 void Enemy::UnregisterZombieAttack(Zombie& zombie) {
     const Ref<Zombie> handle(zombie);
-    if (auto it = std::find(_zombieAttacks.begin(), _zombieAttacks.end(), handle); it != _zombieAttacks.end()) {
+    if (auto it = std::find(_zombieAttacks.begin(), _zombieAttacks.end(), handle);
+        it != _zombieAttacks.end()) {
         _zombieAttacks.erase(it);
     }
 }
@@ -100,15 +103,18 @@ void Enemy::Update() {
 
     if (chaser && chaseMinDistance < reach && reach < chaseRange) {
         LookAtHorizontal(threatPosition, dt);
-        if (!_knockbackActive && body != nullptr) body->SetVelocity(transform().forward() * (chaseSpeed * dt));
+        if (!_knockbackActive && body != nullptr)
+            body->SetVelocity(transform().forward() * (chaseSpeed * dt));
     }
 }
 
 void Enemy::FindHighestThreat() {
     const float radius = shooter ? shootRange : chaseRange;
-    _highestThreat = FCMathf::GetClosestValidTarget(gameObject(), radius, awarenessCircleDegrees, priorityThreatLayer, false);
+    _highestThreat = FCMathf::GetClosestValidTarget(gameObject(), radius, awarenessCircleDegrees,
+                                                    priorityThreatLayer, false);
     if (!_highestThreat) {
-        _highestThreat = FCMathf::GetClosestValidTarget(gameObject(), radius, awarenessCircleDegrees, threatLayer, false);
+        _highestThreat =
+            FCMathf::GetClosestValidTarget(gameObject(), radius, awarenessCircleDegrees, threatLayer, false);
     }
 }
 
@@ -142,12 +148,13 @@ void Enemy::Shoot() {
 
 void Enemy::LookAtHorizontal(const Vector3& threatPosition, float dt) {
     const Vector3 position = transform().position();
-    const Vector3 flat {threatPosition.x - position.x, 0.0f, threatPosition.z - position.z};
+    const Vector3 flat{threatPosition.x - position.x, 0.0f, threatPosition.z - position.z};
     // A threat straight above or below gives no direction to turn to.
     if (Math::SqrMagnitude(flat) <= 0.0f) return;
     const Quaternion desired = Math::LookRotation(flat, Math::Up);
     Transform& placement = transform();
-    placement.SetLocalRotation(Math::RotateTowards(placement.localRotation(), desired, TurnDegreesPerSecond * dt));
+    placement.SetLocalRotation(
+        Math::RotateTowards(placement.localRotation(), desired, TurnDegreesPerSecond * dt));
 }
 
 // --- Fields ----------------------------------------------------------------------------------

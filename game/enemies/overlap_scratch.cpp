@@ -14,7 +14,8 @@ std::vector<std::unique_ptr<std::vector<Platform::Collider*>>> lists;
 std::size_t depth = 0;
 
 std::vector<Platform::Collider*>& Borrow() {
-    if (depth == lists.size()) lists.push_back(std::make_unique<std::vector<Platform::Collider*>>(kInitialSize));
+    if (depth == lists.size())
+        lists.push_back(std::make_unique<std::vector<Platform::Collider*>>(kInitialSize));
     return *lists[depth++];
 }
 } // namespace

@@ -40,7 +40,8 @@ void Projectile::OnTriggerEnter(Collider& other) {
 
     Damageable* directHit = contact.GetComponent<Damageable>();
     if (directHit != nullptr && directHit->TakeDamage(static_cast<float>(damage))) {
-        if (const GameObject* effect = hitTemplate.Get()) Instantiate(*effect, transform().position(), Math::Identity());
+        if (const GameObject* effect = hitTemplate.Get())
+            Instantiate(*effect, transform().position(), Math::Identity());
         remove = true;
     }
     Explode(directHit);

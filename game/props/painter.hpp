@@ -35,10 +35,10 @@ public:
     std::vector<Platform::Ref<Platform::PaintBrush>> brush;
     Platform::LayerMask floor;
     Fennowcraft::MinMaxFloat intervals;
-    Fennowcraft::MinMaxFloat randomScale {0.05f, 0.15f};
-    Fennowcraft::MinMaxFloat activeTimer {5.0f, 8.0f};
-    Platform::Color startColor {1.0f, 0.0f, 0.0f, 1.0f};
-    Platform::Color endColor {1.0f, 0.0f, 0.0f, 1.0f};
+    Fennowcraft::MinMaxFloat randomScale{0.05f, 0.15f};
+    Fennowcraft::MinMaxFloat activeTimer{5.0f, 8.0f};
+    Platform::Color startColor{1.0f, 0.0f, 0.0f, 1.0f};
+    Platform::Color endColor{1.0f, 0.0f, 0.0f, 1.0f};
 
     void ResetTimer();
 
@@ -54,7 +54,7 @@ private:
 
     float _timer = 0.0f;
     float _activeTimer = 0.0f;
-    std::array<Platform::RaycastHit, 1> hitAlloc {};
+    std::array<Platform::RaycastHit, 1> hitAlloc{};
 };
 
 } // namespace Game

@@ -11,7 +11,7 @@ namespace Platform {
 class Outline : public Component {
 public:
     // --- Settings ------------------------------------------------------------------------------
-    Color color {1.0f, 1.0f, 1.0f, 1.0f};
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
     // Rim thickness in world units.
     float width = 0.04f;
 

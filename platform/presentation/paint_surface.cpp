@@ -27,7 +27,8 @@ void PaintSurface::Paint(const PaintBrush& brush, const Vector3& point, const Ve
 
     if (kept_.size() > limit) {
         // The capacity shrank since the store filled up: keep only the newest.
-        std::rotate(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(next_ % kept_.size()), kept_.end());
+        std::rotate(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(next_ % kept_.size()),
+                    kept_.end());
         kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(kept_.size() - limit));
         next_ = 0;
     }

@@ -24,8 +24,8 @@
 namespace Platform {
 
 struct PaintSplat {
-    Vector3 position {0.0f, 0.0f, 0.0f};
-    Vector3 normal {0.0f, 1.0f, 0.0f};
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    Vector3 normal{0.0f, 1.0f, 0.0f};
     Color color = Color::White();
     // Turn about the normal, degrees.
     float angle = 0.0f;

@@ -10,7 +10,7 @@ ZH_REGISTER_TYPE(Platform::TweenAnimation, "TweenAnimation")
 namespace Platform {
 
 namespace {
-constexpr std::array<EnumEntry, 3> kAnimations {{{"PunchScale", 0}, {"PunchPosition", 1}, {"LocalMove", 2}}};
+constexpr std::array<EnumEntry, 3> kAnimations{{{"PunchScale", 0}, {"PunchPosition", 1}, {"LocalMove", 2}}};
 } // namespace
 
 std::span<const EnumEntry> DescribeEnum(TweenAnimationType) { return kAnimations; }

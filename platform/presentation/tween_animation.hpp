@@ -28,7 +28,7 @@ public:
     TweenAnimationType animation = TweenAnimationType::PunchScale;
     Ref<GameObject> target;
     // The punch vector, or the end local position of a local move.
-    Vector3 value {0.2f, 0.2f, 0.2f};
+    Vector3 value{0.2f, 0.2f, 0.2f};
     float duration = 0.2f;
     // Punches: half-swings over the duration, and how far they swing back past the start.
     std::int32_t vibrato = 10;
@@ -56,7 +56,7 @@ private:
     GameObject& Target() const;
 
     TweenHandle handle_;
-    Vector3 origin_ {0.0f, 0.0f, 0.0f};  // the animated value when the tween first started
+    Vector3 origin_{0.0f, 0.0f, 0.0f};  // the animated value when the tween first started
     bool haveOrigin_ = false;
     int restarts_ = 0;
 };

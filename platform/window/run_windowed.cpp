@@ -188,10 +188,8 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
             continue;
         }
         if (resized) syncSize();
-        if (options.beforeFrame) {
-            options.beforeFrame(engine, frame);
-            if (engine.quitRequested()) break;
-        }
+        // A quit asked for here ends the run after this frame (which the screenshot shows).
+        if (options.beforeFrame) options.beforeFrame(engine, frame);
         engine.Step();
         clock.Tick();
         if (!ui->frameOpen()) {

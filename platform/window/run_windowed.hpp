@@ -60,7 +60,8 @@ struct WindowedRunOptions {
     // What the debug panel lists (none: the registered default, see debug_panel.hpp).
     DebugOptionsProvider debugOptions;
     // Called before every frame is stepped, with the number of frames run so far (tests and tools
-    // drive the window from here, e.g. with SDL_PushEvent). Errors it throws end the run.
+    // drive the window from here, e.g. with SDL_PushEvent). A quit it asks for ends the run after
+    // that frame. Errors it throws end the run.
     std::function<void(Engine& engine, std::int64_t frame)> beforeFrame;
 };
 

@@ -277,18 +277,23 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
     const TypeInfo* barType = &TypeRegistry::Of<HealthBar>();
     const TypeInfo& stickType = TypeRegistry::Of<Joystick>();
 
-    // A shown button makes its screen modal: dim the world behind every widget.
-    bool modal = false;
+    // A shown button makes its screen (the button's parent, with everything under it) modal: the
+    // world and the widgets drawn before that screen are dimmed behind it.
+    const GameObject* modalScreen = nullptr;
     for (Component* component : world.components()) {
         if (&component->type() == buttonType && component->isActiveAndEnabled()) {
-            modal = true;
+            const Transform* parent = component->transform().parent();
+            modalScreen = parent != nullptr ? &parent->gameObject() : &component->gameObject();
             break;
         }
     }
-    if (modal) {
+    const bool modal = modalScreen != nullptr;
+    bool dimmed = false;
+    auto dim = [&] {
         const Vector2 size = t.pointSize;
-        list.AddRectFilled({0.0f, 0.0f}, {size.x, size.y}, ToU32({0.02f, 0.03f, 0.05f, 0.5f}));
-    }
+        list.AddRectFilled({0.0f, 0.0f}, {size.x, size.y}, ToU32({0.02f, 0.03f, 0.05f, 0.6f}));
+        dimmed = true;
+    };
 
     const Joystick* stick = nullptr;
     for (Component* component : world.components()) {
@@ -298,6 +303,10 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
             continue;
         }
         if (!component->isActiveAndEnabled()) continue;
+        if (modal && !dimmed && type != &stickType && !type->IsA(stickType) &&
+            component->transform().IsChildOf(modalScreen->transform())) {
+            dim();
+        }
         if (type == labelType) {
             DrawLabel(list, static_cast<const TextLabel&>(*component), t, fonts, lines_);
         } else if (type == fillType) {
@@ -324,6 +333,7 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
         }
         ++drawn_;
     }
+    if (modal && !dimmed) dim();
     // The stick goes over everything else: it is where the thumb is.
     if (stick != nullptr && !modal) {
         DrawJoystick(list, *stick, t);

@@ -55,7 +55,8 @@ private:
         ServerFields fields;
         fields.seconds = SERVER_SECONDS;
         switch (script_[n]) {
-            case Reply::Garbage: return Bytes(48, 0xA5);
+            case Reply::Garbage:
+                return Bytes(48, 0xA5);
             case Reply::Short: {
                 Bytes reply = ServerReply(request, fields);
                 reply.resize(47);
@@ -67,7 +68,8 @@ private:
                 fields.seconds = SERVER_SECONDS - 86'400;
                 return ServerReply(request, fields);
             }
-            case Reply::Good: return ServerReply(request, fields);
+            case Reply::Good:
+                return ServerReply(request, fields);
         }
         return std::nullopt;
     }
@@ -107,7 +109,8 @@ protected:
     int FramesUntilTheCycleEnds() {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         int frames = 0;
-        while (UnbiasedTime::Status() == TimeStatus::Updating && std::chrono::steady_clock::now() < deadline) {
+        while (UnbiasedTime::Status() == TimeStatus::Updating &&
+               std::chrono::steady_clock::now() < deadline) {
             engine_->Step();
             ++frames;
             std::this_thread::sleep_for(1ms);

@@ -108,7 +108,8 @@ TEST(SaveWriteFaults, ASaveThatCannotBeWrittenFailsKeepsTheOldSaveAndSucceedsOnc
 
         Faults::SevereLog log;
         bool saved = true;
-        ASSERT_TRUE(fault.withFault(file, [&] { saved = game.manager.SaveGame(); })) << "the fault could not be set up";
+        ASSERT_TRUE(fault.withFault(file, [&] { saved = game.manager.SaveGame(); }))
+            << "the fault could not be set up";
         EXPECT_FALSE(saved) << "a save that reached no disk reported success";
         EXPECT_TRUE(log.Contains("could not be written")) << "the failure was not logged";
 

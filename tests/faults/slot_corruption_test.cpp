@@ -61,7 +61,8 @@ protected:
                 ++backups;
                 EXPECT_TRUE(backupLogged) << "the backup was loaded without an error: " << variant;
             } else {
-                EXPECT_EQ(loaded, "save B") << "a damaged slot loaded neither the save nor its backup: " << variant;
+                EXPECT_EQ(loaded, "save B")
+                    << "a damaged slot loaded neither the save nor its backup: " << variant;
                 EXPECT_FALSE(backupLogged);
             }
         }
@@ -79,8 +80,9 @@ TEST_F(SlotCorruption, EveryDamagedCharacterOfTheStoredTextLoadsTheSaveOrItsBack
     for (std::size_t i = 0; i < intact_.size(); ++i) {
         const std::size_t letter = ALPHABET.find(intact_[i]);
         const char replacements[] = {
-            letter == std::string_view::npos ? 'A' : ALPHABET[(letter + 1) % ALPHABET.size()],  // still Base64
-            '*',                                                                                  // not Base64
+            letter == std::string_view::npos ? 'A'
+                                             : ALPHABET[(letter + 1) % ALPHABET.size()],  // still Base64
+            '*',                                                                          // not Base64
             '\0',
         };
         for (const char replacement : replacements) {

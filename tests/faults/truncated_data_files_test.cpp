@@ -144,8 +144,9 @@ TEST(DeeplyNestedDataFiles, AreALoadErrorNotAStackOverflow) {
         return text + "]}";
     };
     const int deep = 100'000;
-    const std::string deepValue = R"({"objects": [{"name": "A", "components": [{"type": "FaultProp", "weights": )" +
-                                  std::string(deep, '[') + std::string(deep, ']') + "}]}]}";
+    const std::string deepValue =
+        R"({"objects": [{"name": "A", "components": [{"type": "FaultProp", "weights": )" +
+        std::string(deep, '[') + std::string(deep, ']') + "}]}]}";
     for (const std::string& text : {nestedChildren(deep), deepValue}) {
         const std::optional<LoadError> error = LoadCut(world, "scenes", text);
         ASSERT_TRUE(error.has_value());
@@ -157,7 +158,8 @@ TEST(DeeplyNestedDataFiles, AreALoadErrorNotAStackOverflow) {
     const Platform::GameObject* level = Platform::GameObject::Find("Level");
     ASSERT_NE(level, nullptr);
     int depth = 1;
-    for (const Platform::Transform* t = &level->transform(); t->childCount() > 0; t = &t->GetChild(0)) ++depth;
+    for (const Platform::Transform* t = &level->transform(); t->childCount() > 0; t = &t->GetChild(0))
+        ++depth;
     EXPECT_EQ(depth, 100);
 }
 

@@ -6,11 +6,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <string>
 
 #include "game/actors/player_character.hpp"
+#include "game/level/level_controller.hpp"
+#include "game/level/ui.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
 #include "platform/input/input.hpp"
@@ -18,6 +22,7 @@
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/slider.hpp"
 #include "platform/window/run_windowed.hpp"
 #include "tests/app/windowed_screens/png_checks.hpp"
 
@@ -161,6 +166,195 @@ TEST(WindowedInput, PushedEventsAcceptConsentAndDragTheJoystickToWalk) {
     // the leader several units (baseMoveSpeed is 6).
     EXPECT_GT(end.z - start.z, 2.0f) << "from z " << start.z << " to " << end.z;
     EXPECT_LT(std::abs(end.x - start.x), 0.5f * (end.z - start.z)) << "walked mostly straight";
+}
+
+// One scripted session in the real window, starting in build-list scene `scene` with a fresh
+// data folder: `script` runs before every frame and returns false when it is done.
+struct Session {
+    int code = -1;
+    std::filesystem::path screenshot;
+};
+
+Session RunScript(int scene, const std::string& name,
+                  const std::function<bool(Platform::Engine&, std::int64_t)>& script) {
+    const std::filesystem::path data = std::filesystem::path(ZH_OUTPUT_DIR) / ("data_" + name);
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    Platform::AppPaths::SetDataDirectory(data);
+    Platform::AppPaths::SetAssetsDirectory(std::filesystem::path(ZH_SOURCE_DIR) / "assets");
+    Platform::Random::InitState(11);
+    Game::LevelController::ResetCarriedState();
+
+    Platform::EngineOptions engineOptions;
+    engineOptions.windowed = true;
+    Platform::Engine engine(engineOptions);
+    engine.LoadSceneImmediately(scene);
+
+    Platform::WindowedRunOptions options;
+    options.window.title = "windowed screens test";
+    options.window.width = kWindowWidth;
+    options.window.height = kWindowHeight;
+    options.window.vsync = false;
+    options.window.highDpi = false;
+    options.window.allowOffscreen = true;
+    options.mute = true;
+    options.frames = 60 * 30;
+    options.screenshot = std::filesystem::path(ZH_OUTPUT_DIR) / (name + ".png");
+    std::filesystem::remove(options.screenshot);
+    options.beforeFrame = [&](Platform::Engine& running, std::int64_t frame) {
+        if (!script(running, frame)) running.Quit();
+    };
+    Session session;
+    session.code = Platform::RunWindowed(engine, options);
+    session.screenshot = options.screenshot;
+    return session;
+}
+
+Game::UI* SceneUi() { return Platform::FindObjectOfType<Game::UI>(); }
+
+TEST(WindowedInput, TheWinScreensSliderDragsAndItsButtonLeadsOn) {
+    // Win the first level, drag the consume slider all the way right and stop there (screenshot).
+    int step = 0;
+    std::int64_t at = 0;
+    float dragged = -1.0f;
+    float maximum = -1.0f;
+    Platform::Vector2 from {};
+    Platform::Vector2 to {};
+    const Session win = RunScript(1, "win_screen", [&](Platform::Engine&, std::int64_t frame) {
+        Game::LevelController* level = Platform::FindObjectOfType<Game::LevelController>();
+        Game::UI* ui = SceneUi();
+        if (level == nullptr || ui == nullptr) return frame < 120;
+        Platform::Slider* slider = ui->consumeSlider.Get();
+        switch (step) {
+            case 0:  // let the placed zombies join, then win
+                if (frame < 60) return true;
+                level->SpawnZombieNearPlayer();
+                level->SpawnZombieNearPlayer();
+                level->WinLevel();
+                step = 1;
+                at = frame;
+                return true;
+            case 1:
+                if (frame - at < 20 || slider == nullptr || !slider->IsShown()) return frame - at < 120;
+                maximum = slider->maxValue();
+                from = ToWindow({slider->ScreenRectangle().min.x + 10.0f, slider->ScreenRectangle().center().y});
+                to = ToWindow({slider->ScreenRectangle().max.x - 2.0f, slider->ScreenRectangle().center().y});
+                PushMouse(SDL_MOUSEMOTION, from.x, from.y);
+                PushMouse(SDL_MOUSEBUTTONDOWN, from.x, from.y);
+                step = 2;
+                at = frame;
+                return true;
+            case 2: {
+                const float t = std::min(static_cast<float>(frame - at) / 8.0f, 1.0f);
+                PushMouse(SDL_MOUSEMOTION, from.x + (to.x - from.x) * t, from.y);
+                if (t >= 1.0f) {
+                    PushMouse(SDL_MOUSEBUTTONUP, to.x, to.y);
+                    step = 3;
+                    at = frame;
+                }
+                return true;
+            }
+            default:
+                if (frame - at < 10) return true;
+                dragged = slider != nullptr ? slider->Value() : -1.0f;
+                return false;
+        }
+    });
+    if (win.code == 1 && !std::filesystem::exists(win.screenshot)) GTEST_SKIP() << "no window could open here";
+    ASSERT_EQ(win.code, 0);
+    ASSERT_EQ(step, 3) << "the win screen's slider never showed";
+    EXPECT_GE(maximum, 2.0f) << "the spawned zombies are there to consume";
+    EXPECT_FLOAT_EQ(dragged, maximum) << "dragged to the right end";
+    const Screens::Png image = Screens::LoadPng(win.screenshot);
+    ASSERT_GT(image.width, 0);
+    // The next-level button, green, below the slider.
+    const double buttonY = 1.0 - 0.36;
+    EXPECT_GT(Screens::ShareWhere(image, 0.3, buttonY - 0.02, 0.7, buttonY + 0.02,
+                                  [](const Screens::Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 40; }),
+              0.5);
+
+    // Press the button: the next level loads.
+    int reached = -1;
+    bool pressed = false;
+    const Session next = RunScript(1, "win_next", [&](Platform::Engine&, std::int64_t frame) {
+        Game::LevelController* level = Platform::FindObjectOfType<Game::LevelController>();
+        Game::UI* ui = SceneUi();
+        const int index = Platform::SceneManager::GetActiveScene().buildIndex;
+        if (index != 1) {
+            reached = index;
+            return false;
+        }
+        if (level == nullptr || ui == nullptr) return frame < 120;
+        if (frame == 30) level->WinLevel();
+        const Platform::Button* button = ui->winButton.Get();
+        if (frame >= 50 && !pressed && button != nullptr && button->IsShown()) {
+            const Platform::Vector2 centre = ToWindow(button->ScreenRectangle().center());
+            PushMouse(SDL_MOUSEMOTION, centre.x, centre.y);
+            PushMouse(SDL_MOUSEBUTTONDOWN, centre.x, centre.y);
+            PushMouse(SDL_MOUSEBUTTONUP, centre.x, centre.y);
+            pressed = true;
+        }
+        return frame < 600;
+    });
+    ASSERT_EQ(next.code, 0);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(reached, 2) << "the button leads to the next level";
+}
+
+TEST(WindowedInput, TheLossScreensButtonRestartsTheLevel) {
+    // Lose the first level and stop while the loss screen shows (screenshot).
+    bool shown = false;
+    const Session loss = RunScript(1, "loss_screen", [&](Platform::Engine&, std::int64_t frame) {
+        Game::LevelController* level = Platform::FindObjectOfType<Game::LevelController>();
+        Game::UI* ui = SceneUi();
+        if (level == nullptr || ui == nullptr) return frame < 120;
+        if (frame == 30) level->LoseLevel();
+        const Platform::Button* retry = ui->lossButton.Get();
+        shown = retry != nullptr && retry->IsShown();
+        return frame < 50;
+    });
+    if (loss.code == 1 && !std::filesystem::exists(loss.screenshot)) GTEST_SKIP() << "no window could open here";
+    ASSERT_EQ(loss.code, 0);
+    EXPECT_TRUE(shown);
+    const Screens::Png image = Screens::LoadPng(loss.screenshot);
+    ASSERT_GT(image.width, 0);
+    const double buttonY = 1.0 - 0.45;
+    EXPECT_GT(Screens::ShareWhere(image, 0.3, buttonY - 0.02, 0.7, buttonY + 0.02,
+                                  [](const Screens::Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 40; }),
+              0.5)
+        << "no retry button";
+
+    // Press its button: the same level loads again.
+    int step = 0;
+    int restarted = -1;
+    int firstHandle = -1;
+    const Session retry = RunScript(1, "loss_retry", [&](Platform::Engine&, std::int64_t frame) {
+        Game::LevelController* level = Platform::FindObjectOfType<Game::LevelController>();
+        Game::UI* ui = SceneUi();
+        if (level == nullptr || ui == nullptr) return frame < 120;
+        const int handle = Platform::SceneManager::GetActiveScene().handle;
+        if (firstHandle < 0) firstHandle = handle;
+        if (handle != firstHandle) {
+            restarted = Platform::SceneManager::GetActiveScene().buildIndex;
+            return false;
+        }
+        if (step == 0 && frame >= 30) {
+            level->LoseLevel();
+            step = 1;
+        } else if (step == 1 && frame >= 60) {
+            const Platform::Button* button = ui->lossButton.Get();
+            if (button == nullptr || !button->IsShown()) return false;
+            const Platform::Vector2 centre = ToWindow(button->ScreenRectangle().center());
+            PushMouse(SDL_MOUSEMOTION, centre.x, centre.y);
+            PushMouse(SDL_MOUSEBUTTONDOWN, centre.x, centre.y);
+            PushMouse(SDL_MOUSEBUTTONUP, centre.x, centre.y);
+            step = 2;
+        }
+        return frame < 600;
+    });
+    ASSERT_EQ(retry.code, 0);
+    EXPECT_EQ(step, 2) << "the loss screen's button never showed";
+    EXPECT_EQ(restarted, 1) << "the same level loads again";
 }
 
 } // namespace

@@ -1,9 +1,10 @@
+#include "game/actors/zombie.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "game/actors/zombie.hpp"
 #include "tests/game/enemies/horde_test_rig.hpp"
 
 namespace {
@@ -26,7 +27,7 @@ protected:
     Vector3 Position() const { return parts.object->transform().position(); }
 
     Platform::Testing::TestWorld world;
-    PlayerRig rig {world};
+    PlayerRig rig{world};
     ZombieParts parts;
 };
 
@@ -46,7 +47,7 @@ TEST_F(ZombieTest, FollowsToThePointBehindTheLeaderStopsThereAndFacesIt) {
     Zombie& zombie = Spawn({6.0f, 0.0f, -9.0f});
     EXPECT_EQ(zombie.FollowOffset().y, 0.0f);
     EXPECT_LE(Platform::Math::Magnitude(zombie.FollowOffset()), 1.0f);
-    const Vector3 behind {0.0f, 0.0f, -2.0f};  // followDistance behind a leader facing +z
+    const Vector3 behind{0.0f, 0.0f, -2.0f};  // followDistance behind a leader facing +z
 
     ASSERT_TRUE(world.StepUntil([&] { return Platform::Math::Distance(Position(), behind) <= 2.0f; }, 600));
     EXPECT_EQ(zombie.State(), ZombieState::FollowLeader);
@@ -165,7 +166,8 @@ TEST_F(ZombieTest, DeathLeavesACorpseWhoseMovingParameterNoLongerChanges) {
 TEST_F(ZombieTest, ConsumingHealsTheLeaderByTheSharedBonusUpToItsMaximum) {
     rig.player->maxHealth = 20.0f;
     std::vector<Zombie*> horde;
-    for (int i = 0; i < 3; ++i) horde.push_back(MakeZombie(world, "Z", {static_cast<float>(i) * 2.0f, 0.0f, -4.0f}).zombie);
+    for (int i = 0; i < 3; ++i)
+        horde.push_back(MakeZombie(world, "Z", {static_cast<float>(i) * 2.0f, 0.0f, -4.0f}).zombie);
     rig.player->OverrideHealth(3.0f);
     for (Zombie* zombie : horde) zombie->Consume();
     EXPECT_FLOAT_EQ(rig.player->CurrentHealth(), 3.0f + 3.0f * Zombie::consumeHealthBonus);

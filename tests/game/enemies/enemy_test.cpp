@@ -1,9 +1,10 @@
+#include "game/enemies/enemy.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ostream>
 
-#include "game/enemies/enemy.hpp"
 #include "game/enemies/enemy_animations.hpp"
 #include "game/enemies/shooter_animator.hpp"
 #include "platform/core/time.hpp"
@@ -109,11 +110,11 @@ TEST_P(HitRanges, AreStrictAndTakeOffTheThreatsExtraHitRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HitRanges,
-                         ::testing::Values(RangeCase {2.0f, 1.0f, 1.5f, true},    // e = 1
-                                           RangeCase {2.5f, 1.0f, 1.5f, false},   // e = 1.5, not < 1.5
-                                           RangeCase {2.4f, 0.0f, 2.5f, true},
-                                           RangeCase {0.8f, 1.0f, 0.01f, true},   // e clamps to 0
-                                           RangeCase {0.8f, 1.0f, 0.0f, false}));  // 0 < 0 fails
+                         ::testing::Values(RangeCase{2.0f, 1.0f, 1.5f, true},   // e = 1
+                                           RangeCase{2.5f, 1.0f, 1.5f, false},  // e = 1.5, not < 1.5
+                                           RangeCase{2.4f, 0.0f, 2.5f, true},
+                                           RangeCase{0.8f, 1.0f, 0.01f, true},    // e clamps to 0
+                                           RangeCase{0.8f, 1.0f, 0.0f, false}));  // 0 < 0 fails
 
 // --- Attack branches -------------------------------------------------------------------------
 
@@ -181,7 +182,8 @@ TEST_F(EnemyTest, AShooterTurnsAndFiresFromItsMuzzleOnlyWhenTheLimiterAllows) {
     for (int frame = 0; frame < 100; ++frame) {
         const std::size_t before = Platform::FindObjectsOfType<Game::Projectile>().size();
         world.Step();
-        if (Platform::FindObjectsOfType<Game::Projectile>().size() > before) shots.push_back(Platform::Time::timeAsDouble());
+        if (Platform::FindObjectsOfType<Game::Projectile>().size() > before)
+            shots.push_back(Platform::Time::timeAsDouble());
     }
     ASSERT_EQ(shots.size(), 2u);  // one per engagement of the single budget unit
     EXPECT_NEAR(shots[1] - shots[0], 1.0 + 1.0 / 60.0, 1.0 / 60.0 + 1e-6);
@@ -309,7 +311,9 @@ TEST(EnemyHealthTest, TakesBerserkDamageHealsThePlayerOnDeathAndKeepsAZombieRegi
 
     Game::Enemy& e = *plain.enemy;
     std::vector<ZombieParts> horde;
-    for (int i = 0; i < 5; ++i) horde.push_back(MakeZombie(world, "Z" + std::to_string(i), {2.0f * static_cast<float>(i), 0.0f, 20.0f}));
+    for (int i = 0; i < 5; ++i)
+        horde.push_back(
+            MakeZombie(world, "Z" + std::to_string(i), {2.0f * static_cast<float>(i), 0.0f, 20.0f}));
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(e.IsValidZombieTarget());
         e.RegisterZombieAttack(*horde[static_cast<std::size_t>(i)].zombie);

@@ -21,7 +21,9 @@ namespace {
 using namespace GameTests;
 using Platform::GameObject;
 
-bool HasLook(const GameObject& root) { return !root.GetComponentsInChildren<Platform::MeshRenderer>(true).empty(); }
+bool HasLook(const GameObject& root) {
+    return !root.GetComponentsInChildren<Platform::MeshRenderer>(true).empty();
+}
 
 Platform::Color LookColor(const GameObject& root) {
     return root.GetComponentsInChildren<Platform::MeshRenderer>(true).front()->color;
@@ -33,14 +35,14 @@ class ZombieTemplates : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ZombieTemplates, AreGreenishHordeMembersWithEveryPartAssigned) {
     Platform::Testing::TestWorld world;
-    const GameObject& prefab = Platform::Templates::Get(GetParam());
-    EXPECT_EQ(prefab.layer(), kZombieLayer);
-    ASSERT_TRUE(HasLook(prefab));
-    const Platform::Color color = LookColor(prefab);
+    const GameObject& source = Platform::Templates::Get(GetParam());
+    EXPECT_EQ(source.layer(), kZombieLayer);
+    ASSERT_TRUE(HasLook(source));
+    const Platform::Color color = LookColor(source);
     EXPECT_GT(color.g, color.r);
     EXPECT_GT(color.g, color.b);
 
-    GameObject& clone = Platform::Instantiate(prefab, {0.0f, 0.0f, 0.0f}, Platform::Math::Identity());
+    GameObject& clone = Platform::Instantiate(source, {0.0f, 0.0f, 0.0f}, Platform::Math::Identity());
     const Game::Zombie* zombie = clone.GetComponent<Game::Zombie>();
     ASSERT_NE(zombie, nullptr);
     EXPECT_TRUE(zombie->attackFeedback && zombie->zombieAnimations && zombie->outline && zombie->painter &&
@@ -69,10 +71,10 @@ class EnemyTemplates : public ::testing::TestWithParam<EnemyCase> {};
 TEST_P(EnemyTemplates, HaveTheirBehaviourAndEverythingItUses) {
     const EnemyCase& c = GetParam();
     Platform::Testing::TestWorld world;
-    const GameObject& prefab = Platform::Templates::Get(c.name);
-    EXPECT_EQ(prefab.layer(), kEnemyLayer);
-    ASSERT_TRUE(HasLook(prefab));
-    GameObject& clone = Platform::Instantiate(prefab, {0.0f, 0.0f, 0.0f}, Platform::Math::Identity());
+    const GameObject& source = Platform::Templates::Get(c.name);
+    EXPECT_EQ(source.layer(), kEnemyLayer);
+    ASSERT_TRUE(HasLook(source));
+    GameObject& clone = Platform::Instantiate(source, {0.0f, 0.0f, 0.0f}, Platform::Math::Identity());
     const Game::Enemy* enemy = clone.GetComponent<Game::Enemy>();
     ASSERT_NE(enemy, nullptr);
     EXPECT_EQ(enemy->walker, c.walker);
@@ -91,24 +93,26 @@ TEST_P(EnemyTemplates, HaveTheirBehaviourAndEverythingItUses) {
         EXPECT_GT(enemy->hitDamage, 0);
     }
     if (c.shooter) {
-        EXPECT_TRUE(enemy->projectileTemplate && enemy->projectileOrigin && enemy->shooterAnimator && enemy->shootTween);
+        EXPECT_TRUE(enemy->projectileTemplate && enemy->projectileOrigin && enemy->shooterAnimator &&
+                    enemy->shootTween);
         EXPECT_TRUE(enemy->projectileOrigin->transform().IsChildOf(clone.transform()));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, EnemyTemplates,
-                         ::testing::Values(EnemyCase {"EnemyWalker", true, false, false, false},
-                                           EnemyCase {"EnemyChaser", false, true, false, false},
-                                           EnemyCase {"EnemyHitter", false, false, true, false},
-                                           EnemyCase {"EnemyShooter", false, false, false, true},
-                                           EnemyCase {"EnemyMixed", false, true, true, true}));
+                         ::testing::Values(EnemyCase{"EnemyWalker", true, false, false, false},
+                                           EnemyCase{"EnemyChaser", false, true, false, false},
+                                           EnemyCase{"EnemyHitter", false, false, true, false},
+                                           EnemyCase{"EnemyShooter", false, false, false, true},
+                                           EnemyCase{"EnemyMixed", false, true, true, true}));
 
 TEST(HordeTemplatesTest, EnemyBehavioursLookDistinctAndShotsVomitAndBrushesAreComplete) {
     Platform::Testing::TestWorld world;
     std::set<std::uint32_t> colours;
     for (const char* name : {"EnemyWalker", "EnemyChaser", "EnemyHitter", "EnemyShooter", "EnemyMixed"}) {
         const Platform::Color c = LookColor(Platform::Templates::Get(name));
-        colours.insert(static_cast<std::uint32_t>(c.r * 255.0f) << 16 | static_cast<std::uint32_t>(c.g * 255.0f) << 8 |
+        colours.insert(static_cast<std::uint32_t>(c.r * 255.0f) << 16 |
+                       static_cast<std::uint32_t>(c.g * 255.0f) << 8 |
                        static_cast<std::uint32_t>(c.b * 255.0f));
     }
     EXPECT_EQ(colours.size(), 5u);
@@ -120,17 +124,22 @@ TEST(HordeTemplatesTest, EnemyBehavioursLookDistinctAndShotsVomitAndBrushesAreCo
         EXPECT_TRUE(HasLook(shot)) << name;
         EXPECT_TRUE(projectile->impactParticles && projectile->hitTemplate) << name;
         EXPECT_GT(projectile->damage, 0) << name;
-        EXPECT_TRUE(shot.GetComponent<Platform::Rigidbody>() != nullptr && shot.GetComponent<Platform::SphereCollider>()->isTrigger());
-        EXPECT_TRUE(projectile->hitLayer.Contains(kPlayerLayer) && projectile->hitLayer.Contains(kZombieLayer)) << name;
+        EXPECT_TRUE(shot.GetComponent<Platform::Rigidbody>() != nullptr &&
+                    shot.GetComponent<Platform::SphereCollider>()->isTrigger());
+        EXPECT_TRUE(projectile->hitLayer.Contains(kPlayerLayer) &&
+                    projectile->hitLayer.Contains(kZombieLayer))
+            << name;
     }
     EXPECT_FALSE(Platform::Templates::Get("Projectile").GetComponent<Game::Projectile>()->isAOE);
-    const Game::Projectile* bomb = Platform::Templates::Get("ProjectileExplosive").GetComponent<Game::Projectile>();
+    const Game::Projectile* bomb =
+        Platform::Templates::Get("ProjectileExplosive").GetComponent<Game::Projectile>();
     EXPECT_TRUE(bomb->isAOE);
     EXPECT_GT(bomb->range, 0.0f);
 
     EXPECT_TRUE(HasLook(Platform::Templates::Get("Vomit")));
     EXPECT_NE(Platform::Templates::Get("Vomit").GetComponent<Game::Player::Abilities::Vomit>(), nullptr);
-    const auto* pool = Platform::Templates::Get("VomitPool").GetComponent<Game::Player::Abilities::VomitPool>();
+    const auto* pool =
+        Platform::Templates::Get("VomitPool").GetComponent<Game::Player::Abilities::VomitPool>();
     ASSERT_NE(pool, nullptr);
     ASSERT_TRUE(pool->graphics);
     EXPECT_TRUE(HasLook(pool->graphics.Get()->transform().root().gameObject()));

@@ -1,10 +1,11 @@
+#include "game/level/combat_limiter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "game/level/combat_limiter.hpp"
 #include "game/level/combatant.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/objects.hpp"
@@ -12,8 +13,8 @@
 
 namespace {
 
-using Game::Level::CombatLimiter;
 using Game::Level::Combatant;
+using Game::Level::CombatLimiter;
 
 // A limiter with fixed timings (entry gap 0.25 s, engagements 2 s) unless a test draws them,
 // and combatants that ask it.
@@ -101,7 +102,7 @@ TEST_F(CombatLimiterTest, ACombatantOfValueTwoFitsOnlyWhileAtMostOneUnitIsEngage
 TEST_F(CombatLimiterTest, ValueZeroAlwaysEntersEngagesNothingAndStillRestartsTheGap) {
     Combatant& free = MakeCombatant(0);
     Combatant& other = MakeCombatant();
-    limiter.maxActiveCombatValue = 0;  // no budget at all
+    limiter.maxActiveCombatValue = 0;    // no budget at all
     EXPECT_TRUE(free.CanEnterCombat());  // before the first gap has passed, too
     WaitForGap();
     EXPECT_FALSE(other.CanEnterCombat());

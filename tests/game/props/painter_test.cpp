@@ -1,8 +1,9 @@
+#include "game/props/painter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game/props/painter.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/presentation/paint_surface.hpp"
@@ -37,18 +38,19 @@ protected:
         painter.brush = {Platform::Ref<PaintBrush>(brush)};
     }
 
-    // Steps `frames` frames, noting those in which a splat arrived.
-    std::vector<int> Run(int frames) {
+    // Steps `frames` frames, noting those in which a splat arrived on `watched` (the floor's).
+    std::vector<int> Run(int frames, const PaintSurface* watched = nullptr) {
+        if (watched == nullptr) watched = &surface;
         std::vector<int> painted;
         for (int frame = 1; frame <= frames; ++frame) {
-            const std::size_t before = surface.SplatCount();
+            const std::size_t before = watched->SplatCount();
             world.Step();
-            if (surface.SplatCount() > before) painted.push_back(frame);
+            if (watched->SplatCount() > before) painted.push_back(frame);
         }
         return painted;
     }
 
-    Platform::Testing::TestWorld world {{.frameDuration = 0.125}};
+    Platform::Testing::TestWorld world{{.frameDuration = 0.125}};
     Platform::GameObject& floor = world.Create("Floor", {0.0f, -0.5f, 0.0f});
     PaintSurface& surface = floor.AddComponent<PaintSurface>();
     PaintBrush& brush = world.CreateWith<PaintBrush>("Brush");
@@ -63,7 +65,7 @@ TEST_F(PainterTest, PaintsNothingBeforeItsFirstPeriod) {
 TEST_F(PainterTest, PaintsOncePerIntervalWhileThePeriodLastsFadingFromStartToEndColour) {
     painter.ResetTimer();
     EXPECT_FLOAT_EQ(painter.ActiveTimeRemaining(), 2.0f);
-    EXPECT_EQ(Run(40), (std::vector<int> {1, 6, 11, 16}));  // the period's time is 0 at frame 16
+    EXPECT_EQ(Run(40), (std::vector<int>{1, 6, 11, 16}));  // the period's time is 0 at frame 16
 
     ASSERT_EQ(surface.KeptCount(), 4u);
     const float fades[] = {1.875f / 2.0f, 1.25f / 2.0f, 0.625f / 2.0f, 0.0f};
@@ -100,7 +102,7 @@ struct MissCase {
     float height;         // of the painter above the floor's top
     bool surfaceOnFloor;  // the floor carries the PaintSurface (else a child without a collider does)
     bool floorInMask;
-    int brushes;          // 0: empty list, -1: one missing brush
+    int brushes;  // 0: empty list, -1: one missing brush
 };
 
 void PrintTo(const MissCase& c, std::ostream* os) { *os << c.name; }
@@ -122,16 +124,16 @@ TEST_P(PainterMisses, PaintNothing) {
     if (c.brushes < 0) painter.brush = {Platform::Ref<PaintBrush>()};
     world.Step();  // removals take effect
     painter.ResetTimer();
-    Run(24);
+    Run(24, watched);
     EXPECT_EQ(watched->SplatCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PainterMisses,
-                         ::testing::Values(MissCase {"floor more than 5 units below", 5.5f, true, true, 1},
-                                           MissCase {"no paintable surface", 0.0f, false, true, 1},
-                                           MissCase {"floor not in the mask", 0.0f, true, false, 1},
-                                           MissCase {"no brushes", 0.0f, true, true, 0},
-                                           MissCase {"a missing brush", 0.0f, true, true, -1}));
+                         ::testing::Values(MissCase{"floor more than 5 units below", 5.5f, true, true, 1},
+                                           MissCase{"no paintable surface", 0.0f, false, true, 1},
+                                           MissCase{"floor not in the mask", 0.0f, true, false, 1},
+                                           MissCase{"no brushes", 0.0f, true, true, 0},
+                                           MissCase{"a missing brush", 0.0f, true, true, -1}));
 
 TEST_F(PainterTest, WithOneBrushAlwaysUsesIt) {
     painter.transform().SetPosition({0.0f, 4.0f, 0.0f});  // within the ray's 5 units
@@ -147,7 +149,8 @@ TEST_F(PainterTest, WithOneBrushAlwaysUsesIt) {
     painter.ResetTimer();
     Run(200);
     int drips = 0;
-    for (std::size_t i = 0; i < surface.KeptCount(); ++i) drips += surface.KeptSplat(i).shape == Platform::BrushShape::Drip;
+    for (std::size_t i = 0; i < surface.KeptCount(); ++i)
+        drips += surface.KeptSplat(i).shape == Platform::BrushShape::Drip;
     EXPECT_GT(drips, 5);
     EXPECT_LT(static_cast<std::size_t>(drips), surface.KeptCount() - 5);
 }

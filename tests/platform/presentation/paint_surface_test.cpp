@@ -1,9 +1,10 @@
+#include "platform/presentation/paint_surface.hpp"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "platform/presentation/paint_brush.hpp"
-#include "platform/presentation/paint_surface.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
 
@@ -37,7 +38,7 @@ TEST_F(PaintSurfaceTest, KeepsWhatTheBrushHeldAtThePaintAndNothingItHoldsLater) 
 
     ASSERT_EQ(surface.KeptCount(), 1u);
     const Platform::PaintSplat& splat = surface.KeptSplat(0);
-    EXPECT_EQ(splat.position, (Vector3 {1.0f, 0.0f, 2.0f}));
+    EXPECT_EQ(splat.position, (Vector3{1.0f, 0.0f, 2.0f}));
     EXPECT_EQ(splat.color, Color::Green());
     EXPECT_FLOAT_EQ(splat.diameter, 1.0f);
     EXPECT_FLOAT_EQ(splat.angle, 30.0f);
@@ -51,7 +52,8 @@ TEST_F(PaintSurfaceTest, OnceFullEachSplatReplacesTheOldestAndEveryOneIsCounted)
     for (int i = 0; i < 5; ++i) PaintAt(static_cast<float>(i));
     EXPECT_EQ(surface.SplatCount(), 5u);
     ASSERT_EQ(surface.KeptCount(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(surface.KeptSplat(i).position.x, static_cast<float>(i + 2));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(surface.KeptSplat(i).position.x, static_cast<float>(i + 2));
     EXPECT_FLOAT_EQ(surface.LastSplat()->position.x, 4.0f);
 
     surface.capacity = 2;  // shrinking keeps the newest

@@ -1,6 +1,7 @@
+#include "platform/presentation/particle_effect.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/presentation/particle_effect.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/objects.hpp"

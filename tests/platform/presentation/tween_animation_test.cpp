@@ -1,7 +1,8 @@
+#include "platform/presentation/tween_animation.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/presentation/tween.hpp"
-#include "platform/presentation/tween_animation.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/objects.hpp"
@@ -32,15 +33,15 @@ TEST_F(TweenAnimationTest, RestartRewindsARunningPunchAndRestartsAnEndedOneWitho
     recoil.Restart();
     EXPECT_TRUE(recoil.IsPlaying());
     Run(3);
-    EXPECT_NE(gun.transform().localPosition(), (Vector3 {0.0f, 1.0f, 0.5f}));
+    EXPECT_NE(gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
     recoil.Restart();  // mid-swing: back to the start value and time
-    EXPECT_EQ(gun.transform().localPosition(), (Vector3 {0.0f, 1.0f, 0.5f}));
+    EXPECT_EQ(gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
     Run(6);
     EXPECT_FALSE(recoil.IsPlaying());
-    EXPECT_EQ(gun.transform().localPosition(), (Vector3 {0.0f, 1.0f, 0.5f}));
+    EXPECT_EQ(gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
     recoil.Restart();
     Run(6);
-    EXPECT_EQ(gun.transform().localPosition(), (Vector3 {0.0f, 1.0f, 0.5f}));
+    EXPECT_EQ(gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
     EXPECT_EQ(recoil.RestartCount(), 3);
 }
 
@@ -50,7 +51,7 @@ TEST_F(TweenAnimationTest, ALocalMoveRestartsFromWhereItFirstStarted) {
     recoil.duration = 0.1f;
     recoil.Restart();
     Run(6);
-    EXPECT_EQ(gun.transform().localPosition(), (Vector3 {0.0f, 0.0f, 2.0f}));
+    EXPECT_EQ(gun.transform().localPosition(), (Vector3{0.0f, 0.0f, 2.0f}));
     recoil.Restart();
     EXPECT_EQ(gun.transform().localPosition(), Platform::Math::Zero);
     Run(3);
