@@ -28,7 +28,7 @@ const StaticMethod& Operation(std::string_view name) {
 
 std::vector<Platform::DebugOption> ListDebugOptions() {
     std::vector<Platform::DebugOption> options;
-    const auto abilities = DescribeEnum(AbilityType {});
+    const auto abilities = DescribeEnum(AbilityType{});
     for (const Game::DebugOptions::Option& listed : Game::DebugOptions::Options()) {
         // Options whose operations are not registered are left out rather than shown broken.
         if (ReflectionUtilities::GetStaticMethodFromDebugOptions(listed.invoke) == nullptr) continue;

@@ -1,7 +1,6 @@
 #include "platform/audio/audio.hpp"
 
 #include <algorithm>
-
 #include <glm/geometric.hpp>
 
 namespace Platform {
@@ -10,8 +9,8 @@ namespace {
 
 struct AudioState {
     SoundSink* sink = nullptr;
-    Vector3 listener {0.0f, 0.0f, 0.0f};
-    Vector3 right {1.0f, 0.0f, 0.0f};
+    Vector3 listener{0.0f, 0.0f, 0.0f};
+    Vector3 right{1.0f, 0.0f, 0.0f};
     std::uint64_t requests = 0;
 };
 
@@ -26,11 +25,13 @@ void Send(const SoundRequest& request) {
     if (state.sink != nullptr && request.volume > 0.001f) state.sink->Play(request);
 }
 
-} // namespace
+}  // namespace
 
 void Audio::Play(SoundKind kind, float volume) { Send({kind, std::clamp(volume, 0.0f, 1.0f), 0.0f}); }
 
-void Audio::PlayAt(SoundKind kind, const Vector3& position, float volume) { Send(Placed(kind, position, volume)); }
+void Audio::PlayAt(SoundKind kind, const Vector3& position, float volume) {
+    Send(Placed(kind, position, volume));
+}
 
 SoundRequest Audio::Placed(SoundKind kind, const Vector3& position, float volume) {
     const AudioState& state = State();
@@ -40,7 +41,8 @@ SoundRequest Audio::Placed(SoundKind kind, const Vector3& position, float volume
     const float beyond = std::max(distance - kFullVolumeDistance, 0.0f) / kFullVolumeDistance;
     const float attenuation = 1.0f / (1.0f + beyond * beyond * 4.0f);
     const float side = glm::dot(flat, state.right);
-    return {kind, std::clamp(volume, 0.0f, 1.0f) * attenuation, std::clamp(side / (kFullVolumeDistance * 1.5f), -0.8f, 0.8f)};
+    return {kind, std::clamp(volume, 0.0f, 1.0f) * attenuation,
+            std::clamp(side / (kFullVolumeDistance * 1.5f), -0.8f, 0.8f)};
 }
 
 void Audio::SetListener(const Vector3& position, const Vector3& right) {
@@ -57,4 +59,4 @@ SoundSink* Audio::sink() { return State().sink; }
 
 std::uint64_t Audio::RequestCount() { return State().requests; }
 
-} // namespace Platform
+}  // namespace Platform

@@ -51,4 +51,4 @@ public:
     static std::uint64_t RequestCount();
 };
 
-} // namespace Platform
+}  // namespace Platform

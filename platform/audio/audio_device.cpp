@@ -34,20 +34,20 @@ bool SoundOutputPresent() {
 #endif
 }
 
-} // namespace
+}  // namespace
 
 AudioDevice::AudioDevice(const AudioDeviceOptions& options) {
     if (!SoundOutputPresent()) throw AudioError("no sound output (no sound card and no sound server)");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw AudioError("no sound output: " + SdlError());
     sdlAudio_ = true;
-    SDL_AudioSpec wanted {};
+    SDL_AudioSpec wanted{};
     wanted.freq = options.sampleRate;
     wanted.format = AUDIO_F32SYS;
     wanted.channels = 2;
     wanted.samples = static_cast<Uint16>(options.bufferFrames);
     wanted.callback = &AudioDevice::Callback;
     wanted.userdata = this;
-    SDL_AudioSpec obtained {};
+    SDL_AudioSpec obtained{};
     // The format and channels are ours to insist on (SDL converts); the rate may differ.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
@@ -98,4 +98,4 @@ void AudioDevice::SetMuted(bool muted) {
 
 bool AudioDevice::muted() const { return mixer_->muted(); }
 
-} // namespace Platform
+}  // namespace Platform

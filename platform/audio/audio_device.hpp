@@ -63,4 +63,4 @@ private:
     bool sdlAudio_ = false;
 };
 
-} // namespace Platform
+}  // namespace Platform

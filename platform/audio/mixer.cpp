@@ -8,7 +8,8 @@ namespace Platform {
 void Mixer::SetMasterVolume(float volume) { master_ = std::clamp(volume, 0.0f, 1.0f); }
 
 int Mixer::ActiveVoices() const {
-    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Slot& s) { return s.clip != nullptr; }));
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [](const Slot& s) { return s.clip != nullptr; }));
 }
 
 bool Mixer::Play(const SoundClip& clip, SoundKind kind, float volume, float pan, float pitch) {
@@ -83,4 +84,4 @@ void Mixer::Mix(std::span<float> out) {
     frames_ += frames;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -32,7 +32,8 @@ public:
     explicit Mixer(int sampleRate = 44100) : sampleRate_(sampleRate) {}
 
     // Starts `clip`; returns false when the sound was dropped (see the contract).
-    bool Play(const SoundClip& clip, SoundKind kind, float volume = 1.0f, float pan = 0.0f, float pitch = 1.0f);
+    bool Play(const SoundClip& clip, SoundKind kind, float volume = 1.0f, float pan = 0.0f,
+              float pitch = 1.0f);
     void Mix(std::span<float> interleavedStereo);
     void StopAll();
 
@@ -56,12 +57,12 @@ private:
     };
 
     int sampleRate_;
-    std::array<Slot, kVoices> voices_ {};
-    std::array<std::uint64_t, kSoundKindCount> lastStart_ {};
-    std::array<bool, kSoundKindCount> started_ {};
+    std::array<Slot, kVoices> voices_{};
+    std::array<std::uint64_t, kSoundKindCount> lastStart_{};
+    std::array<bool, kSoundKindCount> started_{};
     std::uint64_t frames_ = 0;
     float master_ = 0.8f;
     bool muted_ = false;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -21,25 +21,25 @@ struct TriggerCue {
     SoundKind kind;
 };
 
-constexpr std::array<TriggerCue, 4> kTriggerCues {{
+constexpr std::array<TriggerCue, 2> kTriggerCues{{
     {"Shoot", SoundKind::Shot},
-    {"Fire", SoundKind::Shot},
-    {"Death", SoundKind::Death},
-    {"Die", SoundKind::Death},
+    {"Fire Weapon", SoundKind::Shot},
 }};
 
 constexpr std::int64_t kPruneEvery = 600;
 
 std::optional<SoundKind> SoundOfObject(const GameObject& object) {
-    if (auto kind = SoundForName(object.name())) return kind;
-    if (const Transform* parent = object.transform().parent()) return SoundForName(parent->gameObject().name());
-    return std::nullopt;
+    const Transform* parent = object.transform().parent();
+    return SoundForName(object.name(),
+                        parent != nullptr ? std::string_view(parent->gameObject().name()) : "");
 }
 
 // A stable key per watched counter: the component's id, with the trigger's index in the low bits.
-std::uint64_t Key(const Component& component, std::size_t slot) { return (component.GetInstanceID() << 3) | slot; }
+std::uint64_t Key(const Component& component, std::size_t slot) {
+    return (component.GetInstanceID() << 3) | slot;
+}
 
-} // namespace
+}  // namespace
 
 void SoundCueSystem::OnSceneLoaded(const Scene& loaded) {
     (void)loaded;
@@ -77,11 +77,12 @@ void SoundCueSystem::OnFrameEnd() {
         if (count <= seen.count) continue;
         seen.count = count;
         const GameObject& object = component->gameObject();
-        if (const auto kind = SoundOfObject(object)) Audio::PlayAt(*kind, object.transform().position(), 0.9f);
+        if (const auto kind = SoundOfObject(object))
+            Audio::PlayAt(*kind, object.transform().position(), 0.9f);
     }
     if (frame_ % kPruneEvery == 0) {
         std::erase_if(seen_, [&](const auto& entry) { return entry.second.frame != frame_; });
     }
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -6,12 +6,14 @@
 // Once per frame (after the frame's removals) it looks at every active feedback set and particle
 // effect and at the triggers of every animation controller; each that was played since it last
 // looked makes its sound at its object's position (Audio::PlayAt):
-// - feedback sets and particle effects by their object's name (SoundForName: "BiteHit" bites,
-//   "PunchMiss" whooshes, "Death" dies), else by their parent's name; nothing when neither fits;
-// - animation triggers by name: "Shoot" / "Fire" shots, "Death" / "Die" deaths.
+// - feedback sets and particle effects by their object's and its parent's names (SoundForName:
+//   "BiteHit" bites, "PunchMiss" whooshes, "Death" dies, a wall's "Dust" bursts); nothing when
+//   neither fits;
+// - animation triggers by name: "Shoot" and "Fire Weapon" shots (the shooter's own cue; its
+//   muzzle feedback makes the same sound, and the mixer plays a kind once per few milliseconds).
 // (A feedback set and the particle effect it starts make one sound: the mixer drops a kind
-// started again within a few milliseconds.) Headless runs do not add this system (they are silent), tests add it with a
-// recording sink. Steady frames allocate nothing once every cue has been seen.
+// started again within a few milliseconds.) Headless runs do not add this system (they are silent), tests add
+// it with a recording sink. Steady frames allocate nothing once every cue has been seen.
 
 #include <cstdint>
 #include <unordered_map>
@@ -34,4 +36,4 @@ private:
     std::int64_t frame_ = 0;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -8,7 +8,7 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, kSoundKindCount> kEntries {{
+constexpr std::array<EnumEntry, kSoundKindCount> kEntries{{
     {"Bite", static_cast<std::int64_t>(SoundKind::Bite)},
     {"Hit", static_cast<std::int64_t>(SoundKind::Hit)},
     {"Punch", static_cast<std::int64_t>(SoundKind::Punch)},
@@ -32,32 +32,19 @@ struct Keyword {
     SoundKind kind;
 };
 
-// First match wins: misses before the actions they miss, specific actions before generic hits.
-constexpr std::array<Keyword, 24> kKeywords {{
-    {"miss", SoundKind::Whoosh},
-    {"swing", SoundKind::Whoosh},
-    {"bite", SoundKind::Bite},
-    {"punch", SoundKind::Punch},
-    {"dash", SoundKind::Dash},
-    {"grapple", SoundKind::Grapple},
-    {"vomit", SoundKind::Vomit},
-    {"puke", SoundKind::Vomit},
-    {"shoot", SoundKind::Shot},
-    {"shot", SoundKind::Shot},
-    {"muzzle", SoundKind::Shot},
-    {"explo", SoundKind::Explosion},
-    {"blast", SoundKind::Explosion},
-    {"fractur", SoundKind::Explosion},
-    {"shatter", SoundKind::Explosion},
-    {"death", SoundKind::Death},
-    {"dead", SoundKind::Death},
-    {"died", SoundKind::Death},
-    {"heal", SoundKind::Heal},
-    {"berserk", SoundKind::Berserk},
-    {"spawn", SoundKind::Spawn},
-    {"exit", SoundKind::Win},
-    {"damag", SoundKind::Hit},
-    {"hit", SoundKind::Hit},
+// First match wins: misses before the actions they miss, specific actions before generic hits,
+// explosions before the impacts they make.
+constexpr std::array<Keyword, 28> kKeywords{{
+    {"miss", SoundKind::Whoosh},     {"swing", SoundKind::Whoosh},      {"bite", SoundKind::Bite},
+    {"punch", SoundKind::Punch},     {"dash", SoundKind::Dash},         {"grapple", SoundKind::Grapple},
+    {"vomit", SoundKind::Vomit},     {"puke", SoundKind::Vomit},        {"explo", SoundKind::Explosion},
+    {"blast", SoundKind::Explosion}, {"fractur", SoundKind::Explosion}, {"shatter", SoundKind::Explosion},
+    {"dust", SoundKind::Explosion},  {"impact", SoundKind::Hit},        {"shoot", SoundKind::Shot},
+    {"shot", SoundKind::Shot},       {"muzzle", SoundKind::Shot},       {"death", SoundKind::Death},
+    {"dead", SoundKind::Death},      {"died", SoundKind::Death},        {"heal", SoundKind::Heal},
+    {"berserk", SoundKind::Berserk}, {"spawn", SoundKind::Spawn},       {"exit", SoundKind::Win},
+    {"attack", SoundKind::Bite},     {"damag", SoundKind::Hit},         {"hit", SoundKind::Hit},
+    {"hurt", SoundKind::Hit},
 }};
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
@@ -72,11 +59,11 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 std::string_view SoundKindName(SoundKind kind) {
     const auto index = static_cast<std::size_t>(kind);
-    return index < kEntries.size() ? kEntries[index].name : std::string_view {};
+    return index < kEntries.size() ? kEntries[index].name : std::string_view{};
 }
 
 std::optional<SoundKind> SoundKindFromName(std::string_view name) {
@@ -88,11 +75,12 @@ std::optional<SoundKind> SoundKindFromName(std::string_view name) {
 
 std::span<const EnumEntry> DescribeEnum(SoundKind) { return kEntries; }
 
-std::optional<SoundKind> SoundForName(std::string_view name) {
+std::optional<SoundKind> SoundForName(std::string_view name, std::string_view parent) {
     for (const Keyword& keyword : kKeywords) {
-        if (ContainsIgnoringCase(name, keyword.word)) return keyword.kind;
+        if (ContainsIgnoringCase(name, keyword.word) || ContainsIgnoringCase(parent, keyword.word))
+            return keyword.kind;
     }
     return std::nullopt;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -23,10 +23,10 @@ enum class SoundKind : std::uint8_t {
     Death,
     Heal,
     Berserk,
-    Spawn,      // a zombie joins the horde
+    Spawn,  // a zombie joins the horde
     Win,
     Lose,
-    Click,      // a UI button
+    Click,  // a UI button
 };
 
 inline constexpr std::size_t kSoundKindCount = 16;
@@ -37,8 +37,11 @@ std::optional<SoundKind> SoundKindFromName(std::string_view name);
 std::span<const EnumEntry> DescribeEnum(SoundKind);
 
 // The sound that fits a feedback or effect named `name` (an object name such as "BiteHit",
-// "PunchMiss", "Death", "ShootFeedback"), by keywords, case-insensitive; nullopt when nothing
-// fits. Misses win over hits ("BiteMiss" is a whoosh), then the most specific action.
-std::optional<SoundKind> SoundForName(std::string_view name);
+// "PunchMiss", "Death", "Muzzle") under a parent named `parent`, by keywords in either name,
+// case-insensitive; nullopt when nothing fits. The keywords are ranked, and the best one found in
+// either name wins: misses over hits ("BiteMiss" is a whoosh), specific actions over generic hits,
+// explosions over impacts ("Impact" under "ProjectileExplosive" explodes); a zombie's "Attack"
+// is its bite.
+std::optional<SoundKind> SoundForName(std::string_view name, std::string_view parent = {});
 
-} // namespace Platform
+}  // namespace Platform

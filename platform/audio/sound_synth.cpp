@@ -83,7 +83,8 @@ struct Recipe {
 // t: seconds since the start; u: t / length in [0, 1]; pitch: the variant's pitch factor.
 constexpr Recipe kRecipes[kSoundKindCount] = {
     // Bite: two crunchy chomps, noise through a closing filter over a falling square.
-    {0.22f, [](Voice& v, float t, float, float pitch) {
+    {0.22f,
+     [](Voice& v, float t, float, float pitch) {
          const float local = t < 0.1f ? t : t - 0.11f;
          if (local < 0.0f) return 0.0f;
          const float env = Envelope(local, 0.004f, 0.03f);
@@ -92,19 +93,24 @@ constexpr Recipe kRecipes[kSoundKindCount] = {
          return Drive((tone + crunch * 1.4f) * env, 2.0f) * 0.8f;
      }},
     // Hit: a short low thump with a click on top.
-    {0.16f, [](Voice& v, float t, float, float pitch) {
-         const float body = std::sin(v.Step(v.phase, Sweep(160.0f, 55.0f, t / 0.12f) * pitch)) * Envelope(t, 0.002f, 0.05f);
+    {0.16f,
+     [](Voice& v, float t, float, float pitch) {
+         const float body =
+             std::sin(v.Step(v.phase, Sweep(160.0f, 55.0f, t / 0.12f) * pitch)) * Envelope(t, 0.002f, 0.05f);
          const float click = v.filter.Process(v.noise.Next(), 3000.0f, v.rate) * Envelope(t, 0.001f, 0.01f);
          return Drive(body * 0.9f + click * 0.8f, 1.5f) * 0.85f;
      }},
     // Punch: a heavier thump, more body and a fist-slap of noise.
-    {0.24f, [](Voice& v, float t, float, float pitch) {
-         const float body = std::sin(v.Step(v.phase, Sweep(120.0f, 42.0f, t / 0.18f) * pitch)) * Envelope(t, 0.003f, 0.08f);
+    {0.24f,
+     [](Voice& v, float t, float, float pitch) {
+         const float body =
+             std::sin(v.Step(v.phase, Sweep(120.0f, 42.0f, t / 0.18f) * pitch)) * Envelope(t, 0.003f, 0.08f);
          const float slap = v.filter.Process(v.noise.Next(), 1800.0f, v.rate) * Envelope(t, 0.001f, 0.025f);
          return Drive(body * 1.1f + slap * 1.2f, 2.5f) * 0.9f;
      }},
     // Whoosh: band-limited noise that swells and fades, the band rising.
-    {0.2f, [](Voice& v, float t, float u, float pitch) {
+    {0.2f,
+     [](Voice& v, float t, float u, float pitch) {
          const float swell = std::sin(std::clamp(u, 0.0f, 1.0f) * 3.14159f);
          const float cutoff = Sweep(500.0f, 2400.0f, u) * pitch;
          const float low = v.filter.Process(v.noise.Next(), cutoff, v.rate);
@@ -113,79 +119,100 @@ constexpr Recipe kRecipes[kSoundKindCount] = {
          return band * swell * swell * 2.2f;
      }},
     // Shot: a falling square "pew" with a noisy crack.
-    {0.16f, [](Voice& v, float t, float, float pitch) {
-         const float tone = Square(v.Step(v.phase, Sweep(1100.0f, 260.0f, t / 0.14f) * pitch)) * Envelope(t, 0.002f, 0.05f);
+    {0.16f,
+     [](Voice& v, float t, float, float pitch) {
+         const float tone =
+             Square(v.Step(v.phase, Sweep(1100.0f, 260.0f, t / 0.14f) * pitch)) * Envelope(t, 0.002f, 0.05f);
          const float crack = v.filter.Process(v.noise.Next(), 5000.0f, v.rate) * Envelope(t, 0.001f, 0.015f);
          return (v.filter2.Process(tone, 3500.0f, v.rate) * 0.45f + crack * 0.6f);
      }},
     // Explosion: a rumble of low-passed noise with a sub-bass drop under it.
-    {0.9f, [](Voice& v, float t, float u, float pitch) {
+    {0.9f,
+     [](Voice& v, float t, float u, float pitch) {
          const float rumble = v.filter.Process(v.noise.Next(), Sweep(2500.0f, 200.0f, u) * pitch, v.rate);
          const float sub = std::sin(v.Step(v.phase, Sweep(70.0f, 28.0f, u) * pitch));
          const float env = Envelope(t, 0.005f, 0.25f);
          return Drive((rumble * 2.2f + sub * 0.7f) * env, 2.0f) * 0.95f;
      }},
     // Dash: a rising rush of air over a rising tone.
-    {0.28f, [](Voice& v, float t, float u, float pitch) {
+    {0.28f,
+     [](Voice& v, float t, float u, float pitch) {
          const float air = v.filter.Process(v.noise.Next(), Sweep(600.0f, 3500.0f, u), v.rate);
          const float tone = std::sin(v.Step(v.phase, Sweep(180.0f, 620.0f, u) * pitch)) * 0.35f;
          const float env = std::sin(std::clamp(u, 0.0f, 1.0f) * 3.14159f) * Envelope(t, 0.01f, 0.2f);
          return (air * 1.3f + tone) * env;
      }},
     // Grapple: a zipping saw that climbs, with a fast flutter.
-    {0.24f, [](Voice& v, float t, float u, float pitch) {
+    {0.24f,
+     [](Voice& v, float t, float u, float pitch) {
          const float zip = Saw(v.Step(v.phase, Sweep(380.0f, 1500.0f, u) * pitch));
          const float flutter = 0.6f + 0.4f * std::sin(v.Step(v.phase2, 45.0f));
          return v.filter.Process(zip, 2800.0f, v.rate) * flutter * Envelope(t, 0.005f, 0.12f) * 0.55f;
      }},
     // Vomit: a wet gurgle, noise bubbling at a low rate over a sagging tone.
-    {0.55f, [](Voice& v, float t, float u, float pitch) {
+    {0.55f,
+     [](Voice& v, float t, float u, float pitch) {
          const float bubble = 0.5f + 0.5f * std::sin(v.Step(v.phase2, 17.0f + 6.0f * u));
          const float goo = v.filter.Process(v.noise.Next(), 900.0f * pitch, v.rate) * bubble;
          const float tone = Saw(v.Step(v.phase, Sweep(190.0f, 85.0f, u) * pitch)) * 0.25f;
-         return Drive((goo * 2.0f + v.filter2.Process(tone, 700.0f, v.rate)) * Envelope(t, 0.02f, 0.3f), 1.8f) * 0.85f;
+         return Drive((goo * 2.0f + v.filter2.Process(tone, 700.0f, v.rate)) * Envelope(t, 0.02f, 0.3f),
+                      1.8f) *
+                0.85f;
      }},
     // Death: a falling groan with a slow wobble.
-    {0.65f, [](Voice& v, float t, float u, float pitch) {
+    {0.65f,
+     [](Voice& v, float t, float u, float pitch) {
          const float wobble = 1.0f + 0.04f * std::sin(v.Step(v.phase2, 7.0f));
          const float groan = Square(v.Step(v.phase, Sweep(230.0f, 65.0f, u) * pitch * wobble));
          return v.filter.Process(groan, Sweep(1800.0f, 400.0f, u), v.rate) * Envelope(t, 0.01f, 0.3f) * 0.6f;
      }},
     // Heal: two soft chimes a fifth apart.
-    {0.45f, [](Voice& v, float t, float, float pitch) {
+    {0.45f,
+     [](Voice& v, float t, float, float pitch) {
          const float first = std::sin(v.Step(v.phase, 660.0f * pitch)) * Envelope(t, 0.004f, 0.12f);
-         const float second = t < 0.08f ? 0.0f : std::sin(v.Step(v.phase2, 990.0f * pitch)) * Envelope(t - 0.08f, 0.004f, 0.15f);
+         const float second =
+             t < 0.08f ? 0.0f
+                       : std::sin(v.Step(v.phase2, 990.0f * pitch)) * Envelope(t - 0.08f, 0.004f, 0.15f);
          return (first + second) * 0.45f;
      }},
     // Berserk: a distorted roar, saw and noise growling together.
-    {0.7f, [](Voice& v, float t, float u, float pitch) {
-         const float growl = Saw(v.Step(v.phase, Lerp(95.0f, 70.0f, u) * pitch * (1.0f + 0.06f * std::sin(v.Step(v.phase2, 23.0f)))));
+    {0.7f,
+     [](Voice& v, float t, float u, float pitch) {
+         const float growl = Saw(v.Step(
+             v.phase, Lerp(95.0f, 70.0f, u) * pitch * (1.0f + 0.06f * std::sin(v.Step(v.phase2, 23.0f)))));
          const float breath = v.filter.Process(v.noise.Next(), 1200.0f, v.rate);
          return Drive((growl * 0.7f + breath * 1.2f) * Envelope(t, 0.04f, 0.35f), 3.0f) * 0.7f;
      }},
     // Spawn: a quick rising pop.
-    {0.09f, [](Voice& v, float t, float, float pitch) {
-         return std::sin(v.Step(v.phase, Sweep(280.0f, 760.0f, t / 0.08f) * pitch)) * Envelope(t, 0.002f, 0.03f) * 0.6f;
+    {0.09f,
+     [](Voice& v, float t, float, float pitch) {
+         return std::sin(v.Step(v.phase, Sweep(280.0f, 760.0f, t / 0.08f) * pitch)) *
+                Envelope(t, 0.002f, 0.03f) * 0.6f;
      }},
     // Win: a bright rising arpeggio.
-    {0.8f, [](Voice& v, float t, float, float pitch) {
+    {0.8f,
+     [](Voice& v, float t, float, float pitch) {
          constexpr float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
          const int step = std::min(static_cast<int>(t / 0.12f), 3);
          const float local = t - static_cast<float>(step) * 0.12f;
          const float tone = std::sin(v.Step(v.phase, notes[step] * pitch)) + 0.3f * Square(v.phase);
-         return v.filter.Process(tone, 3000.0f, v.rate) * Envelope(local, 0.005f, step == 3 ? 0.25f : 0.09f) * 0.45f;
+         return v.filter.Process(tone, 3000.0f, v.rate) * Envelope(local, 0.005f, step == 3 ? 0.25f : 0.09f) *
+                0.45f;
      }},
     // Lose: a sagging minor descent.
-    {0.9f, [](Voice& v, float t, float, float pitch) {
+    {0.9f,
+     [](Voice& v, float t, float, float pitch) {
          constexpr float notes[3] = {392.0f, 311.13f, 261.63f};
          const int step = std::min(static_cast<int>(t / 0.22f), 2);
          const float local = t - static_cast<float>(step) * 0.22f;
          const float bend = step == 2 ? Sweep(1.0f, 0.94f, local / 0.5f) : 1.0f;
          const float tone = Saw(v.Step(v.phase, notes[step] * pitch * bend));
-         return v.filter.Process(tone, 1400.0f, v.rate) * Envelope(local, 0.01f, step == 2 ? 0.3f : 0.12f) * 0.5f;
+         return v.filter.Process(tone, 1400.0f, v.rate) * Envelope(local, 0.01f, step == 2 ? 0.3f : 0.12f) *
+                0.5f;
      }},
     // Click: a short tick.
-    {0.035f, [](Voice& v, float t, float, float pitch) {
+    {0.035f,
+     [](Voice& v, float t, float, float pitch) {
          return std::sin(v.Step(v.phase, 1400.0f * pitch)) * Envelope(t, 0.001f, 0.008f) * 0.5f;
      }},
 };
@@ -193,11 +220,12 @@ constexpr Recipe kRecipes[kSoundKindCount] = {
 // Pitch factors of the takes of a kind: the first is the plain one.
 constexpr float kVariantPitch[SoundBank::kVariants] = {1.0f, 0.93f, 1.07f};
 
-} // namespace
+}  // namespace
 
 SoundClip Synthesize(SoundKind kind, int sampleRate, std::uint32_t variant) {
     if (sampleRate < 8000 || sampleRate > 192000) {
-        throw std::invalid_argument("sample rate must be in [8000, 192000] Hz, got " + std::to_string(sampleRate));
+        throw std::invalid_argument("sample rate must be in [8000, 192000] Hz, got " +
+                                    std::to_string(sampleRate));
     }
     const auto index = static_cast<std::size_t>(kind);
     if (index >= kSoundKindCount) throw std::invalid_argument("unknown sound kind " + std::to_string(index));
@@ -238,4 +266,4 @@ const SoundClip& SoundBank::Get(SoundKind kind, std::uint32_t variant) const {
     return clips_[k * kVariants + variant % kVariants];
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -38,4 +38,4 @@ private:
     std::vector<SoundClip> clips_;  // kind-major
 };
 
-} // namespace Platform
+}  // namespace Platform

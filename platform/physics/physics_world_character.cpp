@@ -223,7 +223,8 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
     // Obstacles: every solid collider and character the capsule could reach during this move.
     const Bounds start = ShapeBounds(c.core);
     const float reach = glm::length(motion) + params.stepOffset + params.skinWidth + 0.01f;
-    GatherAabb(start.min() - Vector3(reach), start.max() + Vector3(reach), moveCandidates);
+    GatherAabb(start.min() - Vector3(reach), start.max() + Vector3(reach), moveCandidates,
+               ~ignored[static_cast<std::size_t>(c.layer)]);
     obstacles.clear();
     for (const Candidate& candidate : moveCandidates) {
         if (candidate.index == index) continue;

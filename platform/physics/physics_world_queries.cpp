@@ -20,23 +20,29 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 // Upper bound for "infinite" query lengths when the world is empty.
 constexpr float kFallbackReach = 1.0e4f;
 
-// Collects the colliders of the leaves a tree query reaches (body proxies are skipped).
+// Collects the colliders of the leaves a tree query reaches whose layer is in the mask (body
+// proxies are skipped). Rejecting by layer here, before the sort, matters in crowds: a search
+// for the few enemies around a zombie reaches mostly other zombies.
 class LeafGatherer final : public btDbvt::ICollide {
 public:
-    LeafGatherer(std::vector<Candidate>& out, const std::vector<ColliderRecord>& colliders)
-        : out_(out), colliders_(colliders) {}
+    LeafGatherer(std::vector<Candidate>& out, const std::vector<ColliderRecord>& colliders,
+                 std::uint32_t layerMask)
+        : out_(out), colliders_(colliders), layerMask_(layerMask) {}
 
     void Process(const btDbvtNode* leaf) override {
         const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object->getUserIndex2() != kColliderObject) return;
         const auto index = static_cast<std::uint32_t>(object->getUserIndex());
-        out_.push_back({colliders_[index].sequence, index});
+        const ColliderRecord& c = colliders_[index];
+        if ((layerMask_ & (1u << static_cast<unsigned>(c.layer))) == 0) return;
+        out_.push_back({c.sequence, index});
     }
 
 private:
     std::vector<Candidate>& out_;
     const std::vector<ColliderRecord>& colliders_;
+    std::uint32_t layerMask_;
 };
 
 bool BySequence(const Candidate& a, const Candidate& b) { return a.sequence < b.sequence; }
@@ -47,9 +53,9 @@ bool BySequence(const Candidate& a, const Candidate& b) { return a.sequence < b.
 // traversal stack on every call. These walk its two trees (moving and settled proxies) with
 // stacks that persist between queries.
 void PhysicsWorld::Impl::GatherAabb(const Vector3& min, const Vector3& max,
-                                    std::vector<Candidate>& out) const {
+                                    std::vector<Candidate>& out, std::uint32_t layerMask) const {
     out.clear();
-    LeafGatherer gatherer(out, colliders);
+    LeafGatherer gatherer(out, colliders, layerMask);
     const btDbvtVolume volume = btDbvtVolume::FromMM(ToBt(min), ToBt(max));
     for (const btDbvt& tree : broadphase->m_sets) {
         tree.collideTVNoStackAlloc(tree.m_root, volume, treeStack, gatherer);
@@ -58,11 +64,11 @@ void PhysicsWorld::Impl::GatherAabb(const Vector3& min, const Vector3& max,
 }
 
 void PhysicsWorld::Impl::GatherRay(const Vector3& from, const Vector3& to, float radius,
-                                   std::vector<Candidate>& out) const {
+                                   std::vector<Candidate>& out, std::uint32_t layerMask) const {
     out.clear();
     const Vector3 grow(radius);
     if (glm::length(to - from) <= 1e-6f) {
-        GatherAabb(glm::min(from, to) - grow, glm::max(from, to) + grow, out);
+        GatherAabb(glm::min(from, to) - grow, glm::max(from, to) + grow, out, layerMask);
         return;
     }
     const btVector3 start = ToBt(from);
@@ -75,7 +81,7 @@ void PhysicsWorld::Impl::GatherRay(const Vector3& from, const Vector3& to, float
         inverse[i] = direction[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[i];
         signs[i] = inverse[i] < 0.0f ? 1u : 0u;
     }
-    LeafGatherer gatherer(out, colliders);
+    LeafGatherer gatherer(out, colliders, layerMask);
     for (const btDbvt& tree : broadphase->m_sets) {
         tree.rayTestInternal(tree.m_root, start, ToBt(to), inverse, signs, length, ToBt(-grow),
                              ToBt(grow), treeStack, gatherer);
@@ -107,7 +113,7 @@ void PhysicsWorld::Impl::CastAll(const Vector3& origin, float radius, const Vect
     const Vector3 dir = direction / length;
     const float reach = ClampDistance(origin, maxDistance);
 
-    GatherRay(origin, origin + dir * reach, radius, scratchCandidates);
+    GatherRay(origin, origin + dir * reach, radius, scratchCandidates, filter.layerMask);
     scratchOrdered.clear();
     for (const Candidate& candidate : scratchCandidates) {
         const ColliderRecord& c = colliders[candidate.index];
@@ -140,7 +146,7 @@ void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, const Quer
     const Impl& impl = *impl_;
     if (!Finite(center) || !std::isfinite(radius) || radius < 0.0f) return;
     const Core probe = Core::Sphere(center, radius);
-    impl.GatherAabb(center - Vector3(radius), center + Vector3(radius), impl.scratchCandidates);
+    impl.GatherAabb(center - Vector3(radius), center + Vector3(radius), impl.scratchCandidates, filter.layerMask);
     for (const Candidate& candidate : impl.scratchCandidates) {
         const ColliderRecord& c = impl.colliders[candidate.index];
         if (impl.PassesFilter(c, filter) && Overlap(probe, c.core)) out.push_back(impl.HandleOf(candidate.index));
@@ -153,7 +159,7 @@ std::size_t PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
     const Impl& impl = *impl_;
     if (!Finite(center) || !std::isfinite(radius) || radius < 0.0f) return 0;
     const Core probe = Core::Sphere(center, radius);
-    impl.GatherAabb(center - Vector3(radius), center + Vector3(radius), impl.scratchCandidates);
+    impl.GatherAabb(center - Vector3(radius), center + Vector3(radius), impl.scratchCandidates, filter.layerMask);
     std::size_t count = 0;
     for (const Candidate& candidate : impl.scratchCandidates) {
         if (count == out.size()) break;

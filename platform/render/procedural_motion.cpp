@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace Platform {
@@ -16,7 +15,7 @@ float EaseOut(float t) {
     return 1.0f - (1.0f - c) * (1.0f - c);
 }
 
-} // namespace
+}  // namespace
 
 glm::mat4 Pose::Matrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), offset);
@@ -63,9 +62,10 @@ Pose ProceduralMotion::Evaluate(const MotionInput& in) {
         const float hop = Bump(t / 0.6f);
         const float squash = Bump((t - 0.55f) / 0.45f);
         pose.offset.y += 0.35f * hop;
-        pose.scale = Vector3(1.0f + 0.18f * squash, 1.0f - 0.22f * squash + 0.08f * hop, 1.0f + 0.18f * squash);
+        pose.scale =
+            Vector3(1.0f + 0.18f * squash, 1.0f - 0.22f * squash + 0.08f * hop, 1.0f + 0.18f * squash);
     }
     return pose;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -29,10 +29,10 @@ struct MotionInput {
 };
 
 struct Pose {
-    Vector3 offset {0.0f, 0.0f, 0.0f};  // in the figure's own axes (+z forward)
-    float leanDegrees = 0.0f;           // about the figure's right axis; positive leans forward
-    float rollDegrees = 0.0f;           // about its forward axis
-    Vector3 scale {1.0f, 1.0f, 1.0f};
+    Vector3 offset{0.0f, 0.0f, 0.0f};  // in the figure's own axes (+z forward)
+    float leanDegrees = 0.0f;          // about the figure's right axis; positive leans forward
+    float rollDegrees = 0.0f;          // about its forward axis
+    Vector3 scale{1.0f, 1.0f, 1.0f};
 
     // The pose as a matrix in the figure's space (feet at the origin).
     glm::mat4 Matrix() const;
@@ -50,4 +50,4 @@ public:
     static Pose Evaluate(const MotionInput& input);
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -15,9 +15,11 @@ DebugOptionsProvider& DefaultProvider() {
     return provider;
 }
 
-} // namespace
+}  // namespace
 
-void SetDefaultDebugOptionsProvider(DebugOptionsProvider provider) { DefaultProvider() = std::move(provider); }
+void SetDefaultDebugOptionsProvider(DebugOptionsProvider provider) {
+    DefaultProvider() = std::move(provider);
+}
 
 const DebugOptionsProvider& DefaultDebugOptionsProvider() { return DefaultProvider(); }
 
@@ -122,16 +124,18 @@ int DebugPanel::Current(const std::string& name) {
 void DebugPanel::Draw(float scale) {
     if (!open_) return;
     const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, 40.0f * scale), ImGuiCond_Appearing, ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, 40.0f * scale), ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(std::min(io.DisplaySize.x - 16.0f * scale, 340.0f * scale), 0.0f),
                              ImGuiCond_Appearing);
     ImGui::SetNextWindowBgAlpha(0.92f);
     bool keepOpen = true;
-    if (ImGui::Begin("Debug options", &keepOpen, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
+    if (ImGui::Begin("Debug options", &keepOpen,
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
         Options();
         if (options_.empty()) ImGui::TextDisabled("No debug options in this build.");
         // Groups in the order their first option appears; the general group first.
-        std::vector<std::string> categories {""};
+        std::vector<std::string> categories{""};
         for (const DebugOption& option : options_) {
             if (std::find(categories.begin(), categories.end(), option.category) == categories.end()) {
                 categories.push_back(option.category);
@@ -157,9 +161,10 @@ void DebugPanel::Draw(float scale) {
                     if (ImGui::Button(option.name.c_str(), ImVec2(-1.0f, 0.0f))) pending = option.name;
                 } else {
                     const int current = current_[index];
-                    const char* preview = current >= 0 && static_cast<std::size_t>(current) < option.choices.size()
-                                              ? option.choices[static_cast<std::size_t>(current)].c_str()
-                                              : "-";
+                    const char* preview =
+                        current >= 0 && static_cast<std::size_t>(current) < option.choices.size()
+                            ? option.choices[static_cast<std::size_t>(current)].c_str()
+                            : "-";
                     ImGui::SetNextItemWidth(-ImGui::CalcTextSize(option.name.c_str()).x - 12.0f * scale);
                     if (ImGui::BeginCombo(option.name.c_str(), preview)) {
                         for (std::size_t i = 0; i < option.choices.size(); ++i) {
@@ -200,4 +205,4 @@ void DebugPanel::Draw(float scale) {
     if (!keepOpen) open_ = false;
 }
 
-} // namespace Platform
+}  // namespace Platform

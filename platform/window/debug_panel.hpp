@@ -74,4 +74,4 @@ private:
     std::string message_;
 };
 
-} // namespace Platform
+}  // namespace Platform

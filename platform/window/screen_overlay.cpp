@@ -43,14 +43,15 @@ std::size_t CountCharacters(std::string_view text) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 void SplitTextLines(std::string_view display, std::vector<TextLine>& out) {
     std::size_t character = 0;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = display.find('\n', start);
-        const std::string_view line = display.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view line =
+            display.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         const std::size_t count = CountCharacters(line);
         out.push_back({line, character, count});
         character += count + 1;  // the line break is a character of the display text
@@ -75,9 +76,11 @@ std::size_t ByteOfCharacter(std::string_view text, std::size_t character) {
 namespace {
 
 ImU32 ToU32(const Color& c, float alphaScale = 1.0f) {
-    auto channel = [](float v) { return static_cast<ImU32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    return channel(c.r) << IM_COL32_R_SHIFT | channel(c.g) << IM_COL32_G_SHIFT | channel(c.b) << IM_COL32_B_SHIFT |
-           channel(c.a * alphaScale) << IM_COL32_A_SHIFT;
+    auto channel = [](float v) {
+        return static_cast<ImU32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return channel(c.r) << IM_COL32_R_SHIFT | channel(c.g) << IM_COL32_G_SHIFT |
+           channel(c.b) << IM_COL32_B_SHIFT | channel(c.a * alphaScale) << IM_COL32_A_SHIFT;
 }
 
 Color Shade(const Color& c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
@@ -85,10 +88,10 @@ Color Mix(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-constexpr Color kLinkColor {0.45f, 0.80f, 1.0f, 1.0f};
-constexpr Color kButtonColor {0.36f, 0.74f, 0.29f, 1.0f};
-constexpr Color kTrackColor {0.08f, 0.09f, 0.10f, 0.85f};
-constexpr Color kShadow {0.0f, 0.0f, 0.0f, 0.55f};
+constexpr Color kLinkColor{0.45f, 0.80f, 1.0f, 1.0f};
+constexpr Color kButtonColor{0.36f, 0.74f, 0.29f, 1.0f};
+constexpr Color kTrackColor{0.08f, 0.09f, 0.10f, 0.85f};
+constexpr Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};
 
 struct PointRect {
     ImVec2 min;
@@ -111,22 +114,24 @@ void DrawBar(ImDrawList& list, const PointRect& r, float fill, const Color& fill
     const float f = std::clamp(fill, 0.0f, 1.0f);
     if (f <= 0.0f) return;
     const float inset = std::max(1.0f, std::min(r.height() * 0.12f, 4.0f));
-    const ImVec2 min {r.min.x + inset, r.min.y + inset};
-    const ImVec2 max {min.x + (r.width() - 2.0f * inset) * f, r.max.y - inset};
+    const ImVec2 min{r.min.x + inset, r.min.y + inset};
+    const ImVec2 max{min.x + (r.width() - 2.0f * inset) * f, r.max.y - inset};
     if (max.x - min.x < 1.0f) return;
     const float inner = std::min(rounding, (max.x - min.x) * 0.5f);
     list.AddRectFilled(min, max, ToU32(fillColor), inner);
     // A soft highlight on the upper half gives a bar some depth (panels stay flat).
     if (r.height() <= std::min(r.width() * 0.3f, 60.0f)) {
-        list.AddRectFilled(min, {max.x, min.y + (max.y - min.y) * 0.45f}, ToU32({1.0f, 1.0f, 1.0f, 0.18f}), inner,
-                           ImDrawFlags_RoundCornersTop);
+        list.AddRectFilled(min, {max.x, min.y + (max.y - min.y) * 0.45f}, ToU32({1.0f, 1.0f, 1.0f, 0.18f}),
+                           inner, ImDrawFlags_RoundCornersTop);
     }
 }
 
-void DrawShadowedText(ImDrawList& list, ImFont* font, float size, ImVec2 at, const Color& color, std::string_view text) {
+void DrawShadowedText(ImDrawList& list, ImFont* font, float size, ImVec2 at, const Color& color,
+                      std::string_view text) {
     if (text.empty()) return;
     const float drop = std::max(1.0f, size * 0.06f);
-    list.AddText(font, size, {at.x + drop, at.y + drop}, ToU32(kShadow, color.a), text.data(), text.data() + text.size());
+    list.AddText(font, size, {at.x + drop, at.y + drop}, ToU32(kShadow, color.a), text.data(),
+                 text.data() + text.size());
     list.AddText(font, size, at, ToU32(color), text.data(), text.data() + text.size());
 }
 
@@ -137,7 +142,7 @@ void DrawLabel(ImDrawList& list, const TextLabel& label, const OverlayTransform&
     lines.clear();
     SplitTextLines(display, lines);
     const ScreenRect rect = label.ScreenRectangle();
-    const float advance = label.fontSize * TextLabel::kCharacterAdvance;    // screen units
+    const float advance = label.fontSize * TextLabel::kCharacterAdvance;  // screen units
     const float lineHeight = label.fontSize * TextLabel::kLineHeight;
     // The font size at which the font's characters are exactly `advance` wide.
     const float fontPoints = t.Length(advance) / std::max(fonts.textAdvanceRatio, 0.1f);
@@ -168,13 +173,14 @@ void DrawLabel(ImDrawList& list, const TextLabel& label, const OverlayTransform&
             const std::size_t from = ByteOfCharacter(line.text, at);
             const std::size_t to = ByteOfCharacter(line.text, runEnd);
             const Vector2 origin = t.ToPoints({left + static_cast<float>(at) * advance, top});
-            const ImVec2 pos {origin.x, origin.y + lineOffset};
+            const ImVec2 pos{origin.x, origin.y + lineOffset};
             const Color colour = link != nullptr ? kLinkColor : label.color;
             DrawShadowedText(list, fonts.text, fontPoints, pos, colour, line.text.substr(from, to - from));
             if (link != nullptr) {
                 const float underline = pos.y + fontPoints * 1.02f;
                 const float x1 = t.ToPoints({left + static_cast<float>(runEnd) * advance, top}).x;
-                list.AddLine({pos.x, underline}, {x1, underline}, ToU32(kLinkColor), std::max(1.0f, fontPoints * 0.06f));
+                list.AddLine({pos.x, underline}, {x1, underline}, ToU32(kLinkColor),
+                             std::max(1.0f, fontPoints * 0.06f));
             }
             at = std::max(runEnd, at + 1);
         }
@@ -189,11 +195,12 @@ bool FingerDownInside(const ScreenRect& rect) {
     return false;
 }
 
-void DrawButton(ImDrawList& list, const Button& button, const OverlayTransform& t, const OverlayFonts& fonts) {
+void DrawButton(ImDrawList& list, const Button& button, const OverlayTransform& t,
+                const OverlayFonts& fonts) {
     const ScreenRect rect = button.ScreenRectangle();
     PointRect r = ToPoints(rect, t);
     const bool pressed = button.interactable && FingerDownInside(rect);
-    Color base = button.interactable ? kButtonColor : Color {0.42f, 0.44f, 0.46f, 1.0f};
+    Color base = button.interactable ? kButtonColor : Color{0.42f, 0.44f, 0.46f, 1.0f};
     if (pressed) {
         // Pressed: a shade darker and sunk a little, so a touch feels taken.
         base = Shade(base, 0.8f);
@@ -202,10 +209,11 @@ void DrawButton(ImDrawList& list, const Button& button, const OverlayTransform& 
     }
     const float rounding = std::min(r.height() * 0.35f, 22.0f);
     const float depth = pressed ? 2.0f : std::max(3.0f, r.height() * 0.07f);
-    list.AddRectFilled({r.min.x, r.min.y + depth}, {r.max.x, r.max.y + depth}, ToU32(Shade(base, 0.55f)), rounding);
+    list.AddRectFilled({r.min.x, r.min.y + depth}, {r.max.x, r.max.y + depth}, ToU32(Shade(base, 0.55f)),
+                       rounding);
     list.AddRectFilled(r.min, r.max, ToU32(base), rounding);
-    list.AddRectFilled(r.min, {r.max.x, r.min.y + r.height() * 0.5f}, ToU32(Mix(base, Color::White(), 0.18f)), rounding,
-                       ImDrawFlags_RoundCornersTop);
+    list.AddRectFilled(r.min, {r.max.x, r.min.y + r.height() * 0.5f}, ToU32(Mix(base, Color::White(), 0.18f)),
+                       rounding, ImDrawFlags_RoundCornersTop);
     list.AddRect(r.min, r.max, ToU32({1.0f, 1.0f, 1.0f, 0.35f}), rounding, 0, 1.5f);
     if (button.label.empty()) return;
     // The label fills about half the button's height, narrower when it is long.
@@ -213,7 +221,7 @@ void DrawButton(ImDrawList& list, const Button& button, const OverlayTransform& 
     const ImVec2 measured = fonts.label->CalcTextSizeA(size, FLT_MAX, 0.0f, button.label.c_str());
     if (measured.x > r.width() * 0.86f) size *= r.width() * 0.86f / measured.x;
     const ImVec2 text = fonts.label->CalcTextSizeA(size, FLT_MAX, 0.0f, button.label.c_str());
-    const ImVec2 at {(r.min.x + r.max.x - text.x) * 0.5f, (r.min.y + r.max.y - text.y) * 0.5f};
+    const ImVec2 at{(r.min.x + r.max.x - text.x) * 0.5f, (r.min.y + r.max.y - text.y) * 0.5f};
     DrawShadowedText(list, fonts.label, size, at, Color::White(), button.label);
 }
 
@@ -225,9 +233,10 @@ void DrawSlider(ImDrawList& list, const Slider& slider, const OverlayTransform& 
     const float left = r.min.x + knob;
     const float right = r.max.x - knob;
     const float x = left + (right - left) * slider.NormalizedValue();
-    list.AddRectFilled({left - trackHalf, midY - trackHalf}, {right + trackHalf, midY + trackHalf}, ToU32(kTrackColor),
+    list.AddRectFilled({left - trackHalf, midY - trackHalf}, {right + trackHalf, midY + trackHalf},
+                       ToU32(kTrackColor), trackHalf);
+    list.AddRectFilled({left - trackHalf, midY - trackHalf}, {x, midY + trackHalf}, ToU32(kButtonColor),
                        trackHalf);
-    list.AddRectFilled({left - trackHalf, midY - trackHalf}, {x, midY + trackHalf}, ToU32(kButtonColor), trackHalf);
     const float range = slider.maxValue() - slider.minValue();
     if (slider.wholeNumbers() && range >= 1.0f && range <= 20.0f) {
         const int steps = static_cast<int>(std::lround(range));
@@ -236,7 +245,7 @@ void DrawSlider(ImDrawList& list, const Slider& slider, const OverlayTransform& 
             list.AddCircleFilled({tx, midY}, trackHalf * 0.45f, ToU32({1.0f, 1.0f, 1.0f, 0.5f}));
         }
     }
-    const Color knobColor = slider.interactable ? Color::White() : Color {0.7f, 0.7f, 0.7f, 1.0f};
+    const Color knobColor = slider.interactable ? Color::White() : Color{0.7f, 0.7f, 0.7f, 1.0f};
     list.AddCircleFilled({x, midY + 2.0f}, knob, ToU32(kShadow), 32);
     list.AddCircleFilled({x, midY}, knob * (slider.IsDragged() ? 1.1f : 1.0f), ToU32(knobColor), 32);
     list.AddCircle({x, midY}, knob * 0.55f, ToU32(kButtonColor), 32, std::max(2.0f, knob * 0.15f));
@@ -266,9 +275,10 @@ void DrawJoystick(ImDrawList& list, const Joystick& stick, const OverlayTransfor
     list.AddCircleFilled({k.x, k.y}, t.Length(range * 0.45f), ToU32({0.95f, 0.97f, 1.0f, 0.85f * alpha}), 32);
 }
 
-} // namespace
+}  // namespace
 
-void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTransform& t, const OverlayFonts& fonts) {
+void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTransform& t,
+                         const OverlayFonts& fonts) {
     drawn_ = 0;
     const TypeInfo* buttonType = &TypeRegistry::Of<Button>();
     const TypeInfo* sliderType = &TypeRegistry::Of<Slider>();
@@ -298,8 +308,8 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
     const Joystick* stick = nullptr;
     for (Component* component : world.components()) {
         const TypeInfo* type = &component->type();
-        if (type != buttonType && type != sliderType && type != labelType && type != fillType && type != barType &&
-            type != &stickType && !type->IsA(stickType)) {
+        if (type != buttonType && type != sliderType && type != labelType && type != fillType &&
+            type != barType && type != &stickType && !type->IsA(stickType)) {
             continue;
         }
         if (!component->isActiveAndEnabled()) continue;
@@ -313,12 +323,14 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
             const auto& fill = static_cast<const FillImage&>(*component);
             // A fill image that a health bar drives is drawn as that bar, below.
             if (fill.GetComponent<HealthBar>() != nullptr) continue;
-            DrawBar(list, ToPoints(fill.ScreenRectangle(), t), fill.FillAmount(), fill.color, fill.backgroundColor);
+            DrawBar(list, ToPoints(fill.ScreenRectangle(), t), fill.FillAmount(), fill.color,
+                    fill.backgroundColor);
         } else if (type == barType) {
             const auto& bar = static_cast<const HealthBar&>(*component);
             const Widget* place = bar.GetComponent<Widget>();
             if (place == nullptr || !place->IsShown() || !bar.IsShown()) continue;
-            DrawBar(list, ToPoints(place->ScreenRectangle(), t), bar.Fraction(), bar.fillColor, bar.backgroundColor);
+            DrawBar(list, ToPoints(place->ScreenRectangle(), t), bar.Fraction(), bar.fillColor,
+                    bar.backgroundColor);
         } else if (type == buttonType) {
             const auto& button = static_cast<const Button&>(*component);
             DrawButton(list, button, t, fonts);
@@ -341,4 +353,4 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
     }
 }
 
-} // namespace Platform
+}  // namespace Platform

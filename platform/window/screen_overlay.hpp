@@ -31,8 +31,8 @@ namespace Platform {
 class World;
 
 struct OverlayTransform {
-    Vector2 screenSize {1080.0f, 1920.0f};  // screen units
-    Vector2 pointSize {540.0f, 960.0f};     // ImGui display size in points
+    Vector2 screenSize{1080.0f, 1920.0f};  // screen units
+    Vector2 pointSize{540.0f, 960.0f};     // ImGui display size in points
 
     // A point in screen units (bottom-left origin) in points (top-left origin).
     Vector2 ToPoints(Vector2 screen) const;
@@ -52,15 +52,16 @@ void SplitTextLines(std::string_view display, std::vector<TextLine>& out);
 std::size_t ByteOfCharacter(std::string_view text, std::size_t character);
 
 struct OverlayFonts {
-    ImFont* text = nullptr;    // equally wide characters
-    ImFont* label = nullptr;   // button labels
+    ImFont* text = nullptr;   // equally wide characters
+    ImFont* label = nullptr;  // button labels
     float textAdvanceRatio = 0.55f;
 };
 
 class ScreenOverlay {
 public:
     // Draws into `list` (the background list: under the debug panel, over the 3D frame).
-    void Draw(const World& world, ImDrawList& list, const OverlayTransform& transform, const OverlayFonts& fonts);
+    void Draw(const World& world, ImDrawList& list, const OverlayTransform& transform,
+              const OverlayFonts& fonts);
     // Number of widgets drawn by the last Draw (tests, the stats line).
     int drawnWidgets() const { return drawn_; }
     // Forgets per-widget state (scene change).
@@ -72,4 +73,4 @@ private:
     int drawn_ = 0;
 };
 
-} // namespace Platform
+}  // namespace Platform

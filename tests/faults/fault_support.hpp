@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/dev_log.hpp"
+#include "framework/log/dev_log.hpp"
 #include "framework/serialization/aes_encryption.hpp"
 #include "framework/serialization/i_save_data_handler.hpp"
 #include "framework/serialization/save_data_wrapper.hpp"

@@ -138,14 +138,16 @@ struct PhysicsWorld::Impl {
     void Detach(PhysicsDetail::ColliderRecord& c, std::uint32_t colliderIndex);
 
     // --- Broadphase helpers ------------------------------------------------------------------
-    // Colliders whose broadphase boxes touch [min, max], in creation order (`out` replaced).
-    // Body proxies are skipped.
+    // Colliders on the layers of `layerMask` whose broadphase boxes touch [min, max], in
+    // creation order (`out` replaced). Body proxies are skipped.
     void GatherAabb(const Vector3& min, const Vector3& max,
-                    std::vector<PhysicsDetail::Candidate>& out) const;
-    // Colliders whose boxes, grown by `radius`, the segment from `from` to `to` crosses (in the
-    // trees' order).
+                    std::vector<PhysicsDetail::Candidate>& out,
+                    std::uint32_t layerMask = 0xFFFFFFFFu) const;
+    // Colliders on the layers of `layerMask` whose boxes, grown by `radius`, the segment from
+    // `from` to `to` crosses (in the trees' order).
     void GatherRay(const Vector3& from, const Vector3& to, float radius,
-                   std::vector<PhysicsDetail::Candidate>& out) const;
+                   std::vector<PhysicsDetail::Candidate>& out,
+                   std::uint32_t layerMask = 0xFFFFFFFFu) const;
     float ClampDistance(const Vector3& origin, float maxDistance) const;
 
     // --- Triggers ----------------------------------------------------------------------------

@@ -2,27 +2,30 @@
 // would deliver them) press the consent popup's button on a first start and drag the on-screen
 // joystick in the first level, and the leader walks the way the stick points.
 
-#include <gtest/gtest.h>
+#include "platform/input/input.hpp"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "game/actors/player_character.hpp"
+#include "game/actors/zombie.hpp"
 #include "game/level/level_controller.hpp"
 #include "game/level/ui.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
-#include "platform/input/input.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/slider.hpp"
+#include "platform/window/debug_panel.hpp"
 #include "platform/window/run_windowed.hpp"
 #include "tests/app/windowed_screens/png_checks.hpp"
 
@@ -32,7 +35,7 @@ constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
 
 void PushMouse(Uint32 type, float x, float y) {
-    SDL_Event event {};
+    SDL_Event event{};
     event.type = type;
     if (type == SDL_MOUSEMOTION) {
         event.motion.x = static_cast<Sint32>(x);
@@ -80,9 +83,9 @@ TEST(WindowedInput, PushedEventsAcceptConsentAndDragTheJoystickToWalk) {
     std::int64_t stepFrame = 0;
     bool pressedConsent = false;
     int levelIndex = -1;
-    Platform::Vector3 start {};
-    Platform::Vector3 end {};
-    Platform::Vector2 grab {};
+    Platform::Vector3 start{};
+    Platform::Vector3 end{};
+    Platform::Vector2 grab{};
 
     Platform::WindowedRunOptions options;
     options.window.title = "windowed input test";
@@ -122,7 +125,8 @@ TEST(WindowedInput, PushedEventsAcceptConsentAndDragTheJoystickToWalk) {
                     // Let the level settle (carried zombies spawn, the camera lands).
                     if (frame - stepFrame >= 30) {
                         start = player->transform().position();
-                        grab = {kWindowWidth * 0.5f, kWindowHeight * 0.82f};  // the lower screen: the stick's area
+                        grab = {kWindowWidth * 0.5f,
+                                kWindowHeight * 0.82f};  // the lower screen: the stick's area
                         PushMouse(SDL_MOUSEMOTION, grab.x, grab.y);
                         PushMouse(SDL_MOUSEBUTTONDOWN, grab.x, grab.y);
                         step = Step::Drag;
@@ -218,8 +222,8 @@ TEST(WindowedInput, TheWinScreensSliderDragsAndItsButtonLeadsOn) {
     std::int64_t at = 0;
     float dragged = -1.0f;
     float maximum = -1.0f;
-    Platform::Vector2 from {};
-    Platform::Vector2 to {};
+    Platform::Vector2 from{};
+    Platform::Vector2 to{};
     const Session win = RunScript(1, "win_screen", [&](Platform::Engine&, std::int64_t frame) {
         Game::LevelController* level = Platform::FindObjectOfType<Game::LevelController>();
         Game::UI* ui = SceneUi();
@@ -237,7 +241,8 @@ TEST(WindowedInput, TheWinScreensSliderDragsAndItsButtonLeadsOn) {
             case 1:
                 if (frame - at < 20 || slider == nullptr || !slider->IsShown()) return frame - at < 120;
                 maximum = slider->maxValue();
-                from = ToWindow({slider->ScreenRectangle().min.x + 10.0f, slider->ScreenRectangle().center().y});
+                from =
+                    ToWindow({slider->ScreenRectangle().min.x + 10.0f, slider->ScreenRectangle().center().y});
                 to = ToWindow({slider->ScreenRectangle().max.x - 2.0f, slider->ScreenRectangle().center().y});
                 PushMouse(SDL_MOUSEMOTION, from.x, from.y);
                 PushMouse(SDL_MOUSEBUTTONDOWN, from.x, from.y);
@@ -260,7 +265,8 @@ TEST(WindowedInput, TheWinScreensSliderDragsAndItsButtonLeadsOn) {
                 return false;
         }
     });
-    if (win.code == 1 && !std::filesystem::exists(win.screenshot)) GTEST_SKIP() << "no window could open here";
+    if (win.code == 1 && !std::filesystem::exists(win.screenshot))
+        GTEST_SKIP() << "no window could open here";
     ASSERT_EQ(win.code, 0);
     ASSERT_EQ(step, 3) << "the win screen's slider never showed";
     EXPECT_GE(maximum, 2.0f) << "the spawned zombies are there to consume";
@@ -313,7 +319,8 @@ TEST(WindowedInput, TheLossScreensButtonRestartsTheLevel) {
         shown = retry != nullptr && retry->IsShown();
         return frame < 50;
     });
-    if (loss.code == 1 && !std::filesystem::exists(loss.screenshot)) GTEST_SKIP() << "no window could open here";
+    if (loss.code == 1 && !std::filesystem::exists(loss.screenshot))
+        GTEST_SKIP() << "no window could open here";
     ASSERT_EQ(loss.code, 0);
     EXPECT_TRUE(shown);
     const Screens::Png image = Screens::LoadPng(loss.screenshot);
@@ -357,4 +364,64 @@ TEST(WindowedInput, TheLossScreensButtonRestartsTheLevel) {
     EXPECT_EQ(restarted, 1) << "the same level loads again";
 }
 
-} // namespace
+void PushKey(Uint32 type, SDL_Scancode scancode) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.scancode = scancode;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+TEST(WindowedInput, TheDebugPanelListsTheGamesOptionsThroughReflectionAndRunsThem) {
+    // The executable's provider (linked in here from app/) finds the options by name.
+    const Platform::DebugOptionsProvider& provider = Platform::DefaultDebugOptionsProvider();
+    ASSERT_TRUE(provider) << "no debug options provider registered";
+    int spawned = -1;
+    int zombiesBefore = -1;
+    Game::PlayerCharacter::AbilityType equipped = Game::PlayerCharacter::AbilityType::None;
+    const Session panel = RunScript(1, "debug_panel", [&](Platform::Engine&, std::int64_t frame) {
+        auto* player = Platform::FindObjectOfType<Game::PlayerCharacter>();
+        if (player == nullptr) return frame < 120;
+        if (frame == 10) PushKey(SDL_KEYDOWN, SDL_SCANCODE_GRAVE);  // opens the panel
+        if (frame == 11) PushKey(SDL_KEYUP, SDL_SCANCODE_GRAVE);
+        if (frame == 20) {
+            Platform::DebugPanel driver;  // the same options a panel lists
+            zombiesBefore = static_cast<int>(Platform::FindObjectsOfType<Game::Zombie>().size());
+            EXPECT_TRUE(driver.Run("SpawnZombie")) << driver.lastError();
+            EXPECT_TRUE(driver.Choose("Ability1", 2)) << driver.lastError();  // Dash
+        }
+        if (frame == 40) {
+            spawned = static_cast<int>(Platform::FindObjectsOfType<Game::Zombie>().size()) - zombiesBefore;
+            equipped = player->GetAbilityType(0);
+            return false;
+        }
+        return true;
+    });
+    if (panel.code == 1 && !std::filesystem::exists(panel.screenshot))
+        GTEST_SKIP() << "no window could open here";
+    ASSERT_EQ(panel.code, 0);
+
+    Platform::DebugPanel listing;
+    std::vector<std::string> names;
+    for (const Platform::DebugOption& option : listing.Options()) names.push_back(option.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"NextLevel", "RestartLevel", "SpawnZombie", "Ability1", "Ability2"}));
+    ASSERT_EQ(listing.Options().size(), 5U);
+    EXPECT_EQ(listing.Options()[3].category, "Abilities");
+    EXPECT_EQ(listing.Options()[3].choices,
+              (std::vector<std::string>{"None", "Bite", "Dash", "Grapple", "Vomit", "Punch"}));
+    EXPECT_EQ(spawned, 1);
+    EXPECT_EQ(equipped, Game::PlayerCharacter::AbilityType::Dash);
+
+    // The panel itself, open over the level: a dark window with blue buttons at the top.
+    const Screens::Png image = Screens::LoadPng(panel.screenshot);
+    ASSERT_GT(image.width, 0);
+    EXPECT_GT(Screens::ShareWhere(image, 0.15, 0.08, 0.85, 0.26,
+                                  [](const Screens::Rgb& c) {
+                                      return c.r + c.g + c.b < 120 || (c.b > c.r + 30 && c.b > 80);
+                                  }),
+              0.6)
+        << "no panel";
+}
+
+}  // namespace

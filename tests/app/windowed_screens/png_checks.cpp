@@ -13,7 +13,8 @@ Rgb Png::AtPixel(int x, int y) const {
     if (width == 0 || height == 0) return {};
     x = std::clamp(x, 0, width - 1);
     y = std::clamp(y, 0, height - 1);
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
 }
 
@@ -35,7 +36,9 @@ Png LoadPng(const std::filesystem::path& path) {
     return image;
 }
 
-int Difference(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+int Difference(const Rgb& a, const Rgb& b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 std::string Describe(const Rgb& c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
@@ -43,7 +46,7 @@ std::string Describe(const Rgb& c) {
 
 namespace {
 int Quantise(const Rgb& c) { return ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3); }
-} // namespace
+}  // namespace
 
 int DistinctColours(const Png& image) {
     std::set<int> colours;
@@ -76,7 +79,8 @@ Rgb DominantColour(const Png& image, double x0, double y0, double x1, double y1)
 
 double ShareDifferent(const Png& image, double x0, double y0, double x1, double y1, const Rgb& reference,
                       int threshold) {
-    return ShareWhere(image, x0, y0, x1, y1, [&](const Rgb& c) { return Difference(c, reference) > threshold; });
+    return ShareWhere(image, x0, y0, x1, y1,
+                      [&](const Rgb& c) { return Difference(c, reference) > threshold; });
 }
 
-} // namespace Screens
+}  // namespace Screens

@@ -54,4 +54,4 @@ double ShareWhere(const Png& image, double x0, double y0, double x1, double y1, 
     return total > 0 ? static_cast<double>(hits) / total : 0.0;
 }
 
-} // namespace Screens
+}  // namespace Screens

@@ -2,7 +2,6 @@
 // and a level, each ending in a screenshot that is then looked at where things must be.
 
 #include <gtest/gtest.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -43,8 +42,8 @@ Png Shoot(const std::string& name, const std::string& scene, int frames) {
     const std::filesystem::path shot = Output(name + ".png");
     std::filesystem::remove_all(data);
     std::filesystem::remove(shot);
-    const int code = RunGame({"--scene", scene, "--frames", std::to_string(frames), "--screenshot", shot.string(),
-                              "--data-dir", data.string(), "--mute"});
+    const int code = RunGame({"--scene", scene, "--frames", std::to_string(frames), "--screenshot",
+                              shot.string(), "--data-dir", data.string(), "--mute"});
     EXPECT_EQ(code, 0) << "the game failed drawing " << name;
     Png image = LoadPng(shot);
     EXPECT_GT(image.width, 0) << "no screenshot at " << shot;
@@ -97,7 +96,8 @@ TEST(WindowedScreens, AFirstStartShowsTheConsentPopupWithItsTextsLinksAndButton)
     // The continue button, a green block in the lower part of the popup.
     EXPECT_GT(ShareWhere(image, 0.15, 0.6, 0.85, 0.85, Greenish), 0.1) << "no continue button";
     // Texts in the upper half, light on the dark panel.
-    EXPECT_GT(ShareWhere(image, 0.05, 0.2, 0.95, 0.5, [](const Rgb& c) { return c.r > 170 && c.g > 170; }), 0.02)
+    EXPECT_GT(ShareWhere(image, 0.05, 0.2, 0.95, 0.5, [](const Rgb& c) { return c.r > 170 && c.g > 170; }),
+              0.02)
         << "no consent text";
     // Links in blue between the texts and the button.
     EXPECT_GT(ShareWhere(image, 0.1, 0.5, 0.9, 0.7, Bluish), 0.005) << "no links";
@@ -120,4 +120,4 @@ TEST(WindowedScreens, ALevelShowsTheHudTheLeaderAndTheWorld) {
         << "no leader at the centre; floor " << Describe(floor);
 }
 
-} // namespace
+}  // namespace

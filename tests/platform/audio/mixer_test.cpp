@@ -1,10 +1,10 @@
+#include "platform/audio/mixer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include "platform/audio/mixer.hpp"
 
 namespace Platform {
 namespace {
@@ -38,7 +38,7 @@ TEST(Mixer, PansVolumesAndMutes) {
     mixer.Play(clip, SoundKind::Hit, 0.5f, 1.0f);
     std::vector<float> out(2 * 10);
     mixer.Mix(out);
-    EXPECT_NEAR(out[0], 0.0f, 1e-4f);           // hard right: nothing on the left
+    EXPECT_NEAR(out[0], 0.0f, 1e-4f);  // hard right: nothing on the left
     EXPECT_NEAR(out[1], 0.2f * 0.5f * 1.41421356f, 1e-4f);
     mixer.SetMuted(true);
     mixer.Mix(out);
@@ -99,5 +99,5 @@ TEST(Mixer, KeepsLoudPileUpsWithinRangeAndResamplesForPitch) {
     EXPECT_EQ(fast.framesMixed(), 100U);
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

@@ -1,9 +1,10 @@
+#include "platform/audio/sound_cue_system.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/audio/audio.hpp"
-#include "platform/audio/sound_cue_system.hpp"
 #include "platform/presentation/animator.hpp"
 #include "platform/presentation/feedback_set.hpp"
 #include "platform/presentation/particle_effect.hpp"
@@ -56,9 +57,9 @@ TEST_F(SoundCues, FeedbackSetsSoundByTheirNameOnceForEachPlay) {
     EXPECT_EQ(Kinds(), std::vector<SoundKind>({SoundKind::Bite, SoundKind::Bite, SoundKind::Whoosh}));
 }
 
-TEST_F(SoundCues, ParticleEffectsFallBackToTheParentNameAndTriggersSoundByName) {
-    GameObject& explosion = world.Create("Explosion");
-    GameObject& sparks = world.Create("Sparks");
+TEST_F(SoundCues, ParticleEffectsSoundByTheirParentsNameTooAndTriggersByName) {
+    GameObject& explosion = world.Create("BreakableWall");
+    GameObject& sparks = world.Create("Dust");
     sparks.transform().SetParent(&explosion.transform());
     auto& effect = sparks.AddComponent<ParticleEffect>();
     auto& animator = world.CreateWith<Animator>("Shooter");
@@ -95,5 +96,5 @@ TEST(Audio, WithoutASinkRequestsAreCountedAndDropped) {
     EXPECT_EQ(Audio::RequestCount(), before + 2);
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

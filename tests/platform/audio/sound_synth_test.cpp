@@ -1,3 +1,5 @@
+#include "platform/audio/sound_synth.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,21 +8,22 @@
 #include <string>
 
 #include "platform/audio/sound_kind.hpp"
-#include "platform/audio/sound_synth.hpp"
 
 namespace Platform {
 namespace {
 
 float Peak(const SoundClip& clip, std::size_t from, std::size_t to) {
     float peak = 0.0f;
-    for (std::size_t i = from; i < to && i < clip.samples.size(); ++i) peak = std::max(peak, std::abs(clip.samples[i]));
+    for (std::size_t i = from; i < to && i < clip.samples.size(); ++i)
+        peak = std::max(peak, std::abs(clip.samples[i]));
     return peak;
 }
 
 float Rms(const SoundClip& clip) {
     double sum = 0.0;
     for (float s : clip.samples) sum += static_cast<double>(s) * static_cast<double>(s);
-    return static_cast<float>(std::sqrt(sum / static_cast<double>(std::max<std::size_t>(clip.samples.size(), 1))));
+    return static_cast<float>(
+        std::sqrt(sum / static_cast<double>(std::max<std::size_t>(clip.samples.size(), 1))));
 }
 
 TEST(SoundSynth, EveryKindIsAShortAudibleClickFreeClipInRange) {
@@ -61,7 +64,8 @@ TEST(SoundSynth, BankHoldsEveryKindAndTake) {
     for (std::size_t k = 0; k < kSoundKindCount; ++k) {
         for (std::uint32_t v = 0; v < 5; ++v) {
             const SoundClip& clip = bank.Get(static_cast<SoundKind>(k), v);
-            EXPECT_EQ(clip.samples, Synthesize(static_cast<SoundKind>(k), 22050, v % SoundBank::kVariants).samples);
+            EXPECT_EQ(clip.samples,
+                      Synthesize(static_cast<SoundKind>(k), 22050, v % SoundBank::kVariants).samples);
         }
     }
 }
@@ -75,18 +79,36 @@ TEST(SoundKindNames, RoundTripAndKeywordsPickTheFittingSound) {
 
     struct Case {
         std::string_view name;
+        std::string_view parent;
         std::optional<SoundKind> kind;
     };
     const Case cases[] = {
-        {"BiteHit", SoundKind::Bite},        {"BiteMiss", SoundKind::Whoosh},  {"PunchHit", SoundKind::Punch},
-        {"PunchMiss", SoundKind::Whoosh},    {"Dash", SoundKind::Dash},        {"GrappleFeedback", SoundKind::Grapple},
-        {"VomitSplash", SoundKind::Vomit},   {"ShootFeedback", SoundKind::Shot}, {"Explosion", SoundKind::Explosion},
-        {"Death", SoundKind::Death},         {"Damaged", SoundKind::Hit},      {"Healed", SoundKind::Heal},
-        {"Berserk", SoundKind::Berserk},     {"ZombieSpawn", SoundKind::Spawn}, {"ExitFeedback", SoundKind::Win},
-        {"Soldier", std::nullopt},           {"Model", std::nullopt},          {"", std::nullopt},
+        {"BiteHit", "Feedback", SoundKind::Bite},
+        {"BiteMiss", "Feedback", SoundKind::Whoosh},
+        {"PunchHit", "", SoundKind::Punch},
+        {"PunchMiss", "", SoundKind::Whoosh},
+        {"Dash", "", SoundKind::Dash},
+        {"GrappleFeedback", "", SoundKind::Grapple},
+        {"VomitSplash", "", SoundKind::Vomit},
+        {"Graphics", "VomitPool", SoundKind::Vomit},
+        {"Muzzle", "Gun", SoundKind::Shot},
+        {"Impact", "Projectile", SoundKind::Hit},
+        {"Impact", "ProjectileExplosive", SoundKind::Explosion},
+        {"Dust", "BreakableWall", SoundKind::Explosion},
+        {"Death", "Feedback", SoundKind::Death},
+        {"Damaged", "Feedback", SoundKind::Hit},
+        {"Attack", "Feedback", SoundKind::Bite},
+        {"Healed", "", SoundKind::Heal},
+        {"Berserk", "", SoundKind::Berserk},
+        {"ZombieSpawn", "", SoundKind::Spawn},
+        {"ExitBurst", "", SoundKind::Win},
+        {"Soldier", "", std::nullopt},
+        {"Model", "Zombie", std::nullopt},
+        {"", "", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(SoundForName(c.name), c.kind) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(SoundForName(c.name, c.parent), c.kind) << c.name << " under " << c.parent;
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

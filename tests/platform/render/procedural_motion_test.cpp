@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
-
 #include <glm/geometric.hpp>
+#include <limits>
 
 namespace Platform {
 namespace {
@@ -90,5 +89,5 @@ TEST(ProceduralMotion, DeathTopplesBackwardsLiesStillAndSinksOverridingEverythin
     EXPECT_LT(ProceduralMotion::Evaluate(input).offset.y, down.offset.y - 0.1f) << "a corpse sinks in";
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

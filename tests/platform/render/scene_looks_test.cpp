@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <glm/geometric.hpp>
+#include <vector>
 
 #include "platform/presentation/animator.hpp"
 #include "platform/presentation/feedback_set.hpp"
@@ -42,7 +41,8 @@ public:
     void Submit(MeshKind kind, const glm::mat4& model, const Color& color, bool) override {
         meshes.push_back({kind, model, color, Color::Clear()});
     }
-    void SubmitGlowing(MeshKind kind, const glm::mat4& model, const Color& color, const Color& glow, bool) override {
+    void SubmitGlowing(MeshKind kind, const glm::mat4& model, const Color& color, const Color& glow,
+                       bool) override {
         meshes.push_back({kind, model, color, glow});
     }
     void SubmitOutline(MeshKind kind, const glm::mat4&, const Color& color, float width) override {
@@ -82,7 +82,9 @@ protected:
         return queue.meshes.front();
     }
     // Where the top of the figure's head is drawn.
-    Vector3 Head(const LookQueue& queue) { return Vector3(ActorMesh(queue).model * glm::vec4(0, 1.8f, 0, 1)); }
+    Vector3 Head(const LookQueue& queue) {
+        return Vector3(ActorMesh(queue).model * glm::vec4(0, 1.8f, 0, 1));
+    }
 
     Testing::TestWorld world;
     SceneDrawer drawer;
@@ -182,8 +184,9 @@ TEST_F(SceneLooks, PaintSplatsLieOnTheGroundAsDecalsInTheirShape) {
         BrushShape shape;
         DecalStyle style;
     };
-    for (const Case& c : {Case {BrushShape::Round, DecalStyle::Round}, Case {BrushShape::Splat, DecalStyle::Splat},
-                          Case {BrushShape::Drip, DecalStyle::Drip}}) {
+    for (const Case& c :
+         {Case{BrushShape::Round, DecalStyle::Round}, Case{BrushShape::Splat, DecalStyle::Splat},
+          Case{BrushShape::Drip, DecalStyle::Drip}}) {
         brush.shape = c.shape;
         brush.size = 0.8f;
         brush.angle = 30.0f;
@@ -211,5 +214,5 @@ TEST_F(SceneLooks, HealthBarsOnScreenWidgetsAreLeftToTheScreen) {
     EXPECT_FLOAT_EQ(queue.bars[0].fill, 0.5f);
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

@@ -80,7 +80,7 @@ TEST(DebugPanel, FailuresAreShownNotThrown) {
     throwingRead.kind = DebugOption::Kind::Choice;
     throwingRead.choices = {"None"};
     throwingRead.get = []() -> int { throw std::runtime_error("no player"); };
-    DebugPanel reading([&] { return std::vector<DebugOption> {throwingRead}; });
+    DebugPanel reading([&] { return std::vector<DebugOption>{throwingRead}; });
     EXPECT_EQ(reading.Current("Ability2"), -1);
 }
 
@@ -95,5 +95,5 @@ TEST(DebugPanel, APanelWithoutAProviderUsesTheRegisteredDefault) {
     EXPECT_TRUE(empty.lastError().empty());
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

@@ -4,7 +4,6 @@
 #include "platform/window/screen_overlay.hpp"
 
 #include <gtest/gtest.h>
-
 #include <imgui.h>
 
 #include <string>
@@ -24,7 +23,7 @@ namespace Platform {
 namespace {
 
 TEST(OverlayLayout, MapsScreenUnitsToPointsAndSplitsTextLikeTheLabels) {
-    const OverlayTransform t {{1080.0f, 1920.0f}, {540.0f, 960.0f}};
+    const OverlayTransform t{{1080.0f, 1920.0f}, {540.0f, 960.0f}};
     EXPECT_EQ(t.ToPoints({0.0f, 0.0f}), Vector2(0.0f, 960.0f));
     EXPECT_EQ(t.ToPoints({1080.0f, 1920.0f}), Vector2(540.0f, 0.0f));
     EXPECT_EQ(t.ToPoints({540.0f, 480.0f}), Vector2(270.0f, 720.0f));
@@ -147,5 +146,5 @@ TEST_F(OverlayDraw, WidgetsLandWhereTheirHitTestsLook) {
     EXPECT_LE(maxY, 745.0f + 8.0f) << "the bottom edge plus its drop shade";
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform
