@@ -10,7 +10,7 @@ PACKAGES=(
   libsdl2-dev libglew-dev libimgui-dev libstb-dev
   libglm-dev nlohmann-json3-dev libpugixml-dev
   zlib1g-dev libssl-dev libgmp-dev libsqlite3-dev libcli11-dev
-  xvfb xauth libgl1-mesa-dri libgl-dev
+  xvfb xauth libgl1-mesa-dri libgl-dev fonts-dejavu-core
   clang libclang-rt-14-dev
 )
 

@@ -191,8 +191,12 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
             const auto& mesh = static_cast<const MeshRenderer&>(*component);
             MeshLook& look = looks_[mesh.GetInstanceID()];
             look.lastFrame = frame_;
-            if (!look.resolved) {
+            // Controllers and outlines are looked up once, and again when the mesh moved to
+            // another hierarchy (a chunk flying off, an effect detached).
+            const Transform* root = &mesh.transform().root();
+            if (!look.resolved || look.root != root) {
                 look.resolved = true;
+                look.root = root;
                 look.animator = Ref<Animator>(mesh.GetComponentInParent<Animator>());
                 look.outline = Ref<Outline>(mesh.GetComponentInParent<Outline>());
             }
@@ -285,9 +289,7 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
     if (frame_ % kPruneEvery == 0) {
         std::erase_if(effects_, [&](const auto& entry) { return entry.second.lastFrame != frame_; });
         std::erase_if(motions_, [&](const auto& entry) { return entry.second.frame != frame_; });
-        // Meshes may have moved to another parent since: look their controllers up again.
         std::erase_if(looks_, [&](const auto& entry) { return entry.second.lastFrame != frame_; });
-        for (auto& entry : looks_) entry.second.resolved = false;
     }
 }
 

@@ -39,6 +39,7 @@ class Animator;
 class FollowCamera;
 class GameObject;
 class Outline;
+class Transform;
 class World;
 
 // Which animation triggers count as what, for procedural motion.
@@ -70,6 +71,7 @@ private:
     struct MeshLook {
         Ref<Animator> animator;
         Ref<Outline> outline;
+        const Transform* root = nullptr;  // identity only: a new root means a new hierarchy
         bool resolved = false;
         std::int64_t lastFrame = 0;
     };

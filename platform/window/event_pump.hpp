@@ -9,7 +9,7 @@
 // - The first pointer (the mouse, or the first finger of a touch screen) is also kept as the UI
 //   layer's pointer, in window points (`pointer()`), so the UI works the same under a mouse, a
 //   touch screen and synthetic events.
-// - Three fingers that touch and lift together within `kTapGestureSeconds` without travelling
+// - Three fingers that touch and lift together within `kTapGestureMilliseconds` without travelling
 //   far call `threeFingerTap` (the debug panel's gesture).
 // - Keys become Input key presses by their physical position (scancode), so WASD sits under the
 //   same fingers on every keyboard layout. Key repeats are ignored.

@@ -37,14 +37,23 @@ TEST_F(GDPRPopupTest, TheButtonRunsTheStoredActionOnceAndRemovesThePopup) {
     Platform::Button& button = *popup.continueButton;
     int runs = 0;
     popup.SetUpContinueListener([&runs] { ++runs; });
-    world().Tap(button.ScreenRectangle().center());
-    world().Step();
+    // The popup is removed at the end of the click's frame; until then a second click finds it
+    // on its way out and nothing runs again.
+    EXPECT_TRUE(button.Click());
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(popup.gameObject().IsDestroyPending());
-    // A second click in the same frame finds the popup on its way out: nothing runs again.
     EXPECT_TRUE(button.Click());
     EXPECT_EQ(runs, 1);
     world().Step();
+    EXPECT_EQ(Popup(), nullptr);
+
+    // A tap on the button is such a click.
+    GDPRPopup& tapped = LoadPopup();
+    int tappedRuns = 0;
+    tapped.SetUpContinueListener([&tappedRuns] { ++tappedRuns; });
+    world().Tap(tapped.continueButton->ScreenRectangle().center());
+    world().Step();
+    EXPECT_EQ(tappedRuns, 1);
     EXPECT_EQ(Popup(), nullptr);
 }
 
