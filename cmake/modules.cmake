@@ -12,6 +12,11 @@ target_compile_options(zh_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
   -Woverloaded-virtual -Wconversion -Wsign-conversion -Wdouble-promotion
   -Wformat=2 -Wimplicit-fallthrough)
+# GCC 12 at -O3 reports -Wrestrict (and similar) inside libstdc++'s own string code, for calls
+# that cannot overlap (a known false positive of that release); our code gains nothing from them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(zh_warnings INTERFACE -Wno-restrict)
+endif()
 if(ZH_WARNINGS_AS_ERRORS)
   target_compile_options(zh_warnings INTERFACE -Werror)
 endif()
