@@ -2,6 +2,7 @@
 # Builds the release preset and runs every benchmark, printing Google Benchmark's tables and
 # recording them in bench/results/<machine>.txt so that a regression shows up as a diff.
 # Usage: scripts/bench.sh [benchmark-name-filter]   e.g. scripts/bench.sh horde
+# A filtered run prints its tables without touching the recorded file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -10,6 +11,7 @@ filter=${1:-}
 machine="$(uname -m)-$(nproc)-core"
 mkdir -p bench/results
 out="bench/results/${machine}.txt"
+[ -z "$filter" ] || out=/dev/null
 {
   echo "# $(date -u +%Y-%m-%dT%H:%MZ) $(git rev-parse --short HEAD 2>/dev/null || echo unknown) on ${machine}"
   for exe in build/release/bench/*/bench_*; do
@@ -26,4 +28,4 @@ out="bench/results/${machine}.txt"
     fi
   done
 } | tee "$out"
-echo "recorded in $out"
+[ -n "$filter" ] || echo "recorded in $out"
