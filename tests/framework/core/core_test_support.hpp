@@ -30,69 +30,16 @@
 #include "platform/scene/engine.hpp"
 #include "platform/scene/settings_asset.hpp"
 #include "platform/system/log.hpp"
+#include "tests/support/dev_log_recorder.hpp"
+#include "tests/support/temporary_directory.hpp"
 #include "platform/system/preference_store.hpp"
 
 namespace CoreTest {
 
+using Fennowcraft::Testing::LogRecorder;
+using TempDir = Platform::Testing::TemporaryDirectory;
+
 using Journal = std::vector<std::string>;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "core-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Severe developer-log lines, kept off the test output (the platform log is captured too).
-class LogRecorder {
-public:
-    struct Line {
-        Fennowcraft::LogKind kind;
-        std::string tag;
-        std::string message;
-    };
-
-    LogRecorder() {
-        token_ = Fennowcraft::DevLog::OnSevereLog().Add(
-            [this](Fennowcraft::LogKind kind, const std::string& tag, const std::string& message) {
-                lines.push_back({kind, tag, message});
-            });
-    }
-    ~LogRecorder() { Fennowcraft::DevLog::OnSevereLog().Remove(token_); }
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-
-    // Lines whose message contains `fragment`.
-    std::size_t Count(std::string_view fragment) const {
-        std::size_t n = 0;
-        for (const Line& line : lines) n += line.message.find(fragment) != std::string::npos ? 1U : 0U;
-        return n;
-    }
-    std::string Text() const {
-        std::string text;
-        for (const Line& line : lines) text += line.tag + ": " + line.message + "\n";
-        return text;
-    }
-    std::string PlatformOutput() const { return capture_.Text(); }
-
-    std::vector<Line> lines;
-
-private:
-    Platform::ScopedLogCapture capture_;
-    Platform::EventToken token_;
-};
 
 // A service that journals its calls as "<name>.<call>".
 class JournalService : public Fennowcraft::IFennowService {
@@ -206,8 +153,8 @@ struct FakeTimeServer {
 class CoreFixture : public ::testing::Test {
 protected:
     CoreFixture() {
-        Platform::AppPaths::SetDataDirectory(dir_.Path());
-        prefs_ = std::make_unique<Platform::PreferenceStore>(dir_.Path() / "test-prefs.sqlite");
+        Platform::AppPaths::SetDataDirectory(dir_.path());
+        prefs_ = std::make_unique<Platform::PreferenceStore>(dir_.path() / "test-prefs.sqlite");
         Fennowcraft::UnbiasedTime::SetNetworkTimeQuery([this](std::string_view server, int, float) {
             timeServer.servers.emplace_back(server);
             if (timeServer.onQuery) timeServer.onQuery();
@@ -248,7 +195,7 @@ protected:
 
     Platform::Engine& engine() { return *engine_; }
     Platform::PreferenceStore& prefs() { return *prefs_; }
-    const std::filesystem::path& dataDir() const { return dir_.Path(); }
+    const std::filesystem::path& dataDir() const { return dir_.path(); }
 
     // Ends this run's engine and starts a fresh one over the same data (a restart of the app).
     void RestartEngine() {

@@ -63,7 +63,7 @@ void Configure(SaveGameManager& manager, PreferenceStore& store) {
 
 TEST(CrashDuringSave, EveryRestartLoadsACompleteSave) {
     SaveTest::TempDir dir;
-    const auto file = dir.Path() / "preferences.sqlite";
+    const auto file = dir.path() / "preferences.sqlite";
     Platform::RandomGenerator random(20240611U);
     std::int64_t loaded = 0;  // the counter the last restart loaded
     int roundsWithSaves = 0;

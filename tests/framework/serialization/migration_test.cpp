@@ -40,12 +40,12 @@ protected:
         entries_ = manager.secure.Data() ? manager.secure.Data()->size() : 0;
     }
     // Reopens the file as the next start would see it.
-    void Restart() { store_ = std::make_unique<PreferenceStore>(dir_.Path() / "preferences.sqlite"); }
+    void Restart() { store_ = std::make_unique<PreferenceStore>(dir_.path() / "preferences.sqlite"); }
 
     SaveTest::TempDir dir_;
     SaveTest::LogRecorder log_;
     std::unique_ptr<PreferenceStore> store_ =
-        std::make_unique<PreferenceStore>(dir_.Path() / "preferences.sqlite");
+        std::make_unique<PreferenceStore>(dir_.path() / "preferences.sqlite");
     std::unique_ptr<FakeHandler> consent_;
     std::int32_t coreVersion_ = -1;
     std::optional<SaveDataWrapper> minutes_;

@@ -77,8 +77,8 @@ protected:
 
     SaveTest::TempDir dir_;
     SaveTest::LogRecorder log_;
-    fs::path data_ = dir_.Path() / "data";
-    fs::path settings_ = dir_.Path() / "Core.json";
+    fs::path data_ = dir_.path() / "data";
+    fs::path settings_ = dir_.path() / "Core.json";
 };
 
 TEST_F(SaveCommandsTest, DumpPrintsEveryEntryDecodedAndChangesNothing) {
@@ -99,12 +99,12 @@ TEST_F(SaveCommandsTest, ExportedTextImportsIntoAnotherDevice) {
     SaveGame("answers");
     const Result exported = RunTool("save export" + Options());
     ASSERT_EQ(exported.code, 0) << exported.err;
-    std::ofstream(dir_.Path() / "export.txt") << exported.out;
+    std::ofstream(dir_.path() / "export.txt") << exported.out;
 
     const fs::path original = data_;
-    data_ = dir_.Path() / "other-device";
+    data_ = dir_.path() / "other-device";
     fs::create_directories(data_);
-    const Result imported = RunTool("save import " + (dir_.Path() / "export.txt").string() + Options());
+    const Result imported = RunTool("save import " + (dir_.path() / "export.txt").string() + Options());
     ASSERT_EQ(imported.code, 0) << imported.err;
     const std::string dumpHere = RunTool("save dump" + Options()).out;
     data_ = original;
@@ -115,7 +115,7 @@ TEST_F(SaveCommandsTest, ExportedTextImportsIntoAnotherDevice) {
 
 TEST_F(SaveCommandsTest, FailuresAreClearErrorsAndLeaveTheSaveAlone) {
     SaveGame("answers");
-    std::ofstream(dir_.Path() / "garbage.txt") << "this is not an exported save";
+    std::ofstream(dir_.path() / "garbage.txt") << "this is not an exported save";
     const std::string slotBefore =
         PreferenceStore(data_ / PreferenceStore::FileName).GetString("_secured__1");
 
@@ -124,10 +124,10 @@ TEST_F(SaveCommandsTest, FailuresAreClearErrorsAndLeaveTheSaveAlone) {
         std::string error;
     };
     const Case cases[] = {
-        {"save dump --data-dir " + (dir_.Path() / "absent").string(), "the data directory does not exist"},
-        {"save import " + (dir_.Path() / "garbage.txt").string() + Options(),
+        {"save dump --data-dir " + (dir_.path() / "absent").string(), "the data directory does not exist"},
+        {"save import " + (dir_.path() / "garbage.txt").string() + Options(),
          "is not a save this game can read"},
-        {"save import " + (dir_.Path() / "missing.txt").string() + Options(), "cannot read"},
+        {"save import " + (dir_.path() / "missing.txt").string() + Options(), "cannot read"},
         {"save dump" + Options() + ".missing", "bad settings"},
     };
     for (const Case& c : cases) {
@@ -182,7 +182,7 @@ TEST(CoreSettingsAsset, HoldsWorkingKeyMaterial) {
 
 TEST(CoreSettingsAsset, BadFieldsAreErrorsNamingTheField) {
     SaveTest::TempDir dir;
-    const fs::path file = dir.Path() / "Core.json";
+    const fs::path file = dir.path() / "Core.json";
     struct Case {
         const char* json;
         const char* error;

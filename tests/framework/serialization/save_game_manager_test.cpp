@@ -41,7 +41,7 @@ protected:
 
     SaveTest::TempDir dir_;
     SaveTest::LogRecorder log_;
-    PreferenceStore store_{dir_.Path() / "preferences.sqlite"};
+    PreferenceStore store_{dir_.path() / "preferences.sqlite"};
 };
 
 TEST_F(SaveGameManagerTest, HandlersRegisteredBeforeTheFirstLoadAreLoadedByIt) {

@@ -18,31 +18,15 @@
 #include "framework/serialization/secure_storage.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/system/log.hpp"
+#include "tests/support/dev_log_recorder.hpp"
+#include "tests/support/temporary_directory.hpp"
 
 namespace SaveTest {
 
+using Fennowcraft::Testing::LogRecorder;
+using TempDir = Platform::Testing::TemporaryDirectory;
+
 inline constexpr const char* KEY2 = "TestMixing";
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "save-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The value under `key`, or "<missing>".
 template <class Map>
@@ -61,39 +45,6 @@ inline void UseTestKeys(Fennowcraft::SecureStorage& storage) {
     storage.key1 = Key1();
     storage.key2 = KEY2;
 }
-
-// Records severe developer-log lines and keeps them off the test output.
-class LogRecorder {
-public:
-    struct Line {
-        Fennowcraft::LogKind kind;
-        std::string tag;
-        std::string message;
-    };
-    LogRecorder() {
-        token_ = Fennowcraft::DevLog::OnSevereLog().Add(
-            [this](Fennowcraft::LogKind kind, const std::string& tag, const std::string& message) {
-                lines.push_back({kind, tag, message});
-            });
-    }
-    ~LogRecorder() { Fennowcraft::DevLog::OnSevereLog().Remove(token_); }
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-
-    std::size_t Count(std::string_view fragment) const {
-        std::size_t n = 0;
-        for (const Line& line : lines) {
-            n += line.message.find(fragment) != std::string::npos ? 1U : 0U;
-        }
-        return n;
-    }
-
-    std::vector<Line> lines;
-
-private:
-    Platform::ScopedLogCapture capture_;
-    Platform::EventToken token_;
-};
 
 // A handler whose record, version and dirty flag the test sets; it records every call.
 class FakeHandler : public Fennowcraft::ISaveDataHandler {

@@ -19,7 +19,7 @@ class SecureStorageTest : public ::testing::Test {
 protected:
     void SetUp() override { store_ = std::make_unique<PreferenceStore>(File()); }
 
-    std::filesystem::path File() const { return dir_.Path() / "preferences.sqlite"; }
+    std::filesystem::path File() const { return dir_.path() / "preferences.sqlite"; }
 
     std::unique_ptr<SecureStorage> MakeStorage(std::int32_t backupSlots = 1) {
         auto storage = std::make_unique<SecureStorage>();
