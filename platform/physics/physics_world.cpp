@@ -164,6 +164,7 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldSettings& settings)
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->m_deferedcollide = true;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), configuration.get());
@@ -359,7 +360,9 @@ void PhysicsWorld::Impl::RebuildShape(ColliderRecord& c) {
 }
 
 void PhysicsWorld::Impl::UpdateAabb(ColliderRecord& c) {
-    if (c.inBroadphase) world->updateSingleAabb(c.object.get());
+    if (!c.inBroadphase) return;
+    world->updateSingleAabb(c.object.get());
+    grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max());
 }
 
 void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
@@ -373,9 +376,11 @@ void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
         world->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
                                   btBroadphaseProxy::AllFilter);
         c.inBroadphase = true;
+        grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max());
     } else if (!wanted && c.inBroadphase) {
         world->removeCollisionObject(c.object.get());
         c.inBroadphase = false;
+        grid.Remove(IndexOf(c));
     }
 }
 
@@ -427,6 +432,7 @@ void PhysicsWorld::DestroyCollider(ColliderHandle handle) {
         impl.world->removeCollisionObject(c->object.get());
         c->inBroadphase = false;
     }
+    impl.grid.Remove(handle.index);
     c->object.reset();
     c->btShape.reset();
     c->alive = false;

@@ -5,10 +5,12 @@
 // the up, side and down passes of `MoveCharacter`.
 //
 // Sweeps use conservative advancement on exact core distances. The distance between a convex
-// obstacle and a capsule moving along a straight line is a convex function of time, so once
-// the capsule is in contact with an obstacle and not moving toward it, that obstacle can no
-// longer block this sweep. That is what lets a capsule slide along the floor it stands on or a
-// wall it touches without special cases.
+// obstacle and a capsule moving along a straight line is a convex function of time, so the
+// tangent at any time bounds it from below: the capsule advances by the gap over the rate the
+// distance falls at (never past the first contact, and in a step or two), and an obstacle the
+// capsule is not moving toward can no longer block this sweep. That is what lets a capsule
+// slide along the floor it stands on, a wall it touches or a neighbour in a crowd without
+// special cases.
 
 #include <algorithm>
 #include <cmath>
@@ -87,12 +89,21 @@ SweepResult Sweep(const Core& capsule, const Vector3& motion, float skin,
             }
             normal = (cp.onFirst - cp.onSecond) / cp.distance;
             const float gap = cp.distance - capsule.radius - other.radius - skin;
+            // How fast the distance changes along the motion here. The distance is convex in
+            // the time, so it never falls faster than that later on: the capsule cannot meet
+            // the obstacle before the gap runs out at this rate, and never meets it when the
+            // distance is not falling now.
+            const float rate = glm::dot(motion, normal);
             if (gap <= kContactTolerance) {
-                blocked = glm::dot(motion, normal) < -1e-6f * length;
+                blocked = rate < -1e-6f * length;
                 decided = true;
                 break;
             }
-            t += gap / length;
+            if (rate >= -1e-6f * length) {
+                decided = true;
+                break;
+            }
+            t += gap / -rate;
             if (t >= best.fraction) {
                 decided = true;
                 break;

@@ -1,8 +1,8 @@
 // PhysicsWorld: broadphase gathering and the overlap, ray and sphere-cast queries.
 //
-// Candidates come from Bullet's dynamic AABB trees; each candidate is then tested exactly
-// against its `Core`. Results are sorted (creation order, or distance then creation order), so
-// they never depend on the trees' internal layout.
+// Candidates come from the per-layer grid; each candidate is then tested exactly against its
+// `Core`. Results are sorted (creation order, or distance then creation order), so they never
+// depend on the grid's layout.
 
 #include <algorithm>
 #include <cmath>
@@ -20,72 +20,23 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 // Upper bound for "infinite" query lengths when the world is empty.
 constexpr float kFallbackReach = 1.0e4f;
 
-// Collects the colliders of the leaves a tree query reaches whose layer is in the mask (body
-// proxies are skipped). Rejecting by layer here, before the sort, matters in crowds: a search
-// for the few enemies around a zombie reaches mostly other zombies.
-class LeafGatherer final : public btDbvt::ICollide {
-public:
-    LeafGatherer(std::vector<Candidate>& out, const std::vector<ColliderRecord>& colliders,
-                 std::uint32_t layerMask)
-        : out_(out), colliders_(colliders), layerMask_(layerMask) {}
-
-    void Process(const btDbvtNode* leaf) override {
-        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object->getUserIndex2() != kColliderObject) return;
-        const auto index = static_cast<std::uint32_t>(object->getUserIndex());
-        const ColliderRecord& c = colliders_[index];
-        if ((layerMask_ & (1u << static_cast<unsigned>(c.layer))) == 0) return;
-        out_.push_back({c.sequence, index});
-    }
-
-private:
-    std::vector<Candidate>& out_;
-    const std::vector<ColliderRecord>& colliders_;
-    std::uint32_t layerMask_;
-};
-
 bool BySequence(const Candidate& a, const Candidate& b) { return a.sequence < b.sequence; }
 
 } // namespace
 
-// The broadphase's own tree queries are not used: in some Bullet builds they allocate their
-// traversal stack on every call. These walk its two trees (moving and settled proxies) with
-// stacks that persist between queries.
 void PhysicsWorld::Impl::GatherAabb(const Vector3& min, const Vector3& max,
                                     std::vector<Candidate>& out, std::uint32_t layerMask) const {
     out.clear();
-    LeafGatherer gatherer(out, colliders, layerMask);
-    const btDbvtVolume volume = btDbvtVolume::FromMM(ToBt(min), ToBt(max));
-    for (const btDbvt& tree : broadphase->m_sets) {
-        tree.collideTVNoStackAlloc(tree.m_root, volume, treeStack, gatherer);
-    }
+    grid.Query(min, max, layerMask, [&](std::uint32_t index) { out.push_back({colliders[index].sequence, index}); });
     std::sort(out.begin(), out.end(), BySequence);
 }
 
 void PhysicsWorld::Impl::GatherRay(const Vector3& from, const Vector3& to, float radius,
                                    std::vector<Candidate>& out, std::uint32_t layerMask) const {
     out.clear();
-    const Vector3 grow(radius);
-    if (glm::length(to - from) <= 1e-6f) {
-        GatherAabb(glm::min(from, to) - grow, glm::max(from, to) + grow, out, layerMask);
-        return;
-    }
-    const btVector3 start = ToBt(from);
-    btVector3 direction = ToBt(to) - start;
-    const btScalar length = direction.length();
-    direction /= length;
-    btVector3 inverse;
-    unsigned int signs[3];
-    for (int i = 0; i < 3; ++i) {
-        inverse[i] = direction[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[i];
-        signs[i] = inverse[i] < 0.0f ? 1u : 0u;
-    }
-    LeafGatherer gatherer(out, colliders, layerMask);
-    for (const btDbvt& tree : broadphase->m_sets) {
-        tree.rayTestInternal(tree.m_root, start, ToBt(to), inverse, signs, length, ToBt(-grow),
-                             ToBt(grow), treeStack, gatherer);
-    }
+    grid.QuerySegment(from, to, radius, layerMask,
+                      [&](std::uint32_t index) { out.push_back({colliders[index].sequence, index}); });
+    std::sort(out.begin(), out.end(), BySequence);
 }
 
 float PhysicsWorld::Impl::ClampDistance(const Vector3& origin, float maxDistance) const {

@@ -3,9 +3,10 @@
 // is the one place where Bullet types meet the engine's.
 //
 // Layout:
-// - Every collider (box, sphere, capsule, character) is a Bullet collision object in one
-//   dynamic AABB tree broadphase, so queries and character sweeps find their candidates there.
-//   Its exact geometry (`Core`) is kept beside it; queries test that, not Bullet's margins.
+// - Every collider (box, sphere, capsule, character) is a Bullet collision object, so that
+//   Bullet can find the contacts of rigid bodies with it. Queries, character sweeps and trigger
+//   passes find their candidates in the module's own per-layer grid (`BroadphaseGrid`) instead,
+//   and test the exact geometry kept beside each collider (`Core`), not Bullet's margins.
 // - Every rigid body is a Bullet rigid body ("body proxy") whose compound shape is made of the
 //   solid colliders attached to it. Only body proxies take part in Bullet's contact solving;
 //   the pair filter rejects every other pair, so static level geometry never pairs with itself.
@@ -15,10 +16,10 @@
 #include <memory>
 #include <vector>
 
-#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/detail/broadphase_grid.hpp"
 #include "platform/physics/detail/geometry.hpp"
 #include "platform/physics/physics_world.hpp"
 
@@ -127,7 +128,10 @@ struct PhysicsWorld::Impl {
     void RebuildShape(PhysicsDetail::ColliderRecord& c);
     void UpdateCore(PhysicsDetail::ColliderRecord& c);  // from pose and shape; moves the object
     void RefreshBroadphase(PhysicsDetail::ColliderRecord& c);  // add / remove as enabled says
-    void UpdateAabb(PhysicsDetail::ColliderRecord& c);
+    void UpdateAabb(PhysicsDetail::ColliderRecord& c);  // Bullet's box and the grid's
+    std::uint32_t IndexOf(const PhysicsDetail::ColliderRecord& c) const {
+        return static_cast<std::uint32_t>(&c - colliders.data());
+    }
 
     // --- Bodies ------------------------------------------------------------------------------
     void RebuildCompound(PhysicsDetail::BodyRecord& b);
@@ -138,13 +142,13 @@ struct PhysicsWorld::Impl {
     void Detach(PhysicsDetail::ColliderRecord& c, std::uint32_t colliderIndex);
 
     // --- Broadphase helpers ------------------------------------------------------------------
-    // Colliders on the layers of `layerMask` whose broadphase boxes touch [min, max], in
-    // creation order (`out` replaced). Body proxies are skipped.
+    // Colliders on the layers of `layerMask` whose boxes touch [min, max], in creation order
+    // (`out` replaced).
     void GatherAabb(const Vector3& min, const Vector3& max,
                     std::vector<PhysicsDetail::Candidate>& out,
                     std::uint32_t layerMask = 0xFFFFFFFFu) const;
     // Colliders on the layers of `layerMask` whose boxes, grown by `radius`, the segment from
-    // `from` to `to` crosses (in the trees' order).
+    // `from` to `to` crosses, in creation order.
     void GatherRay(const Vector3& from, const Vector3& to, float radius,
                    std::vector<PhysicsDetail::Candidate>& out,
                    std::uint32_t layerMask = 0xFFFFFFFFu) const;
@@ -177,6 +181,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<PhysicsDetail::ColliderRecord> colliders;
     std::vector<std::uint32_t> freeColliders;
+    PhysicsDetail::BroadphaseGrid grid;  // the colliders in the broadphase, by layer
     std::vector<PhysicsDetail::BodyRecord> bodies;
     std::vector<std::uint32_t> freeBodies;
     std::uint64_t nextSequence = 1;
@@ -194,7 +199,6 @@ struct PhysicsWorld::Impl {
     std::vector<BodyHandle> moved;
 
     // Scratch buffers reused by queries (queries are const to callers).
-    mutable btAlignedObjectArray<const btDbvtNode*> treeStack;
     mutable std::vector<PhysicsDetail::Candidate> scratchCandidates;
     mutable std::vector<PhysicsDetail::Candidate> scratchTriggerCandidates;
     mutable std::vector<WorldHit> scratchHits;
