@@ -54,8 +54,7 @@ struct CapsuleWorld {
             const Vector2 d = random.InsideUnitCircle();
             directions.push_back({d.x, 0.0f, d.y + 0.001f});
         }
-        // As after a scene load: the trees are rebuilt once, then a few steps run.
-        world.OptimizeBroadphase();
+        // As after a scene load: a few steps run.
         for (int i = 0; i < 10; ++i) world.Step(0.02f);
     }
 };

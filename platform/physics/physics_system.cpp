@@ -90,11 +90,6 @@ void PhysicsSystem::FixedStep(float dt) {
     RaiseTriggerEnters();
 }
 
-void PhysicsSystem::OnSceneLoaded(const Scene& loaded) {
-    (void)loaded;
-    world_.OptimizeBroadphase();
-}
-
 void PhysicsSystem::RaiseTriggerEnters() {
     const std::span<const TriggerPair> enters = world_.TriggerEnters();
     if (enters.empty()) return;

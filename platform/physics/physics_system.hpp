@@ -36,7 +36,6 @@ public:
 
     void FixedStep(float dt) override;
     // A freshly loaded scene added its colliders one by one: rebuild the trees once.
-    void OnSceneLoaded(const Scene& loaded) override;
     // Pushes every moved transform and changed field to the world now.
     void SyncTransforms();
 

@@ -112,6 +112,10 @@ public:
     explicit PairFilter(const PhysicsWorld::Impl& impl) : impl_(impl) {}
 
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) {
+            return false;
+        }
         const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
         Side a = Describe(o0);
@@ -163,8 +167,7 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldSettings& settings)
               std::begin(ignored));
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    broadphase->m_deferedcollide = true;
+    broadphase = std::make_unique<PairBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), configuration.get());
@@ -361,8 +364,12 @@ void PhysicsWorld::Impl::RebuildShape(ColliderRecord& c) {
 
 void PhysicsWorld::Impl::UpdateAabb(ColliderRecord& c) {
     if (!c.inBroadphase) return;
-    world->updateSingleAabb(c.object.get());
-    grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max());
+    // The exact box, grown as Bullet grows the boxes it computes, so that contacts are found
+    // before shapes touch.
+    const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    broadphase->setAabb(c.object->getBroadphaseHandle(), ToBt(c.bounds.min()) - grow, ToBt(c.bounds.max()) + grow,
+                        dispatcher.get());
+    grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max(), c.sequence);
 }
 
 void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
@@ -373,10 +380,13 @@ void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
         if (c.isTrigger || c.body != kNone) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         c.object->setCollisionFlags(flags);
         c.object->setActivationState(ISLAND_SLEEPING);
-        world->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
-                                  btBroadphaseProxy::AllFilter);
+        // Only bodies pair: a collider's proxy belongs to a group that only body proxies accept,
+        // which lets the pair filter turn the many collider-collider overlaps of a crowd away
+        // without looking anything up.
+        world->addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter,
+                                  btBroadphaseProxy::DefaultFilter);
         c.inBroadphase = true;
-        grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max());
+        grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max(), c.sequence);
     } else if (!wanted && c.inBroadphase) {
         world->removeCollisionObject(c.object.get());
         c.inBroadphase = false;
@@ -557,8 +567,6 @@ CharacterMoveResult PhysicsWorld::MoveCharacter(ColliderHandle handle, const Vec
     if (c == nullptr || !c->IsCharacter()) return {};
     return impl_->Move(*c, handle.index, motion);
 }
-
-void PhysicsWorld::OptimizeBroadphase() { impl_->broadphase->optimize(); }
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
 std::size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }

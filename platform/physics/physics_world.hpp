@@ -225,10 +225,6 @@ public:
                        float maxDistance, const QueryFilter& filter,
                        std::vector<WorldHit>& out) const;
 
-    // Rebuilds the broadphase trees from scratch for faster queries. Worth it after many
-    // colliders were added at once (a scene load); the trees otherwise improve step by step.
-    void OptimizeBroadphase();
-
     std::size_t colliderCount() const;
     std::size_t bodyCount() const;
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "platform/physics/detail/world_impl.hpp"
 
@@ -29,6 +30,8 @@ constexpr int kMaxRecoverRounds = 4;
 constexpr int kMaxAdvanceSteps = 32;
 constexpr float kContactTolerance = 1e-4f;
 constexpr float kCoreContact = 1e-6f;
+// How far beyond the move's own reach obstacles are gathered, for the pushes out of overlaps.
+constexpr float kRecoverRoom = 0.05f;
 
 enum class Pass { Up, Side, Down };
 
@@ -62,8 +65,7 @@ CollisionFlags Classify(const Vector3& normal, Pass pass, float walkable) {
 // The earliest point along `motion` at which the capsule comes within `skin` of an obstacle
 // it is moving toward. Obstacles are visited in creation order; a tie keeps the older one.
 SweepResult Sweep(const Core& capsule, const Vector3& motion, float skin,
-                  const std::vector<ColliderRecord>& colliders,
-                  const std::vector<std::uint32_t>& obstacles) {
+                  std::span<const Obstacle> obstacles) {
     SweepResult best;
     const float length = glm::length(motion);
     if (!(length > 0.0f)) return best;
@@ -72,9 +74,9 @@ SweepResult Sweep(const Core& capsule, const Vector3& motion, float skin,
     const Vector3 margin(skin + kContactTolerance);
     const Bounds swept = Bounds::FromMinMax(glm::min(from.min(), from.min() + motion) - margin,
                                             glm::max(from.max(), from.max() + motion) + margin);
-    for (std::uint32_t index : obstacles) {
-        if (!swept.Intersects(colliders[index].bounds)) continue;
-        const Core& other = colliders[index].core;
+    for (const Obstacle& obstacle : obstacles) {
+        if (!swept.Intersects(obstacle.bounds)) continue;
+        const Core& other = obstacle.core;
         float t = 0.0f;
         Vector3 normal {0.0f, 0.0f, 0.0f};
         bool blocked = false;
@@ -147,14 +149,13 @@ Vector3 DeepPush(const Core& capsule, const Core& other) {
     return away * (capsule.radius + other.radius + kContactTolerance);
 }
 
-void Recover(Core& capsule, const std::vector<ColliderRecord>& colliders,
-             const std::vector<std::uint32_t>& obstacles) {
+void Recover(Core& capsule, std::span<const Obstacle> obstacles) {
     for (int round = 0; round < kMaxRecoverRounds; ++round) {
         bool pushed = false;
         const Bounds around = ShapeBounds(capsule);
-        for (std::uint32_t index : obstacles) {
-            if (!around.Intersects(colliders[index].bounds)) continue;
-            const Core& other = colliders[index].core;
+        for (const Obstacle& obstacle : obstacles) {
+            if (!around.Intersects(obstacle.bounds)) continue;
+            const Core& other = obstacle.core;
             const ClosestPoints cp = CoreDistance(capsule, other);
             const float depth = capsule.radius + other.radius - cp.distance;
             if (depth <= kContactTolerance) continue;
@@ -177,8 +178,7 @@ struct SlideResult {
 
 // Moves the capsule along `motion` with up to kMaxSlides slides.
 SlideResult SlideMove(Core& capsule, Vector3 motion, Pass pass, const CharacterParams& params,
-                      const std::vector<ColliderRecord>& colliders,
-                      const std::vector<std::uint32_t>& obstacles, bool report, CollisionFlags& flags) {
+                      std::span<const Obstacle> obstacles, bool report, CollisionFlags& flags) {
     SlideResult result;
     const Vector3 start = capsule.a;
     const float walkable = std::cos(params.slopeLimit * Math::Deg2Rad);
@@ -186,7 +186,7 @@ SlideResult SlideMove(Core& capsule, Vector3 motion, Pass pass, const CharacterP
     bool hasPrevious = false;
     for (int slide = 0; slide < kMaxSlides; ++slide) {
         if (glm::dot(motion, motion) < 1e-14f) break;
-        const SweepResult sweep = Sweep(capsule, motion, params.skinWidth, colliders, obstacles);
+        const SweepResult sweep = Sweep(capsule, motion, params.skinWidth, obstacles);
         Translate(capsule, motion * sweep.fraction);
         if (!sweep.hit) break;
         result.hit = true;
@@ -232,9 +232,15 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
     const CharacterParams& params = c.character;
 
     // Obstacles: every solid collider and character the capsule could reach during this move.
+    // The step offset only lifts it, so only the height needs that much room; across, the
+    // motion, the skin and room for the small pushes out of overlaps are enough. In a crowd
+    // that keeps the neighbours one row further out off the list.
     const Bounds start = ShapeBounds(c.core);
-    const float reach = glm::length(motion) + params.stepOffset + params.skinWidth + 0.01f;
-    GatherAabb(start.min() - Vector3(reach), start.max() + Vector3(reach), moveCandidates,
+    const float travel = glm::length(motion) + params.skinWidth;
+    const float across = travel + kRecoverRoom;
+    const float height = travel + params.stepOffset + kRecoverRoom;
+    const Vector3 reach {across, height, across};
+    GatherAabb(start.min() - reach, start.max() + reach, moveCandidates,
                ~ignored[static_cast<std::size_t>(c.layer)]);
     obstacles.clear();
     for (const Candidate& candidate : moveCandidates) {
@@ -243,12 +249,12 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
         if (!other.alive || !other.enabled || !other.inBroadphase || other.isTrigger) continue;
         if (c.group != 0 && other.group == c.group) continue;
         if (!LayersCollide(c.layer, other.layer)) continue;
-        obstacles.push_back(candidate.index);
+        obstacles.push_back({other.bounds, other.core});
     }
 
     Core capsule = c.core;
     const Vector3 origin = capsule.a;
-    Recover(capsule, colliders, obstacles);
+    Recover(capsule, obstacles);
     const Core recovered = capsule;
 
     const Vector3 side {motion.x, 0.0f, motion.z};
@@ -264,14 +270,14 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
         float lifted = 0.0f;
         if (rise + lift > 0.0f) {
             const SlideResult up = SlideMove(capsule, {0.0f, rise + lift, 0.0f}, Pass::Up, params,
-                                             colliders, obstacles, rise > 0.0f, flags);
+                                             obstacles, rise > 0.0f, flags);
             lifted = std::clamp(up.moved.y - rise, 0.0f, lift);
         }
-        SlideMove(capsule, side, Pass::Side, params, colliders, obstacles, true, flags);
+        SlideMove(capsule, side, Pass::Side, params, obstacles, true, flags);
         const float fall = std::max(-motion.y, 0.0f) + lifted;
         SlideResult down;
         if (fall > 0.0f) {
-            down = SlideMove(capsule, {0.0f, -fall, 0.0f}, Pass::Down, params, colliders, obstacles,
+            down = SlideMove(capsule, {0.0f, -fall, 0.0f}, Pass::Down, params, obstacles,
                              true, flags);
         }
         if (lifted == 0.0f || !down.steep) break;

@@ -27,7 +27,7 @@ bool BySequence(const Candidate& a, const Candidate& b) { return a.sequence < b.
 void PhysicsWorld::Impl::GatherAabb(const Vector3& min, const Vector3& max,
                                     std::vector<Candidate>& out, std::uint32_t layerMask) const {
     out.clear();
-    grid.Query(min, max, layerMask, [&](std::uint32_t index) { out.push_back({colliders[index].sequence, index}); });
+    grid.Query(min, max, layerMask, [&](std::uint32_t index, std::uint64_t sequence) { out.push_back({sequence, index}); });
     std::sort(out.begin(), out.end(), BySequence);
 }
 
@@ -35,7 +35,7 @@ void PhysicsWorld::Impl::GatherRay(const Vector3& from, const Vector3& to, float
                                    std::vector<Candidate>& out, std::uint32_t layerMask) const {
     out.clear();
     grid.QuerySegment(from, to, radius, layerMask,
-                      [&](std::uint32_t index) { out.push_back({colliders[index].sequence, index}); });
+                      [&](std::uint32_t index, std::uint64_t sequence) { out.push_back({sequence, index}); });
     std::sort(out.begin(), out.end(), BySequence);
 }
 

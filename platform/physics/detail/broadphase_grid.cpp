@@ -37,8 +37,9 @@ BroadphaseGrid::Rect BroadphaseGrid::Local(const Layer& layer, const Rect& cells
     return {clampX(cells.x0), clampZ(cells.z0), clampX(cells.x1), clampZ(cells.z1)};
 }
 
-void BroadphaseGrid::Set(std::uint32_t index, int layer, const Vector3& min, const Vector3& max) {
-    if (layer < 0 || layer >= 32) return;
+void BroadphaseGrid::Set(std::uint32_t index, int layer, const Vector3& min, const Vector3& max,
+                         std::uint64_t key) {
+    if (layer < 0 || layer >= 32 || index > kIndexBits) return;
     if (index >= slots_.size()) {
         slots_.resize(index + 1);
         boxes_.resize(index + 1);
@@ -46,7 +47,7 @@ void BroadphaseGrid::Set(std::uint32_t index, int layer, const Vector3& min, con
     Slot& slot = slots_[index];
     const Vector3 lo = min - Vector3(kPad);
     const Vector3 hi = max + Vector3(kPad);
-    boxes_[index] = {lo, hi};
+    boxes_[index] = {lo, hi, key};
     const Rect cells = CellsOf(lo, hi);
     const bool big = static_cast<long long>(cells.x1) - cells.x0 >= kBigSpan ||
                      static_cast<long long>(cells.z1) - cells.z0 >= kBigSpan;
@@ -102,7 +103,9 @@ void BroadphaseGrid::AddToCells(Layer& layer, std::uint32_t index, const Rect& c
     const Rect area = Local(layer, cells);
     for (int z = area.z0; z <= area.z1; ++z) {
         for (int x = area.x0; x <= area.x1; ++x) {
-            layer.cells[static_cast<std::size_t>(z * layer.width + x)].push_back(index);
+            const std::uint32_t entry =
+                index | (x == area.x0 ? kFirstColumn : 0u) | (z == area.z0 ? kFirstRow : 0u);
+            layer.cells[static_cast<std::size_t>(z * layer.width + x)].push_back(entry);
         }
     }
 }
@@ -112,7 +115,8 @@ void BroadphaseGrid::RemoveFromCells(Layer& layer, std::uint32_t index, const Re
     for (int z = area.z0; z <= area.z1; ++z) {
         for (int x = area.x0; x <= area.x1; ++x) {
             std::vector<std::uint32_t>& cell = layer.cells[static_cast<std::size_t>(z * layer.width + x)];
-            const auto found = std::find(cell.begin(), cell.end(), index);
+            const auto found = std::find_if(cell.begin(), cell.end(),
+                                            [index](std::uint32_t entry) { return (entry & kIndexBits) == index; });
             if (found == cell.end()) continue;
             *found = cell.back();
             cell.pop_back();

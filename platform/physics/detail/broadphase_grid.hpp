@@ -28,22 +28,24 @@ namespace Platform::PhysicsDetail {
 
 class BroadphaseGrid {
 public:
-    static constexpr float kCellSize = 4.0f;
+    static constexpr float kCellSize = 2.0f;
 
-    // Adds or moves collider `index` to `layer` (0..31) with the box [min, max].
-    void Set(std::uint32_t index, int layer, const Vector3& min, const Vector3& max);
+    // Adds or moves collider `index` (below 2^30) to `layer` (0..31) with the box [min, max].
+    // `key` is handed back with it by searches (the caller's sort key, kept here so that a
+    // search reads nothing but the grid).
+    void Set(std::uint32_t index, int layer, const Vector3& min, const Vector3& max, std::uint64_t key);
     void Remove(std::uint32_t index);
     bool Contains(std::uint32_t index) const {
         return index < slots_.size() && slots_[index].layer >= 0;
     }
 
-    // Calls visit(index) once for every collider on the layers of `layerMask` whose box touches
-    // [min, max].
+    // Calls visit(index, key) once for every collider on the layers of `layerMask` whose box
+    // touches [min, max].
     template <typename Visit>
     void Query(const Vector3& min, const Vector3& max, std::uint32_t layerMask, Visit&& visit) const;
 
-    // Calls visit(index) for every collider on the layers of `layerMask` whose box the segment
-    // from `from` to `to`, grown by `radius`, touches.
+    // Calls visit(index, key) once for every collider on the layers of `layerMask` whose box the
+    // segment from `from` to `to`, grown by `radius`, touches.
     template <typename Visit>
     void QuerySegment(const Vector3& from, const Vector3& to, float radius, std::uint32_t layerMask,
                       Visit&& visit) const;
@@ -56,6 +58,7 @@ private:
     struct Box {
         Vector3 min {0.0f};
         Vector3 max {0.0f};
+        std::uint64_t key = 0;
     };
     struct Slot {
         int layer = -1;    // -1: not in the grid
@@ -63,6 +66,12 @@ private:
         Rect cells;        // absolute cell coordinates (big: unused)
         std::uint32_t listPosition = 0;  // position in the layer's `big` or `all` list
     };
+    // A cell entry is a collider index with two flags: whether the cell is in the first
+    // column and in the first row the collider covers.
+    static constexpr std::uint32_t kFirstColumn = 1u << 31;
+    static constexpr std::uint32_t kFirstRow = 1u << 30;
+    static constexpr std::uint32_t kIndexBits = kFirstRow - 1;
+
     struct Layer {
         int originX = 0, originZ = 0;  // absolute coordinates of cell (0, 0)
         int width = 0, height = 0;
@@ -105,7 +114,7 @@ void BroadphaseGrid::Search(const Vector3& min, const Vector3& max, std::uint32_
         layers &= layers - 1;
         const Layer& layer = layers_[l];
         for (std::uint32_t index : layer.big) {
-            if (test(boxes_[index])) visit(index);
+            if (test(boxes_[index])) visit(index, boxes_[index].key);
         }
         if (layer.small.empty()) continue;
         const Rect area = Local(layer, wanted);
@@ -114,19 +123,21 @@ void BroadphaseGrid::Search(const Vector3& min, const Vector3& max, std::uint32_
         if (cellCount >= layer.small.size()) {
             // A search wider than the layer is populated: testing every collider is cheaper.
             for (std::uint32_t index : layer.small) {
-                if (test(boxes_[index])) visit(index);
+                if (test(boxes_[index])) visit(index, boxes_[index].key);
             }
             continue;
         }
         for (int z = area.z0; z <= area.z1; ++z) {
             const std::vector<std::uint32_t>* row = &layer.cells[static_cast<std::size_t>(z * layer.width)];
             for (int x = area.x0; x <= area.x1; ++x) {
-                for (std::uint32_t index : row[x]) {
+                for (std::uint32_t entry : row[x]) {
                     // A collider in several of these cells is tested in the first one only:
                     // the lowest cell both it and the search cover.
-                    const Rect own = Local(layer, slots_[index].cells);
-                    if (x != std::max(own.x0, area.x0) || z != std::max(own.z0, area.z0)) continue;
-                    if (test(boxes_[index])) visit(index);
+                    if (((entry & kFirstColumn) == 0 && x != area.x0) || ((entry & kFirstRow) == 0 && z != area.z0)) {
+                        continue;
+                    }
+                    const std::uint32_t index = entry & kIndexBits;
+                    if (test(boxes_[index])) visit(index, boxes_[index].key);
                 }
             }
         }

@@ -4,7 +4,8 @@
 //
 // Layout:
 // - Every collider (box, sphere, capsule, character) is a Bullet collision object, so that
-//   Bullet can find the contacts of rigid bodies with it. Queries, character sweeps and trigger
+//   Bullet can find the contacts of rigid bodies with it (through `PairBroadphase`, where only
+//   bodies look for pairs). Queries, character sweeps and trigger
 //   passes find their candidates in the module's own per-layer grid (`BroadphaseGrid`) instead,
 //   and test the exact geometry kept beside each collider (`Core`), not Bullet's margins.
 // - Every rigid body is a Bullet rigid body ("body proxy") whose compound shape is made of the
@@ -21,6 +22,7 @@
 
 #include "platform/physics/detail/broadphase_grid.hpp"
 #include "platform/physics/detail/geometry.hpp"
+#include "platform/physics/detail/pair_broadphase.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace Platform {
@@ -92,6 +94,13 @@ struct PairKey {
     std::uint64_t secondSequence = 0;
     ColliderHandle first;
     ColliderHandle second;
+};
+
+// What a character move needs of an obstacle, copied out of its record: a move tests each
+// obstacle many times, and records are large and scattered.
+struct Obstacle {
+    Bounds bounds;
+    Core core;
 };
 
 struct Candidate {
@@ -169,7 +178,7 @@ struct PhysicsWorld::Impl {
     // Bullet, in construction order (destroyed in reverse).
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<PhysicsDetail::PairBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> pairFilter;
@@ -204,7 +213,7 @@ struct PhysicsWorld::Impl {
     mutable std::vector<WorldHit> scratchHits;
     mutable std::vector<std::pair<std::uint64_t, WorldHit>> scratchOrdered;
     std::vector<PhysicsDetail::Candidate> moveCandidates;
-    std::vector<std::uint32_t> obstacles;
+    std::vector<PhysicsDetail::Obstacle> obstacles;
 };
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include "platform/physics/detail/geometry.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,46 @@ TEST(Geometry, CoreDistancesMatchHandComputedValues) {
         const ClosestPoints ba = CoreDistance(c.b, c.a);
         EXPECT_NEAR(ba.distance, c.distance, kEps);
         EXPECT_NEAR(glm::length(ba.onFirst - ab.onSecond), 0.0f, kEps);
+    }
+}
+
+// Upright capsules and axis-aligned boxes take closed forms of their own; they must agree with
+// the general solution, which a tilt far below any game's scale sends them to.
+TEST(Geometry, UprightPairsAgreeWithTheGeneralSolution) {
+    std::uint32_t state = 12345u;
+    const auto next = [&state](float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    };
+    const auto upright = [&](float x, float z) {
+        const float y = next(-2.0f, 2.0f);
+        return Core::Capsule({x, y, z}, {x, y + next(0.0f, 2.0f), z}, 0.0f);
+    };
+    const auto tilted = [](const Core& c) {
+        Core t = c;
+        t.b.x += 1e-6f;
+        return t;
+    };
+    for (int i = 0; i < 500; ++i) {
+        const Core first = upright(next(-1.0f, 1.0f), next(-1.0f, 1.0f));
+        const Core second = upright(next(-1.0f, 1.0f), next(-1.0f, 1.0f));
+        const Core ground = Core::Box({next(-1.0f, 1.0f), next(-3.0f, 3.0f), next(-1.0f, 1.0f)}, Math::Identity(),
+                                      {next(0.1f, 2.0f), next(0.1f, 2.0f), next(0.1f, 2.0f)});
+        for (const Core* other : {&second, &ground}) {
+            const ClosestPoints fast = CoreDistance(first, *other);
+            const ClosestPoints general = CoreDistance(tilted(first), *other);
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(fast.distance, general.distance, 1e-4f);
+            EXPECT_NEAR(glm::length(fast.onFirst - fast.onSecond), fast.distance, 1e-5f);
+            if (general.distance > 1e-3f) {
+                const Vector3 fastNormal = (fast.onFirst - fast.onSecond) / fast.distance;
+                const Vector3 generalNormal = (general.onFirst - general.onSecond) / general.distance;
+                EXPECT_GT(glm::dot(fastNormal, generalNormal), 0.999f);
+            }
+            // Reported points lie on the shapes.
+            EXPECT_NEAR(CoreDistance(Core::Sphere(fast.onFirst, 0.0f), first).distance, 0.0f, 1e-5f);
+            EXPECT_NEAR(CoreDistance(Core::Sphere(fast.onSecond, 0.0f), *other).distance, 0.0f, 1e-5f);
+        }
     }
 }
 

@@ -1,0 +1,149 @@
+#include "platform/physics/detail/pair_broadphase.hpp"
+
+#include <algorithm>
+
+namespace Platform::PhysicsDetail {
+
+namespace {
+
+Vector3 ToVector(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+bool BoxesTouch(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+    return a.m_aabbMin.x() <= b.m_aabbMax.x() && a.m_aabbMax.x() >= b.m_aabbMin.x() &&
+           a.m_aabbMin.y() <= b.m_aabbMax.y() && a.m_aabbMax.y() >= b.m_aabbMin.y() &&
+           a.m_aabbMin.z() <= b.m_aabbMax.z() && a.m_aabbMax.z() >= b.m_aabbMin.z();
+}
+
+// Drops the pairs whose boxes no longer touch.
+struct StalePairs final : btOverlapCallback {
+    bool processOverlap(btBroadphasePair& pair) override { return !BoxesTouch(*pair.m_pProxy0, *pair.m_pProxy1); }
+};
+
+} // namespace
+
+PairBroadphase::PairBroadphase() : pairs_(std::make_unique<btHashedOverlappingPairCache>()) {}
+
+PairBroadphase::~PairBroadphase() = default;
+
+btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int /*shapeType*/,
+                                               void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                               btDispatcher* /*dispatcher*/) {
+    std::uint32_t slot = 0;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(proxies_.size());
+        proxies_.push_back(std::make_unique<Proxy>());
+    }
+    Proxy& proxy = *proxies_[slot];
+    proxy.m_clientObject = userPtr;
+    proxy.m_collisionFilterGroup = collisionFilterGroup;
+    proxy.m_collisionFilterMask = collisionFilterMask;
+    proxy.m_aabbMin = aabbMin;
+    proxy.m_aabbMax = aabbMax;
+    proxy.m_uniqueId = static_cast<int>(slot) + 1;  // the pair cache's key; unique among live proxies
+    proxy.slot = slot;
+    proxy.starter = (collisionFilterGroup & btBroadphaseProxy::DefaultFilter) != 0;
+    proxy.alive = true;
+    grid_.Set(slot, proxy.starter ? kStarterLayer : kPassiveLayer, ToVector(aabbMin), ToVector(aabbMax), slot);
+    if (proxy.starter) {
+        startersSorted_ = startersSorted_ && (starters_.empty() || starters_.back() < slot);
+        starters_.push_back(slot);
+    }
+    ++live_;
+    return &proxy;
+}
+
+void PairBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) {
+    Proxy& proxy = At(handle);
+    if (!proxy.alive) return;
+    pairs_->removeOverlappingPairsContainingProxy(&proxy, dispatcher);
+    grid_.Remove(proxy.slot);
+    if (proxy.starter) starters_.erase(std::find(starters_.begin(), starters_.end(), proxy.slot));
+    proxy.alive = false;
+    proxy.m_clientObject = nullptr;
+    free_.push_back(proxy.slot);
+    --live_;
+}
+
+void PairBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& aabbMin, const btVector3& aabbMax,
+                             btDispatcher* /*dispatcher*/) {
+    Proxy& proxy = At(handle);
+    proxy.m_aabbMin = aabbMin;
+    proxy.m_aabbMax = aabbMax;
+    grid_.Set(proxy.slot, proxy.starter ? kStarterLayer : kPassiveLayer, ToVector(aabbMin), ToVector(aabbMax),
+              proxy.slot);
+}
+
+void PairBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
+    aabbMin = proxy->m_aabbMin;
+    aabbMax = proxy->m_aabbMax;
+}
+
+// Bullet's own ray and box queries are not used by the module; they are answered from the box
+// around the ray (the callbacks test exactly).
+void PairBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                             const btVector3& aabbMin, const btVector3& aabbMax) {
+    btVector3 lo = rayFrom;
+    btVector3 hi = rayFrom;
+    lo.setMin(rayTo);
+    hi.setMax(rayTo);
+    aabbTest(lo + aabbMin, hi + aabbMax, rayCallback);
+}
+
+void PairBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+    scratch_.clear();
+    grid_.Query(ToVector(aabbMin), ToVector(aabbMax), ~0u,
+                [this](std::uint32_t slot, std::uint64_t) { scratch_.push_back(slot); });
+    std::sort(scratch_.begin(), scratch_.end());
+    for (std::uint32_t slot : scratch_) callback.process(proxies_[slot].get());
+}
+
+void PairBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    StalePairs stale;
+    pairs_->processAllOverlappingPairs(&stale, dispatcher);
+
+    if (!startersSorted_) {
+        std::sort(starters_.begin(), starters_.end());
+        startersSorted_ = true;
+    }
+    for (std::uint32_t slot : starters_) {
+        Proxy& proxy = *proxies_[slot];
+        scratch_.clear();
+        grid_.Query(ToVector(proxy.m_aabbMin), ToVector(proxy.m_aabbMax), ~0u,
+                    [&](std::uint32_t other, std::uint64_t) {
+                        // Two starters meet in both searches: the lower slot's adds the pair.
+                        if (other == slot || (proxies_[other]->starter && other < slot)) return;
+                        scratch_.push_back(other);
+                    });
+        std::sort(scratch_.begin(), scratch_.end());
+        for (std::uint32_t other : scratch_) {
+            Proxy& partner = *proxies_[other];
+            // The grid pads its boxes: only pairs whose own boxes touch are added, so that the
+            // next step does not drop them again at once.
+            if (BoxesTouch(proxy, partner)) pairs_->addOverlappingPair(&proxy, &partner);
+        }
+    }
+}
+
+void PairBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+    bool any = false;
+    for (const auto& proxy : proxies_) {
+        if (!proxy->alive) continue;
+        if (!any) {
+            aabbMin = proxy->m_aabbMin;
+            aabbMax = proxy->m_aabbMax;
+            any = true;
+            continue;
+        }
+        aabbMin.setMin(proxy->m_aabbMin);
+        aabbMax.setMax(proxy->m_aabbMax);
+    }
+    if (!any) {
+        aabbMin.setValue(0.0f, 0.0f, 0.0f);
+        aabbMax.setValue(0.0f, 0.0f, 0.0f);
+    }
+}
+
+} // namespace Platform::PhysicsDetail
