@@ -38,12 +38,13 @@ Ref<Damageable> FCMathf::GetClosestValidTarget(const GameObject& origin, float m
     const LayerMask sightBlockers = defaultLayer >= 0 ? LayerMask(1 << defaultLayer) : LayerMask();
 
     for (Collider* collider : hits) {
-        Damageable* candidate = collider->gameObject().GetComponent<Damageable>();
-        if (candidate == nullptr) continue;
         const Vector3 targetPosition = collider->gameObject().transform().position();
         const Vector3 flat = GetFlatDirection(position, targetPosition);
         const float angle = Math::Angle(flat, facing);
         if (!(angle < bestAngle) || !(angle < half)) continue;
+        // Looked up only for the few candidates that would win: a crowd fills the sphere.
+        Damageable* candidate = collider->gameObject().GetComponent<Damageable>();
+        if (candidate == nullptr) continue;
 
         // A zero flat direction (a candidate straight above or below) casts no ray: a ray
         // without a direction hits nothing.

@@ -279,6 +279,7 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
     const ShapeParams& s = c.shape;
     const Pose& p = c.pose;
     const Vector3 scale = glm::abs(p.scale);
+    const Core previous = c.core;
     c.worldCenter = p.position + p.rotation * (p.scale * s.center);
     c.worldRotation = p.rotation;
 
@@ -321,9 +322,13 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
     }
     }
 
-    c.bounds = ShapeBounds(c.core);
     const int type = static_cast<int>(s.type);
-    if (!c.btShape || c.builtType != type || c.builtDims != dims) {
+    const bool rebuild = !c.btShape || c.builtType != type || c.builtDims != dims;
+    // A character turning in place, or a collider set to where it already is, changes nothing
+    // that Bullet or the grid hold.
+    if (!rebuild && c.core == previous) return;
+    c.bounds = ShapeBounds(c.core);
+    if (rebuild) {
         RebuildShape(c);
         c.builtType = type;
         c.builtDims = dims;

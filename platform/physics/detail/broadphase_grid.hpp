@@ -82,8 +82,8 @@ private:
 
     static Rect CellsOf(const Vector3& min, const Vector3& max);
     static bool Touch(const Box& a, const Vector3& min, const Vector3& max) {
-        return a.min.x <= max.x && a.max.x >= min.x && a.min.y <= max.y && a.max.y >= min.y &&
-               a.min.z <= max.z && a.max.z >= min.z;
+        return (a.min.x <= max.x) & (a.max.x >= min.x) & (a.min.y <= max.y) & (a.max.y >= min.y) &
+               (a.min.z <= max.z) & (a.max.z >= min.z);
     }
     // `cells` clamped to the layer's grid, in the grid's own coordinates.
     static Rect Local(const Layer& layer, const Rect& cells);
@@ -130,14 +130,16 @@ void BroadphaseGrid::Search(const Vector3& min, const Vector3& max, std::uint32_
         for (int z = area.z0; z <= area.z1; ++z) {
             const std::vector<std::uint32_t>* row = &layer.cells[static_cast<std::size_t>(z * layer.width)];
             for (int x = area.x0; x <= area.x1; ++x) {
+                const bool firstColumn = x == area.x0;
+                const bool firstRow = z == area.z0;
                 for (std::uint32_t entry : row[x]) {
                     // A collider in several of these cells is tested in the first one only:
-                    // the lowest cell both it and the search cover.
-                    if (((entry & kFirstColumn) == 0 && x != area.x0) || ((entry & kFirstRow) == 0 && z != area.z0)) {
-                        continue;
-                    }
+                    // the lowest cell both it and the search cover. Whether a collider is
+                    // wanted is hard to predict, so it is worked out without branches.
                     const std::uint32_t index = entry & kIndexBits;
-                    if (test(boxes_[index])) visit(index, boxes_[index].key);
+                    const Box& box = boxes_[index];
+                    const bool first = (((entry & kFirstColumn) != 0) | firstColumn) & (((entry & kFirstRow) != 0) | firstRow);
+                    if (first & test(box)) visit(index, box.key);
                 }
             }
         }

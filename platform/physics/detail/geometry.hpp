@@ -28,6 +28,8 @@ struct Core {
     static Core Sphere(const Vector3& center, float radius);
     static Core Capsule(const Vector3& a, const Vector3& b, float radius);
     static Core Box(const Vector3& center, const Quaternion& rotation, const Vector3& half);
+
+    friend bool operator==(const Core&, const Core&) = default;
 };
 
 // The closest points of two cores (radii not included) and their distance.
