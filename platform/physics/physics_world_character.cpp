@@ -74,8 +74,15 @@ SweepResult Sweep(const Core& capsule, const Vector3& motion, float skin,
     const Vector3 margin(skin + kContactTolerance);
     const Bounds swept = Bounds::FromMinMax(glm::min(from.min(), from.min() + motion) - margin,
                                             glm::max(from.max(), from.max() + motion) + margin);
+    // An obstacle wholly behind the capsule along the motion only falls further behind: the
+    // distance between them cannot shrink, so it cannot block (in a crowd, half the
+    // neighbours).
+    const Vector3 heading = motion / length;
+    const Vector3 spread = glm::abs(heading);
+    const float rear = glm::dot(from.center, heading) - glm::dot(from.extents, spread);
     for (const Obstacle& obstacle : obstacles) {
         if (!swept.Intersects(obstacle.bounds)) continue;
+        if (glm::dot(obstacle.bounds.center, heading) + glm::dot(obstacle.bounds.extents, spread) < rear) continue;
         const Core& other = obstacle.core;
         float t = 0.0f;
         Vector3 normal {0.0f, 0.0f, 0.0f};

@@ -9,7 +9,7 @@ namespace {
 
 // Wider or deeper than this many cells: kept in the layer's list, not in cells.
 constexpr int kBigSpan = 8;
-// A layer's grid never grows beyond this many cells per side (2 km at 4 m cells).
+// A layer's grid never grows beyond this many cells per side (1 km at 2 m cells).
 constexpr int kMaxSide = 512;
 constexpr int kFirstSide = 32;
 // Boxes are stored this much larger on every side.
@@ -148,9 +148,11 @@ bool BroadphaseGrid::EnsureCovers(Layer& layer, const Rect& cells) {
         side = std::min(std::max(layer.width, layer.height) * 2, kMaxSide);
         // Centre the grid on all it must cover when that fits; otherwise stay where the layer
         // has been (a far outlier is clamped to the border rather than pulling the grid away).
+        // The grid reaches one cell further below its centre than above it, so the centre leans
+        // half a cell up: an extent of side - 1 cells would otherwise lose its last column or row.
         const bool fits = x1 - x0 < side && z1 - z0 < side;
-        centreX = fits ? (x0 + x1) / 2 : (oldX0 + oldX1) / 2;
-        centreZ = fits ? (z0 + z1) / 2 : (oldZ0 + oldZ1) / 2;
+        centreX = fits ? (x0 + x1 + 1) / 2 : (oldX0 + oldX1) / 2;
+        centreZ = fits ? (z0 + z1 + 1) / 2 : (oldZ0 + oldZ1) / 2;
     }
     const long long limit = static_cast<long long>(kCoordinateLimit);
     layer.originX = static_cast<int>(std::clamp(centreX - side / 2, -limit, limit));
