@@ -333,8 +333,6 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
         c.builtType = type;
         c.builtDims = dims;
     }
-    c.object->setWorldTransform(ToTransform(c.worldCenter, c.worldRotation));
-    c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
     UpdateAabb(c);
 }
 
@@ -368,13 +366,33 @@ void PhysicsWorld::Impl::RebuildShape(ColliderRecord& c) {
 }
 
 void PhysicsWorld::Impl::UpdateAabb(ColliderRecord& c) {
+    // Bullet only looks at colliders during a step, so it learns where they went once, at the
+    // next step, however often they moved in between (a character moves and turns every frame).
+    if (!c.bulletStale) {
+        c.bulletStale = true;
+        bulletStale.push_back(IndexOf(c));
+    }
+    if (c.inBroadphase) grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max(), c.sequence);
+}
+
+void PhysicsWorld::Impl::SyncBullet(ColliderRecord& c) {
+    c.bulletStale = false;
+    if (!c.alive || !c.object) return;
+    c.object->setWorldTransform(ToTransform(c.worldCenter, c.worldRotation));
+    c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
     if (!c.inBroadphase) return;
     // The exact box, grown as Bullet grows the boxes it computes, so that contacts are found
     // before shapes touch.
     const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     broadphase->setAabb(c.object->getBroadphaseHandle(), ToBt(c.bounds.min()) - grow, ToBt(c.bounds.max()) + grow,
                         dispatcher.get());
-    grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max(), c.sequence);
+}
+
+void PhysicsWorld::Impl::SyncStaleToBullet() {
+    for (std::uint32_t index : bulletStale) {
+        if (colliders[index].bulletStale) SyncBullet(colliders[index]);
+    }
+    bulletStale.clear();
 }
 
 void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
@@ -385,6 +403,7 @@ void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
         if (c.isTrigger || c.body != kNone) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         c.object->setCollisionFlags(flags);
         c.object->setActivationState(ISLAND_SLEEPING);
+        SyncBullet(c);  // Bullet takes the first box from the object's transform
         // Only bodies pair: a collider's proxy belongs to a group that only body proxies accept,
         // which lets the pair filter turn the many collider-collider overlaps of a crowd away
         // without looking anything up.
@@ -839,6 +858,7 @@ void PhysicsWorld::Step(float dt) {
     impl.enters.clear();
     impl.moved.clear();
     if (std::isfinite(dt) && dt > 0.0f) {
+        impl.SyncStaleToBullet();
         for (BodyRecord& b : impl.bodies) {
             if (b.alive && b.compoundDirty) impl.RebuildCompound(b);
         }

@@ -49,6 +49,7 @@ struct ColliderRecord {
     bool isTrigger = false;
     bool enabled = true;
     bool inBroadphase = false;
+    bool bulletStale = false;  // moved since Bullet last saw it (listed in `bulletStale`)
     std::uint32_t body = kNone;
     std::uint64_t group = 0;
     Core core;    // exact world geometry
@@ -137,7 +138,9 @@ struct PhysicsWorld::Impl {
     void RebuildShape(PhysicsDetail::ColliderRecord& c);
     void UpdateCore(PhysicsDetail::ColliderRecord& c);  // from pose and shape; moves the object
     void RefreshBroadphase(PhysicsDetail::ColliderRecord& c);  // add / remove as enabled says
-    void UpdateAabb(PhysicsDetail::ColliderRecord& c);  // Bullet's box and the grid's
+    void UpdateAabb(PhysicsDetail::ColliderRecord& c);  // the grid's box now, Bullet's at the next step
+    void SyncBullet(PhysicsDetail::ColliderRecord& c);  // Bullet's transform and box from the record
+    void SyncStaleToBullet();
     std::uint32_t IndexOf(const PhysicsDetail::ColliderRecord& c) const {
         return static_cast<std::uint32_t>(&c - colliders.data());
     }
@@ -191,6 +194,7 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsDetail::ColliderRecord> colliders;
     std::vector<std::uint32_t> freeColliders;
     PhysicsDetail::BroadphaseGrid grid;  // the colliders in the broadphase, by layer
+    std::vector<std::uint32_t> bulletStale;  // colliders to hand to Bullet before the next step
     std::vector<PhysicsDetail::BodyRecord> bodies;
     std::vector<std::uint32_t> freeBodies;
     std::uint64_t nextSequence = 1;
