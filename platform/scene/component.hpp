@@ -12,7 +12,8 @@
 //   created later (in an Update, a sequence, a late update) starts in the next frame. Start
 //   always runs before the component's first Update.
 // - Update (step 5) and LateUpdate (step 7): every frame while enabled and active, in creation
-//   order, never before Start and not after `Destroy` was called on it.
+//   order, never before Start and not after `Destroy` was called on it. A type that does not
+//   override them costs those frame loops nothing (the world knows it from the type).
 // - OnTriggerEnter: from the physics system, after a fixed step.
 // - OnApplicationPause/Focus/Quit: when the engine is told; every component of active objects.
 // - OnDestroy: at the end of the frame in which `Destroy` was called on it or its object (after
@@ -24,6 +25,7 @@
 // Settings fields are declared once in `VisitFields`; that single list serves loading from data
 // files, cloning and debugging. Call the base class's `VisitFields` first.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,6 +106,7 @@ private:
 
     GameObject* gameObject_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    std::uint64_t serial_ = 0;  // the world's registration count; its lists are sorted by it
     std::size_t sequenceCount_ = 0;
     bool enabled_ = true;
     bool awake_ = false;

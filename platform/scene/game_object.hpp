@@ -9,6 +9,7 @@
 // in the order the components were added.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -118,6 +119,7 @@ private:
     bool destroyPending_ = false;
     bool kept_ = false;  // kept across scene loads (meaningful on roots)
     World* world_ = nullptr;
+    std::uint64_t serial_ = 0;  // the world's registration count; its lists are sorted by it
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -48,6 +48,10 @@ public:
     const std::type_info& cppType() const { return *cppType_; }
     // True when `object` is of this C++ type or derives from it (whether registered or not).
     bool IsInstance(const Object& object) const { return isInstance_(object); }
+    // False only for a component type known to keep Component's empty Update (LateUpdate): the
+    // world's frame loops skip its instances. A type that cannot be told counts as overriding.
+    bool overridesUpdate() const { return overridesUpdate_; }
+    bool overridesLateUpdate() const { return overridesLateUpdate_; }
 
 private:
     friend class TypeRegistry;
@@ -62,6 +66,8 @@ private:
     std::unique_ptr<SettingsAsset> (*createAsset_)() = nullptr;
     const std::type_info* cppType_ = nullptr;
     bool (*isInstance_)(const Object&) = nullptr;
+    bool overridesUpdate_ = true;
+    bool overridesLateUpdate_ = true;
 };
 
 class TypeRegistry {
@@ -101,6 +107,33 @@ private:
 
 namespace Platform {
 
+namespace Detail {
+
+// `&T::Update` names the declaration nearest to T; it has Component's own member-pointer type
+// exactly when no class from Component down to T declares an Update. When the name cannot be
+// formed here at all (declared private or protected below Component, overloaded, or ambiguous
+// through a second base), some class other than Component declared it: that counts as
+// overriding, which at worst costs a call to the empty version.
+template <typename T>
+constexpr bool OverridesUpdate() {
+    if constexpr (requires { &T::Update; }) {
+        return !std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>;
+    } else {
+        return true;
+    }
+}
+
+template <typename T>
+constexpr bool OverridesLateUpdate() {
+    if constexpr (requires { &T::LateUpdate; }) {
+        return !std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>;
+    } else {
+        return true;
+    }
+}
+
+}  // namespace Detail
+
 template <typename T>
 TypeInfo TypeRegistry::Make() {
     TypeInfo info;
@@ -113,6 +146,8 @@ TypeInfo TypeRegistry::Make() {
     }
     if constexpr (std::is_base_of_v<Component, T>) {
         info.kind_ = TypeKind::Component;
+        info.overridesUpdate_ = Detail::OverridesUpdate<T>();
+        info.overridesLateUpdate_ = Detail::OverridesLateUpdate<T>();
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
             info.createComponent_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
         }

@@ -1,6 +1,8 @@
 #include "platform/scene/world.hpp"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/core/time.hpp"
@@ -8,8 +10,40 @@
 #include "platform/scene/hook_guard.hpp"
 #include "platform/scene/object_access.hpp"
 #include "platform/scene/sequence_scheduler.hpp"
+#include "platform/scene/type_registry.hpp"
 
 namespace Platform {
+
+namespace {
+
+constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+
+// Where `item` sits in `list`, which is sorted by registration serial, or kNotListed.
+template <typename T, typename SerialOf>
+std::size_t PositionBySerial(const std::vector<T*>& list, const T* item, SerialOf serialOf) {
+    const std::uint64_t serial = serialOf(item);
+    const auto it = std::lower_bound(list.begin(), list.end(), serial,
+                                     [&](const T* entry, std::uint64_t s) { return serialOf(entry) < s; });
+    return it != list.end() && *it == item ? static_cast<std::size_t>(it - list.begin()) : kNotListed;
+}
+
+// Removes the entries at `positions` (ascending, no repeats), keeping the others in order: one
+// move per survivor behind the first removed entry, and no look at what the entries point to.
+template <typename T>
+void EraseAt(std::vector<T>& list, const std::vector<std::size_t>& positions) {
+    if (positions.empty()) return;
+    auto write = list.begin() + static_cast<std::ptrdiff_t>(positions.front());
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        const auto from = list.begin() + static_cast<std::ptrdiff_t>(positions[k] + 1);
+        const auto to = k + 1 < positions.size()
+                            ? list.begin() + static_cast<std::ptrdiff_t>(positions[k + 1])
+                            : list.end();
+        write = std::move(from, to, write);
+    }
+    list.erase(write, list.end());
+}
+
+}  // namespace
 
 namespace Detail {
 
@@ -86,7 +120,7 @@ GameObject* World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Trans
         object->activeInHierarchy_ =
             object->activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
         for (auto& c : object->components_) {
-            components_.push_back(c.get());
+            RegisterComponent(*c);
             added.push_back(c.get());
         }
     }
@@ -99,12 +133,24 @@ GameObject* World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Trans
 
 void World::RegisterObject(std::unique_ptr<GameObject> object) {
     object->world_ = this;
+    object->serial_ = nextSerial_++;
     objects_.push_back(object.get());
     owned_.push_back(std::move(object));
 }
 
-void World::OnComponentAdded(Component& component) {
+// The one place components join the world's lists: appending with a rising serial keeps every
+// list in creation order and lets removal find entries by binary search.
+void World::RegisterComponent(Component& component) {
+    component.serial_ = nextSerial_++;
     components_.push_back(&component);
+    // Without a type record nothing is known about the hooks: run them rather than skip them.
+    const TypeInfo* type = component.type_;
+    if (type == nullptr || type->overridesUpdate()) updateComponents_.push_back(&component);
+    if (type == nullptr || type->overridesLateUpdate()) lateUpdateComponents_.push_back(&component);
+}
+
+void World::OnComponentAdded(Component& component) {
+    RegisterComponent(component);
     QueueStart(component);
     if (component.gameObject_->activeInHierarchy_) WakeAndEnable(component);
 }
@@ -202,7 +248,10 @@ void World::Destroy(Component& component, float delaySeconds) {
 }
 
 void World::MarkDestroy(GameObject& object) {
-    object.destroyPending_ = true;
+    if (!object.destroyPending_) {
+        object.destroyPending_ = true;
+        markedObjects_.push_back(&object);
+    }
     for (auto& c : object.components_) c->destroyPending_ = true;
     for (Transform* child : object.transform_.children_) MarkDestroy(child->gameObject());
 }
@@ -219,13 +268,17 @@ void World::RunDestroyHooks(Component& component) {
         Detail::GuardedHook(component, "OnDisable", [&] { component.OnDisable(); });
     }
     component.destroyed_ = true;
+    destroyedComponents_.push_back(&component);
     component.destroyPending_ = true;
     if (component.awake_) Detail::GuardedHook(component, "OnDestroy", [&] { component.OnDestroy(); });
     sequences_->StopAllOwnedBy(component);
 }
 
 void World::RunDestroyHooks(GameObject& object) {
-    object.destroyPending_ = true;
+    if (!object.destroyPending_) {
+        object.destroyPending_ = true;  // parented below a dying object during its hooks
+        markedObjects_.push_back(&object);
+    }
     for (std::size_t i = 0; i < object.components_.size(); ++i) RunDestroyHooks(*object.components_[i]);
     auto& children = object.transform_.children_;
     for (std::size_t i = 0; i < children.size(); ++i) RunDestroyHooks(children[i]->gameObject());
@@ -281,29 +334,85 @@ void World::ApplyRemovals() {
     // Every object marked for removal has been through its hooks by now; a component added to
     // one of them during those hooks goes with it too.
     auto gone = [](const Component* c) { return c->destroyed_ || c->gameObject_->destroyPending_; };
-    std::erase_if(components_, gone);
+    EraseRemovedComponents();
     std::erase_if(startQueue_, gone);
     for (Component* c : components) {
         GameObject& owner = *c->gameObject_;
         if (owner.destroyPending_) continue;  // goes with its object
         std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
-    if (!objects.empty()) {
-        std::erase_if(objects_, [](const GameObject* o) { return o->destroyPending_; });
-        for (auto& owned : owned_) {
-            if (!owned->destroyPending_) continue;
-            for (Transform* child : owned->transform_.children_) {
-                // Parented below a removed object during its hooks: it survives as a root.
-                if (!child->gameObject().destroyPending_) {
-                    child->parent_ = nullptr;
-                    child->MarkDirty();
-                }
-            }
-            owned->transform_.parent_ = nullptr;
-            owned->transform_.children_.clear();
-        }
-        std::erase_if(owned_, [](const std::unique_ptr<GameObject>& o) { return o->destroyPending_; });
+    EraseRemovedObjects();
+    assert(std::none_of(components_.begin(), components_.end(), gone));
+    assert(std::none_of(objects_.begin(), objects_.end(),
+                        [](const GameObject* o) { return o->destroyPending_; }));
+}
+
+// The removed components are exactly those that went through their destroy hooks plus every
+// component of a marked object (one added to it after its hooks had passed got none). Both were
+// recorded as they happened, so no list is searched entry by entry: a big world pays for what
+// is removed, not for what stays.
+void World::EraseRemovedComponents() {
+    std::vector<std::size_t>& positions = removalPositions_;
+    positions.clear();
+    auto serialOf = [](const Component* c) { return c->serial_; };
+    auto add = [&](const Component* c) {
+        const std::size_t at = PositionBySerial(components_, c, serialOf);
+        assert(at != kNotListed);
+        if (at != kNotListed) positions.push_back(at);
+    };
+    for (const Component* c : destroyedComponents_) add(c);
+    for (const GameObject* o : markedObjects_) {
+        for (const auto& c : o->components_) add(c.get());
     }
+    destroyedComponents_.clear();
+    if (positions.empty()) return;
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+
+    // The hook lists are subsequences of components_, so ascending positions there give
+    // ascending positions in them.
+    std::vector<std::size_t>& listed = listPositions_;
+    for (std::vector<Component*>* list : {&updateComponents_, &lateUpdateComponents_}) {
+        listed.clear();
+        for (const std::size_t at : positions) {
+            const std::size_t inList = PositionBySerial(*list, components_[at], serialOf);
+            if (inList != kNotListed) listed.push_back(inList);
+        }
+        EraseAt(*list, listed);
+    }
+    EraseAt(components_, positions);
+}
+
+// Frees every marked object. objects_ and owned_ are filled and compacted together, so an
+// object's position is the same in both.
+void World::EraseRemovedObjects() {
+    if (markedObjects_.empty()) return;
+    std::vector<std::size_t>& positions = removalPositions_;
+    positions.clear();
+    auto serialOf = [](const GameObject* o) { return o->serial_; };
+    for (const GameObject* o : markedObjects_) {
+        const std::size_t at = PositionBySerial(objects_, o, serialOf);
+        assert(at != kNotListed);
+        if (at != kNotListed) positions.push_back(at);
+    }
+    markedObjects_.clear();
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (const std::size_t at : positions) {
+        GameObject& removed = *objects_[at];
+        assert(owned_[at].get() == &removed);
+        for (Transform* child : removed.transform_.children_) {
+            // Parented below a removed object during its hooks: it survives as a root.
+            if (!child->gameObject().destroyPending_) {
+                child->parent_ = nullptr;
+                child->MarkDirty();
+            }
+        }
+        removed.transform_.parent_ = nullptr;
+        removed.transform_.children_.clear();
+    }
+    EraseAt(objects_, positions);
+    EraseAt(owned_, positions);
 }
 
 void World::UnloadSceneObjects(const Scene& next) {
@@ -331,6 +440,10 @@ void World::DestroyAll() {
     // Anything created by an OnDestroy during shutdown goes too, without hooks.
     sequences_->StopAll();
     components_.clear();
+    updateComponents_.clear();
+    lateUpdateComponents_.clear();
+    markedObjects_.clear();
+    destroyedComponents_.clear();
     startQueue_.clear();
     objects_.clear();
     for (auto& owned : owned_) {
@@ -366,10 +479,12 @@ void World::RunStarts() {
     startQueue_.swap(waiting);  // `waiting` (now the old, empty queue) keeps its capacity
 }
 
+// Components added during the loop are appended behind `count` and wait for the next frame
+// (they have not started anyway); the index loop survives the list growing.
 void World::RunUpdates() {
-    const std::size_t count = components_.size();
+    const std::size_t count = updateComponents_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = updateComponents_[i];
         if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
             Detail::GuardedHook(*c, "Update", [&] { c->Update(); });
         }
@@ -379,9 +494,9 @@ void World::RunUpdates() {
 void World::RunSequences() { sequences_->ResumeAll(); }
 
 void World::RunLateUpdates() {
-    const std::size_t count = components_.size();
+    const std::size_t count = lateUpdateComponents_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = lateUpdateComponents_[i];
         if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
             Detail::GuardedHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
         }

@@ -96,6 +96,9 @@ private:
     };
 
     void RegisterObject(std::unique_ptr<GameObject> object);
+    void RegisterComponent(Component& component);
+    void EraseRemovedComponents();
+    void EraseRemovedObjects();
     void WakeAndEnable(Component& component);
     void QueueStart(Component& component);
     void MarkDestroy(GameObject& object);
@@ -106,6 +109,18 @@ private:
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<GameObject*> objects_;
     std::vector<Component*> components_;
+    // The components whose type has an Update (LateUpdate) of its own, in the order of
+    // `components_`: the frame loops walk these only.
+    std::vector<Component*> updateComponents_;
+    std::vector<Component*> lateUpdateComponents_;
+    std::uint64_t nextSerial_ = 1;
+    // What became removable since the last compaction (objects marked for removal, components
+    // that went through their destroy hooks), so that it finds its entries without walking every
+    // live one.
+    std::vector<GameObject*> markedObjects_;
+    std::vector<Component*> destroyedComponents_;
+    std::vector<std::size_t> removalPositions_;  // scratch of the two Erase functions
+    std::vector<std::size_t> listPositions_;
     std::vector<Component*> startQueue_;
     std::vector<Component*> startScratch_;
     std::vector<Component*> startWaiting_;  // kept between frames so a steady frame allocates nothing
