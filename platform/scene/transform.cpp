@@ -27,7 +27,11 @@ void Transform::MarkDirty() {
     if (dirty_) return;
     dirty_ = true;
     changeStamp_ = ++nextChangeStamp;
+    // Children that nobody has read since they were last marked are still dirty: moving an
+    // actor every frame then touches only its own transform, not each child's.
+    if (childrenDirty_) return;
     for (Transform* child : children_) child->MarkDirty();
+    childrenDirty_ = true;
 }
 
 void Transform::UpdateWorld() const {
@@ -45,6 +49,7 @@ void Transform::UpdateWorld() const {
         lossyScale_ = localScale_;
     }
     dirty_ = false;
+    if (parent_ != nullptr) parent_->childrenDirty_ = false;
 }
 
 Vector3 Transform::position() const {

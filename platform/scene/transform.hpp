@@ -121,6 +121,8 @@ private:
     mutable Quaternion worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vector3 lossyScale_{1.0f, 1.0f, 1.0f};
     mutable bool dirty_ = false;
+    // Every child is dirty (set when marking them, cleared when one of them is cleaned).
+    mutable bool childrenDirty_ = false;
     std::uint64_t changeStamp_ = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/scene/objects.hpp"
 #include "platform/scene/templates.hpp"
@@ -93,6 +95,43 @@ TEST_F(TransformTest, ChangeStampsSeeMovesThroughParents) {
     EXPECT_EQ(child.changeStamp(), synced);  // reading changes nothing
     child.SetLocalScale({2, 2, 2});
     EXPECT_NE(child.changeStamp(), synced);
+}
+
+// Moving a parent again before its children were read skips re-marking them; whatever was or
+// was not read in between, every level must see every move, and a child read since the last
+// move must get a new change stamp.
+TEST_F(TransformTest, RepeatedMovesReachEveryLevelWhateverWasReadBetween) {
+    Transform& leaf = world.Create("leaf").transform();
+    Transform& sibling = world.Create("sibling").transform();
+    child.SetParent(&parent, false);
+    child.SetLocalPosition({0, 1, 0});
+    leaf.SetParent(&child, false);
+    leaf.SetLocalPosition({0, 0, 1});
+    sibling.SetParent(&parent, false);
+    sibling.SetLocalPosition({1, 0, 0});
+
+    // Which transforms are read after each move of the parent, by pattern.
+    const std::vector<std::vector<Transform*>> patterns = {
+        {}, {&leaf}, {&child}, {&sibling}, {&parent}, {&leaf, &sibling}, {&child, &leaf},
+    };
+    float x = 0.0f;
+    for (std::size_t round = 0; round < 3 * patterns.size(); ++round) {
+        SCOPED_TRACE(round);
+        x += 1.0f;
+        parent.SetPosition({x, 0, 0});
+        for (Transform* read : patterns[round % patterns.size()]) (void)read->position();
+        if (round % 2 == 0) {  // odd rounds leave what the pattern did not read dirty
+            ExpectNear(leaf.position(), {x, 1, 1});
+            ExpectNear(sibling.position(), {x + 1, 0, 0});
+            ExpectNear(child.position(), {x, 1, 0});
+        }
+    }
+    // A child read since the last move sees the next one in its stamp.
+    (void)leaf.position();
+    const std::uint64_t stamp = leaf.changeStamp();
+    parent.SetPosition({-5, 0, 0});
+    EXPECT_NE(leaf.changeStamp(), stamp);
+    ExpectNear(leaf.position(), {-5, 1, 1});
 }
 
 }  // namespace
