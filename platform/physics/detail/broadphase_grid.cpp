@@ -31,12 +31,6 @@ BroadphaseGrid::Rect BroadphaseGrid::CellsOf(const Vector3& min, const Vector3& 
     return {CellCoordinate(min.x), CellCoordinate(min.z), CellCoordinate(max.x), CellCoordinate(max.z)};
 }
 
-BroadphaseGrid::Rect BroadphaseGrid::Local(const Layer& layer, const Rect& cells) {
-    const auto clampX = [&](int x) { return std::clamp(x - layer.originX, 0, layer.width - 1); };
-    const auto clampZ = [&](int z) { return std::clamp(z - layer.originZ, 0, layer.height - 1); };
-    return {clampX(cells.x0), clampZ(cells.z0), clampX(cells.x1), clampZ(cells.z1)};
-}
-
 void BroadphaseGrid::Set(std::uint32_t index, int layer, const Vector3& min, const Vector3& max,
                          std::uint64_t key) {
     if (layer < 0 || layer >= 32 || index > kIndexBits) return;

@@ -19,6 +19,7 @@
 // particular order. Boxes are stored grown by a small pad so that shapes that touch to float
 // precision are never missed; callers run exact tests afterwards.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -86,7 +87,11 @@ private:
                (a.min.z <= max.z) & (a.max.z >= min.z);
     }
     // `cells` clamped to the layer's grid, in the grid's own coordinates.
-    static Rect Local(const Layer& layer, const Rect& cells);
+    static Rect Local(const Layer& layer, const Rect& cells) {
+        const auto clampX = [&](int x) { return std::clamp(x - layer.originX, 0, layer.width - 1); };
+        const auto clampZ = [&](int z) { return std::clamp(z - layer.originZ, 0, layer.height - 1); };
+        return {clampX(cells.x0), clampZ(cells.z0), clampX(cells.x1), clampZ(cells.z1)};
+    }
     bool EnsureCovers(Layer& layer, const Rect& cells);
     void AddToCells(Layer& layer, std::uint32_t index, const Rect& cells);
     void RemoveFromCells(Layer& layer, std::uint32_t index, const Rect& cells);
