@@ -35,7 +35,6 @@ public:
     const PhysicsWorld& world() const { return world_; }
 
     void FixedStep(float dt) override;
-    // A freshly loaded scene added its colliders one by one: rebuild the trees once.
     // Pushes every moved transform and changed field to the world now.
     void SyncTransforms();
 

@@ -34,7 +34,7 @@ TEST(WorldOverlap, FindsShapesJustInsideAndNotJustOutsideTheRadius) {
 
     std::vector<ColliderHandle> found;
     world.OverlapSphere({0, 0, 0}, 1.0f, {}, found);
-    // Creation order, whatever the tree layout.
+    // Creation order, whatever the broadphase layout.
     EXPECT_EQ(found, (std::vector<ColliderHandle> {sphereIn, boxIn, capsuleIn}));
 }
 
