@@ -17,7 +17,7 @@ float EaseOut(float t) {
 
 }  // namespace
 
-glm::mat4 Pose::Matrix() const {
+glm::mat4 MotionPose::Matrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), offset);
     // The engine's frame is left-handed (+x right, +y up, +z forward): a positive turn about +x
     // tips the head toward +z.
@@ -26,12 +26,12 @@ glm::mat4 Pose::Matrix() const {
     return glm::scale(m, scale);
 }
 
-bool Pose::IsRest() const {
+bool MotionPose::IsRest() const {
     return offset == Vector3(0.0f) && leanDegrees == 0.0f && rollDegrees == 0.0f && scale == Vector3(1.0f);
 }
 
-Pose ProceduralMotion::Evaluate(const MotionInput& in) {
-    Pose pose;
+MotionPose ProceduralMotion::Evaluate(const MotionInput& in) {
+    MotionPose pose;
     if (in.sinceDeath >= 0.0f) {
         // Topple backwards, landing with a small bounce, then lie flattened; a corpse sinks later.
         const float fall = EaseOut(in.sinceDeath / kDeathSeconds);

@@ -28,7 +28,7 @@ struct MotionInput {
     float sinceDeath = -1.0f;
 };
 
-struct Pose {
+struct MotionPose {
     Vector3 offset{0.0f, 0.0f, 0.0f};  // in the figure's own axes (+z forward)
     float leanDegrees = 0.0f;          // about the figure's right axis; positive leans forward
     float rollDegrees = 0.0f;          // about its forward axis
@@ -47,7 +47,7 @@ public:
     static constexpr float kDeathSeconds = 0.45f;
     static constexpr float kSinkDelay = 1.5f;
 
-    static Pose Evaluate(const MotionInput& input);
+    static MotionPose Evaluate(const MotionInput& input);
 };
 
 }  // namespace Platform

@@ -142,7 +142,7 @@ SceneDrawer::MotionState& SceneDrawer::Motion(const Animator& animator) {
     input.sinceDeath = since(state.deathTime);
     if (input.sinceAttack > ProceduralMotion::kAttackSeconds) input.sinceAttack = -1.0f;
     if (input.sinceSpecial > ProceduralMotion::kSpecialSeconds) input.sinceSpecial = -1.0f;
-    const Pose pose = ProceduralMotion::Evaluate(input);
+    const MotionPose pose = ProceduralMotion::Evaluate(input);
     state.rest = pose.IsRest();
     state.darken = input.sinceDeath >= 0.0f ? 1.0f - 0.35f * std::clamp(input.sinceDeath / 0.6f, 0.0f, 1.0f) : 1.0f;
     if (!state.rest) {

@@ -10,10 +10,10 @@ namespace Platform {
 namespace {
 
 // Where the top of a 1.8-unit figure ends up under the pose.
-Vector3 Head(const Pose& pose) { return Vector3(pose.Matrix() * glm::vec4(0.0f, 1.8f, 0.0f, 1.0f)); }
+Vector3 Head(const MotionPose& pose) { return Vector3(pose.Matrix() * glm::vec4(0.0f, 1.8f, 0.0f, 1.0f)); }
 
 TEST(ProceduralMotion, StandingStillIsTheRestPose) {
-    const Pose pose = ProceduralMotion::Evaluate({});
+    const MotionPose pose = ProceduralMotion::Evaluate({});
     EXPECT_TRUE(pose.IsRest());
     EXPECT_EQ(pose.Matrix(), glm::mat4(1.0f));
 }
@@ -25,7 +25,7 @@ TEST(ProceduralMotion, WalkingBobsSwaysAndLeansForwardWithTheAmount) {
         MotionInput input;
         input.moving = 1.0f;
         input.time = static_cast<float>(i) * 0.01f;
-        const Pose pose = ProceduralMotion::Evaluate(input);
+        const MotionPose pose = ProceduralMotion::Evaluate(input);
         lowest = std::min(lowest, pose.offset.y);
         highest = std::max(highest, pose.offset.y);
         EXPECT_GT(Head(pose).z, 0.1f) << "leans toward its facing (+z)";
@@ -54,7 +54,7 @@ TEST(ProceduralMotion, WalkingBobsSwaysAndLeansForwardWithTheAmount) {
 TEST(ProceduralMotion, AttackLungesAndSpecialHopsThenBothSettle) {
     MotionInput attack;
     attack.sinceAttack = ProceduralMotion::kAttackSeconds * 0.5f;
-    const Pose lunge = ProceduralMotion::Evaluate(attack);
+    const MotionPose lunge = ProceduralMotion::Evaluate(attack);
     EXPECT_GT(lunge.offset.z, 0.15f);
     EXPECT_GT(Head(lunge).z, 0.5f);
     attack.sinceAttack = ProceduralMotion::kAttackSeconds;
@@ -64,7 +64,7 @@ TEST(ProceduralMotion, AttackLungesAndSpecialHopsThenBothSettle) {
     special.sinceSpecial = ProceduralMotion::kSpecialSeconds * 0.3f;
     EXPECT_GT(ProceduralMotion::Evaluate(special).offset.y, 0.2f);
     special.sinceSpecial = ProceduralMotion::kSpecialSeconds * 0.8f;
-    const Pose landing = ProceduralMotion::Evaluate(special);
+    const MotionPose landing = ProceduralMotion::Evaluate(special);
     EXPECT_LT(landing.scale.y, 1.0f) << "squashes as it lands";
     EXPECT_GT(landing.scale.x, 1.0f);
 }
@@ -77,7 +77,7 @@ TEST(ProceduralMotion, DeathTopplesBackwardsLiesStillAndSinksOverridingEverythin
     EXPECT_NEAR(Head(ProceduralMotion::Evaluate(input)).y, 1.8f, 0.05f) << "falls from standing";
 
     input.sinceDeath = ProceduralMotion::kDeathSeconds + 0.5f;
-    const Pose down = ProceduralMotion::Evaluate(input);
+    const MotionPose down = ProceduralMotion::Evaluate(input);
     const Vector3 head = Head(down);
     EXPECT_LT(head.y, 0.5f) << "lying on the ground";
     EXPECT_LT(head.z, -1.0f) << "on its back";
