@@ -62,6 +62,8 @@ CollisionFlags Classify(const Vector3& normal, Pass pass, float walkable) {
     return CollisionFlags::Sides;
 }
 
+bool Upright(const Core& segment) { return segment.a.x == segment.b.x && segment.a.z == segment.b.z; }
+
 // The earliest point along `motion` at which the capsule comes within `skin` of an obstacle
 // it is moving toward. Obstacles are visited in creation order; a tie keeps the older one.
 SweepResult Sweep(const Core& capsule, const Vector3& motion, float skin,
@@ -80,10 +82,20 @@ SweepResult Sweep(const Core& capsule, const Vector3& motion, float skin,
     const Vector3 heading = motion / length;
     const Vector3 spread = glm::abs(heading);
     const float rear = glm::dot(from.center, heading) - glm::dot(from.extents, spread);
+    // Lifted or lowered beside another upright capsule whose height range it shares, a
+    // capsule keeps its distance (their closest points stay level) until the ranges part, and
+    // then only moves away: such a neighbour cannot block a step up or down.
+    const bool vertical = motion.x == 0.0f && motion.z == 0.0f && Upright(capsule);
+    const float low = std::min(capsule.a.y, capsule.b.y);
+    const float high = std::max(capsule.a.y, capsule.b.y);
     for (const Obstacle& obstacle : obstacles) {
         if (!swept.Intersects(obstacle.bounds)) continue;
         if (glm::dot(obstacle.bounds.center, heading) + glm::dot(obstacle.bounds.extents, spread) < rear) continue;
         const Core& other = obstacle.core;
+        if (vertical && other.kind == CoreKind::Segment && Upright(other)) {
+            const bool rising = motion.y > 0.0f;
+            if (rising ? std::min(other.a.y, other.b.y) <= high : std::max(other.a.y, other.b.y) >= low) continue;
+        }
         float t = 0.0f;
         Vector3 normal {0.0f, 0.0f, 0.0f};
         bool blocked = false;

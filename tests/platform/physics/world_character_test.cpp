@@ -157,6 +157,24 @@ TEST_F(WorldCharacter, HitsTheCeilingWithAbove) {
     EXPECT_NEAR(result.position.y, 1.0f - kSkin, 1e-3f);
 }
 
+// Upright neighbours are passed over in steps up and down only while they share the mover's
+// height range: one standing on top of it (or below it) still stops it.
+TEST_F(WorldCharacter, RisesBesideAnotherMoverButNotThroughOneAbove) {
+    const ColliderHandle c = AddCharacter({0, 0, 0});
+    AddCharacter({0.95f, 0.5f, 0});  // beside, overlapping heights, 0.05 apart
+    const CharacterMoveResult beside = world.MoveCharacter(c, {0, 1, 0});
+    EXPECT_EQ(beside.flags, CollisionFlags::None);
+    EXPECT_NEAR(beside.position.y, 1.0f, 1e-5f);
+
+    const ColliderHandle low = AddCharacter({10, 0, 0});
+    AddCharacter({10.2f, 3, 0});  // above, its feet 1 unit over the mover's head
+    const CharacterMoveResult above = world.MoveCharacter(low, {0, 2, 0});
+    EXPECT_EQ(above.flags, CollisionFlags::Above);
+    EXPECT_LT(above.position.y, 1.0f);
+    const CharacterMoveResult back = world.MoveCharacter(low, {0, -0.5f, 0});
+    EXPECT_NEAR(back.position.y, above.position.y - 0.5f, 1e-5f);
+}
+
 TEST_F(WorldCharacter, TriggersAndOtherLayersDoNotBlock) {
     world.CreateCollider(BoxDesc({2, 1, 0}, {1, 2, 4}, 0, true));
     world.CreateCollider(BoxDesc({4, 1, 0}, {1, 2, 4}, 9));
