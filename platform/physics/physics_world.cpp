@@ -184,10 +184,7 @@ PhysicsWorld::Impl::~Impl() {
         if (b.alive) RemoveBodyFromWorld(b);
     }
     for (ColliderRecord& c : colliders) {
-        if (c.alive && c.inBroadphase) {
-            world->removeCollisionObject(c.object.get());
-            c.inBroadphase = false;
-        }
+        if (c.alive) LeaveBroadphase(c);
     }
 }
 
@@ -223,11 +220,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     // Existing contact pairs were admitted under the old rule: rebuild them.
     for (std::uint32_t i = 0; i < impl_->colliders.size(); ++i) {
         ColliderRecord& c = impl_->colliders[i];
-        if (c.alive && c.inBroadphase && (c.layer == layerA || c.layer == layerB)) {
-            impl_->world->removeCollisionObject(c.object.get());
-            c.inBroadphase = false;
-            impl_->RefreshBroadphase(c);
-        }
+        if (c.alive && c.inBroadphase && (c.layer == layerA || c.layer == layerB)) impl_->Readmit(c);
     }
     for (BodyRecord& body : impl_->bodies) {
         if (body.alive && (body.properties.layer == layerA || body.properties.layer == layerB)) {
@@ -411,23 +404,22 @@ void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
                                   btBroadphaseProxy::DefaultFilter);
         c.inBroadphase = true;
         grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max(), c.sequence);
-    } else if (!wanted && c.inBroadphase) {
-        world->removeCollisionObject(c.object.get());
-        c.inBroadphase = false;
-        grid.Remove(IndexOf(c));
+    } else if (!wanted) {
+        LeaveBroadphase(c);
     }
 }
 
-// Re-admits a collider to the broadphase so that its pairs are filtered under its new state.
-namespace {
-void Readmit(PhysicsWorld::Impl& impl, ColliderRecord& c) {
-    if (c.inBroadphase) {
-        impl.world->removeCollisionObject(c.object.get());
-        c.inBroadphase = false;
-    }
-    impl.RefreshBroadphase(c);
+void PhysicsWorld::Impl::LeaveBroadphase(ColliderRecord& c) {
+    if (!c.inBroadphase) return;
+    world->removeCollisionObject(c.object.get());
+    c.inBroadphase = false;
+    grid.Remove(IndexOf(c));
 }
-} // namespace
+
+void PhysicsWorld::Impl::Readmit(ColliderRecord& c) {
+    LeaveBroadphase(c);
+    RefreshBroadphase(c);
+}
 
 ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     Impl& impl = *impl_;
@@ -462,11 +454,7 @@ void PhysicsWorld::DestroyCollider(ColliderHandle handle) {
     ColliderRecord* c = impl.Find(handle);
     if (c == nullptr) return;
     if (c->body != kNone) impl.Detach(*c, handle.index);
-    if (c->inBroadphase) {
-        impl.world->removeCollisionObject(c->object.get());
-        c->inBroadphase = false;
-    }
-    impl.grid.Remove(handle.index);
+    impl.LeaveBroadphase(*c);
     c->object.reset();
     c->btShape.reset();
     c->alive = false;
@@ -531,7 +519,7 @@ void PhysicsWorld::SetColliderLayer(ColliderHandle handle, int layer) {
     ColliderRecord* c = impl_->Find(handle);
     if (c == nullptr || c->layer == ValidLayer(layer)) return;
     c->layer = ValidLayer(layer);
-    Readmit(*impl_, *c);
+    impl_->Readmit(*c);
 }
 
 void PhysicsWorld::SetColliderTrigger(ColliderHandle handle, bool isTrigger) {
@@ -540,7 +528,7 @@ void PhysicsWorld::SetColliderTrigger(ColliderHandle handle, bool isTrigger) {
     c->isTrigger = isTrigger;
     impl_->triggersDirty = true;
     if (c->body != kNone) impl_->bodies[c->body].compoundDirty = true;
-    Readmit(*impl_, *c);
+    impl_->Readmit(*c);
 }
 
 void PhysicsWorld::SetColliderEnabled(ColliderHandle handle, bool enabled) {
@@ -684,7 +672,7 @@ void PhysicsWorld::Impl::Detach(ColliderRecord& c, std::uint32_t colliderIndex) 
                          body.colliders.end());
     body.compoundDirty = true;
     c.body = kNone;
-    if (c.object) Readmit(*this, c);
+    if (c.object) Readmit(c);
 }
 
 BodyHandle PhysicsWorld::CreateBody(const Pose& pose, const BodyProperties& properties) {
@@ -754,7 +742,7 @@ void PhysicsWorld::AttachCollider(ColliderHandle collider, BodyHandle body) {
                                      });
     list.insert(at, collider.index);
     b->compoundDirty = true;
-    Readmit(impl, *c);
+    impl.Readmit(*c);
 }
 
 void PhysicsWorld::SetBodyProperties(BodyHandle handle, const BodyProperties& properties) {

@@ -138,6 +138,9 @@ struct PhysicsWorld::Impl {
     void RebuildShape(PhysicsDetail::ColliderRecord& c);
     void UpdateCore(PhysicsDetail::ColliderRecord& c);  // from pose and shape; moves the object
     void RefreshBroadphase(PhysicsDetail::ColliderRecord& c);  // add / remove as enabled says
+    void LeaveBroadphase(PhysicsDetail::ColliderRecord& c);    // Bullet's and the grid's
+    // Re-admits a collider so that its pairs are filtered under its new state.
+    void Readmit(PhysicsDetail::ColliderRecord& c);
     void UpdateAabb(PhysicsDetail::ColliderRecord& c);  // the grid's box now, Bullet's at the next step
     void SyncBullet(PhysicsDetail::ColliderRecord& c);  // Bullet's transform and box from the record
     void SyncStaleToBullet();
