@@ -219,12 +219,15 @@ float TweenHandle::Elapsed() const {
     return state != nullptr ? state->elapsed : 0.0f;
 }
 
-TweenHandle Tween::PunchScale(GameObject& target, const Vector3& punch, float duration, int vibrato,
-                              float elasticity) {
+namespace {
+
+// A punch swings about where the target is now: `from` is its current local scale or position.
+TweenHandle Punch(TweenKind kind, GameObject& target, const Vector3& from, const Vector3& punch, float duration,
+                  int vibrato, float elasticity) {
     TweenState state;
-    state.kind = TweenKind::PunchScale;
+    state.kind = kind;
     state.target = Ref<GameObject>(target);
-    state.from = target.transform().localScale();
+    state.from = from;
     state.to = punch;
     state.duration = std::max(0.0f, duration);
     state.vibrato = vibrato;
@@ -232,17 +235,18 @@ TweenHandle Tween::PunchScale(GameObject& target, const Vector3& punch, float du
     return RequireSystem().Add(state);
 }
 
+} // namespace
+
+TweenHandle Tween::PunchScale(GameObject& target, const Vector3& punch, float duration, int vibrato,
+                              float elasticity) {
+    return Punch(TweenKind::PunchScale, target, target.transform().localScale(), punch, duration, vibrato,
+                 elasticity);
+}
+
 TweenHandle Tween::PunchPosition(GameObject& target, const Vector3& punch, float duration, int vibrato,
                                  float elasticity) {
-    TweenState state;
-    state.kind = TweenKind::PunchPosition;
-    state.target = Ref<GameObject>(target);
-    state.from = target.transform().localPosition();
-    state.to = punch;
-    state.duration = std::max(0.0f, duration);
-    state.vibrato = vibrato;
-    state.elasticity = elasticity;
-    return RequireSystem().Add(state);
+    return Punch(TweenKind::PunchPosition, target, target.transform().localPosition(), punch, duration, vibrato,
+                 elasticity);
 }
 
 TweenHandle Tween::LocalMove(GameObject& target, const Vector3& endLocalPosition, float duration, Ease ease,

@@ -233,6 +233,17 @@ void main() { oColor = vColor; }
 // ---------------------------------------------------------------------------------------------
 // [SECTION] GL helpers
 
+// The compiler's or linker's message for a shader or program (`get` and `read` are the GL
+// query pair for the kind of object).
+template <typename Get, typename Read>
+std::string InfoLog(GLuint object, Get get, Read read) {
+    GLint length = 0;
+    get(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    read(object, length, nullptr, log.data());
+    return log;
+}
+
 GLuint CompileShader(GLenum stage, const std::string& source, const char* name) {
     const GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -241,10 +252,7 @@ GLuint CompileShader(GLenum stage, const std::string& source, const char* name) 
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        const std::string log = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(shader);
         throw RenderError(std::string("shader ") + name + " does not compile: " + log);
     }
@@ -269,10 +277,7 @@ GLuint LinkProgram(const std::string& vertex, const std::string& fragment, const
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, log.data());
+        const std::string log = InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(program);
         throw RenderError(std::string("shader program ") + name + " does not link: " + log);
     }
