@@ -21,6 +21,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/detail/broadphase_grid.hpp"
+#include "platform/physics/detail/capsule_box_algorithm.hpp"
 #include "platform/physics/detail/geometry.hpp"
 #include "platform/physics/detail/pair_broadphase.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -183,6 +184,8 @@ struct PhysicsWorld::Impl {
 
     // Bullet, in construction order (destroyed in reverse).
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    PhysicsDetail::CapsuleBoxAlgorithm::CreateFunc capsuleBox;  // (capsule, box)
+    PhysicsDetail::CapsuleBoxAlgorithm::CreateFunc boxCapsule;  // (box, capsule)
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<PhysicsDetail::PairBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;

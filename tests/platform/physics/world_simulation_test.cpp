@@ -1,5 +1,7 @@
 // Rigid bodies and trigger pairs of the physics world, stepped directly at 0.02 s.
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,57 @@ TEST(WorldBodies, SolidBodyLandsOnStaticGroundAndCarriesItsColliders) {
     world.DestroyBody(body);
     EXPECT_FALSE(world.AttachedBody(box) == body);
     EXPECT_TRUE(world.IsValid(box));
+}
+
+// Capsule bodies against boxes: upright, lying along each axis, on a tilted face, and started
+// sunk into the box. Each pair order is built, since Bullet may hand the box over first.
+TEST(WorldBodies, CapsuleBodiesRestOnBoxesAndSlideOffTiltedOnes) {
+    struct Case {
+        const char* name;
+        int direction;  // the capsule's axis
+        bool groundFirst;
+        float startY;  // the capsule's centre
+        float restY;   // where it settles: half its height upright, its radius lying down
+    };
+    const Case cases[] = {
+        {"upright", 1, true, 3.0f, 1.0f},
+        {"upright, body first", 1, false, 3.0f, 1.0f},
+        {"lying along x", 0, true, 2.0f, 0.5f},
+        {"lying along z", 2, false, 2.0f, 0.5f},
+        {"started with its axis in the ground", 1, true, -0.2f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world;
+        if (c.groundFirst) world.CreateCollider(GroundDesc());
+        const BodyHandle body = world.CreateBody(At({0, c.startY, 0}), {});
+        ColliderDesc capsule = CapsuleDesc({0, c.startY, 0}, 0.5f, 2.0f);
+        capsule.shape.direction = c.direction;
+        world.AttachCollider(world.CreateCollider(capsule), body);
+        if (!c.groundFirst) world.CreateCollider(GroundDesc());
+        StepSeconds(world, 2.0f);
+        EXPECT_NEAR(world.GetBodyPose(body).position.y, c.restY, 0.05f);
+        EXPECT_LT(glm::length(world.GetBodyVelocity(body)), 0.05f);
+    }
+
+    // A box tilted 30 degrees about z, its top face through the origin: a capsule dropped on it
+    // lands on the face and slides down toward -x, never through it.
+    PhysicsWorld world;
+    const float tilt = glm::radians(30.0f);
+    ColliderDesc ramp = BoxDesc({0.5f * std::sin(tilt), -0.5f * std::cos(tilt), 0}, {40, 1, 40});
+    ramp.pose.rotation = glm::angleAxis(tilt, Vector3(0, 0, 1));
+    world.CreateCollider(ramp);
+    const BodyHandle body = world.CreateBody(At({0, 2, 0}), {});
+    world.AttachCollider(world.CreateCollider(CapsuleDesc({0, 2, 0}, 0.5f, 2.0f)), body);
+    float lowestAboveFace = 10.0f;
+    for (int i = 0; i < 75; ++i) {
+        world.Step(kStep);
+        const Vector3 p = world.GetBodyPose(body).position;
+        // Height of the centre above the face plane (normal (-sin, cos, 0)).
+        lowestAboveFace = std::min(lowestAboveFace, -p.x * std::sin(tilt) + p.y * std::cos(tilt));
+    }
+    EXPECT_LT(world.GetBodyPose(body).position.x, -0.5f);
+    EXPECT_GT(lowestAboveFace, 0.45f);  // the radius, within solver slop
 }
 
 class WorldTriggers : public ::testing::Test {
