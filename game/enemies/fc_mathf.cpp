@@ -1,5 +1,6 @@
 #include "game/enemies/fc_mathf.hpp"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -34,8 +35,16 @@ Ref<Damageable> FCMathf::GetClosestValidTarget(const GameObject& origin, float m
     float bestAngle = 360.0f;
     Damageable* best = nullptr;
     const Vector3 facing = Math::Flat(origin.transform().forward());
-    const int defaultLayer = LayerMask::NameToLayer("Default");
-    const LayerMask sightBlockers = defaultLayer >= 0 ? LayerMask(1 << defaultLayer) : LayerMask();
+    // Looked up by name only once a candidate needs a line of sight: most searches in a crowd
+    // end before that.
+    std::optional<LayerMask> sightBlockers;
+    const auto blockers = [&sightBlockers] {
+        if (!sightBlockers) {
+            const int defaultLayer = LayerMask::NameToLayer("Default");
+            sightBlockers = defaultLayer >= 0 ? LayerMask(1 << defaultLayer) : LayerMask();
+        }
+        return *sightBlockers;
+    };
 
     for (Collider* collider : hits) {
         const Vector3 targetPosition = collider->gameObject().transform().position();
@@ -50,7 +59,7 @@ Ref<Damageable> FCMathf::GetClosestValidTarget(const GameObject& origin, float m
         // without a direction hits nothing.
         const float distance = Math::Distance(position, targetPosition);
         if (Math::SqrMagnitude(flat) > 0.0f &&
-            Physics::Raycast(origin.transform().position(), flat, distance, sightBlockers)) {
+            Physics::Raycast(origin.transform().position(), flat, distance, blockers())) {
             continue;
         }
 

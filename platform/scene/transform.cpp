@@ -36,8 +36,13 @@ void Transform::MarkDirty() {
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
-    local = glm::scale(local, localScale_);
+    // Translation * rotation * scale, composed directly: the rotation's columns scaled, the
+    // position beside them (the same values as the three matrix products, for a fraction of
+    // the work; every moved transform pays for this).
+    const glm::mat3 turn = glm::mat3_cast(localRotation_);
+    glm::mat4 local(1.0f);
+    for (int column = 0; column < 3; ++column) local[column] = glm::vec4(turn[column] * localScale_[column], 0.0f);
+    local[3] = glm::vec4(localPosition_, 1.0f);
     if (parent_ != nullptr) {
         parent_->UpdateWorld();
         localToWorld_ = parent_->localToWorld_ * local;
