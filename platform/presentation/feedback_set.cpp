@@ -37,6 +37,14 @@ void FeedbackEffect::VisitFields(FieldVisitor& visitor) {
     visitor.Field("particle", particle);
 }
 
+// Sets in a scene mostly wait to be played: the frame loop need not look at them meanwhile.
+FeedbackSet::FeedbackSet() { SetUpdateIdle(true); }
+
+void FeedbackSet::SetPlaying(bool playing) {
+    playing_ = playing;
+    SetUpdateIdle(!playing);
+}
+
 void FeedbackSet::Record(FeedbackCommand command) {
     history_[historyCount_ % kHistorySize] = command;
     ++historyCount_;
@@ -134,7 +142,7 @@ void FeedbackSet::Play() {
     ++plays_;
     RestoreTargets();
     elapsed_ = 0.0f;
-    playing_ = true;
+    SetPlaying(true);
     ApplyEffects();
 }
 
@@ -142,7 +150,7 @@ void FeedbackSet::Stop() {
     Record(FeedbackCommand::Stop);
     ++stops_;
     RestoreTargets();
-    playing_ = false;
+    SetPlaying(false);
 }
 
 void FeedbackSet::Reset() {
@@ -192,13 +200,13 @@ void FeedbackSet::Update() {
     ApplyEffects();
     if (elapsed_ >= TotalDuration()) {
         RestoreTargets();
-        playing_ = false;
+        SetPlaying(false);
     }
 }
 
 void FeedbackSet::OnDisable() {
     RestoreTargets();
-    playing_ = false;
+    SetPlaying(false);
 }
 
 void FeedbackSet::VisitFields(FieldVisitor& visitor) {

@@ -65,6 +65,8 @@ public:
     std::vector<FeedbackEffect> effects;
     bool useUnscaledTime = false;
 
+    FeedbackSet();
+
     void Play();
     void Stop();
     void Reset();
@@ -98,6 +100,8 @@ private:
         bool started = false;
     };
 
+    // Playing state and the Update loop's view of it change together.
+    void SetPlaying(bool playing);
     void Record(FeedbackCommand command);
     void RestoreTargets();
     void ApplyEffects();

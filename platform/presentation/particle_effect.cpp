@@ -9,13 +9,21 @@ ZH_REGISTER_TYPE(Platform::ParticleEffect, "ParticleEffect")
 
 namespace Platform {
 
+// Effects in a scene mostly wait to be played: the frame loop need not look at them meanwhile.
+ParticleEffect::ParticleEffect() { SetUpdateIdle(true); }
+
+void ParticleEffect::SetPlaying(bool playing) {
+    playing_ = playing;
+    SetUpdateIdle(!playing);
+}
+
 void ParticleEffect::Play() {
-    playing_ = true;
+    SetPlaying(true);
     time_ = 0.0f;
     ++plays_;
 }
 
-void ParticleEffect::Stop() { playing_ = false; }
+void ParticleEffect::Stop() { SetPlaying(false); }
 
 void ParticleEffect::Detach() { transform().SetParent(nullptr, true); }
 
@@ -27,7 +35,7 @@ void ParticleEffect::Update() {
     if (!playing_) return;
     time_ += Platform::Time::deltaTime();
     if (loop || time_ < duration) return;
-    playing_ = false;
+    SetPlaying(false);
     if (destroyWhenFinished && !gameObject().IsTemplate()) Destroy(gameObject());
 }
 

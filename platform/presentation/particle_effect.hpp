@@ -31,6 +31,8 @@ public:
     float size = 1.0f;
     bool destroyWhenFinished = false;
 
+    ParticleEffect();
+
     void Play();
     void Stop();
     // Moves the effect's object to the root of its scene, keeping its world placement.
@@ -45,6 +47,9 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
+    // Playing state and the Update loop's view of it change together.
+    void SetPlaying(bool playing);
+
     float time_ = 0.0f;
     int plays_ = 0;
     bool playing_ = false;

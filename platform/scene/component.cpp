@@ -24,6 +24,13 @@ void Component::SetEnabled(bool enabled) {
         gameObject_->world_->OnEnabledChanged(*this);
 }
 
+void Component::SetUpdateIdle(bool idle) {
+    if (updateIdle_ == idle) return;
+    updateIdle_ = idle;
+    if (gameObject_ != nullptr && gameObject_->world_ != nullptr)
+        gameObject_->world_->OnUpdateIdleChanged(*this);
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && awake_ && gameObject_ != nullptr && gameObject_->activeInHierarchy();
 }

@@ -59,6 +59,8 @@ public:
     void SetEnabled(bool enabled);
     // Enabled, on an object active in the hierarchy, and awake.
     bool isActiveAndEnabled() const;
+    // Whether the Update loop currently passes this component over (see SetUpdateIdle).
+    bool updateIdle() const { return updateIdle_; }
 
     // The registered type (its name is what data files use).
     const TypeInfo& type() const { return *type_; }
@@ -98,6 +100,15 @@ public:
     virtual void OnApplicationFocus(bool focused);
     virtual void OnApplicationQuit() {}
 
+protected:
+    // For a type whose Update has nothing to do for a while (an effect that is not playing):
+    // while idle, the Update loop passes the component over without reading it. Only for an
+    // Update that would return at once anyway, since the skip is invisible only then. Takes effect
+    // at once, in the middle of the Update loop too: a component woken there gets its Update in
+    // that frame if the loop has not passed it yet. May be set before the component joins a
+    // world (in the constructor, say).
+    void SetUpdateIdle(bool idle);
+
 private:
     friend class GameObject;
     friend class World;
@@ -115,6 +126,7 @@ private:
     bool startQueued_ = false;
     bool destroyPending_ = false;
     bool destroyed_ = false;  // OnDestroy has run
+    bool updateIdle_ = false;  // mirrored in the world's Update list
 };
 
 }  // namespace Platform

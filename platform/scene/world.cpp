@@ -27,6 +27,15 @@ std::size_t PositionBySerial(const std::vector<T*>& list, const T* item, SerialO
     return it != list.end() && *it == item ? static_cast<std::size_t>(it - list.begin()) : kNotListed;
 }
 
+// Where the entry of `item` sits in a hook list (sorted by the serials its entries carry), or
+// kNotListed; only the entries are read.
+template <typename Entry>
+std::size_t EntryPosition(const std::vector<Entry>& list, const Component* item, std::uint64_t serial) {
+    const auto it = std::lower_bound(list.begin(), list.end(), serial,
+                                     [](const Entry& entry, std::uint64_t s) { return entry.serial < s; });
+    return it != list.end() && it->component == item ? static_cast<std::size_t>(it - list.begin()) : kNotListed;
+}
+
 // Removes the entries at `positions` (ascending, no repeats), keeping the others in order: one
 // move per survivor behind the first removed entry, and no look at what the entries point to.
 template <typename T>
@@ -145,8 +154,17 @@ void World::RegisterComponent(Component& component) {
     components_.push_back(&component);
     // Without a type record nothing is known about the hooks: run them rather than skip them.
     const TypeInfo* type = component.type_;
-    if (type == nullptr || type->overridesUpdate()) updateComponents_.push_back(&component);
-    if (type == nullptr || type->overridesLateUpdate()) lateUpdateComponents_.push_back(&component);
+    if (type == nullptr || type->overridesUpdate())
+        updateComponents_.emplace_back(&component, component.serial_, component.updateIdle_);
+    if (type == nullptr || type->overridesLateUpdate())
+        lateUpdateComponents_.emplace_back(&component, component.serial_, false);
+}
+
+// Flipped in place: during the Update loop an entry not reached yet is seen in its new state in
+// the same frame, one already passed in the next, just as if its Update had been called.
+void World::OnUpdateIdleChanged(Component& component) {
+    const std::size_t at = EntryPosition(updateComponents_, &component, component.serial_);
+    if (at != kNotListed) updateComponents_[at].idle = component.updateIdle_;
 }
 
 void World::OnComponentAdded(Component& component) {
@@ -372,10 +390,11 @@ void World::EraseRemovedComponents() {
     // The hook lists are subsequences of components_, so ascending positions there give
     // ascending positions in them.
     std::vector<std::size_t>& listed = listPositions_;
-    for (std::vector<Component*>* list : {&updateComponents_, &lateUpdateComponents_}) {
+    for (std::vector<HookEntry>* list : {&updateComponents_, &lateUpdateComponents_}) {
         listed.clear();
         for (const std::size_t at : positions) {
-            const std::size_t inList = PositionBySerial(*list, components_[at], serialOf);
+            const Component* c = components_[at];
+            const std::size_t inList = EntryPosition(*list, c, c->serial_);
             if (inList != kNotListed) listed.push_back(inList);
         }
         EraseAt(*list, listed);
@@ -480,11 +499,15 @@ void World::RunStarts() {
 }
 
 // Components added during the loop are appended behind `count` and wait for the next frame
-// (they have not started anyway); the index loop survives the list growing.
+// (they have not started anyway); the index loop survives the list growing. An idle entry is
+// passed over on its own flag: most components of a big world sit idle, and reading each of
+// them (and its object) only to learn that would cost more than the Updates that do run.
 void World::RunUpdates() {
     const std::size_t count = updateComponents_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = updateComponents_[i];
+        const HookEntry& entry = updateComponents_[i];
+        if (entry.idle) continue;
+        Component* c = entry.component;
         if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
             Detail::GuardedHook(*c, "Update", [&] { c->Update(); });
         }
@@ -496,7 +519,7 @@ void World::RunSequences() { sequences_->ResumeAll(); }
 void World::RunLateUpdates() {
     const std::size_t count = lateUpdateComponents_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = lateUpdateComponents_[i];
+        Component* c = lateUpdateComponents_[i].component;
         if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
             Detail::GuardedHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
         }

@@ -88,8 +88,22 @@ public:
     void OnActiveChanged(GameObject& object);
     void OnEnabledChanged(Component& component);
     void OnComponentAdded(Component& component);
+    void OnUpdateIdleChanged(Component& component);
 
 private:
+    // An entry of the frame-hook lists. It carries what the loops and the removal compaction
+    // need to decide about a component without reading it: its serial (the lists' sort key) and
+    // whether its Update has nothing to do. Sixteen bytes, so the walk over every entry stays
+    // cheap next to the components that do run.
+    struct HookEntry {
+        static constexpr std::uint64_t kSerialMask = ~(std::uint64_t {1} << 63);
+        HookEntry(Component* c, std::uint64_t s, bool i) : component(c), serial(s & kSerialMask), idle(i) {}
+        Component* component;
+        std::uint64_t serial : 63;
+        bool idle : 1;  // set by the component (Update list only); the loop passes it over
+    };
+    static_assert(sizeof(HookEntry) <= 16);
+
     struct TimedDestroy {
         Ref<Object> target;
         double time;
@@ -111,8 +125,8 @@ private:
     std::vector<Component*> components_;
     // The components whose type has an Update (LateUpdate) of its own, in the order of
     // `components_`: the frame loops walk these only.
-    std::vector<Component*> updateComponents_;
-    std::vector<Component*> lateUpdateComponents_;
+    std::vector<HookEntry> updateComponents_;
+    std::vector<HookEntry> lateUpdateComponents_;
     std::uint64_t nextSerial_ = 1;
     // What became removable since the last compaction (objects marked for removal, components
     // that went through their destroy hooks), so that it finds its entries without walking every

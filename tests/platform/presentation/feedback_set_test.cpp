@@ -120,6 +120,60 @@ TEST_F(FeedbackSetTest, ParticleEffectStartsWhenItsDelayHasPassed) {
     EXPECT_EQ(particle.PlayCount(), 1);
 }
 
+// The Update loop passes over a set that is not playing; however the playing state changes,
+// the two must agree.
+TEST_F(FeedbackSetTest, IsIdleForTheUpdateLoopExactlyWhileNotPlaying) {
+    set.effects = {Effect(FeedbackEffectType::ScalePunch, model, 0.1f)};
+    auto expectIdleIffStopped = [&](const char* step) { EXPECT_EQ(set.updateIdle(), !set.IsPlaying()) << step; };
+    EXPECT_TRUE(set.updateIdle());
+    set.Play();
+    EXPECT_TRUE(set.IsPlaying());
+    expectIdleIffStopped("played");
+    set.Reset();
+    expectIdleIffStopped("reset while playing");
+    Run(10);
+    EXPECT_FALSE(set.IsPlaying());
+    expectIdleIffStopped("played out");
+    set.Reset();
+    expectIdleIffStopped("reset while stopped");
+    set.Play();
+    set.Stop();
+    expectIdleIffStopped("stopped");
+    set.Play();
+    set.SetEnabled(false);
+    EXPECT_FALSE(set.IsPlaying());
+    expectIdleIffStopped("disabled");
+    set.SetEnabled(true);
+    set.Play();
+    set.gameObject().SetActive(false);
+    expectIdleIffStopped("deactivated");
+}
+
+// A set that starts a particle effect from its Update: the effect runs in that same frame when
+// it comes later in the update order, and from the next frame when the loop has passed it.
+TEST_F(FeedbackSetTest, AParticleStartedInTheUpdateLoopRunsInThatFrameIffItComesLater) {
+    Platform::ParticleEffect& behind = model.AddComponent<Platform::ParticleEffect>();  // after `set`
+    Platform::ParticleEffect& ahead = model.AddComponent<Platform::ParticleEffect>();
+    FeedbackSet& second = GameObject::Create("Second").AddComponent<FeedbackSet>();  // after `ahead`
+    auto burst = [&](Platform::ParticleEffect& particle) {
+        FeedbackEffect e = Effect(FeedbackEffectType::Particle, model, 0.5f, 0.01f);  // starts in an Update
+        e.particle = Platform::Ref<Platform::ParticleEffect>(particle);
+        return e;
+    };
+    set.effects = {burst(behind)};
+    second.effects = {burst(ahead)};
+    set.Play();
+    second.Play();
+    Run(1);
+    ASSERT_TRUE(behind.IsPlaying());
+    ASSERT_TRUE(ahead.IsPlaying());
+    EXPECT_GT(behind.Elapsed(), 0.0f);
+    EXPECT_EQ(ahead.Elapsed(), 0.0f);
+    Run(1);
+    EXPECT_GT(ahead.Elapsed(), 0.0f);
+    EXPECT_FLOAT_EQ(behind.Elapsed(), 2.0f * ahead.Elapsed());
+}
+
 } // namespace
 
 namespace {

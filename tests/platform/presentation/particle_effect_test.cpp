@@ -95,4 +95,31 @@ TEST_F(ParticleEffectTest, AOneShotThatDestroysItselfGoesOnlyOnceItHasPlayedOut)
     EXPECT_NE(GameObject::Find("Stream"), nullptr);
 }
 
+// The Update loop passes over an effect that is not playing; however the playing state
+// changes, the two must agree.
+TEST_F(ParticleEffectTest, IsIdleForTheUpdateLoopExactlyWhileNotPlaying) {
+    auto expectIdleIffStopped = [&](const ParticleEffect& e, const char* step) {
+        EXPECT_EQ(e.updateIdle(), !e.IsPlaying()) << step;
+    };
+    effect.duration = 0.1f;
+    EXPECT_TRUE(effect.updateIdle());
+    effect.Play();
+    EXPECT_TRUE(effect.IsPlaying());
+    expectIdleIffStopped(effect, "played");
+    Run(10);
+    EXPECT_FALSE(effect.IsPlaying());
+    expectIdleIffStopped(effect, "played out");
+    effect.loop = true;
+    effect.Play();
+    Run(10);
+    expectIdleIffStopped(effect, "looping");
+    effect.Stop();
+    expectIdleIffStopped(effect, "stopped");
+
+    effect.playOnAwake = true;
+    const ParticleEffect& copy = *Platform::Instantiate(holder).GetComponent<ParticleEffect>();
+    EXPECT_TRUE(copy.IsPlaying());
+    expectIdleIffStopped(copy, "played on awake");
+}
+
 } // namespace
