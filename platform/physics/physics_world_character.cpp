@@ -46,10 +46,52 @@ void Translate(Core& capsule, const Vector3& delta) {
     capsule.b += delta;
 }
 
-Core Translated(const Core& capsule, const Vector3& delta) {
+bool UprightSegment(const Core& core) {
+    return core.kind == CoreKind::Segment && Upright(core.a, core.b);
+}
+
+// The core closest points of the capsule and an obstacle as a move uses them: their distance
+// and the offset from the obstacle's point to the capsule's.
+struct Separation {
+    float distance = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// The closed forms that `CoreDistance` takes for an upright capsule core standing at (x, z)
+// over the heights [low, high] and an upright segment or an aligned box, on what the obstacle
+// keeps for them. Moving an upright core keeps it upright (both ends move by the same float
+// additions), so a sweep can use them at every step.
+[[gnu::always_inline]] inline Separation Of(const ClosestPoints& cp) {
+    const Vector3 offset = cp.onFirst - cp.onSecond;
+    return {cp.distance, offset.x, offset.y, offset.z};
+}
+
+[[gnu::always_inline]] inline Separation ToUprightSegment(float x, float z, float low, float high,
+                                                          const Obstacle& obstacle) {
+    return Of(UprightSegments(x, z, low, high, obstacle.lo.x, obstacle.lo.z, obstacle.lo.y, obstacle.hi.y));
+}
+
+[[gnu::always_inline]] inline Separation ToAlignedBox(float x, float z, float low, float high,
+                                                      const Obstacle& obstacle) {
+    return Of(UprightSegmentAlignedBox(x, z, low, high, obstacle.lo, obstacle.hi));
+}
+
+// Anything else: the capsule's core with its segment at [a, b].
+Separation ToCore(const Core& capsule, const Vector3& a, const Vector3& b, const Obstacle& obstacle) {
     Core moved = capsule;
-    Translate(moved, delta);
-    return moved;
+    moved.a = a;
+    moved.b = b;
+    return Of(CoreDistance(moved, *obstacle.core));
+}
+
+// `Bounds::Intersects`, written out on floats with `std::abs` (which compiles without
+// branches): a move runs it for every obstacle of every sweep.
+bool Intersect(const Bounds& x, const Bounds& y) {
+    return std::abs(x.center.x - y.center.x) <= x.extents.x + y.extents.x &&
+           std::abs(x.center.y - y.center.y) <= x.extents.y + y.extents.y &&
+           std::abs(x.center.z - y.center.z) <= x.extents.z + y.extents.z;
 }
 
 // Rising hits are Above and falling ones Below; sideways, walkable ground counts as Below, a
@@ -62,7 +104,141 @@ CollisionFlags Classify(const Vector3& normal, Pass pass, float walkable) {
     return CollisionFlags::Sides;
 }
 
-bool Upright(const Core& segment) { return segment.a.x == segment.b.x && segment.a.z == segment.b.z; }
+// Obstacles that an upright capsule provably cannot meet along `motion` from where it is,
+// told without measuring them: the first measurement would find the distance not falling.
+struct QuickRejects {
+    // Straight up or down: an upright capsule keeps its distance to a neighbour whose height
+    // range it shares (their closest points stay level) until the ranges part, and then only
+    // moves away: such a neighbour cannot block a step up or down. Nor can an aligned box that
+    // it is not wholly below (rising) or above (falling).
+    bool vertical = false;
+    bool rising = false;
+    // Level: over or under an aligned box whose footprint holds its axis, an upright capsule's
+    // closest points are straight above one another, so the distance does not fall at first
+    // (the ground it walks on).
+    bool level = false;
+    float low = 0.0f;  // the capsule's core heights
+    float high = 0.0f;
+    float x = 0.0f;  // where its axis stands
+    float z = 0.0f;
+
+    QuickRejects(const Core& capsule, const Vector3& motion, bool upright) {
+        vertical = upright && motion.x == 0.0f && motion.z == 0.0f;
+        rising = motion.y > 0.0f;
+        level = upright && motion.y == 0.0f;
+        low = std::min(capsule.a.y, capsule.b.y);
+        high = std::max(capsule.a.y, capsule.b.y);
+        x = capsule.a.x;
+        z = capsule.a.z;
+    }
+
+    bool Reject(const Obstacle& obstacle) const {
+        switch (obstacle.shape) {
+        case Obstacle::Shape::UprightSegment:
+            return vertical && (rising ? obstacle.lo.y <= high : obstacle.hi.y >= low);
+        case Obstacle::Shape::AlignedBox:
+            if (vertical) return rising ? !(high < obstacle.lo.y) : !(obstacle.hi.y < low);
+            return level && obstacle.lo.x <= x && x <= obstacle.hi.x && obstacle.lo.z <= z &&
+                   z <= obstacle.hi.z;
+        case Obstacle::Shape::Other: break;
+        }
+        return false;
+    }
+};
+
+// The box a sweep covers and the plane behind it. Obstacles outside the box cannot be met; one
+// wholly behind the capsule along the motion only falls further behind, as the distance
+// between them cannot shrink (in a crowd, half the neighbours).
+struct SweepCull {
+    float centerX, centerY, centerZ;  // the swept box
+    float extentX, extentY, extentZ;
+    float headingX, headingY, headingZ;
+    float spreadX, spreadY, spreadZ;  // |heading|
+    float rear;
+
+    // What `Bounds::FromMinMax`, `ShapeBounds` and the vector operations compute, per axis.
+    void Prepare(const Core& capsule, const Vector3& motion, float length, float skin) {
+        const Bounds from = ShapeBounds(capsule);
+        const float margin = skin + kContactTolerance;
+        const auto axis = [&](float fromCenter, float fromExtent, float move, float& center, float& extent,
+                              float& heading, float& spread) {
+            const float lo = fromCenter - fromExtent;
+            const float hi = fromCenter + fromExtent;
+            const float sweptLo = std::min(lo, lo + move) - margin;
+            const float sweptHi = std::max(hi, hi + move) + margin;
+            center = (sweptLo + sweptHi) * 0.5f;
+            extent = (sweptHi - sweptLo) * 0.5f;
+            heading = move / length;
+            spread = std::abs(heading);
+        };
+        axis(from.center.x, from.extents.x, motion.x, centerX, extentX, headingX, spreadX);
+        axis(from.center.y, from.extents.y, motion.y, centerY, extentY, headingY, spreadY);
+        axis(from.center.z, from.extents.z, motion.z, centerZ, extentZ, headingZ, spreadZ);
+        rear = (from.center.x * headingX + from.center.y * headingY + from.center.z * headingZ) -
+               (from.extents.x * spreadX + from.extents.y * spreadY + from.extents.z * spreadZ);
+    }
+
+    // `Bounds::Intersects` and the rear test, written out on floats.
+    bool MayMeet(const Bounds& bounds) const {
+        const Vector3& c = bounds.center;
+        const Vector3& e = bounds.extents;
+        if (!(std::abs(centerX - c.x) <= extentX + e.x)) return false;
+        if (!(std::abs(centerY - c.y) <= extentY + e.y)) return false;
+        if (!(std::abs(centerZ - c.z) <= extentZ + e.z)) return false;
+        const float front = (c.x * headingX + c.y * headingY + c.z * headingZ) +
+                            (e.x * spreadX + e.y * spreadY + e.z * spreadZ);
+        return !(front < rear);
+    }
+};
+
+// Conservative advancement of the capsule along `motion` toward one obstacle, which
+// `measure(t)` measures with the capsule moved by motion * t. Keeps in `best` the earlier of
+// its stop and this obstacle's.
+template <class Measure>
+[[gnu::always_inline]] inline void Advance(const Measure& measure, const Vector3& motion, float length,
+                                           float radius, float otherRadius, float skin, SweepResult& best) {
+    float t = 0.0f;
+    float nx = 0.0f;
+    float ny = 0.0f;
+    float nz = 0.0f;
+    bool blocked = false;
+    bool decided = false;
+    for (int step = 0; step < kMaxAdvanceSteps && !decided; ++step) {
+        const Separation s = measure(t);
+        if (s.distance <= kCoreContact) {
+            // Cores already cross (recovery could not separate them): no way out can be told,
+            // so this obstacle does not hold the capsule.
+            decided = true;
+            break;
+        }
+        nx = s.x / s.distance;
+        ny = s.y / s.distance;
+        nz = s.z / s.distance;
+        const float gap = s.distance - radius - otherRadius - skin;
+        // How fast the distance changes along the motion here. The distance is convex in the
+        // time, so it never falls faster than that later on: the capsule cannot meet the
+        // obstacle before the gap runs out at this rate, and never meets it when the distance
+        // is not falling now.
+        const float rate = motion.x * nx + motion.y * ny + motion.z * nz;
+        if (gap <= kContactTolerance) {
+            blocked = rate < -1e-6f * length;
+            decided = true;
+            break;
+        }
+        if (rate >= -1e-6f * length) {
+            decided = true;
+            break;
+        }
+        t += gap / -rate;
+        if (t >= best.fraction) {
+            decided = true;
+            break;
+        }
+    }
+    // Out of steps while still closing in: stop where it is safe.
+    if (!decided) blocked = motion.x * nx + motion.y * ny + motion.z * nz < 0.0f;
+    if (blocked && t < best.fraction) best = {true, t, {nx, ny, nz}};
+}
 
 // The earliest point along `motion` at which the capsule comes within `skin` of an obstacle
 // it is moving toward. Obstacles are visited in creation order; a tie keeps the older one.
@@ -71,68 +247,50 @@ SweepResult Sweep(const Core& capsule, const Vector3& motion, float skin,
     SweepResult best;
     const float length = glm::length(motion);
     if (!(length > 0.0f)) return best;
-    // Obstacles outside the box the sweep covers cannot be met.
-    const Bounds from = ShapeBounds(capsule);
-    const Vector3 margin(skin + kContactTolerance);
-    const Bounds swept = Bounds::FromMinMax(glm::min(from.min(), from.min() + motion) - margin,
-                                            glm::max(from.max(), from.max() + motion) + margin);
-    // An obstacle wholly behind the capsule along the motion only falls further behind: the
-    // distance between them cannot shrink, so it cannot block (in a crowd, half the
-    // neighbours).
-    const Vector3 heading = motion / length;
-    const Vector3 spread = glm::abs(heading);
-    const float rear = glm::dot(from.center, heading) - glm::dot(from.extents, spread);
-    // Lifted or lowered beside another upright capsule whose height range it shares, a
-    // capsule keeps its distance (their closest points stay level) until the ranges part, and
-    // then only moves away: such a neighbour cannot block a step up or down.
-    const bool vertical = motion.x == 0.0f && motion.z == 0.0f && Upright(capsule);
-    const float low = std::min(capsule.a.y, capsule.b.y);
-    const float high = std::max(capsule.a.y, capsule.b.y);
+    const bool upright = UprightSegment(capsule);
+    const QuickRejects quick(capsule, motion, upright);
+    // Set up for the first obstacle that needs it: straight up, a crowd usually has none.
+    SweepCull cull;
+    bool prepared = false;
+    const float radius = capsule.radius;
     for (const Obstacle& obstacle : obstacles) {
-        if (!swept.Intersects(obstacle.bounds)) continue;
-        if (glm::dot(obstacle.bounds.center, heading) + glm::dot(obstacle.bounds.extents, spread) < rear) continue;
-        const Core& other = obstacle.core;
-        if (vertical && other.kind == CoreKind::Segment && Upright(other)) {
-            const bool rising = motion.y > 0.0f;
-            if (rising ? std::min(other.a.y, other.b.y) <= high : std::max(other.a.y, other.b.y) >= low) continue;
+        if (quick.Reject(obstacle)) continue;
+        if (!prepared) {
+            cull.Prepare(capsule, motion, length, skin);
+            prepared = true;
         }
-        float t = 0.0f;
-        Vector3 normal {0.0f, 0.0f, 0.0f};
-        bool blocked = false;
-        bool decided = false;
-        for (int step = 0; step < kMaxAdvanceSteps && !decided; ++step) {
-            const ClosestPoints cp = CoreDistance(Translated(capsule, motion * t), other);
-            if (cp.distance <= kCoreContact) {
-                // Cores already cross (recovery could not separate them): no way out can be
-                // told, so this obstacle does not hold the capsule.
-                decided = true;
-                break;
-            }
-            normal = (cp.onFirst - cp.onSecond) / cp.distance;
-            const float gap = cp.distance - capsule.radius - other.radius - skin;
-            // How fast the distance changes along the motion here. The distance is convex in
-            // the time, so it never falls faster than that later on: the capsule cannot meet
-            // the obstacle before the gap runs out at this rate, and never meets it when the
-            // distance is not falling now.
-            const float rate = glm::dot(motion, normal);
-            if (gap <= kContactTolerance) {
-                blocked = rate < -1e-6f * length;
-                decided = true;
-                break;
-            }
-            if (rate >= -1e-6f * length) {
-                decided = true;
-                break;
-            }
-            t += gap / -rate;
-            if (t >= best.fraction) {
-                decided = true;
-                break;
-            }
+        if (!cull.MayMeet(obstacle.bounds)) continue;
+        if (upright && obstacle.shape == Obstacle::Shape::UprightSegment) {
+            Advance(
+                [&](float t) {
+                    const float dy = motion.y * t;
+                    const float ay = capsule.a.y + dy;
+                    const float by = capsule.b.y + dy;
+                    return ToUprightSegment(capsule.a.x + motion.x * t, capsule.a.z + motion.z * t,
+                                            std::min(ay, by), std::max(ay, by), obstacle);
+                },
+                motion, length, radius, obstacle.radius, skin, best);
+        } else if (upright && obstacle.shape == Obstacle::Shape::AlignedBox) {
+            Advance(
+                [&](float t) {
+                    const float dy = motion.y * t;
+                    const float ay = capsule.a.y + dy;
+                    const float by = capsule.b.y + dy;
+                    return ToAlignedBox(capsule.a.x + motion.x * t, capsule.a.z + motion.z * t,
+                                        std::min(ay, by), std::max(ay, by), obstacle);
+                },
+                motion, length, radius, obstacle.radius, skin, best);
+        } else {
+            Advance(
+                [&](float t) {
+                    const Vector3 delta = motion * t;
+                    return ToCore(capsule, capsule.a + delta, capsule.b + delta, obstacle);
+                },
+                motion, length, radius, obstacle.radius, skin, best);
         }
-        // Out of steps while still closing in: stop where it is safe.
-        if (!decided) blocked = glm::dot(motion, normal) < 0.0f;
-        if (blocked && t < best.fraction) best = {true, t, normal};
+        // Nothing is met before the start: no later obstacle can take its place (in a crowd
+        // pushing together, most sweeps end here).
+        if (best.fraction == 0.0f) break;
     }
     return best;
 }
@@ -169,19 +327,28 @@ Vector3 DeepPush(const Core& capsule, const Core& other) {
 }
 
 void Recover(Core& capsule, std::span<const Obstacle> obstacles) {
+    const bool upright = UprightSegment(capsule);
     for (int round = 0; round < kMaxRecoverRounds; ++round) {
         bool pushed = false;
         const Bounds around = ShapeBounds(capsule);
         for (const Obstacle& obstacle : obstacles) {
-            if (!around.Intersects(obstacle.bounds)) continue;
-            const Core& other = obstacle.core;
-            const ClosestPoints cp = CoreDistance(capsule, other);
-            const float depth = capsule.radius + other.radius - cp.distance;
-            if (depth <= kContactTolerance) continue;
-            if (cp.distance > kCoreContact) {
-                Translate(capsule, (cp.onFirst - cp.onSecond) / cp.distance * depth);
+            if (!Intersect(around, obstacle.bounds)) continue;
+            const float low = std::min(capsule.a.y, capsule.b.y);
+            const float high = std::max(capsule.a.y, capsule.b.y);
+            Separation s;
+            if (upright && obstacle.shape == Obstacle::Shape::UprightSegment) {
+                s = ToUprightSegment(capsule.a.x, capsule.a.z, low, high, obstacle);
+            } else if (upright && obstacle.shape == Obstacle::Shape::AlignedBox) {
+                s = ToAlignedBox(capsule.a.x, capsule.a.z, low, high, obstacle);
             } else {
-                Translate(capsule, DeepPush(capsule, other));
+                s = ToCore(capsule, capsule.a, capsule.b, obstacle);
+            }
+            const float depth = capsule.radius + obstacle.radius - s.distance;
+            if (depth <= kContactTolerance) continue;
+            if (s.distance > kCoreContact) {
+                Translate(capsule, Vector3(s.x, s.y, s.z) / s.distance * depth);
+            } else {
+                Translate(capsule, DeepPush(capsule, *obstacle.core));
             }
             pushed = true;
         }
@@ -195,12 +362,13 @@ struct SlideResult {
     bool steep = false;  // met a surface too steep to walk
 };
 
-// Moves the capsule along `motion` with up to kMaxSlides slides.
+// Moves the capsule along `motion` with up to kMaxSlides slides. `walkable` is the cosine of
+// the slope limit.
 SlideResult SlideMove(Core& capsule, Vector3 motion, Pass pass, const CharacterParams& params,
-                      std::span<const Obstacle> obstacles, bool report, CollisionFlags& flags) {
+                      float walkable, std::span<const Obstacle> obstacles, bool report,
+                      CollisionFlags& flags) {
     SlideResult result;
     const Vector3 start = capsule.a;
-    const float walkable = std::cos(params.slopeLimit * Math::Deg2Rad);
     Vector3 previousNormal {0.0f, 0.0f, 0.0f};
     bool hasPrevious = false;
     for (int slide = 0; slide < kMaxSlides; ++slide) {
@@ -268,7 +436,20 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
         if (!other.alive || !other.enabled || !other.inBroadphase || other.isTrigger) continue;
         if (c.group != 0 && other.group == c.group) continue;
         if (!LayersCollide(c.layer, other.layer)) continue;
-        obstacles.push_back({other.bounds, other.core});
+        Obstacle& obstacle = obstacles.emplace_back();
+        obstacle.bounds = other.bounds;
+        obstacle.radius = other.core.radius;
+        obstacle.core = &other.core;
+        const Core& core = other.core;
+        if (UprightSegment(core)) {
+            obstacle.shape = Obstacle::Shape::UprightSegment;
+            obstacle.lo = {core.a.x, std::min(core.a.y, core.b.y), core.a.z};
+            obstacle.hi = {core.a.x, std::max(core.a.y, core.b.y), core.a.z};
+        } else if (core.kind == CoreKind::Box && AxisAligned(core.rotation)) {
+            obstacle.shape = Obstacle::Shape::AlignedBox;
+            obstacle.lo = core.a - core.half;
+            obstacle.hi = core.a + core.half;
+        }
     }
 
     Core capsule = c.core;
@@ -276,6 +457,7 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
     Recover(capsule, obstacles);
     const Core recovered = capsule;
 
+    const float walkable = std::cos(params.slopeLimit * Math::Deg2Rad);
     const Vector3 side {motion.x, 0.0f, motion.z};
     const float rise = std::max(motion.y, 0.0f);
     const bool sideways = glm::dot(side, side) > 1e-14f;
@@ -289,15 +471,15 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
         float lifted = 0.0f;
         if (rise + lift > 0.0f) {
             const SlideResult up = SlideMove(capsule, {0.0f, rise + lift, 0.0f}, Pass::Up, params,
-                                             obstacles, rise > 0.0f, flags);
+                                             walkable, obstacles, rise > 0.0f, flags);
             lifted = std::clamp(up.moved.y - rise, 0.0f, lift);
         }
-        SlideMove(capsule, side, Pass::Side, params, obstacles, true, flags);
+        SlideMove(capsule, side, Pass::Side, params, walkable, obstacles, true, flags);
         const float fall = std::max(-motion.y, 0.0f) + lifted;
         SlideResult down;
         if (fall > 0.0f) {
-            down = SlideMove(capsule, {0.0f, -fall, 0.0f}, Pass::Down, params, obstacles,
-                             true, flags);
+            down = SlideMove(capsule, {0.0f, -fall, 0.0f}, Pass::Down, params, walkable,
+                             obstacles, true, flags);
         }
         if (lifted == 0.0f || !down.steep) break;
     }

@@ -84,46 +84,6 @@ ClosestPoints SegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3
     return {glm::length(c1 - c2), c1, c2};
 }
 
-// Characters and upright capsules stand on axis-aligned ground and meet each other far more
-// often than anything else, so those pairs have closed forms of their own. Where the closest
-// points are not unique (side by side), any pair of them gives the same distance and normal.
-bool Upright(const Vector3& a, const Vector3& b) { return a.x == b.x && a.z == b.z; }
-bool AxisAligned(const Quaternion& q) { return q.w == 1.0f && q.x == 0.0f && q.y == 0.0f && q.z == 0.0f; }
-
-// The nearest heights of the ranges [lo1, hi1] and [lo2, hi2]: the middle of their overlap, or
-// their facing ends.
-void NearestHeights(float lo1, float hi1, float lo2, float hi2, float& y1, float& y2) {
-    if (hi1 < lo2) {
-        y1 = hi1;
-        y2 = lo2;
-    } else if (hi2 < lo1) {
-        y1 = lo1;
-        y2 = hi2;
-    } else {
-        y1 = y2 = 0.5f * (std::max(lo1, lo2) + std::min(hi1, hi2));
-    }
-}
-
-ClosestPoints UprightSegments(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2) {
-    float y1 = 0.0f;
-    float y2 = 0.0f;
-    NearestHeights(std::min(p1.y, q1.y), std::max(p1.y, q1.y), std::min(p2.y, q2.y), std::max(p2.y, q2.y), y1, y2);
-    const Vector3 c1 {p1.x, y1, p1.z};
-    const Vector3 c2 {p2.x, y2, p2.z};
-    return {glm::length(c1 - c2), c1, c2};
-}
-
-ClosestPoints UprightSegmentAlignedBox(const Vector3& a, const Vector3& b, const Core& box) {
-    const Vector3 lo = box.a - box.half;
-    const Vector3 hi = box.a + box.half;
-    float ySegment = 0.0f;
-    float yBox = 0.0f;
-    NearestHeights(std::min(a.y, b.y), std::max(a.y, b.y), lo.y, hi.y, ySegment, yBox);
-    const Vector3 onSegment {a.x, ySegment, a.z};
-    const Vector3 onBox {std::clamp(a.x, lo.x, hi.x), yBox, std::clamp(a.z, lo.z, hi.z)};
-    return {glm::length(onSegment - onBox), onSegment, onBox};
-}
-
 // Squared distance from a local point to the box [-half, half].
 float BoxDistanceSq(const Vector3& local, const Vector3& half) {
     const Vector3 q = ClampToBox(local, half);
@@ -408,10 +368,16 @@ ClosestPoints CoreDistance(const Core& x, const Core& y) {
         break;
     case CoreKind::Segment:
         if (y.kind == CoreKind::Segment) {
-            if (Upright(x.a, x.b) && Upright(y.a, y.b)) return UprightSegments(x.a, x.b, y.a, y.b);
+            if (Upright(x.a, x.b) && Upright(y.a, y.b)) {
+                return UprightSegments(x.a.x, x.a.z, std::min(x.a.y, x.b.y), std::max(x.a.y, x.b.y), y.a.x,
+                                       y.a.z, std::min(y.a.y, y.b.y), std::max(y.a.y, y.b.y));
+            }
             return SegmentSegment(x.a, x.b, y.a, y.b);
         }
-        if (Upright(x.a, x.b) && AxisAligned(y.rotation)) return UprightSegmentAlignedBox(x.a, x.b, y);
+        if (Upright(x.a, x.b) && AxisAligned(y.rotation)) {
+            return UprightSegmentAlignedBox(x.a.x, x.a.z, std::min(x.a.y, x.b.y), std::max(x.a.y, x.b.y),
+                                            y.a - y.half, y.a + y.half);
+        }
         return SegmentBox(x.a, x.b, y);
     case CoreKind::Box: break;
     }
@@ -423,22 +389,13 @@ bool Overlap(const Core& x, const Core& y) {
     return CoreDistance(x, y).distance <= x.radius + y.radius;
 }
 
-Bounds ShapeBounds(const Core& shape) {
-    const Vector3 r(shape.radius);
-    switch (shape.kind) {
-    case CoreKind::Point: return {shape.a, r};
-    case CoreKind::Segment:
-        return Bounds::FromMinMax(glm::min(shape.a, shape.b) - r, glm::max(shape.a, shape.b) + r);
-    case CoreKind::Box: {
-        const glm::mat3 m = glm::mat3_cast(shape.rotation);
-        Vector3 e {0.0f, 0.0f, 0.0f};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) e[i] += std::abs(m[j][i]) * shape.half[j];
-        }
-        return {shape.a, e + r};
+Bounds BoxBounds(const Core& box) {
+    const glm::mat3 m = glm::mat3_cast(box.rotation);
+    Vector3 e {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) e[i] += std::abs(m[j][i]) * box.half[j];
     }
-    }
-    return {shape.a, r};
+    return {box.a, e + Vector3(box.radius)};
 }
 
 CastResult Cast(const Core& shape, const Vector3& origin, const Vector3& direction,

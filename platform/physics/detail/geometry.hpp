@@ -8,6 +8,7 @@
 // All tests are closed-form (no iteration tolerances), so a point just inside a shape is inside
 // and a point just outside is outside, to float precision.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/core/math.hpp"
@@ -43,11 +44,72 @@ struct ClosestPoints {
 // overlap is ever needed): they report distance 0 between the box centres.
 ClosestPoints CoreDistance(const Core& x, const Core& y);
 
+// Characters and upright capsules stand on axis-aligned ground and meet each other far more
+// often than anything else, so those pairs have closed forms of their own, which
+// `CoreDistance` takes whenever they apply. They are here so that the character mover can run
+// them on heights and corners it keeps per obstacle, with the very same arithmetic. Where the
+// closest points are not unique (side by side), any pair of them gives the same distance and
+// normal.
+inline bool Upright(const Vector3& a, const Vector3& b) { return a.x == b.x && a.z == b.z; }
+inline bool AxisAligned(const Quaternion& q) {
+    return q.w == 1.0f && q.x == 0.0f && q.y == 0.0f && q.z == 0.0f;
+}
+
+// The nearest heights of the ranges [lo1, hi1] and [lo2, hi2]: the middle of their overlap, or
+// their facing ends.
+inline void NearestHeights(float lo1, float hi1, float lo2, float hi2, float& y1, float& y2) {
+    if (hi1 < lo2) {
+        y1 = hi1;
+        y2 = lo2;
+    } else if (hi2 < lo1) {
+        y1 = lo1;
+        y2 = hi2;
+    } else {
+        y1 = y2 = 0.5f * (std::max(lo1, lo2) + std::min(hi1, hi2));
+    }
+}
+
+// Upright segments standing at (x1, z1) over the heights [lo1, hi1] and at (x2, z2) over
+// [lo2, hi2].
+inline ClosestPoints UprightSegments(float x1, float z1, float lo1, float hi1, float x2, float z2,
+                                     float lo2, float hi2) {
+    float y1 = 0.0f;
+    float y2 = 0.0f;
+    NearestHeights(lo1, hi1, lo2, hi2, y1, y2);
+    const Vector3 c1 {x1, y1, z1};
+    const Vector3 c2 {x2, y2, z2};
+    return {glm::length(c1 - c2), c1, c2};
+}
+
+// An upright segment standing at (x, z) over the heights [lo, hi] and the axis-aligned box
+// [boxLo, boxHi].
+inline ClosestPoints UprightSegmentAlignedBox(float x, float z, float lo, float hi,
+                                              const Vector3& boxLo, const Vector3& boxHi) {
+    float ySegment = 0.0f;
+    float yBox = 0.0f;
+    NearestHeights(lo, hi, boxLo.y, boxHi.y, ySegment, yBox);
+    const Vector3 onSegment {x, ySegment, z};
+    const Vector3 onBox {std::clamp(x, boxLo.x, boxHi.x), yBox, std::clamp(z, boxLo.z, boxHi.z)};
+    return {glm::length(onSegment - onBox), onSegment, onBox};
+}
+
 // True when the shapes touch or overlap.
 bool Overlap(const Core& x, const Core& y);
 
+// The world-space box around a box core grown by its radius.
+Bounds BoxBounds(const Core& box);
+
 // The world-space box around the shape.
-Bounds ShapeBounds(const Core& shape);
+inline Bounds ShapeBounds(const Core& shape) {
+    const Vector3 r(shape.radius);
+    switch (shape.kind) {
+    case CoreKind::Point: return {shape.a, r};
+    case CoreKind::Segment:
+        return Bounds::FromMinMax(glm::min(shape.a, shape.b) - r, glm::max(shape.a, shape.b) + r);
+    case CoreKind::Box: return BoxBounds(shape);
+    }
+    return {shape.a, r};
+}
 
 struct CastHit {
     float distance = 0.0f;

@@ -99,10 +99,19 @@ struct PairKey {
 };
 
 // What a character move needs of an obstacle, copied out of its record: a move tests each
-// obstacle many times, and records are large and scattered.
+// obstacle many times, and records are large and scattered. Upright capsules and axis-aligned
+// boxes (the crowd and the ground) keep what their closed-form distances read, so that a test
+// touches one cache line; anything else is measured on its record's core.
 struct Obstacle {
+    enum class Shape : std::uint8_t { UprightSegment, AlignedBox, Other };
     Bounds bounds;
-    Core core;
+    // An upright segment's x, lowest height and z, or an aligned box's minimum corner.
+    Vector3 lo {0.0f, 0.0f, 0.0f};
+    // An upright segment's x, highest height and z, or an aligned box's maximum corner.
+    Vector3 hi {0.0f, 0.0f, 0.0f};
+    float radius = 0.0f;
+    Shape shape = Shape::Other;
+    const Core* core = nullptr;  // the record's: a move changes no other collider
 };
 
 struct Candidate {

@@ -175,6 +175,45 @@ TEST_F(WorldCharacter, RisesBesideAnotherMoverButNotThroughOneAbove) {
     EXPECT_NEAR(back.position.y, above.position.y - 0.5f, 1e-5f);
 }
 
+// Straight up or down, a box is passed over while the mover's core shares its height range,
+// and a level walk is not held by a box straight above or below its axis; anything else still
+// stops it, down to a box only its rim reaches.
+TEST_F(WorldCharacter, StepsUpAndDownBesideBoxesButNotUnderOrOntoTheirEdges) {
+    struct Case {
+        const char* name;
+        Vector3 feet;
+        Vector3 motion;
+        CollisionFlags flags;
+        float y;  // where the feet end up
+    };
+    world.CreateCollider(GroundDesc());
+    world.CreateCollider(BoxDesc({0.55f, 1, 0}, {0.1f, 2, 4}));       // a wall 0.05 beside x = 0
+    world.CreateCollider(BoxDesc({10.8f, 3.5f, 0}, {1, 1, 4}));       // a ceiling at y = 3, x >= 10.3
+    world.CreateCollider(BoxDesc({20.8f, 0.5f, 0}, {1, 1, 4}));       // a block 1 high, x >= 20.3
+    world.CreateCollider(BoxDesc({30, 2.2f + 0.5f, 0}, {4, 1, 4}));  // a low ceiling at y = 2.2 over x = 30
+    // The rim meets an edge 0.3 off the axis this far beyond the core's end.
+    const float rim = std::sqrt((0.5f + kSkin) * (0.5f + kSkin) - 0.3f * 0.3f);
+    const Case cases[] = {
+        {"rises beside a wall", {0, 0.5f, 0}, {0, 1, 0}, CollisionFlags::None, 1.5f},
+        {"falls beside a wall", {0, 1.0f, 0}, {0, -2, 0}, CollisionFlags::Below, kSkin},
+        {"rises into a ceiling its rim reaches", {10, 0, 0}, {0, 2, 0}, CollisionFlags::Above,
+         3.0f - 1.5f - rim},
+        {"falls onto a block its rim reaches", {20, 2, 0}, {0, -2, 0}, CollisionFlags::Below,
+         1.0f - 0.5f + rim},
+        {"walks under a low ceiling", {28, kSkin, 0}, {3, 0, 0}, CollisionFlags::None, kSkin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ColliderHandle mover = AddCharacter(c.feet);
+        world.SetCharacterParams(mover, {kSkin, 45.0f, 0.0f});
+        const CharacterMoveResult result = world.MoveCharacter(mover, c.motion);
+        EXPECT_EQ(result.flags, c.flags);
+        EXPECT_NEAR(result.position.y, c.y, 1e-3f);
+        EXPECT_NEAR(result.position.x, c.feet.x + c.motion.x, 1e-4f);
+        world.DestroyCollider(mover);
+    }
+}
+
 TEST_F(WorldCharacter, TriggersAndOtherLayersDoNotBlock) {
     world.CreateCollider(BoxDesc({2, 1, 0}, {1, 2, 4}, 0, true));
     world.CreateCollider(BoxDesc({4, 1, 0}, {1, 2, 4}, 9));
