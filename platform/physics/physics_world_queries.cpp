@@ -22,21 +22,33 @@ constexpr float kFallbackReach = 1.0e4f;
 
 bool BySequence(const Candidate& a, const Candidate& b) { return a.sequence < b.sequence; }
 
+// Fills `out` with what `search` visits, in creation order. A search mostly finds a handful, so
+// each one moves to its place as it arrives, which is cheaper than sorting afterwards; past a
+// few dozen the rest are sorted at the end instead.
+template <typename Search>
+void Gather(std::vector<Candidate>& out, Search&& search) {
+    constexpr std::size_t kPlacedOnArrival = 32;
+    out.clear();
+    search([&out](std::uint32_t index, std::uint64_t sequence) {
+        out.push_back({sequence, index});
+        if (out.size() > kPlacedOnArrival) return;
+        Candidate* at = &out.back();
+        for (; at != out.data() && at[-1].sequence > sequence; --at) *at = at[-1];
+        *at = {sequence, index};
+    });
+    if (out.size() > kPlacedOnArrival) std::sort(out.begin(), out.end(), BySequence);
+}
+
 } // namespace
 
 void PhysicsWorld::Impl::GatherAabb(const Vector3& min, const Vector3& max,
                                     std::vector<Candidate>& out, std::uint32_t layerMask) const {
-    out.clear();
-    grid.Query(min, max, layerMask, [&](std::uint32_t index, std::uint64_t sequence) { out.push_back({sequence, index}); });
-    std::sort(out.begin(), out.end(), BySequence);
+    Gather(out, [&](auto&& visit) { grid.Query(min, max, layerMask, visit); });
 }
 
 void PhysicsWorld::Impl::GatherRay(const Vector3& from, const Vector3& to, float radius,
                                    std::vector<Candidate>& out, std::uint32_t layerMask) const {
-    out.clear();
-    grid.QuerySegment(from, to, radius, layerMask,
-                      [&](std::uint32_t index, std::uint64_t sequence) { out.push_back({sequence, index}); });
-    std::sort(out.begin(), out.end(), BySequence);
+    Gather(out, [&](auto&& visit) { grid.QuerySegment(from, to, radius, layerMask, visit); });
 }
 
 float PhysicsWorld::Impl::ClampDistance(const Vector3& origin, float maxDistance) const {

@@ -1,146 +1,180 @@
 #include "platform/physics/detail/broadphase_grid.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace Platform::PhysicsDetail {
 
 namespace {
 
-// Wider or deeper than this many cells: kept in the layer's list, not in cells.
-constexpr int kBigSpan = 8;
-// A layer's grid never grows beyond this many cells per side (1 km at 2 m cells).
+// A grid never grows beyond this many cells per side (1 km of fine cells).
 constexpr int kMaxSide = 512;
 constexpr int kFirstSide = 32;
-// Boxes are stored this much larger on every side.
-constexpr float kPad = 1e-3f;
-// Cell coordinates are computed in float first and clamped to this, so that huge or infinite
-// coordinates cannot overflow the integer conversion.
-constexpr float kCoordinateLimit = 1.0e8f;
-
-int CellCoordinate(float value) {
-    const float cell = std::floor(value / BroadphaseGrid::kCellSize);
-    if (!(cell > -kCoordinateLimit)) return -static_cast<int>(kCoordinateLimit);  // NaN too
-    if (cell > kCoordinateLimit) return static_cast<int>(kCoordinateLimit);
-    return static_cast<int>(cell);
-}
+constexpr long long kCoordinateLimit = 100000000;
 
 } // namespace
 
-BroadphaseGrid::Rect BroadphaseGrid::CellsOf(const Vector3& min, const Vector3& max) {
-    return {CellCoordinate(min.x), CellCoordinate(min.z), CellCoordinate(max.x), CellCoordinate(max.z)};
+void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& entry) {
+    if (layerNumber < 0 || layerNumber >= 32 || index > kMaxIndex) return;
+    if (index >= slots_.size()) slots_.resize(index + 1);
+    Slot& slot = slots_[index];
+    const float width = entry.max.x - entry.min.x;
+    const float depth = entry.max.z - entry.min.z;
+    Layer& layer = layers_[layerNumber];
+    const std::uint8_t levelNumber = LevelFor(width, depth);
+    const auto layerBit = 1u << static_cast<unsigned>(layerNumber);
+    const bool stays = slot.layer == layerNumber && slot.level == levelNumber;
+
+    if (levelNumber == kInList) {
+        if (stays) {
+            layer.big[slot.position] = entry;
+            return;
+        }
+        if (slot.layer >= 0) Remove(index);
+        slot.layer = static_cast<std::int8_t>(layerNumber);
+        slot.level = kInList;
+        slot.position = static_cast<std::uint32_t>(layer.big.size());
+        layer.big.push_back(entry);
+        occupied_ |= layerBit;
+        return;
+    }
+
+    Level& level = layer.levels[levelNumber];
+    if (!stays && slot.layer >= 0) Remove(index);
+    Raise(level, width, depth);
+    if (!level.gridded) {
+        if (stays) {
+            level.few[slot.position] = entry;
+            return;
+        }
+        if (level.few.size() < kFew) {
+            slot.layer = static_cast<std::int8_t>(layerNumber);
+            slot.level = levelNumber;
+            slot.cell = kInFew;
+            slot.position = static_cast<std::uint32_t>(level.few.size());
+            level.few.push_back(entry);
+            ++level.count;
+            occupied_ |= layerBit;
+            return;
+        }
+        Grid(level);
+    }
+
+    const float scaledX = entry.min.x * level.inverse - level.origin[0];
+    const float scaledZ = entry.min.z * level.inverse - level.origin[1];
+    if (!(scaledX >= 0.0f && scaledX < level.widthF && scaledZ >= 0.0f && scaledZ < level.heightF)) {
+        // May re-file this collider, with its old box.
+        EnsureCovers(level, CellCoordinate(entry.min.x, level.inverse), CellCoordinate(entry.min.z, level.inverse));
+    }
+    const auto cell = static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width + LocalX(level, entry.min.x));
+    if (stays) {
+        if (slot.cell == cell) {  // the usual case
+            level.cells[cell][slot.position] = entry;
+            return;
+        }
+        RemoveFromCell(level, slot.cell, slot.position);
+    } else {
+        slot.layer = static_cast<std::int8_t>(layerNumber);
+        slot.level = levelNumber;
+        ++level.count;
+        occupied_ |= layerBit;
+    }
+    slot.cell = cell;
+    slot.position = static_cast<std::uint32_t>(level.cells[cell].size());
+    AddToCell(level, cell, entry);
 }
 
-void BroadphaseGrid::Set(std::uint32_t index, int layer, const Vector3& min, const Vector3& max,
-                         std::uint64_t key) {
-    if (layer < 0 || layer >= 32 || index > kIndexBits) return;
-    if (index >= slots_.size()) {
-        slots_.resize(index + 1);
-        boxes_.resize(index + 1);
+// Files the level's few colliders in cells, from here on until it empties.
+void BroadphaseGrid::Grid(Level& level) {
+    level.gridded = true;
+    for (const Entry& entry : level.few) {
+        EnsureCovers(level, CellCoordinate(entry.min.x, level.inverse), CellCoordinate(entry.min.z, level.inverse));
+        const auto cell = static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width + LocalX(level, entry.min.x));
+        Slot& slot = slots_[entry.index];
+        slot.cell = cell;
+        slot.position = static_cast<std::uint32_t>(level.cells[cell].size());
+        AddToCell(level, cell, entry);
     }
-    Slot& slot = slots_[index];
-    const Vector3 lo = min - Vector3(kPad);
-    const Vector3 hi = max + Vector3(kPad);
-    boxes_[index] = {lo, hi, key};
-    const Rect cells = CellsOf(lo, hi);
-    const bool big = static_cast<long long>(cells.x1) - cells.x0 >= kBigSpan ||
-                     static_cast<long long>(cells.z1) - cells.z0 >= kBigSpan;
-
-    if (slot.layer == layer && slot.big == big && (big || slot.cells == cells)) return;  // the usual case
-    Layer& target = layers_[layer];
-    if (slot.layer == layer && !slot.big && !big) {
-        // Moved into other cells of the same layer.
-        RemoveFromCells(target, index, slot.cells);
-        slot.cells = cells;
-        if (!EnsureCovers(target, cells)) AddToCells(target, index, cells);
-        return;
-    }
-    if (slot.layer >= 0) Remove(index);
-
-    slot.layer = layer;
-    slot.big = big;
-    occupied_ |= 1u << static_cast<unsigned>(layer);
-    if (big) {
-        slot.listPosition = static_cast<std::uint32_t>(target.big.size());
-        target.big.push_back(index);
-        return;
-    }
-    slot.cells = cells;
-    slot.listPosition = static_cast<std::uint32_t>(target.small.size());
-    target.small.push_back(index);
-    if (!EnsureCovers(target, cells)) AddToCells(target, index, cells);
+    level.few.clear();
 }
 
 void BroadphaseGrid::Remove(std::uint32_t index) {
     if (!Contains(index)) return;
     Slot& slot = slots_[index];
     Layer& layer = layers_[slot.layer];
-    if (slot.big) {
-        RemoveFromList(layer.big, slots_, slot.listPosition);
+    if (slot.level == kInList) {
+        const Entry& last = layer.big.back();
+        slots_[last.index].position = slot.position;
+        layer.big[slot.position] = last;
+        layer.big.pop_back();
     } else {
-        RemoveFromCells(layer, index, slot.cells);
-        RemoveFromList(layer.small, slots_, slot.listPosition);
+        Level& level = layer.levels[slot.level];
+        if (slot.cell == kInFew) {
+            const Entry& last = level.few.back();
+            slots_[last.index].position = slot.position;
+            level.few[slot.position] = last;
+            level.few.pop_back();
+        } else {
+            RemoveFromCell(level, slot.cell, slot.position);
+        }
+        if (--level.count == 0) {
+            level.reachX = 0.0f;
+            level.reachZ = 0.0f;
+            level.gridded = false;
+        }
     }
-    if (layer.big.empty() && layer.small.empty()) occupied_ &= ~(1u << static_cast<unsigned>(slot.layer));
+    bool empty = layer.big.empty();
+    for (const Level& level : layer.levels) empty = empty && level.count == 0;
+    if (empty) occupied_ &= ~(1u << static_cast<unsigned>(slot.layer));
     slot.layer = -1;
 }
 
-void BroadphaseGrid::RemoveFromList(std::vector<std::uint32_t>& list, std::vector<Slot>& slots,
-                                    std::uint32_t position) {
-    const std::uint32_t last = list.back();
-    list[position] = last;
-    slots[last].listPosition = position;
-    list.pop_back();
-}
-
-void BroadphaseGrid::AddToCells(Layer& layer, std::uint32_t index, const Rect& cells) {
-    const Rect area = Local(layer, cells);
-    for (int z = area.z0; z <= area.z1; ++z) {
-        for (int x = area.x0; x <= area.x1; ++x) {
-            const std::uint32_t entry =
-                index | (x == area.x0 ? kFirstColumn : 0u) | (z == area.z0 ? kFirstRow : 0u);
-            layer.cells[static_cast<std::size_t>(z * layer.width + x)].push_back(entry);
-        }
+void BroadphaseGrid::AddToCell(Level& level, std::uint32_t cell, const Entry& entry) {
+    std::vector<Entry>& entries = level.cells[cell];
+    entries.push_back(entry);
+    if (entries.size() == 1) {
+        const auto width = static_cast<std::uint32_t>(level.width);
+        const std::uint32_t z = cell / width, x = cell % width;
+        level.occupied[z * static_cast<std::uint32_t>(level.words) + x / 64] |= 1ull << (x % 64);
     }
 }
 
-void BroadphaseGrid::RemoveFromCells(Layer& layer, std::uint32_t index, const Rect& cells) {
-    const Rect area = Local(layer, cells);
-    for (int z = area.z0; z <= area.z1; ++z) {
-        for (int x = area.x0; x <= area.x1; ++x) {
-            std::vector<std::uint32_t>& cell = layer.cells[static_cast<std::size_t>(z * layer.width + x)];
-            const auto found = std::find_if(cell.begin(), cell.end(),
-                                            [index](std::uint32_t entry) { return (entry & kIndexBits) == index; });
-            if (found == cell.end()) continue;
-            *found = cell.back();
-            cell.pop_back();
-        }
+void BroadphaseGrid::RemoveFromCell(Level& level, std::uint32_t cell, std::uint32_t position) {
+    std::vector<Entry>& entries = level.cells[cell];
+    if (position + 1 != entries.size()) {
+        entries[position] = entries.back();
+        slots_[entries[position].index].position = position;
+    }
+    entries.pop_back();
+    if (entries.empty()) {
+        const auto width = static_cast<std::uint32_t>(level.width);
+        const std::uint32_t z = cell / width, x = cell % width;
+        level.occupied[z * static_cast<std::uint32_t>(level.words) + x / 64] &= ~(1ull << (x % 64));
     }
 }
 
-// Grows the layer's grid (doubling, up to the cap) so that it covers `cells`, re-filing every
-// collider of the layer from its slot; true when it did. Rare: a level's colliders soon stay
-// within the region already covered.
-bool BroadphaseGrid::EnsureCovers(Layer& layer, const Rect& cells) {
-    if (layer.width > 0 && cells.x0 >= layer.originX && cells.z0 >= layer.originZ &&
-        cells.x1 < layer.originX + layer.width && cells.z1 < layer.originZ + layer.height) {
-        return false;
+// Grows the grid (doubling, up to the cap) so that it covers cell (x, z), re-filing every
+// collider it holds. Rare: a level's colliders soon stay within the region already covered.
+void BroadphaseGrid::EnsureCovers(Level& level, int x, int z) {
+    if (level.width > 0 && x >= level.originX && z >= level.originZ && x < level.originX + level.width &&
+        z < level.originZ + level.height) {
+        return;
     }
-    if (layer.width >= kMaxSide && layer.height >= kMaxSide) return false;  // clamped from here on
+    if (level.width >= kMaxSide && level.height >= kMaxSide) return;  // clamped from here on
 
-    long long x0 = cells.x0, z0 = cells.z0, x1 = cells.x1, z1 = cells.z1;
+    long long x0 = x, z0 = z, x1 = x, z1 = z;
     int side = kFirstSide;
-    long long centreX = (x0 + x1) / 2;
-    long long centreZ = (z0 + z1) / 2;
-    if (layer.width > 0) {
-        const long long oldX0 = layer.originX, oldZ0 = layer.originZ;
-        const long long oldX1 = oldX0 + layer.width - 1, oldZ1 = oldZ0 + layer.height - 1;
+    long long centreX = x;
+    long long centreZ = z;
+    if (level.width > 0) {
+        const long long oldX0 = level.originX, oldZ0 = level.originZ;
+        const long long oldX1 = oldX0 + level.width - 1, oldZ1 = oldZ0 + level.height - 1;
         x0 = std::min(x0, oldX0);
         z0 = std::min(z0, oldZ0);
         x1 = std::max(x1, oldX1);
         z1 = std::max(z1, oldZ1);
-        side = std::min(std::max(layer.width, layer.height) * 2, kMaxSide);
-        // Centre the grid on all it must cover when that fits; otherwise stay where the layer
+        side = std::min(std::max(level.width, level.height) * 2, kMaxSide);
+        // Centre the grid on all it must cover when that fits; otherwise stay where the grid
         // has been (a far outlier is clamped to the border rather than pulling the grid away).
         // The grid reaches one cell further below its centre than above it, so the centre leans
         // half a cell up: an extent of side - 1 cells would otherwise lose its last column or row.
@@ -148,14 +182,29 @@ bool BroadphaseGrid::EnsureCovers(Layer& layer, const Rect& cells) {
         centreX = fits ? (x0 + x1 + 1) / 2 : (oldX0 + oldX1) / 2;
         centreZ = fits ? (z0 + z1 + 1) / 2 : (oldZ0 + oldZ1) / 2;
     }
-    const long long limit = static_cast<long long>(kCoordinateLimit);
-    layer.originX = static_cast<int>(std::clamp(centreX - side / 2, -limit, limit));
-    layer.originZ = static_cast<int>(std::clamp(centreZ - side / 2, -limit, limit));
-    layer.width = side;
-    layer.height = side;
-    layer.cells.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), {});
-    for (std::uint32_t member : layer.small) AddToCells(layer, member, slots_[member].cells);
-    return true;
+    std::vector<std::vector<Entry>> old = std::move(level.cells);
+    level.originX = static_cast<int>(std::clamp(centreX - side / 2, -kCoordinateLimit, kCoordinateLimit));
+    level.originZ = static_cast<int>(std::clamp(centreZ - side / 2, -kCoordinateLimit, kCoordinateLimit));
+    level.width = side;
+    level.height = side;
+    level.origin[0] = level.origin[2] = static_cast<float>(level.originX);
+    level.origin[1] = level.origin[3] = static_cast<float>(level.originZ);
+    level.last[0] = level.last[2] = static_cast<float>(side - 1);
+    level.last[1] = level.last[3] = static_cast<float>(side - 1);
+    level.widthF = static_cast<float>(side);
+    level.heightF = static_cast<float>(side);
+    level.words = (side + 63) / 64;
+    level.cells.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), {});
+    level.occupied.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(level.words), 0);
+    for (const std::vector<Entry>& entries : old) {
+        for (const Entry& entry : entries) {
+            const auto cell = static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width + LocalX(level, entry.min.x));
+            Slot& slot = slots_[entry.index];
+            slot.cell = cell;
+            slot.position = static_cast<std::uint32_t>(level.cells[cell].size());
+            AddToCell(level, cell, entry);
+        }
+    }
 }
 
 } // namespace Platform::PhysicsDetail

@@ -208,6 +208,12 @@ protected:
             // Across the line between colliders kept in cells and those kept in the layer's list.
             const Kind kind = static_cast<Kind>(Pick(3));
             Place(index, c.layer, c.centre, HalfOf(kind));
+        } else if (op < 70) {
+            // Wider, narrower or of another size class about its low corner: it keeps the cell
+            // it is filed in while the searches that must find it start further out.
+            const Kind kind = static_cast<Kind>(Pick(3));
+            const Vector3 half = HalfOf(kind);
+            Place(index, c.layer, c.min + half, half);
         } else if (op < 76) {
             c.present = false;
             grid_.Remove(index);
@@ -697,6 +703,138 @@ TEST(BroadphaseGrid, GrowingTheGridKeepsFindingWhatItHeld) {
         EXPECT_EQ(Found(grid, {0.5f, 0.5f, 0.5f}, {1.6f, 0.6f, 0.6f}, Bit(0)), (Ids {1, 3}));
         EXPECT_EQ(Found(grid, Vector3(-kInfinity), Vector3(kInfinity), Bit(0)),
                   (Ids {1, 2, 3, 20, 21, 22, 23, 24, 25, 31, 32, 33, 34}));
+    }
+}
+
+// A search starts as far below the box it searches as the widest collider in the grid is wide,
+// since colliders are filed by their low corner. One that is resized about that corner keeps its
+// cell, and the searches along its new sides must still reach it.
+TEST(BroadphaseGrid, AColliderResizedAboutItsLowCornerIsFoundAlongItsNewSides) {
+    struct Case {
+        const char* name;
+        float before, after;  // side of its square footprint
+    };
+    const Case cases[] = {
+        {"widened within a fine cell", 0.3f, 1.9f},
+        {"widened to the coarse cells", 0.3f, 9.0f},
+        {"widened to the list", 0.3f, 40.0f},
+        {"narrowed", 1.9f, 0.3f},
+    };
+    constexpr int kLayer = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BroadphaseGrid grid;
+        // A crowd of small ones elsewhere, enough for the layer to file them in cells.
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            const Vector3 at(-20.0f + 2.0f * static_cast<float>(i % 4), 0.0f, -20.0f + 2.0f * static_cast<float>(i / 4));
+            grid.Set(100 + i, kLayer, at, at + Vector3(0.3f, 1.0f, 0.3f), 100 + i);
+        }
+        const Vector3 low(0.5f, 0.0f, 0.5f);
+        grid.Set(1, kLayer, low, low + Vector3(c.before, 1.0f, c.before), 10);
+        grid.Set(1, kLayer, low, low + Vector3(c.after, 1.0f, c.after), 11);
+
+        const Vector3 high = low + Vector3(c.after, 1.0f, c.after);
+        constexpr float kIn = 0.05f;
+        const std::pair<Vector3, Vector3> touching[] = {
+            {{high.x - kIn, 0.4f, low.z + 0.1f}, {high.x + 0.5f, 0.6f, low.z + 0.2f}},  // far side on X
+            {{low.x + 0.1f, 0.4f, high.z - kIn}, {low.x + 0.2f, 0.6f, high.z + 0.5f}},  // far side on Z
+            {{high.x - kIn, 0.4f, high.z - kIn}, {high.x + 0.5f, 0.6f, high.z + 0.5f}},  // far corner
+            {{low.x - 0.5f, 0.4f, low.z - 0.5f}, {low.x + kIn, 0.6f, low.z + kIn}},      // low corner
+        };
+        for (const auto& [min, max] : touching) {
+            const auto hits = QueryHits(grid, min, max, Bit(kLayer));
+            ASSERT_EQ(Sorted(hits), (Ids {1})) << Text(min) << "-" << Text(max);
+            EXPECT_EQ(hits[0].second, 11u);
+        }
+        const Vector3 beyond = high + Vector3(0.1f, -0.5f, 0.1f);
+        EXPECT_EQ(Found(grid, beyond, beyond + Vector3(0.5f), Bit(kLayer)), Ids {});
+        if (c.before > c.after) {
+            const Vector3 oldHigh = low + Vector3(c.before, 1.0f, c.before);
+            EXPECT_EQ(Found(grid, oldHigh - Vector3(0.2f), oldHigh, Bit(kLayer)), Ids {});
+        }
+    }
+}
+
+// Searches skip the cells marked empty, a word of 64 at a time: cells emptied and filled again,
+// on both sides of the word boundaries, must be searched again, and only those.
+TEST(BroadphaseGrid, CellsEmptiedAndFilledAgainAreSearchedAgain) {
+    constexpr int kLayer = 2;
+    constexpr int kCells = 150;  // along one row of fine cells: more than two words' worth
+    const auto cornerOf = [](int cell) { return Vector3(2.0f * static_cast<float>(cell - kCells / 2) + 0.5f, 0.0f, 0.5f); };
+    BroadphaseGrid grid;
+    std::vector<int> where(kCells, -1);  // by collider: its cell, or -1 when out
+    const auto put = [&](std::uint32_t index, int cell) {
+        grid.Set(index, kLayer, cornerOf(cell), cornerOf(cell) + Vector3(0.5f, 1.0f, 0.5f), index);
+        where[index] = cell;
+    };
+    const auto check = [&](const char* stage) {
+        for (int first = 0; first < kCells; first += 7) {
+            for (int last : {first, first + 1, first + 30, first + 63, first + 64, first + 65, kCells - 1}) {
+                if (last >= kCells) continue;
+                Ids expected;
+                for (std::uint32_t i = 0; i < kCells; ++i) {
+                    if (where[i] >= first && where[i] <= last) expected.push_back(i);
+                }
+                EXPECT_EQ(Found(grid, cornerOf(first) + 0.1f, cornerOf(last) + 0.2f, Bit(kLayer)), expected)
+                    << stage << ": cells " << first << " to " << last;
+            }
+        }
+    };
+    for (std::uint32_t i = 0; i < kCells; ++i) put(i, static_cast<int>(i));
+    check("all filled");
+    for (std::uint32_t i = 0; i < kCells; i += 2) {
+        grid.Remove(i);
+        where[i] = -1;
+    }
+    check("every other emptied");
+    for (std::uint32_t i = 1; i < kCells; i += 2) {
+        grid.Remove(i);
+        where[i] = -1;
+    }
+    check("all emptied");
+    for (std::uint32_t i = 0; i < kCells; i += 3) put(i, static_cast<int>(i));
+    check("every third filled again");
+    for (std::uint32_t i = 0; i < kCells; i += 3) put(i, static_cast<int>(i) + 1);
+    check("each moved to the next cell");
+}
+
+// A layer with only a few colliders keeps them in a list; past that it files them in cells, and
+// once it empties it starts over with a list. Every collider is found throughout.
+TEST(BroadphaseGrid, ALayerKeepsFindingItsCollidersAsItFillsAndEmpties) {
+    struct Case {
+        const char* name;
+        float side;
+    };
+    const Case cases[] = {{"small ones", 0.5f}, {"middle-sized ones", 6.0f}};
+    constexpr int kLayer = 7;
+    constexpr std::uint32_t kCount = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BroadphaseGrid grid;
+        const auto lowOf = [](std::uint32_t i) {
+            return Vector3(13.0f * static_cast<float>(i % 5) - 30.0f, 0.0f, 13.0f * static_cast<float>(i / 5) - 30.0f);
+        };
+        Ids present;
+        const auto check = [&](const std::string& stage) {
+            SCOPED_TRACE(stage);
+            EXPECT_EQ(Found(grid, Vector3(-1e3f), Vector3(1e3f), Bit(kLayer)), present);
+            for (std::uint32_t i : present) {
+                const Vector3 inside = lowOf(i) + Vector3(c.side * 0.9f, 0.5f, c.side * 0.9f);
+                EXPECT_EQ(Found(grid, inside, inside + 0.05f, Bit(kLayer)), (Ids {i}));
+            }
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (std::uint32_t i = 0; i < kCount; ++i) {
+                grid.Set(i, kLayer, lowOf(i), lowOf(i) + Vector3(c.side, 1.0f, c.side), i);
+                present.push_back(i);
+                check("added " + std::to_string(i));
+            }
+            for (std::uint32_t i = 0; i < kCount; ++i) {
+                grid.Remove(i);
+                present.erase(present.begin());
+                check("removed " + std::to_string(i));
+            }
+        }
     }
 }
 
