@@ -104,6 +104,16 @@ float Angle(const Vector3& a, const Vector3& b) {
     return std::acos(cosine) * Rad2Deg;
 }
 
+// The same arithmetic as `Angle`, so that AngleFromCosine(AngleCosine(a, b)) == Angle(a, b)
+// (acos(1) is exactly 0 for the degenerate case).
+float AngleCosine(const Vector3& a, const Vector3& b) {
+    const float denominator = std::sqrt(SqrMagnitude(a) * SqrMagnitude(b));
+    if (denominator < 1e-15f) return 1.0f;
+    return std::clamp(glm::dot(a, b) / denominator, -1.0f, 1.0f);
+}
+
+float AngleFromCosine(float cosine) { return std::acos(cosine) * Rad2Deg; }
+
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {
     const float unsignedAngle = Angle(from, to);
     return glm::dot(axis, glm::cross(from, to)) < 0.0f ? -unsignedAngle : unsignedAngle;

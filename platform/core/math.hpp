@@ -78,6 +78,12 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 
 // Unsigned angle between two vectors in degrees, in [0, 180]; 0 when either is (near) zero.
 float Angle(const Vector3& a, const Vector3& b);
+// `Angle(a, b)` in two steps: the clamped cosine it is taken from (1 when either vector is
+// (near) zero), then that cosine as degrees. The second step never increases as the cosine
+// grows, so a search for the smallest angle may compare cosines first and convert only those
+// that can still win.
+float AngleCosine(const Vector3& a, const Vector3& b);
+float AngleFromCosine(float cosine);
 // Angle from `from` to `to` in degrees, in [-180, 180], positive when the turn is clockwise
 // looking along `axis` (the same sense as a positive rotation about `axis`).
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis);

@@ -16,11 +16,6 @@ std::vector<WorldHit>& HitScratch() {
     return hits;
 }
 
-std::vector<ColliderHandle>& OverlapScratch() {
-    static std::vector<ColliderHandle> handles;
-    return handles;
-}
-
 QueryFilter Filter(LayerMask mask, QueryTriggerInteraction triggers) {
     return {mask.bits(), triggers};
 }
@@ -69,13 +64,8 @@ void Physics::SyncTransforms() {
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, LayerMask mask,
                                               QueryTriggerInteraction triggers) {
     std::vector<Collider*> result;
-    PhysicsSystem* system = PhysicsSystem::Current();
-    if (system == nullptr) return result;
-    std::vector<ColliderHandle>& handles = OverlapScratch();
-    system->world().OverlapSphere(center, radius, Filter(mask, triggers), handles);
-    result.reserve(handles.size());
-    for (ColliderHandle handle : handles) {
-        if (Collider* collider = system->world().Owner(handle)) result.push_back(collider);
+    if (PhysicsSystem* system = PhysicsSystem::Current()) {
+        system->world().OverlapSphereOwners(center, radius, Filter(mask, triggers), result);
     }
     return result;
 }
@@ -84,14 +74,7 @@ int Physics::OverlapSphereNonAlloc(const Vector3& center, float radius, std::spa
                                    LayerMask mask, QueryTriggerInteraction triggers) {
     PhysicsSystem* system = PhysicsSystem::Current();
     if (system == nullptr) return 0;
-    std::vector<ColliderHandle>& handles = OverlapScratch();
-    system->world().OverlapSphere(center, radius, Filter(mask, triggers), handles);
-    std::size_t count = 0;
-    for (ColliderHandle handle : handles) {
-        if (count == results.size()) break;
-        if (Collider* collider = system->world().Owner(handle)) results[count++] = collider;
-    }
-    return static_cast<int>(count);
+    return static_cast<int>(system->world().OverlapSphereOwners(center, radius, Filter(mask, triggers), results));
 }
 
 bool Physics::CheckSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers) {

@@ -208,6 +208,13 @@ public:
     // As above into a caller buffer: writes the first `out.size()` results, returns how many.
     std::size_t OverlapSphere(const Vector3& center, float radius, const QueryFilter& filter,
                               std::span<ColliderHandle> out) const;
+    // The same results as the owners of their colliders (`ColliderDesc::owner`), colliders
+    // without one left out: for the component-level queries, which hand out owners and would
+    // otherwise look every handle up again. The span form writes the first `out.size()`.
+    void OverlapSphereOwners(const Vector3& center, float radius, const QueryFilter& filter,
+                             std::vector<Collider*>& out) const;
+    std::size_t OverlapSphereOwners(const Vector3& center, float radius, const QueryFilter& filter,
+                                    std::span<Collider*> out) const;
     // The first collider the ray enters within `maxDistance` (infinity allowed). Colliders that
     // contain the origin are not reported. A zero or non-finite direction hits nothing.
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,

@@ -103,32 +103,79 @@ void PhysicsWorld::Impl::CastAll(const Vector3& origin, float radius, const Vect
     for (const auto& entry : scratchOrdered) out.push_back(entry.second);
 }
 
+namespace {
+
+// `Overlap(Core::Sphere(center, radius), shape)`. Spheres and capsules (the crowd) skip its
+// dispatch: the arithmetic is the very one it reaches for them.
+bool SphereTouches(const Vector3& center, float radius, const Core& shape) {
+    switch (shape.kind) {
+    case CoreKind::Point: return glm::length(center - shape.a) <= radius + shape.radius;
+    case CoreKind::Segment: {
+        float t = 0.0f;
+        const Vector3 closest = ClosestOnSegment(center, shape.a, shape.b, t);
+        return glm::length(center - closest) <= radius + shape.radius;
+    }
+    case CoreKind::Box: break;
+    }
+    return Overlap(Core::Sphere(center, radius), shape);
+}
+
+// Hands each collider that touches the sphere to `take(index, record)`, in creation order,
+// until `take` returns false.
+template <typename Take>
+void ForEachSphereOverlap(const PhysicsWorld::Impl& impl, const Vector3& center, float radius,
+                          const QueryFilter& filter, Take&& take) {
+    if (!Finite(center) || !std::isfinite(radius) || radius < 0.0f) return;
+    impl.GatherAabb(center - Vector3(radius), center + Vector3(radius), impl.scratchCandidates, filter.layerMask);
+    for (const Candidate& candidate : impl.scratchCandidates) {
+        const ColliderRecord& c = impl.colliders[candidate.index];
+        if (impl.PassesFilter(c, filter) && SphereTouches(center, radius, c.core) && !take(candidate.index, c)) return;
+    }
+}
+
+} // namespace
+
 void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, const QueryFilter& filter,
                                  std::vector<ColliderHandle>& out) const {
     out.clear();
     const Impl& impl = *impl_;
-    if (!Finite(center) || !std::isfinite(radius) || radius < 0.0f) return;
-    const Core probe = Core::Sphere(center, radius);
-    impl.GatherAabb(center - Vector3(radius), center + Vector3(radius), impl.scratchCandidates, filter.layerMask);
-    for (const Candidate& candidate : impl.scratchCandidates) {
-        const ColliderRecord& c = impl.colliders[candidate.index];
-        if (impl.PassesFilter(c, filter) && Overlap(probe, c.core)) out.push_back(impl.HandleOf(candidate.index));
-    }
+    ForEachSphereOverlap(impl, center, radius, filter, [&](std::uint32_t index, const ColliderRecord&) {
+        out.push_back(impl.HandleOf(index));
+        return true;
+    });
 }
 
 std::size_t PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
                                         const QueryFilter& filter,
                                         std::span<ColliderHandle> out) const {
+    if (out.empty()) return 0;
     const Impl& impl = *impl_;
-    if (!Finite(center) || !std::isfinite(radius) || radius < 0.0f) return 0;
-    const Core probe = Core::Sphere(center, radius);
-    impl.GatherAabb(center - Vector3(radius), center + Vector3(radius), impl.scratchCandidates, filter.layerMask);
     std::size_t count = 0;
-    for (const Candidate& candidate : impl.scratchCandidates) {
-        if (count == out.size()) break;
-        const ColliderRecord& c = impl.colliders[candidate.index];
-        if (impl.PassesFilter(c, filter) && Overlap(probe, c.core)) out[count++] = impl.HandleOf(candidate.index);
-    }
+    ForEachSphereOverlap(impl, center, radius, filter, [&](std::uint32_t index, const ColliderRecord&) {
+        out[count++] = impl.HandleOf(index);
+        return count < out.size();
+    });
+    return count;
+}
+
+void PhysicsWorld::OverlapSphereOwners(const Vector3& center, float radius, const QueryFilter& filter,
+                                       std::vector<Collider*>& out) const {
+    out.clear();
+    // A collider that passes the filter is alive, so its record's owner is what `Owner` gives.
+    ForEachSphereOverlap(*impl_, center, radius, filter, [&](std::uint32_t, const ColliderRecord& c) {
+        if (c.owner != nullptr) out.push_back(c.owner);
+        return true;
+    });
+}
+
+std::size_t PhysicsWorld::OverlapSphereOwners(const Vector3& center, float radius,
+                                              const QueryFilter& filter, std::span<Collider*> out) const {
+    if (out.empty()) return 0;
+    std::size_t count = 0;
+    ForEachSphereOverlap(*impl_, center, radius, filter, [&](std::uint32_t, const ColliderRecord& c) {
+        if (c.owner != nullptr) out[count++] = c.owner;
+        return count < out.size();
+    });
     return count;
 }
 

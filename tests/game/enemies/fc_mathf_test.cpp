@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "game/enemies/fc_mathf.hpp"
 #include "tests/game/actors/player_test_rig.hpp"
@@ -83,6 +86,36 @@ TEST_F(TargetSearchTest, AnExactTieGoesToTheFirstReportedCollider) {
     EXPECT_EQ(Search(5.0f, 180.0f).Get(), &first);
 }
 
+// An equal angle after a candidate that lost for another reason than its angle must still be
+// considered: only angles can rule out what follows.
+TEST_F(TargetSearchTest, AnEqualAngleAfterATargetlessOrHiddenCandidateStillWins) {
+    Platform::GameObject& bare = world.Create("Bare", AtAngle(-30.0f, 3.0f));
+    bare.SetLayer(kEnemyLayer);
+    bare.AddComponent<Platform::SphereCollider>();
+    TestEnemy& mirrorOfBare = MakeActor(world, "MirrorOfBare", AtAngle(30.0f, 3.0f));
+    EXPECT_EQ(Search(5.0f, 180.0f).Get(), &mirrorOfBare);
+
+    MakeActor(world, "Hidden", AtAngle(-20.0f, 3.0f));
+    MakeWall(world, AtAngle(-20.0f, 1.5f) + Vector3 {0.0f, 0.5f, 0.0f}, {0.6f, 3.0f, 0.6f});
+    TestEnemy& mirrorOfHidden = MakeActor(world, "MirrorOfHidden", AtAngle(20.0f, 3.0f));
+    EXPECT_EQ(Search(5.0f, 180.0f).Get(), &mirrorOfHidden);
+}
+
+// More candidates than the search's first buffer holds: the best and its exact tie come late,
+// after many worse ones, and the earlier of the two wins.
+TEST_F(TargetSearchTest, ACrowdBeyondTheFirstBufferStillYieldsTheEarliestBest) {
+    for (int i = 0; i < 70; ++i) {
+        const float degrees = (i % 2 == 0 ? 1.0f : -1.0f) * (10.0f + static_cast<float>(i));
+        MakeActor(world, "Crowd" + std::to_string(i), AtAngle(degrees, 2.0f + 0.03f * static_cast<float>(i)));
+    }
+    TestEnemy& best = MakeActor(world, "Best", AtAngle(3.0f, 4.0f));
+    MakeActor(world, "Tie", AtAngle(-3.0f, 4.0f));
+    MakeActor(world, "Worse", AtAngle(4.0f, 1.0f));
+    EXPECT_EQ(Search(5.0f, 180.0f).Get(), &best);
+    // Narrower than every candidate's angle: nobody.
+    EXPECT_FALSE(Search(5.0f, 6.0f - 0.001f));
+}
+
 TEST_F(TargetSearchTest, SightBlockedByDefaultGeometryFallsBackToTheNextBest) {
     MakeActor(world, "Ahead", AtAngle(0.0f, 4.0f));
     TestEnemy& aside = MakeActor(world, "Aside", AtAngle(40.0f, 3.0f));
@@ -122,6 +155,76 @@ TEST_F(TargetSearchTest, TheOriginsFacingAndPositionAreUsed) {
     EXPECT_EQ(Search(4.0f, 30.0f).Get(), &east);
     origin.transform().SetRotation(Platform::Math::LookRotation({-1.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(Search(4.0f, 30.0f));
+}
+
+// Damageable kinds laid out differently: first or after other components, and one whose
+// Component part is not at the start of the object. Each search must return the very
+// component, however often the same types have been seen before.
+class Tagged {
+public:
+    virtual ~Tagged() = default;
+    int tag = 7;
+};
+class TaggedEnemy : public Tagged, public Damageable {};
+class Marker : public Platform::Component {};
+
+TEST_F(TargetSearchTest, FindsTheDamageableWhereverItSitsAmongTheComponents) {
+    Platform::GameObject& plain = world.Create("Plain", AtAngle(0.0f, 2.0f));
+    plain.SetLayer(kEnemyLayer);
+    plain.AddComponent<Marker>();
+    plain.AddComponent<Platform::SphereCollider>().SetRadius(0.4f);
+    Platform::GameObject& mixed = world.Create("Mixed", AtAngle(0.0f, 3.0f));
+    mixed.SetLayer(kEnemyLayer);
+    mixed.AddComponent<Marker>();
+    TaggedEnemy& tagged = mixed.AddComponent<TaggedEnemy>();
+    mixed.AddComponent<Platform::SphereCollider>().SetRadius(0.4f);
+    TestEnemy& first = MakeActor(world, "First", AtAngle(10.0f, 2.0f));
+    Platform::Physics::SyncTransforms();
+
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(Search(5.0f, 180.0f).Get(), static_cast<Damageable*>(&tagged)) << "pass " << pass;
+    }
+    Destroy(tagged);
+    world.Step();
+    EXPECT_EQ(Search(5.0f, 180.0f).Get(), &first);
+    Platform::GameObject& again = world.Create("Again", AtAngle(0.0f, 4.0f));
+    again.SetLayer(kEnemyLayer);
+    TaggedEnemy& later = again.AddComponent<TaggedEnemy>();
+    again.AddComponent<Platform::SphereCollider>().SetRadius(0.4f);
+    Platform::Physics::SyncTransforms();
+    EXPECT_EQ(Search(5.0f, 180.0f).Get(), static_cast<Damageable*>(&later));
+}
+
+// The search compares cosines and converts only those that can still win, which is exact only
+// if the conversion never rises as the cosine grows. That is a property of the platform's arc
+// cosine, checked here across [-1, 1] (every 64th float, each against its neighbour).
+TEST(AngleFromCosineTest, NeverRisesAsTheCosineGrowsAndMatchesAngle) {
+    // Negative floats grow as their bit patterns shrink toward -0, positive ones as they grow.
+    const auto walk = [](std::uint32_t from, std::uint32_t to, std::int64_t step, float& previous) {
+        std::int64_t rises = 0;
+        for (std::int64_t bits = from; step > 0 ? bits <= to : bits >= to; bits += step) {
+            const float cosine = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+            const float angle = Platform::Math::AngleFromCosine(cosine);
+            const float next = Platform::Math::AngleFromCosine(std::nextafter(cosine, 2.0f));
+            rises += (angle > previous ? 1 : 0) + (next > angle ? 1 : 0);
+            previous = angle;
+        }
+        return rises;
+    };
+    float previous = Platform::Math::AngleFromCosine(-1.0f);
+    std::int64_t rises = walk(std::bit_cast<std::uint32_t>(-1.0f), std::bit_cast<std::uint32_t>(-0.0f), -64, previous);
+    rises += walk(0u, std::bit_cast<std::uint32_t>(1.0f), 64, previous);
+    EXPECT_EQ(rises, 0);
+    EXPECT_EQ(Platform::Math::AngleFromCosine(1.0f), 0.0f);
+
+    const Vector3 pairs[][2] = {{{1, 0, 0}, {0, 0, 1}},       {{3, 0, 4}, {0, 0, 1}},
+                                {{-2, 0, -1e-4f}, {0, 0, 1}}, {{0, 0, 0}, {0, 0, 1}},
+                                {{1e-9f, 0, 0}, {0, 0, 1}},   {{1, 2, 3}, {-3, -2, -1}},
+                                {{0, 0, -5}, {0, 0, 1}},      {{2, 0, 2}, {2, 0, 2}}};
+    for (const auto& pair : pairs) {
+        EXPECT_EQ(Platform::Math::AngleFromCosine(Platform::Math::AngleCosine(pair[0], pair[1])),
+                  Platform::Math::Angle(pair[0], pair[1]));
+    }
 }
 
 TEST(FlatVectorTest, FlatDirectionKeepsTheHorizontalDistance) {

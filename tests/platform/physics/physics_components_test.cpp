@@ -1,6 +1,7 @@
 // The physics components in a running engine: colliders following their objects, queries
 // through `Physics`, character movers, rigid bodies and trigger notifications.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,23 @@ TEST_F(PhysicsComponents, OverlapSphereFindsShapesInsideTheRadiusOnTheMask) {
     Collider* buffer[1] = {};
     EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 0}, 1.0f, buffer, defaultOnly), 1);
     EXPECT_EQ(buffer[0]->gameObject().name(), "inside");
+}
+
+TEST_F(PhysicsComponents, OverlapSphereNonAllocWritesTheFirstCollidersOfTheList) {
+    // Created out of spatial order, so that creation order is what decides.
+    Sphere("c", {0, 0, 0.6f}, 0.5f);
+    Sphere("a", {0.6f, 0, 0}, 0.5f);
+    Sphere("far", {5, 0, 0}, 0.5f);
+    Sphere("b", {-0.6f, 0, 0}, 0.5f);
+    const std::vector<Collider*> all = Physics::OverlapSphere({0, 0, 0}, 1.0f);
+    ASSERT_EQ(Names(all), (std::vector<std::string> {"c", "a", "b"}));
+    for (std::size_t size = 0; size <= 4; ++size) {
+        std::vector<Collider*> buffer(size, nullptr);
+        const int written = Physics::OverlapSphereNonAlloc({0, 0, 0}, 1.0f, buffer);
+        ASSERT_EQ(written, static_cast<int>(std::min(size, all.size()))) << "buffer of " << size;
+        buffer.resize(static_cast<std::size_t>(written));
+        EXPECT_EQ(buffer, std::vector<Collider*>(all.begin(), all.begin() + written)) << "buffer of " << size;
+    }
 }
 
 TEST_F(PhysicsComponents, CollidersFollowTheirObjectsAtTheNextStep) {

@@ -1,8 +1,12 @@
 // Overlap, ray and sphere-sweep queries of the physics world: exact edges, layer masks, the
 // trigger rule, ordering and bad input.
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -66,6 +70,108 @@ TEST(WorldOverlap, CallerBufferGetsTheFirstResults) {
     EXPECT_EQ(world.OverlapSphere({0, 0, 0}, 1.0f, {}, std::span<ColliderHandle>(buffer)), 3u);
     EXPECT_EQ(buffer[0], created[0]);
     EXPECT_EQ(buffer[2], created[2]);
+}
+
+TEST(WorldOverlap, OwnersComeInTheHandlesOrderWithoutOwnerlessColliders) {
+    PhysicsWorld world;
+    // Stand-ins: the world hands owners back without looking at them.
+    std::max_align_t tokens[4];
+    const auto owner = [&tokens](int i) { return reinterpret_cast<Collider*>(&tokens[i]); };
+    // Creation order differs from the spatial order; one collider on each side has no owner,
+    // one is filtered out by layer and one lies out of reach.
+    const auto make = [&world](ColliderDesc desc, Collider* withOwner) {
+        desc.owner = withOwner;
+        return world.CreateCollider(desc);
+    };
+    make(SphereDesc({0.6f, 0, 0}, 0.5f), nullptr);
+    make(SphereDesc({0, 0, 0.6f}, 0.5f), owner(0));
+    make(SphereDesc({-0.6f, 0, 0}, 0.5f, 8), owner(1));
+    make(SphereDesc({0, 0, -0.6f}, 0.5f), owner(2));
+    make(SphereDesc({0, 0.6f, 0}, 0.5f), nullptr);
+    make(SphereDesc({5, 0, 0}, 0.5f), owner(3));
+    make(SphereDesc({0, -0.6f, 0}, 0.5f), owner(3));
+    const QueryFilter defaultOnly {Mask({0})};
+
+    std::vector<ColliderHandle> handles;
+    world.OverlapSphere({0, 0, 0}, 1.0f, defaultOnly, handles);
+    std::vector<Collider*> expected;
+    for (ColliderHandle handle : handles) {
+        if (Collider* c = world.Owner(handle)) expected.push_back(c);
+    }
+    ASSERT_EQ(expected, (std::vector<Collider*> {owner(0), owner(2), owner(3)}));
+    std::vector<Collider*> owners {owner(1)};  // replaced, not appended to
+    world.OverlapSphereOwners({0, 0, 0}, 1.0f, defaultOnly, owners);
+    EXPECT_EQ(owners, expected);
+
+    // A caller buffer gets the first owners; ownerless colliders take no room in it.
+    for (std::size_t size = 0; size <= 4; ++size) {
+        std::vector<Collider*> buffer(size, nullptr);
+        const std::size_t written = world.OverlapSphereOwners({0, 0, 0}, 1.0f, defaultOnly, std::span<Collider*>(buffer));
+        const std::size_t expectedCount = std::min(size, expected.size());
+        ASSERT_EQ(written, expectedCount) << "buffer of " << size;
+        for (std::size_t i = 0; i < written; ++i) EXPECT_EQ(buffer[i], expected[i]) << "buffer of " << size;
+        for (std::size_t i = written; i < size; ++i) EXPECT_EQ(buffer[i], nullptr) << "buffer of " << size;
+    }
+    std::vector<Collider*> none;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    world.OverlapSphereOwners({nan, 0, 0}, 1.0f, {}, none);
+    EXPECT_TRUE(none.empty());
+}
+
+// The overlap query and the start test of a sphere sweep measure the same exact distance by
+// separate routes. At the smallest radius the sweep counts a shape, and one float below it,
+// the overlap query must say the same, for every kind of shape in any placement.
+TEST(WorldOverlap, AgreesWithTheSweepStartTestAtTheTouchingRadius) {
+    std::mt19937 random(20240611u);
+    std::uniform_real_distribution<float> coordinate(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> degrees(0.0f, 360.0f);
+    std::uniform_real_distribution<float> extent(0.2f, 1.5f);
+    const ShapeType kinds[] = {ShapeType::Sphere, ShapeType::Capsule, ShapeType::Character, ShapeType::Box};
+    for (int round = 0; round < 40; ++round) {
+        for (const ShapeType kind : kinds) {
+            PhysicsWorld world;
+            ColliderDesc desc;
+            desc.shape.type = kind;
+            desc.shape.center = {coordinate(random) * 0.1f, coordinate(random) * 0.1f, 0.0f};
+            desc.shape.size = {extent(random), extent(random), extent(random)};
+            desc.shape.radius = extent(random) * 0.5f;
+            desc.shape.height = desc.shape.radius * 2.0f + extent(random);
+            desc.shape.direction = round % 3;
+            desc.pose.position = {coordinate(random), coordinate(random), coordinate(random)};
+            desc.pose.rotation = Math::Euler(degrees(random), degrees(random), degrees(random));
+            desc.pose.scale = {extent(random), extent(random), extent(random)};
+            const ColliderHandle shape = world.CreateCollider(desc);
+            const Vector3 center {coordinate(random), coordinate(random), coordinate(random)};
+
+            const auto sweepStartsTouching = [&](float radius) {
+                std::vector<WorldHit> hits;
+                world.SphereCastAll(center, radius, {0, 0, 1}, 0.0f, {}, hits);
+                return std::any_of(hits.begin(), hits.end(), [&](const WorldHit& hit) {
+                    return hit.collider == shape && hit.distance == 0.0f && hit.point == center;
+                });
+            };
+            const auto overlaps = [&](float radius) {
+                std::vector<ColliderHandle> found;
+                world.OverlapSphere(center, radius, {}, found);
+                return found == std::vector<ColliderHandle> {shape};
+            };
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", shape " << static_cast<int>(kind));
+            if (sweepStartsTouching(0.0f)) {
+                EXPECT_TRUE(overlaps(0.0f));
+                continue;
+            }
+            // Bisection over the ordering of positive floats (their bit patterns).
+            std::uint32_t outside = 0;
+            std::uint32_t inside = std::bit_cast<std::uint32_t>(20.0f);
+            ASSERT_TRUE(sweepStartsTouching(std::bit_cast<float>(inside)));
+            while (inside - outside > 1) {
+                const std::uint32_t middle = outside + (inside - outside) / 2;
+                (sweepStartsTouching(std::bit_cast<float>(middle)) ? inside : outside) = middle;
+            }
+            EXPECT_TRUE(overlaps(std::bit_cast<float>(inside)));
+            EXPECT_FALSE(overlaps(std::bit_cast<float>(outside)));
+        }
+    }
 }
 
 TEST(WorldOverlap, FollowsMovedAndResizedColliders) {
