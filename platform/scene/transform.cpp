@@ -24,9 +24,11 @@ float SafeDivide(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 // at the first dirty transform, and that transform's stamp is still unseen by anyone who last
 // synchronised with it (synchronising reads the world placement, which cleans it).
 void Transform::MarkDirty() {
+    // Every change gets a new stamp, whether or not the cached world placement was read since:
+    // a root answers placement reads from its local values without cleaning itself.
+    changeStamp_ = ++nextChangeStamp;
     if (dirty_) return;
     dirty_ = true;
-    changeStamp_ = ++nextChangeStamp;
     // Children that nobody has read since they were last marked are still dirty: moving an
     // actor every frame then touches only its own transform, not each child's.
     if (childrenDirty_) return;
@@ -57,7 +59,11 @@ void Transform::UpdateWorld() const {
     if (parent_ != nullptr) parent_->childrenDirty_ = false;
 }
 
+// A root's world placement is its local one (the very values UpdateWorld would cache), so
+// reading it needs no recomputation: an actor moved, turned and read several times a frame
+// builds its matrix only when something asks for the matrix or for a child.
 Vector3 Transform::position() const {
+    if (parent_ == nullptr) return localPosition_;
     UpdateWorld();
     return Vector3(localToWorld_[3]);
 }
@@ -67,6 +73,7 @@ void Transform::SetPosition(const Vector3& position) {
 }
 
 Quaternion Transform::rotation() const {
+    if (parent_ == nullptr) return localRotation_;
     UpdateWorld();
     return worldRotation_;
 }
@@ -84,6 +91,7 @@ Vector3 Transform::eulerAngles() const { return Math::EulerAngles(rotation()); }
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Math::Euler(degrees)); }
 
 Vector3 Transform::lossyScale() const {
+    if (parent_ == nullptr) return localScale_;
     UpdateWorld();
     return lossyScale_;
 }

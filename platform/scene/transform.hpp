@@ -4,9 +4,10 @@
 //
 // World placement is cached and recomputed lazily: setting a local value marks this transform
 // and its subtree dirty, reading a world value recomputes only what is dirty. `changeStamp()`
-// changes whenever the world placement may have changed (also through a parent) since the
-// world placement was last read, so a system that mirrors transforms (physics, rendering) keeps
-// the stamp it saw when it last read the placement and skips transforms whose stamp is the same.
+// changes whenever a local value is set, and whenever the world placement may have changed
+// through a parent since it was last read, so a system that mirrors transforms (physics,
+// rendering) keeps the stamp it saw when it last read the placement and skips transforms whose
+// stamp is the same.
 
 #include <cstddef>
 #include <cstdint>

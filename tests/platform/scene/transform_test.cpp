@@ -97,6 +97,36 @@ TEST_F(TransformTest, ChangeStampsSeeMovesThroughParents) {
     EXPECT_NE(child.changeStamp(), synced);
 }
 
+// A root answers reads of its world placement from its local values, without recomputing (or
+// cleaning) its cache: every change must still get a new stamp, and its children and its matrix
+// must still follow every move.
+TEST_F(TransformTest, RootsReadTheirOwnValuesAndStampEveryChange) {
+    child.SetParent(&parent, false);
+    child.SetLocalPosition({0, 1, 0});
+    parent.SetPosition({1, 0, 0});
+    ExpectNear(parent.position(), {1, 0, 0});
+    std::uint64_t stamp = parent.changeStamp();
+    ExpectNear(child.position(), {1, 1, 0});  // a reader of the child synchronises
+    const std::uint64_t childStamp = child.changeStamp();
+    // Moves and turns with only root reads between them.
+    parent.SetPosition({2, 0, 0});
+    EXPECT_NE(parent.changeStamp(), stamp);
+    stamp = parent.changeStamp();
+    ExpectNear(parent.position(), {2, 0, 0});
+    parent.SetRotation(Math::Euler({0, 90, 0}));
+    EXPECT_NE(parent.changeStamp(), stamp);
+    stamp = parent.changeStamp();
+    ExpectNear(parent.forward(), Math::Right, 1e-5f);
+    parent.SetLocalScale({2, 2, 2});
+    EXPECT_NE(parent.changeStamp(), stamp);
+    ExpectNear(parent.lossyScale(), {2, 2, 2});
+    // The child, not read since, has a new stamp and sees the latest of all of it.
+    EXPECT_NE(child.changeStamp(), childStamp);
+    ExpectNear(child.position(), {2, 2, 0});
+    ExpectNear(Vector3(parent.localToWorldMatrix()[3]), {2, 0, 0});
+    ExpectNear(parent.TransformPoint({0, 0, 1}), {4, 0, 0}, 1e-5f);
+}
+
 // Moving a parent again before its children were read skips re-marking them; whatever was or
 // was not read in between, every level must see every move, and a child read since the last
 // move must get a new change stamp.
