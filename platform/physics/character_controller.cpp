@@ -34,8 +34,18 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     if (!SameParams(Params(), pushed_)) PushParams();
     const Vector3 before = w->GetColliderPose(handle()).position;
     const CharacterMoveResult result = w->MoveCharacter(handle(), motion);
-    if (result.position != before) transform().SetPosition(result.position);
-    AdoptTransform();
+    Transform& t = transform();
+    if (result.position == before) {
+        AdoptTransform();
+    } else {
+        t.SetPosition(result.position);
+        // An object without a parent is now exactly where the mover is, so the next sync finds
+        // the pose the world has already and changes nothing: adopting the transform here would
+        // only compute its world placement for nobody (a crowd turns right after moving, and
+        // whoever reads the placement next computes it again). A child's position went through
+        // its parent's placement and may be off by a rounding: the mover's own is kept.
+        if (t.parent() != nullptr) AdoptTransform();
+    }
     const float dt = Time::deltaTime();
     velocity_ = dt > 0.0f ? (result.position - before) / dt : Math::Zero;
     flags_ = result.flags;
@@ -75,6 +85,7 @@ void CharacterController::SetStepOffset(float stepOffset) {
 void CharacterController::VisitFields(FieldVisitor& visitor) {
     // Not Collider::VisitFields: a character mover is never a trigger.
     Component::VisitFields(visitor);
+    FieldsVisited();
     visitor.Field("center", center_);
     visitor.Field("radius", radius_);
     visitor.Field("height", height_);

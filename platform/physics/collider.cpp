@@ -56,6 +56,7 @@ Bounds Collider::bounds() const {
 
 void Collider::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);
+    FieldsVisited();
     visitor.Field("isTrigger", isTrigger_);
 }
 
@@ -147,21 +148,27 @@ void Collider::ShapeChanged() {
 void Collider::SyncToWorld() {
     if (system_ == nullptr) return;
     PhysicsWorld& w = system_->world();
-    const ShapeParams shape = Shape();
-    if (!SameShape(shape, syncedShape_)) {
-        syncedShape_ = shape;
-        w.SetColliderShape(handle_, shape);
+    // Shape and trigger fields change through setters, which tell the world at once, or through
+    // a visitor: only after a visit can they differ from what the world has.
+    if (fieldsVisited_) {
+        fieldsVisited_ = false;
+        const ShapeParams shape = Shape();
+        if (!SameShape(shape, syncedShape_)) {
+            syncedShape_ = shape;
+            w.SetColliderShape(handle_, shape);
+        }
+        if (isTrigger_ != syncedTrigger_) {
+            syncedTrigger_ = isTrigger_;
+            w.SetColliderTrigger(handle_, isTrigger_);
+        }
     }
-    if (isTrigger_ != syncedTrigger_) {
-        syncedTrigger_ = isTrigger_;
-        w.SetColliderTrigger(handle_, isTrigger_);
-    }
-    const int layer = gameObject().layer();
+    const GameObject& object = gameObject();
+    const int layer = object.layer();
     if (layer != syncedLayer_) {
         syncedLayer_ = layer;
         w.SetColliderLayer(handle_, layer);
     }
-    if (transform().changeStamp() != syncedStamp_) {
+    if (object.transform().changeStamp() != syncedStamp_) {
         w.SetColliderPose(handle_, CurrentPose());
         AdoptTransform();
     }

@@ -59,8 +59,13 @@ protected:
     virtual ShapeParams Shape() const = 0;
     // Called after the collider entered the world (characters push their parameters here).
     virtual void OnEnteredWorld() {}
-    // Re-sends the shape after a field changed through a setter.
+    // Re-sends the shape after a field changed through a setter. Subclasses change what
+    // `Shape()` returns only through setters that call this and through `VisitFields`, which
+    // must call `FieldsVisited()`: the world is told about nothing else.
     void ShapeChanged();
+    // Fields may have been written through a visitor (now or, for a visitor that collects them
+    // first, right after it returns): the next sync compares them with what the world has.
+    void FieldsVisited() { fieldsVisited_ = true; }
     PhysicsWorld* world() const;
     // Pose of the object now (world position, rotation, lossy scale); cleans the transform.
     Pose CurrentPose() const;
@@ -82,6 +87,7 @@ private:
     std::uint64_t syncedStamp_ = 0;
     int syncedLayer_ = 0;
     bool syncedTrigger_ = false;
+    bool fieldsVisited_ = false;
     ShapeParams syncedShape_ {};
     Ref<Rigidbody> attached_;
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/detail/world_impl.hpp"
 
@@ -39,6 +40,15 @@ Quaternion FiniteRotation(const Quaternion& q) {
     const float len = glm::length(q);
     return len > 1e-12f ? q / len : Math::Identity();
 }
+
+// Bit for bit: only the very same values are known to give the very same results.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// How much Bullet grows the boxes it computes, and so the module the boxes it hands over.
+float ContactGrowth() { return gContactBreakingThreshold; }
 
 int ValidLayer(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
 
@@ -155,6 +165,20 @@ private:
     const PhysicsWorld::Impl& impl_;
 };
 
+class BroadphaseHost final : public PairBroadphase::Host {
+public:
+    explicit BroadphaseHost(PhysicsWorld::Impl& impl) : impl_(impl) {}
+
+    void GatherPassive(const btVector3& aabbMin, const btVector3& aabbMax, const btBroadphaseProxy* starter,
+                       std::vector<std::uint32_t>& slots) override {
+        impl_.GatherPassive(aabbMin, aabbMax, starter, slots);
+    }
+    void PairsFound(btOverlappingPairCache& pairs) override { impl_.PlacePairedObjects(pairs); }
+
+private:
+    PhysicsWorld::Impl& impl_;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -171,6 +195,9 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldSettings& settings)
     dispatcher->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
     dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
     broadphase = std::make_unique<PairBroadphase>();
+    // The colliders' boxes are in `grid` already: the broadphase finds them there.
+    broadphaseHost = std::make_unique<BroadphaseHost>(*this);
+    broadphase->SetHost(broadphaseHost.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), configuration.get());
@@ -274,22 +301,56 @@ bool PhysicsWorld::Impl::PassesFilter(const ColliderRecord& c, const QueryFilter
 void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
     const ShapeParams& s = c.shape;
     const Pose& p = c.pose;
+    ColliderRecord::Placement& placed = c.placement;
+    const bool sameRotation = SameBits(p.rotation, placed.rotation);
+    // Spheres and characters take nothing but their centre from the rotation.
+    const bool turnsCore = s.type == ShapeType::Box || s.type == ShapeType::Capsule;
+    if (placed.valid && SameBits(p.scale, placed.scale) && (sameRotation || !turnsCore)) {
+        // The same sums as below, on what was kept from them, so the core comes out bit for bit
+        // as a full update's: only the position, and perhaps the centre's offset, can change
+        // (a character moved, or turned about its centre).
+        if (!sameRotation) {
+            placed.rotation = p.rotation;
+            placed.centerOffset = p.rotation * (p.scale * s.center);
+            c.worldRotation = s.type == ShapeType::Character ? Math::Identity() : p.rotation;
+        }
+        const Vector3 a = c.core.a;
+        const Vector3 b = c.core.b;
+        c.worldCenter = p.position + placed.centerOffset;
+        if (c.core.kind == CoreKind::Segment) {
+            c.core.a = c.worldCenter - placed.segmentOffset;
+            c.core.b = c.worldCenter + placed.segmentOffset;
+        } else {
+            c.core.a = c.worldCenter;
+            c.core.b = c.worldCenter;
+        }
+        if (c.core.a == a && c.core.b == b) return;
+        c.bounds = ShapeBounds(c.core);
+        UpdateAabb(c);
+        return;
+    }
+
     const Vector3 scale = glm::abs(p.scale);
-    const Core previous = c.core;
-    c.worldCenter = p.position + p.rotation * (p.scale * s.center);
+    placed.valid = true;
+    placed.rotation = p.rotation;
+    placed.scale = p.scale;
+    placed.centerOffset = p.rotation * (p.scale * s.center);
+    placed.segmentOffset = Vector3(0.0f);
+    c.worldCenter = p.position + placed.centerOffset;
     c.worldRotation = p.rotation;
 
+    Core core;
     Vector3 dims {0.0f};
     switch (s.type) {
     case ShapeType::Box: {
         const Vector3 half = s.size * scale * 0.5f;
-        c.core = Core::Box(c.worldCenter, c.worldRotation, half);
+        core = Core::Box(c.worldCenter, c.worldRotation, half);
         dims = half;
         break;
     }
     case ShapeType::Sphere: {
         const float radius = s.radius * std::max({scale.x, scale.y, scale.z});
-        c.core = Core::Sphere(c.worldCenter, radius);
+        core = Core::Sphere(c.worldCenter, radius);
         dims = {radius, 0.0f, 0.0f};
         break;
     }
@@ -301,8 +362,8 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
         const float halfSegment = std::max(0.0f, height * 0.5f - radius);
         Vector3 local {0.0f};
         local[axis] = 1.0f;
-        const Vector3 offset = (c.worldRotation * local) * halfSegment;
-        c.core = Core::Capsule(c.worldCenter - offset, c.worldCenter + offset, radius);
+        placed.segmentOffset = (c.worldRotation * local) * halfSegment;
+        core = Core::Capsule(c.worldCenter - placed.segmentOffset, c.worldCenter + placed.segmentOffset, radius);
         dims = {radius, halfSegment, static_cast<float>(axis)};
         break;
     }
@@ -310,9 +371,9 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
         const float radius = s.radius * std::max(scale.x, scale.z);
         const float height = s.height * scale.y;
         const float halfSegment = std::max(0.0f, height * 0.5f - radius);
-        const Vector3 offset {0.0f, halfSegment, 0.0f};
+        placed.segmentOffset = {0.0f, halfSegment, 0.0f};
         c.worldRotation = Math::Identity();
-        c.core = Core::Capsule(c.worldCenter - offset, c.worldCenter + offset, radius);
+        core = Core::Capsule(c.worldCenter - placed.segmentOffset, c.worldCenter + placed.segmentOffset, radius);
         dims = {radius, halfSegment, 1.0f};
         break;
     }
@@ -320,9 +381,11 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
 
     const int type = static_cast<int>(s.type);
     const bool rebuild = !c.btShape || c.builtType != type || c.builtDims != dims;
+    const bool same = core == c.core;
+    c.core = core;
     // A character turning in place, or a collider set to where it already is, changes nothing
     // that Bullet or the grid hold.
-    if (!rebuild && c.core == previous) return;
+    if (!rebuild && same) return;
     c.bounds = ShapeBounds(c.core);
     if (rebuild) {
         RebuildShape(c);
@@ -374,14 +437,66 @@ void PhysicsWorld::Impl::UpdateAabb(ColliderRecord& c) {
 void PhysicsWorld::Impl::SyncBullet(ColliderRecord& c) {
     c.bulletStale = false;
     if (!c.alive || !c.object) return;
-    c.object->setWorldTransform(ToTransform(c.worldCenter, c.worldRotation));
-    c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
-    if (!c.inBroadphase) return;
+    c.bulletCenter = c.worldCenter;
+    c.bulletRotation = c.worldRotation;
+    if (!c.inBroadphase) {
+        PlaceObject(c);  // Bullet takes the first box from the object's transform as it is added
+        return;
+    }
+    // Outside pairs Bullet never reads where a collider is: a crowd that walks past every body
+    // is placed only where it meets one.
+    c.transformStale = true;
     // The exact box, grown as Bullet grows the boxes it computes, so that contacts are found
     // before shapes touch.
-    const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-    broadphase->setAabb(c.object->getBroadphaseHandle(), ToBt(c.bounds.min()) - grow, ToBt(c.bounds.max()) + grow,
+    const btVector3 grow(ContactGrowth(), ContactGrowth(), ContactGrowth());
+    broadphase->setAabb(broadphase->ProxyAt(c.proxySlot), ToBt(c.bounds.min()) - grow, ToBt(c.bounds.max()) + grow,
                         dispatcher.get());
+}
+
+void PhysicsWorld::Impl::PlaceObject(ColliderRecord& c) {
+    c.transformStale = false;
+    c.object->setWorldTransform(ToTransform(c.bulletCenter, c.bulletRotation));
+    c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+}
+
+void PhysicsWorld::Impl::PlacePairedObjects(btOverlappingPairCache& pairs) {
+    btBroadphasePairArray& array = pairs.getOverlappingPairArray();
+    for (int i = 0; i < array.size(); ++i) {
+        for (const btBroadphaseProxy* proxy : {array[i].m_pProxy0, array[i].m_pProxy1}) {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object->getUserIndex2() != kColliderObject) continue;
+            ColliderRecord& c = colliders[static_cast<std::size_t>(object->getUserIndex())];
+            if (c.transformStale) PlaceObject(c);
+        }
+    }
+}
+
+void PhysicsWorld::Impl::GatherPassive(const btVector3& min, const btVector3& max, const btBroadphaseProxy* starter,
+                                       std::vector<std::uint32_t>& slots) const {
+    std::uint32_t layers = 0xFFFFFFFFu;
+    std::uint64_t group = 0;
+    const auto* object = starter != nullptr ? static_cast<const btCollisionObject*>(starter->m_clientObject) : nullptr;
+    const bool body = object != nullptr && object->getUserIndex2() == kBodyObject;
+    if (body) {
+        // What the pair filter lets through: only a dynamic body with a solid shape pairs with
+        // colliders, and only with solid ones that are not attached to a body, on the layers its
+        // own collides with, outside its group.
+        const BodyRecord& b = bodies[static_cast<std::size_t>(object->getUserIndex())];
+        if (!b.alive || !b.hasSolidShape || b.properties.isKinematic) return;
+        layers = ~ignored[static_cast<std::size_t>(b.properties.layer)] & pairableLayers;
+        if (layers == 0) return;
+        group = b.properties.group;
+    }
+    // The proxies' boxes are the grid's grown by the contact threshold, rounded differently and
+    // without the grid's pad: a little more than the threshold finds all of them at any size.
+    const float largest = std::max({std::abs(min.x()), std::abs(min.y()), std::abs(min.z()),
+                                    std::abs(max.x()), std::abs(max.y()), std::abs(max.z())});
+    const Vector3 reach(ContactGrowth() + 1e-3f + largest * 1e-6f);
+    grid.Query(FromBt(min) - reach, FromBt(max) + reach, layers, [&](std::uint32_t index, std::uint64_t) {
+        const ColliderRecord& c = colliders[index];
+        if (body && (c.isTrigger || c.body != kNone || (group != 0 && c.group == group))) return;
+        slots.push_back(c.proxySlot);
+    });
 }
 
 void PhysicsWorld::Impl::SyncStaleToBullet() {
@@ -405,7 +520,12 @@ void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
         // without looking anything up.
         world->addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter,
                                   btBroadphaseProxy::DefaultFilter);
+        c.proxySlot = PairBroadphase::SlotOf(c.object->getBroadphaseHandle());
         c.inBroadphase = true;
+        if (!c.isTrigger && c.body == kNone) {
+            c.pairableLayer = c.layer;
+            if (pairable[c.layer]++ == 0) pairableLayers |= 1u << static_cast<unsigned>(c.layer);
+        }
         grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max(), c.sequence);
     } else if (!wanted) {
         LeaveBroadphase(c);
@@ -416,6 +536,10 @@ void PhysicsWorld::Impl::LeaveBroadphase(ColliderRecord& c) {
     if (!c.inBroadphase) return;
     world->removeCollisionObject(c.object.get());
     c.inBroadphase = false;
+    if (c.pairableLayer >= 0) {
+        if (--pairable[c.pairableLayer] == 0) pairableLayers &= ~(1u << static_cast<unsigned>(c.pairableLayer));
+        c.pairableLayer = -1;
+    }
     grid.Remove(IndexOf(c));
 }
 
@@ -440,6 +564,9 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.character = CharacterParams {};
     c.body = kNone;
     c.builtType = -1;
+    c.placement.valid = false;
+    c.transformStale = false;
+    c.pairableLayer = -1;
     c.btShape.reset();
     c.object = std::make_unique<btCollisionObject>();
     c.object->setUserIndex(static_cast<int>(index));
@@ -479,7 +606,12 @@ void PhysicsWorld::SetColliderPose(ColliderHandle handle, const Pose& pose) {
     Impl& impl = *impl_;
     ColliderRecord* c = impl.Find(handle);
     if (c == nullptr) return;
-    c->pose = Sanitize(pose);
+    const Pose next = Sanitize(pose);
+    // Everything the record holds follows from its pose and shape: the same pose again changes
+    // nothing (the common case for a mover, whose object was set to where the mover left it).
+    // An attached collider still takes its placement relative to the body, which may have moved.
+    if (c->body == kNone && SameBits(next, c->pose)) return;
+    c->pose = next;
     impl.UpdateCore(*c);
     if (c->body != kNone) {
         BodyRecord& body = impl.bodies[c->body];
@@ -509,6 +641,7 @@ void PhysicsWorld::SetColliderShape(ColliderHandle handle, const ShapeParams& sh
     const ShapeType type = c->shape.type;
     c->shape = Sanitize(shape);
     c->shape.type = type;  // a collider keeps its kind
+    c->placement.valid = false;
     impl_->UpdateCore(*c);
     if (c->body != kNone) {
         BodyRecord& body = impl_->bodies[c->body];

@@ -1,6 +1,8 @@
 #include "platform/physics/detail/pair_broadphase.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Platform::PhysicsDetail {
 
@@ -46,10 +48,13 @@ btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const b
     proxy.slot = slot;
     proxy.starter = (collisionFilterGroup & btBroadphaseProxy::DefaultFilter) != 0;
     proxy.alive = true;
-    grid_.Set(slot, proxy.starter ? kStarterLayer : kPassiveLayer, ToVector(aabbMin), ToVector(aabbMax), slot);
+    proxy.filed = !proxy.starter;
     if (proxy.starter) {
         startersSorted_ = startersSorted_ && (starters_.empty() || starters_.back() < slot);
         starters_.push_back(slot);
+        sweepStale_ = true;
+    } else {
+        grid_.Set(slot, kPassiveLayer, ToVector(aabbMin), ToVector(aabbMax), slot);
     }
     ++live_;
     return &proxy;
@@ -59,8 +64,13 @@ void PairBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispa
     Proxy& proxy = At(handle);
     if (!proxy.alive) return;
     pairs_->removeOverlappingPairsContainingProxy(&proxy, dispatcher);
-    grid_.Remove(proxy.slot);
-    if (proxy.starter) starters_.erase(std::find(starters_.begin(), starters_.end(), proxy.slot));
+    if (proxy.filed) grid_.Remove(proxy.slot);
+    proxy.filed = false;
+    if (proxy.starter) {
+        starters_.erase(std::find(starters_.begin(), starters_.end(), proxy.slot));
+        sweepStale_ = true;
+    }
+    proxy.swept = false;
     proxy.alive = false;
     proxy.m_clientObject = nullptr;
     free_.push_back(proxy.slot);
@@ -72,8 +82,28 @@ void PairBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& aabbMin
     Proxy& proxy = At(handle);
     proxy.m_aabbMin = aabbMin;
     proxy.m_aabbMax = aabbMax;
-    grid_.Set(proxy.slot, proxy.starter ? kStarterLayer : kPassiveLayer, ToVector(aabbMin), ToVector(aabbMax),
-              proxy.slot);
+    if (proxy.starter) return;  // swept from its box at the next search
+    if (host_ != nullptr) {
+        // The host files it by this box from now on.
+        if (proxy.filed) grid_.Remove(proxy.slot);
+        proxy.filed = false;
+        return;
+    }
+    grid_.Set(proxy.slot, kPassiveLayer, ToVector(aabbMin), ToVector(aabbMax), proxy.slot);
+}
+
+void PairBroadphase::GatherFromHost(const btVector3& aabbMin, const btVector3& aabbMax,
+                                    const btBroadphaseProxy* starter) {
+    if (host_ == nullptr) return;
+    const std::size_t from = scratch_.size();
+    host_->GatherPassive(aabbMin, aabbMax, starter, scratch_);
+    // Those still filed here were found in the grid already.
+    const auto kept = std::remove_if(scratch_.begin() + static_cast<std::ptrdiff_t>(from), scratch_.end(),
+                                     [this](std::uint32_t slot) {
+                                         const Proxy& proxy = *proxies_[slot];
+                                         return !proxy.alive || proxy.filed || proxy.starter;
+                                     });
+    scratch_.erase(kept, scratch_.end());
 }
 
 void PairBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
@@ -96,8 +126,57 @@ void PairBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
     scratch_.clear();
     grid_.Query(ToVector(aabbMin), ToVector(aabbMax), ~0u,
                 [this](std::uint32_t slot, std::uint64_t) { scratch_.push_back(slot); });
+    GatherFromHost(aabbMin, aabbMax, nullptr);
+    btBroadphaseProxy box;
+    box.m_aabbMin = aabbMin;
+    box.m_aabbMax = aabbMax;
+    for (std::uint32_t slot : starters_) {
+        if (BoxesTouch(box, *proxies_[slot])) scratch_.push_back(slot);
+    }
     std::sort(scratch_.begin(), scratch_.end());
     for (std::uint32_t slot : scratch_) callback.process(proxies_[slot].get());
+}
+
+void PairBroadphase::PairStarters() {
+    if (sweepStale_) {
+        // Keep the order of those still there (bodies come and go by the few per step), add the
+        // new ones at the end for the sort to put in place.
+        const auto gone = std::remove_if(sweep_.begin(), sweep_.end(),
+                                         [this](const Sweep& entry) { return !proxies_[entry.slot]->swept; });
+        sweep_.erase(gone, sweep_.end());
+        for (std::uint32_t slot : starters_) {
+            Proxy& proxy = *proxies_[slot];
+            if (proxy.swept) continue;
+            proxy.swept = true;
+            sweep_.push_back({0.0f, 0.0f, slot});
+        }
+        sweepStale_ = false;
+    }
+    for (Sweep& entry : sweep_) {
+        const Proxy& proxy = *proxies_[entry.slot];
+        // A box without a number touches nothing: it goes to the end, out of every other's way.
+        const float minX = proxy.m_aabbMin.x();
+        entry.minX = std::isnan(minX) ? std::numeric_limits<float>::infinity() : minX;
+        entry.maxX = proxy.m_aabbMax.x();
+    }
+    // Bodies move a little per step: the order of the last search is nearly right already.
+    for (std::size_t i = 1; i < sweep_.size(); ++i) {
+        const Sweep entry = sweep_[i];
+        std::size_t j = i;
+        for (; j > 0 && sweep_[j - 1].minX > entry.minX; --j) sweep_[j] = sweep_[j - 1];
+        sweep_[j] = entry;
+    }
+    starterPairs_.clear();
+    for (std::size_t i = 0; i < sweep_.size(); ++i) {
+        const Sweep& a = sweep_[i];
+        for (std::size_t j = i + 1; j < sweep_.size() && sweep_[j].minX <= a.maxX; ++j) {
+            const Sweep& b = sweep_[j];
+            if (BoxesTouch(*proxies_[a.slot], *proxies_[b.slot])) {
+                starterPairs_.emplace_back(std::min(a.slot, b.slot), std::max(a.slot, b.slot));
+            }
+        }
+    }
+    std::sort(starterPairs_.begin(), starterPairs_.end());
 }
 
 void PairBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
@@ -108,15 +187,18 @@ void PairBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         std::sort(starters_.begin(), starters_.end());
         startersSorted_ = true;
     }
+    PairStarters();
+    auto starterPair = starterPairs_.begin();
     for (std::uint32_t slot : starters_) {
         Proxy& proxy = *proxies_[slot];
         scratch_.clear();
+        // Two starters pair once: the lower slot's search adds the pair.
+        for (; starterPair != starterPairs_.end() && starterPair->first == slot; ++starterPair) {
+            scratch_.push_back(starterPair->second);
+        }
         grid_.Query(ToVector(proxy.m_aabbMin), ToVector(proxy.m_aabbMax), ~0u,
-                    [&](std::uint32_t other, std::uint64_t) {
-                        // Two starters meet in both searches: the lower slot's adds the pair.
-                        if (other == slot || (proxies_[other]->starter && other < slot)) return;
-                        scratch_.push_back(other);
-                    });
+                    [&](std::uint32_t other, std::uint64_t) { scratch_.push_back(other); });
+        GatherFromHost(proxy.m_aabbMin, proxy.m_aabbMax, &proxy);
         std::sort(scratch_.begin(), scratch_.end());
         for (std::uint32_t other : scratch_) {
             Proxy& partner = *proxies_[other];
@@ -125,6 +207,7 @@ void PairBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
             if (BoxesTouch(proxy, partner)) pairs_->addOverlappingPair(&proxy, &partner);
         }
     }
+    if (host_ != nullptr) host_->PairsFound(*pairs_);
 }
 
 void PairBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {

@@ -6,13 +6,20 @@
 // every moving proxy, and in a crowd of characters that is almost all of its work, while
 // its trees re-file each moving proxy on every step. Here only the proxies that can start a
 // pair (those whose filter group has `btBroadphaseProxy::DefaultFilter`: the bodies) search,
-// once per step, in a grid that also holds every other proxy. Moving a proxy is a box update.
+// once per step: among themselves by a sweep along x (they are few, and move every step), for
+// the other proxies in a grid. Moving a proxy is a box update.
 //
 // Pairs stay in the pair cache while the boxes overlap; a step drops the pairs whose boxes
 // came apart, and a destroyed proxy takes its pairs with it.
+//
+// An owner that keeps the boxes of the passive proxies (the colliders) in an index of its own
+// can take their filing over (`SetHost`): a passive proxy then stays filed here only with the
+// box it was created with, until its box is first set, and is found through the host from then
+// on. Moving a crowd then costs the broadphase nothing but the boxes themselves.
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
@@ -23,6 +30,19 @@ namespace Platform::PhysicsDetail {
 
 class PairBroadphase final : public btBroadphaseInterface {
 public:
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // Appends the slots (`SlotOf`) of the passive proxies whose boxes may touch
+        // [aabbMin, aabbMax]: more is fine, none may be missing, except that with a `starter`
+        // it may leave out the proxies the pair cache's filter turns away from that starter.
+        // Proxies still filed here may be listed or not.
+        virtual void GatherPassive(const btVector3& aabbMin, const btVector3& aabbMax,
+                                   const btBroadphaseProxy* starter, std::vector<std::uint32_t>& slots) = 0;
+        // Called at the end of every pair search, before Bullet's narrowphase reads the pairs.
+        virtual void PairsFound(btOverlappingPairCache& pairs) = 0;
+    };
+
     PairBroadphase();
     ~PairBroadphase() override;
     PairBroadphase(const PairBroadphase&) = delete;
@@ -47,24 +67,48 @@ public:
 
     std::size_t ProxyCount() const { return live_; }
 
+    // Set once, before the first step; the host must outlive the broadphase.
+    void SetHost(Host* host) { host_ = host; }
+    // A proxy's slot: fixed for its lifetime, reused after it is destroyed.
+    static std::uint32_t SlotOf(const btBroadphaseProxy* proxy) { return static_cast<const Proxy*>(proxy)->slot; }
+    btBroadphaseProxy* ProxyAt(std::uint32_t slot) { return proxies_[slot].get(); }
+
 private:
     struct Proxy : btBroadphaseProxy {
         std::uint32_t slot = 0;
         bool starter = false;  // searches for pairs
         bool alive = false;
+        bool filed = false;  // a passive proxy in `grid_` (with a host, until its box is first set)
+        bool swept = false;  // a starter in `sweep_`
     };
 
     static constexpr int kPassiveLayer = 0;
-    static constexpr int kStarterLayer = 1;
+
+    // A starter on the sweep: its box's extent along x, copied at the start of a search.
+    struct Sweep {
+        float minX = 0.0f;
+        float maxX = 0.0f;
+        std::uint32_t slot = 0;
+    };
+    // Lists every pair of starters whose boxes touch in `starterPairs_`, lower slot first,
+    // sorted.
+    void PairStarters();
 
     Proxy& At(btBroadphaseProxy* proxy) { return *static_cast<Proxy*>(proxy); }
+    // Adds the host's passive proxies around [aabbMin, aabbMax] to `scratch_` (those not
+    // filed here).
+    void GatherFromHost(const btVector3& aabbMin, const btVector3& aabbMax, const btBroadphaseProxy* starter);
 
     std::unique_ptr<btHashedOverlappingPairCache> pairs_;
     std::vector<std::unique_ptr<Proxy>> proxies_;  // by slot; stable addresses
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> starters_;  // slots, kept sorted so steps visit them in one order
     bool startersSorted_ = true;
+    std::vector<Sweep> sweep_;  // the starters by `minX` as of the last search
+    bool sweepStale_ = false;   // starters came or went since
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> starterPairs_;
     std::size_t live_ = 0;
+    Host* host_ = nullptr;
     BroadphaseGrid grid_;
     std::vector<std::uint32_t> scratch_;
 };

@@ -51,7 +51,12 @@ struct ColliderRecord {
     bool enabled = true;
     bool inBroadphase = false;
     bool bulletStale = false;  // moved since Bullet last saw it (listed in `bulletStale`)
+    // Bullet's object is not yet at `bulletCenter`: Bullet reads a collider's placement only for
+    // the contacts of its pairs, so the object is placed once it is in one (see
+    // `PlacePairedObjects`).
+    bool transformStale = false;
     std::uint32_t body = kNone;
+    std::uint32_t proxySlot = 0;  // the object's in the pair broadphase, while `inBroadphase`
     std::uint64_t group = 0;
     Core core;    // exact world geometry
     Bounds bounds;  // around `core`
@@ -61,8 +66,25 @@ struct ColliderRecord {
     Collider* owner = nullptr;
     CharacterParams character;
 
+    // What the core takes from the pose's rotation and scale and from the shape, kept so that a
+    // collider that only moved (a character walking, or turning about its centre) recomputes
+    // nothing else. Valid until the shape is set, for the pose's scale as long as it keeps the
+    // bits of `scale`; the offsets were made with `rotation`.
+    struct Placement {
+        bool valid = false;
+        Quaternion rotation {1.0f, 0.0f, 0.0f, 0.0f};
+        Vector3 scale {1.0f};
+        Vector3 centerOffset {0.0f};   // from the pose's position to `worldCenter`
+        Vector3 segmentOffset {0.0f};  // from `worldCenter` to a segment's end
+    } placement;
+
     Vector3 worldCenter {0.0f};  // where the Bullet object sits
     Quaternion worldRotation {1.0f, 0.0f, 0.0f, 0.0f};
+    // The placement handed to Bullet at the last step the collider was stale at, which its
+    // object takes (it may differ from the above if the collider turned or moved since without
+    // changing its core).
+    Vector3 bulletCenter {0.0f};
+    Quaternion bulletRotation {1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 relativePosition {0.0f};  // the object's placement relative to its body
     Quaternion relativeRotation {1.0f, 0.0f, 0.0f, 0.0f};
     btTransform localToBody = btTransform::getIdentity();  // the shape's, relative to its body
@@ -72,6 +94,9 @@ struct ColliderRecord {
 
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> object;
+
+    // The layer it is counted on in `Impl::pairable` (-1: not counted).
+    int pairableLayer = -1;
 
     bool IsCharacter() const { return shape.type == ShapeType::Character; }
 };
@@ -152,8 +177,16 @@ struct PhysicsWorld::Impl {
     // Re-admits a collider so that its pairs are filtered under its new state.
     void Readmit(PhysicsDetail::ColliderRecord& c);
     void UpdateAabb(PhysicsDetail::ColliderRecord& c);  // the grid's box now, Bullet's at the next step
-    void SyncBullet(PhysicsDetail::ColliderRecord& c);  // Bullet's transform and box from the record
+    void SyncBullet(PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record, its transform when needed
     void SyncStaleToBullet();
+    void PlaceObject(PhysicsDetail::ColliderRecord& c);  // Bullet's transform from the record
+    // After the pair search: places the stale objects of the pairs, which the narrowphase and
+    // the solver are about to read.
+    void PlacePairedObjects(btOverlappingPairCache& pairs);
+    // The passive proxies (colliders) whose boxes may touch [min, max] and, for a body's search,
+    // that the pair filter would let pair with it (see `PairBroadphase::Host`).
+    void GatherPassive(const btVector3& min, const btVector3& max, const btBroadphaseProxy* starter,
+                       std::vector<std::uint32_t>& slots) const;
     std::uint32_t IndexOf(const PhysicsDetail::ColliderRecord& c) const {
         return static_cast<std::uint32_t>(&c - colliders.data());
     }
@@ -200,6 +233,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> pairFilter;
+    std::unique_ptr<PhysicsDetail::PairBroadphase::Host> broadphaseHost;
     std::unique_ptr<btSphereShape> placeholderShape;  // for bodies without solid colliders
 
     Vector3 gravity {0.0f, -9.81f, 0.0f};
@@ -209,6 +243,11 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsDetail::ColliderRecord> colliders;
     std::vector<std::uint32_t> freeColliders;
     PhysicsDetail::BroadphaseGrid grid;  // the colliders in the broadphase, by layer
+    // Colliders in the broadphase a body can pair with (solid, not attached), by layer, and the
+    // layers that have any: a body's pair search passes over the others (a crowd of attached
+    // colliders around every body).
+    std::uint32_t pairable[32] = {};
+    std::uint32_t pairableLayers = 0;
     std::vector<std::uint32_t> bulletStale;  // colliders to hand to Bullet before the next step
     std::vector<PhysicsDetail::BodyRecord> bodies;
     std::vector<std::uint32_t> freeBodies;

@@ -3,8 +3,11 @@
 
 #include "platform/physics/detail/pair_broadphase.hpp"
 
+#include <limits>
+#include <map>
 #include <memory>
 #include <set>
+#include <vector>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -101,6 +104,122 @@ TEST_F(PairBroadphaseTest, BoxQueriesAndWorldBox) {
     } count;
     broadphase.aabbTest({-1, -1, -1}, {11, 1, 1}, count);
     EXPECT_EQ(count.visits, 2);
+}
+
+bool Touch(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(a.m_aabbMin[axis] <= b.m_aabbMax[axis] && a.m_aabbMax[axis] >= b.m_aabbMin[axis])) return false;
+    }
+    return true;
+}
+
+// Bodies among themselves: the pairs after every search are exactly those of touching boxes,
+// while bodies move, come and go (slots used again) and one has a box without numbers.
+TEST_F(PairBroadphaseTest, BodiesPairExactlyWhileTheyMoveComeAndGo) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return range * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    std::vector<btBroadphaseProxy*> bodies;
+    for (int i = 0; i < 40; ++i) bodies.push_back(Body({next(12.0f), next(2.0f), next(12.0f)}));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    btBroadphaseProxy* lost = Body({0, 0, 0});
+    broadphase.setAabb(lost, {nan, nan, nan}, {nan, nan, nan}, &dispatcher);
+    for (int search = 0; search < 30; ++search) {
+        SCOPED_TRACE(search);
+        for (btBroadphaseProxy*& body : bodies) {
+            const btVector3 center = (body->m_aabbMin + body->m_aabbMax) * 0.5f;
+            // Mostly small steps; now and then a jump across the area, or a body replaced.
+            if (next(1.0f) < 0.05f) {
+                broadphase.destroyProxy(body, &dispatcher);
+                body = Body({next(12.0f), next(2.0f), next(12.0f)});
+            } else if (next(1.0f) < 0.1f) {
+                Move(body, {next(12.0f), next(2.0f), next(12.0f)});
+            } else {
+                Move(body, center + btVector3(next(0.6f) - 0.3f, 0, next(0.6f) - 0.3f));
+            }
+        }
+        std::set<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> expected;
+        for (std::size_t a = 0; a < bodies.size(); ++a) {
+            for (std::size_t b = a + 1; b < bodies.size(); ++b) {
+                if (Touch(*bodies[a], *bodies[b])) expected.insert(std::minmax(bodies[a], bodies[b]));
+            }
+        }
+        EXPECT_EQ(Pairs(), expected);
+    }
+}
+
+// Files the passive proxies by the boxes it set last, as the physics world does.
+class BoxHost final : public PairBroadphase::Host {
+public:
+    std::map<std::uint32_t, btBroadphaseProxy> boxes;  // by slot
+    bool listEverything = false;  // also proxies it never moved (the broadphase files those)
+    std::vector<btBroadphaseProxy*> created;
+    int searches = 0;
+
+    void GatherPassive(const btVector3& aabbMin, const btVector3& aabbMax, const btBroadphaseProxy*,
+                       std::vector<std::uint32_t>& slots) override {
+        btBroadphaseProxy box;
+        box.m_aabbMin = aabbMin;
+        box.m_aabbMax = aabbMax;
+        for (const auto& [slot, known] : boxes) {
+            if (Touch(box, known)) slots.push_back(slot);
+        }
+        if (listEverything) {
+            for (btBroadphaseProxy* proxy : created) slots.push_back(PairBroadphase::SlotOf(proxy));
+        }
+    }
+    void PairsFound(btOverlappingPairCache&) override { ++searches; }
+};
+
+TEST_F(PairBroadphaseTest, AHostFindsTheMovedCollidersTheBroadphaseTheOthers) {
+    BoxHost host;
+    broadphase.SetHost(&host);
+    btBroadphaseProxy* still = Collider({0, 0, 0});
+    btBroadphaseProxy* moved = Collider({20, 0, 0});
+    host.created = {still, moved};
+    const auto move = [&](btBroadphaseProxy* proxy, const btVector3& center) {
+        Move(proxy, center);
+        host.boxes[PairBroadphase::SlotOf(proxy)] = *proxy;
+    };
+    move(moved, {5, 0, 0});
+    btBroadphaseProxy* body = Body({0, 0.9f, 0});
+    btBroadphaseProxy* other = Body({5, 0.9f, 0});
+    btBroadphaseProxy* left = Body({20, 0.9f, 0});  // where the moved one was
+    EXPECT_EQ(Pairs(), (std::set<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> {
+                           std::minmax(still, body), std::minmax(moved, other)}));
+    EXPECT_EQ(host.searches, 1);
+    (void)left;
+
+    // Listing a proxy the broadphase still files changes nothing; a proxy only the host knows
+    // is found only where the host says (pairs already found stay while the boxes touch).
+    host.listEverything = true;
+    const auto pairs = Pairs();
+    EXPECT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), 2);
+    host.listEverything = false;
+    host.boxes.clear();
+    btBroadphaseProxy* late = Body({5.2f, 0.9f, 0});
+    EXPECT_EQ(Pairs().count(std::minmax(moved, late)), 0u);
+    host.boxes[PairBroadphase::SlotOf(moved)] = *moved;
+    EXPECT_EQ(Pairs().count(std::minmax(moved, late)), 1u);
+    EXPECT_EQ(host.searches, 4);
+
+    // Box queries see both kinds, and the bodies.
+    move(moved, {5, 0, 0});
+    struct Count final : btBroadphaseAabbCallback {
+        std::set<const btBroadphaseProxy*> visited;
+        bool process(const btBroadphaseProxy* proxy) override {
+            visited.insert(proxy);
+            return true;
+        }
+    } count;
+    broadphase.aabbTest({-1, -1, -1}, {6, 1, 1}, count);
+    EXPECT_EQ(count.visited, (std::set<const btBroadphaseProxy*> {still, moved, body, other, late}));
+    broadphase.destroyProxy(moved, &dispatcher);
+    broadphase.destroyProxy(still, &dispatcher);
+    EXPECT_EQ(Pairs(), (std::set<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> {std::minmax(other, late)}));
 }
 
 } // namespace

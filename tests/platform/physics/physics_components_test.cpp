@@ -14,6 +14,8 @@
 #include "platform/physics/physics_system.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/physics/sphere_collider.hpp"
+#include "platform/scene/field_copy.hpp"
+#include "platform/scene/field_json.hpp"
 #include "platform/scene/load_error.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -111,6 +113,84 @@ TEST_F(PhysicsComponents, CollidersFollowTheirObjectsAtTheNextStep) {
     Physics::SyncTransforms();
     EXPECT_TRUE(Physics::OverlapSphere({20, 0, 0}, 0.1f, LayerMask::GetMask("Default")).empty());
     EXPECT_EQ(Physics::OverlapSphere({20, 0, 0}, 0.1f, LayerMask::GetMask("Zombie")).size(), 1u);
+}
+
+// Fields written through a visitor (a debug edit, or a copy, which collects the fields before
+// writing them) reach the world at the next sync, as the setters' changes do at once.
+TEST_F(PhysicsComponents, FieldsEditedOnLiveCollidersReachTheWorld) {
+    struct Case {
+        const char* name;
+        void (*add)(GameObject& object);
+        void (*edit)(GameObject& object);
+        Vector3 probe;  // relative to the object; inside the edited shape only
+    };
+    const Case cases[] = {
+        {"box size", [](GameObject& o) { o.AddComponent<BoxCollider>(); },
+         [](GameObject& o) { SetFieldFromText(*o.GetComponent<BoxCollider>(), "size", "[6, 1, 1]"); }, {2.5f, 0, 0}},
+        {"box centre", [](GameObject& o) { o.AddComponent<BoxCollider>(); },
+         [](GameObject& o) { SetFieldFromText(*o.GetComponent<BoxCollider>(), "center", "[0, 3, 0]"); }, {0, 3, 0}},
+        {"sphere radius", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.5f); },
+         [](GameObject& o) { SetFieldFromText(*o.GetComponent<SphereCollider>(), "radius", "3"); }, {2.5f, 0, 0}},
+        {"capsule direction", [](GameObject& o) { o.AddComponent<CapsuleCollider>().SetHeight(4.0f); },
+         [](GameObject& o) { SetFieldFromText(*o.GetComponent<CapsuleCollider>(), "direction", "0"); }, {1.7f, 0, 0}},
+        {"mover radius", [](GameObject& o) { o.AddComponent<CharacterController>().SetCenter({0, 1, 0}); },
+         [](GameObject& o) { SetFieldFromText(*o.GetComponent<CharacterController>(), "radius", "2"); }, {1.8f, 1, 0}},
+        {"copied from another box", [](GameObject& o) { o.AddComponent<BoxCollider>(); },
+         [](GameObject& o) {
+             GameObject* far = GameObject::Find("far");
+             BoxCollider& wide = far->AddComponent<BoxCollider>();
+             wide.SetSize({6, 1, 1});
+             Detail::CopyFields(wide, *o.GetComponent<BoxCollider>(), nullptr);
+         },
+         {2.5f, 0, 0}},
+    };
+    world.Create("far", {0, 100, 0});
+    float z = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        z += 20.0f;
+        GameObject& object = world.Create(c.name, {0, 0, z});
+        c.add(object);
+        const Vector3 probe = c.probe + Vector3(0, 0, z);
+        EXPECT_TRUE(Physics::OverlapSphere(probe, 0.1f).empty());
+        c.edit(object);
+        Physics::SyncTransforms();
+        EXPECT_EQ(Names(Physics::OverlapSphere(probe, 0.1f)), (std::vector<std::string> {c.name}));
+    }
+
+    // A trigger flag edited on a live collider: the box stops blocking a mover.
+    GameObject& wall = world.Create("wall", {2, 1, -20});
+    wall.AddComponent<BoxCollider>().SetSize({1, 2, 4});
+    CharacterController& mover = Mover("mover", {0, 0, -20});
+    SetFieldFromText(*wall.GetComponent<BoxCollider>(), "isTrigger", "true");
+    Physics::SyncTransforms();
+    mover.Move({3, 0, 0});
+    EXPECT_NEAR(mover.transform().position().x, 3.0f, 1e-4f);
+}
+
+// A mover's object turned (or moved by hand) right after a move is still followed: with its
+// centre off its feet, turning moves the capsule.
+TEST_F(PhysicsComponents, MoversTurnedAfterMovingAreFollowed) {
+    GameObject& holder = world.Create("holder", {0, 0, 0});
+    for (bool child : {false, true}) {
+        SCOPED_TRACE(child ? "a child" : "a root object");
+        const float z = child ? 20.0f : 0.0f;
+        GameObject& object = world.Create("mover", {0, 0, z});
+        if (child) object.transform().SetParent(&holder.transform(), true);
+        CharacterController& mover = object.AddComponent<CharacterController>();
+        mover.SetCenter({0, 0, 2});  // two units ahead of the feet
+        mover.SetHeight(1.0f);
+        mover.Move({1, 0, 0});
+        object.transform().SetRotation(glm::angleAxis(glm::radians(90.0f), Vector3(0, 1, 0)));
+        // The centre now two units along +x of the feet at x = 1.
+        Physics::SyncTransforms();
+        EXPECT_EQ(Physics::OverlapSphere({3, 0, z}, 0.1f).size(), 1u);
+        EXPECT_TRUE(Physics::OverlapSphere({1, 0, z + 2}, 0.1f).empty());
+        mover.Move({0, 0, 1});
+        object.transform().SetPosition({10, 0, z});
+        Physics::SyncTransforms();
+        EXPECT_EQ(Physics::OverlapSphere({12, 0, z}, 0.1f).size(), 1u);
+    }
 }
 
 TEST_F(PhysicsComponents, DisabledInactiveAndDestroyedCollidersAreNotFound) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -200,6 +201,87 @@ TEST(WorldOverlap, FollowsMovedAndResizedColliders) {
     world.OverlapSphere({0, 0, 0}, 1.0f, {}, found);
     EXPECT_TRUE(found.empty());
     EXPECT_FALSE(world.IsValid(box));
+}
+
+// A collider keeps what its core takes from its rotation, scale and shape while only its position
+// changes; whatever sequence of moves, turns, rescales and reshapes it went through, it must end
+// up exactly where a collider created at its last pose is.
+TEST(WorldOverlap, MovedCollidersEndExactlyWhereNewOnesWouldBe) {
+    ShapeParams box;
+    box.type = ShapeType::Box;
+    box.center = {0.25f, 0.5f, -0.125f};
+    box.size = {1.0f, 2.0f, 0.5f};
+    ShapeParams sphere;
+    sphere.type = ShapeType::Sphere;
+    sphere.center = {0.0f, 0.75f, 0.3f};
+    sphere.radius = 0.4f;
+    ShapeParams capsule;
+    capsule.type = ShapeType::Capsule;
+    capsule.center = {0.1f, 1.0f, 0.0f};
+    capsule.radius = 0.3f;
+    capsule.height = 2.5f;
+    capsule.direction = 2;
+    ShapeParams character;
+    character.type = ShapeType::Character;
+    character.center = {0.0f, 0.85f, 0.2f};
+    character.radius = 0.35f;
+    character.height = 1.7f;
+
+    const Quaternion yaw = glm::angleAxis(0.7f, Vector3(0, 1, 0));
+    const Quaternion tilt = glm::angleAxis(0.4f, glm::normalize(Vector3(1, 0, 1)));
+    struct Step {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+        bool reshape = false;  // a larger radius and height, set before this pose
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Vector3 one(1.0f);
+    const Quaternion none = Math::Identity();
+    const Case cases[] = {
+        {"moved", {{{1, 0, 0}, none, one}, {{1.5f, 0.25f, -3}, none, one}, {{-2, 0, 7}, none, one}}},
+        {"moved while turned", {{{0, 0, 0}, tilt, one}, {{3, 1, 0}, tilt, one}, {{3.5f, 1, 2}, tilt, one}}},
+        {"turned in place, then moved", {{{2, 0, 2}, none, one}, {{2, 0, 2}, yaw, one}, {{2, 0, 2}, tilt, one}, {{4, 0, 2}, tilt, one}}},
+        {"rescaled, then moved", {{{1, 0, 1}, yaw, one}, {{1, 0, 1}, yaw, {2, 0.5f, 1.5f}}, {{0, 2, 1}, yaw, {2, 0.5f, 1.5f}}}},
+        {"mirrored", {{{1, 0, 1}, tilt, {-1, 1, 1}}, {{1, 3, 1}, tilt, {-1, 1, 1}}}},
+        {"reshaped, then moved", {{{1, 0, 0}, yaw, one}, {{1, 0, 0}, yaw, one, true}, {{5, 0, 0}, yaw, one}}},
+        {"back to an earlier pose", {{{1, 0, 0}, tilt, one}, {{1, 0, 0}, yaw, {3, 3, 3}}, {{1, 0, 0}, tilt, one}}},
+    };
+    for (const ShapeParams& shape : {box, sphere, capsule, character}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", shape " + std::to_string(static_cast<int>(shape.type)));
+            PhysicsWorld world;
+            ColliderDesc desc;
+            desc.shape = shape;
+            const ColliderHandle moved = world.CreateCollider(desc);
+            ColliderDesc last = desc;
+            for (const Step& step : c.steps) {
+                if (step.reshape) {
+                    last.shape.radius *= 1.5f;
+                    last.shape.height *= 1.5f;
+                    last.shape.size *= 1.5f;
+                    world.SetColliderShape(moved, last.shape);
+                }
+                last.pose = {step.position, step.rotation, step.scale};
+                world.SetColliderPose(moved, last.pose);
+            }
+            const ColliderHandle fresh = world.CreateCollider(last);
+            EXPECT_EQ(world.ColliderBounds(moved), world.ColliderBounds(fresh));
+        }
+    }
+
+    // A mover walked by the world itself, too.
+    PhysicsWorld world;
+    ColliderDesc desc;
+    desc.shape = character;
+    desc.pose.rotation = yaw;
+    const ColliderHandle walker = world.CreateCollider(desc);
+    for (int i = 0; i < 5; ++i) world.MoveCharacter(walker, {0.37f, 0.01f, -0.21f});
+    desc.pose = world.GetColliderPose(walker);
+    EXPECT_EQ(world.ColliderBounds(walker), world.ColliderBounds(world.CreateCollider(desc)));
 }
 
 TEST(WorldRaycast, StopsAtFirstColliderOfTheMaskAndPassesOthers) {

@@ -174,6 +174,103 @@ TEST(WorldBodies, CapsuleBodiesRestOnBoxesAndSlideOffTiltedOnes) {
     EXPECT_GT(lowestAboveFace, 0.45f);  // the radius, within solver slop
 }
 
+// Bullet is told where a collider is only once a body comes near it: every move, turn and
+// switch in between must reach it by then, and a collider a body already touches must be
+// followed at every step.
+TEST(WorldBodies, BodiesMeetCollidersWhereTheyAreNow) {
+    struct Case {
+        const char* name;
+        // Moves the platform (a 4 x 1 x 4 box made at x = 30) to the origin, stepping between.
+        void (*bring)(PhysicsWorld& world, ColliderHandle platform);
+    };
+    const Case cases[] = {
+        {"moved in steps while no body was near",
+         [](PhysicsWorld& world, ColliderHandle platform) {
+             for (float x = 30.0f; x >= 0.0f; x -= 7.5f) {
+                 world.SetColliderPose(platform, At({x, 0, 0}));
+                 world.Step(kStep);
+             }
+         }},
+        {"moved twice between two steps",
+         [](PhysicsWorld& world, ColliderHandle platform) {
+             world.SetColliderPose(platform, At({10, 0, 0}));
+             world.Step(kStep);
+             world.SetColliderPose(platform, At({5, 0, 0}));
+             world.SetColliderPose(platform, At({0, 0, 0}));
+         }},
+        {"moved while switched off",
+         [](PhysicsWorld& world, ColliderHandle platform) {
+             world.SetColliderEnabled(platform, false);
+             world.Step(kStep);
+             world.SetColliderPose(platform, At({0, 0, 0}));
+             world.Step(kStep);
+             world.SetColliderEnabled(platform, true);
+         }},
+        {"moved, then turned a full turn away and back",
+         [](PhysicsWorld& world, ColliderHandle platform) {
+             world.SetColliderPose(platform, At({0, 0, 0}));
+             world.Step(kStep);
+             Pose turned = At({0, 0, 0});
+             turned.rotation = glm::angleAxis(glm::radians(90.0f), Vector3(0, 0, 1));
+             world.SetColliderPose(platform, turned);
+             world.Step(kStep);
+             world.SetColliderPose(platform, At({0, 0, 0}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world;
+        const ColliderHandle platform = world.CreateCollider(BoxDesc({30, 0, 0}, {4, 1, 4}));
+        world.Step(kStep);
+        c.bring(world, platform);
+        // A ball dropped onto the platform's new place rests on its top face (y = 0.5), one
+        // dropped onto its first place falls through.
+        BodyProperties ball;
+        const BodyHandle here = world.CreateBody(At({0, 2, 0}), ball);
+        world.AttachCollider(world.CreateCollider(SphereDesc({0, 2, 0}, 0.5f)), here);
+        const BodyHandle there = world.CreateBody(At({30, 2, 0}), ball);
+        world.AttachCollider(world.CreateCollider(SphereDesc({30, 2, 0}, 0.5f)), there);
+        StepSeconds(world, 1.5f);
+        EXPECT_NEAR(world.GetBodyPose(here).position.y, 1.0f, 0.05f);
+        EXPECT_LT(world.GetBodyPose(there).position.y, -2.0f);
+    }
+
+    // Pulled from under a resting ball, a platform leaves it falling; a tilted one sheds it
+    // downhill; a mover walked under it carries it.
+    PhysicsWorld world;
+    const ColliderHandle platform = world.CreateCollider(BoxDesc({0, 0, 0}, {4, 1, 4}));
+    const BodyHandle ball = world.CreateBody(At({0, 2, 0}), {});
+    world.AttachCollider(world.CreateCollider(SphereDesc({0, 2, 0}, 0.5f)), ball);
+    StepSeconds(world, 1.0f);
+    ASSERT_NEAR(world.GetBodyPose(ball).position.y, 1.0f, 0.05f);
+    Pose tilted = At({0, 0, 0});
+    tilted.rotation = glm::angleAxis(glm::radians(20.0f), Vector3(0, 0, 1));
+    world.SetColliderPose(platform, tilted);
+    StepSeconds(world, 0.5f);
+    EXPECT_LT(world.GetBodyPose(ball).position.x, -0.1f);  // rolling down toward -x
+    world.SetColliderPose(platform, At({10, 0, 0}));
+    StepSeconds(world, 0.5f);
+    EXPECT_LT(world.GetBodyPose(ball).position.y, 0.0f);
+
+    PhysicsWorld walk;
+    const ColliderHandle mover = walk.CreateCollider(CharacterDesc({20, 0, 0}));
+    for (int i = 0; i < 40; ++i) {
+        walk.MoveCharacter(mover, {-0.5f, 0, 0});  // at the origin after 40 of 0.5
+        walk.Step(kStep);
+    }
+    const BodyHandle box = walk.CreateBody(At({0, 4, 0}), {});
+    walk.AttachCollider(walk.CreateCollider(BoxDesc({0, 4, 0}, {1, 1, 1})), box);
+    StepSeconds(walk, 1.0f);
+    // On the mover's head (its top at y = 2), the box's centre half a unit above.
+    EXPECT_NEAR(walk.GetBodyPose(box).position.y, 2.5f, 0.05f);
+    for (int i = 0; i < 10; ++i) {
+        walk.MoveCharacter(mover, {0.5f, 0, 0});
+        walk.Step(kStep);
+    }
+    StepSeconds(walk, 0.5f);
+    EXPECT_LT(walk.GetBodyPose(box).position.y, 1.0f);  // left behind, falling
+}
+
 class WorldTriggers : public ::testing::Test {
 protected:
     std::vector<TriggerPair> Enters() const {
