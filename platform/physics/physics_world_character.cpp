@@ -260,26 +260,20 @@ SweepResult Sweep(const Core& capsule, const Vector3& motion, float skin,
             prepared = true;
         }
         if (!cull.MayMeet(obstacle.bounds)) continue;
+        // The upright capsule moved by motion * t, measured by a closed form.
+        const auto movedUpright = [&](float t, auto&& to) {
+            const float dy = motion.y * t;
+            const float ay = capsule.a.y + dy;
+            const float by = capsule.b.y + dy;
+            return to(capsule.a.x + motion.x * t, capsule.a.z + motion.z * t, std::min(ay, by),
+                      std::max(ay, by), obstacle);
+        };
         if (upright && obstacle.shape == Obstacle::Shape::UprightSegment) {
-            Advance(
-                [&](float t) {
-                    const float dy = motion.y * t;
-                    const float ay = capsule.a.y + dy;
-                    const float by = capsule.b.y + dy;
-                    return ToUprightSegment(capsule.a.x + motion.x * t, capsule.a.z + motion.z * t,
-                                            std::min(ay, by), std::max(ay, by), obstacle);
-                },
-                motion, length, radius, obstacle.radius, skin, best);
+            Advance([&](float t) { return movedUpright(t, ToUprightSegment); }, motion, length, radius,
+                    obstacle.radius, skin, best);
         } else if (upright && obstacle.shape == Obstacle::Shape::AlignedBox) {
-            Advance(
-                [&](float t) {
-                    const float dy = motion.y * t;
-                    const float ay = capsule.a.y + dy;
-                    const float by = capsule.b.y + dy;
-                    return ToAlignedBox(capsule.a.x + motion.x * t, capsule.a.z + motion.z * t,
-                                        std::min(ay, by), std::max(ay, by), obstacle);
-                },
-                motion, length, radius, obstacle.radius, skin, best);
+            Advance([&](float t) { return movedUpright(t, ToAlignedBox); }, motion, length, radius,
+                    obstacle.radius, skin, best);
         } else {
             Advance(
                 [&](float t) {
