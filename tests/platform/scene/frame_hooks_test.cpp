@@ -14,18 +14,15 @@
 #include "platform/scene/objects.hpp"
 #include "platform/scene/type_registry.hpp"
 #include "tests/platform/scene/test_types.hpp"
+#include "tests/platform/scene/event_log.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
 
 using namespace Platform;
 using Platform::Testing::TestWorld;
-using Log = std::vector<std::string>;
-
-Log& Events() {
-    static Log log;
-    return log;
-}
+using SceneTests::Events;
+using SceneTests::Log;
 
 // The hook shapes of real game types: overrides in an intermediate base only, protected and
 // private overrides, a leaf adding the other hook on top of its base's.

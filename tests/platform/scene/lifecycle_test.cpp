@@ -15,18 +15,15 @@
 #include "platform/scene/engine.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/sequence.hpp"
+#include "tests/platform/scene/event_log.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
 
 using namespace Platform;
 using Platform::Testing::TestWorld;
-using Log = std::vector<std::string>;
-
-Log& Events() {
-    static Log log;
-    return log;
-}
+using SceneTests::Events;
+using SceneTests::Log;
 
 void Record(const std::string& label, const char* hook) { Events().push_back(label + "." + hook); }
 

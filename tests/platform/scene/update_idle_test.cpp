@@ -12,18 +12,15 @@
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/type_registry.hpp"
+#include "tests/platform/scene/event_log.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
 
 using namespace Platform;
 using Platform::Testing::TestWorld;
-using Log = std::vector<std::string>;
-
-Log& Updates() {
-    static Log log;
-    return log;
-}
+using SceneTests::Events;
+using SceneTests::Log;
 
 // Notes each Update it gets; a test's script runs once from inside its next Update.
 class Sleeper : public Component {
@@ -33,7 +30,7 @@ public:
 
     void Idle(bool idle) { SetUpdateIdle(idle); }
     void Update() override {
-        Updates().push_back(label);
+        Events().push_back(label);
         if (!onUpdate) return;
         const std::function<void()> run = std::move(onUpdate);
         onUpdate = nullptr;
@@ -55,7 +52,7 @@ ZH_REGISTER_TYPE(BornIdle, "UpdateIdleBornIdle")
 
 class UpdateIdleTest : public ::testing::Test {
 protected:
-    void SetUp() override { Updates().clear(); }
+    void SetUp() override { Events().clear(); }
 
     template <typename T = Sleeper>
     T& Add(GameObject& object, const std::string& label) {
@@ -68,9 +65,9 @@ protected:
         return Add<T>(world.Create(label), label);
     }
     Log Frame() {
-        Updates().clear();
+        Events().clear();
         world.Step();
-        return Updates();
+        return Events();
     }
 
     TestWorld world;
