@@ -20,7 +20,8 @@ namespace {
 // it reports with the hint to --help.
 int ParseEnd(const CLI::App& app, const CLI::ParseError& end) {
     const int status = app.exit(end);
-    if (dynamic_cast<const CLI::RuntimeError*>(&end) != nullptr || status == ExitStatus::kSuccess) return status;
+    if (dynamic_cast<const CLI::RuntimeError*>(&end) != nullptr || status == ExitStatus::kSuccess)
+        return status;
     return ExitStatus::kBadInput;
 }
 

@@ -4,7 +4,6 @@
 // read as "the default server", so that a script passing an unset variable learns of it.
 
 #include <CLI/CLI.hpp>
-
 #include <string>
 #include <string_view>
 

@@ -7,7 +7,6 @@
 //   app.add_option("--seed", seed)->transform(NumberIn<std::uint64_t>());
 
 #include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <limits>

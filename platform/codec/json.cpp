@@ -5,8 +5,7 @@
 namespace Platform {
 
 JsonReadError::JsonReadError(std::string location, std::string field, std::string problem)
-    : CodecError(field.empty() ? problem
-                               : (location.empty() ? "" : location + ".") + field + ": " + problem),
+    : CodecError(field.empty() ? problem : (location.empty() ? "" : location + ".") + field + ": " + problem),
       location_(std::move(location)),
       field_(std::move(field)),
       problem_(std::move(problem)) {}
@@ -25,9 +24,9 @@ public:
             case Json::parse_event_t::object_start:
             case Json::parse_event_t::array_start:
                 if (depth >= maxDepth_) {
-                    throw JsonReadError("", "",
-                                        "malformed JSON: nested deeper than " + std::to_string(maxDepth_) +
-                                            " levels");
+                    throw JsonReadError(
+                        "", "",
+                        "malformed JSON: nested deeper than " + std::to_string(maxDepth_) + " levels");
                 }
                 frames_.push_back({event == Json::parse_event_t::array_start, {}, 0});
                 break;

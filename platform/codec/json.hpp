@@ -8,7 +8,6 @@
 // ("1e400") escape as the library's own range error instead of a parse error.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 
