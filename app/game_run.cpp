@@ -7,15 +7,20 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string>
 
+#include "app/exit_status.hpp"
+#include "app/number_option.hpp"
 #include "game/shell/autoplay_bot.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/time.hpp"
+#include "platform/physics/physics_settings.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/load_error.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "platform/system/log.hpp"
 #include "platform/window/run_windowed.hpp"
 
 void AddRunOptions(CLI::App& app, RunOptions& options) {
@@ -24,18 +29,11 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
                    "Number of frames to run (default: until the app quits, at most " +
                        std::to_string(RunOptions::kDefaultFrames) + " headless, " +
                        std::to_string(RunOptions::kAutoplayFrameCap) + " with the bot)")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                try {
-                    std::size_t used = 0;
-                    const long long value = std::stoll(text, &used);
-                    if (used == text.size() && value >= 0) return {};
-                } catch (const std::exception&) {
-                }
-                return "expected a whole number of frames (0 or more), got \"" + text + "\"";
-            },
-            "FRAMES"));
-    app.add_option("--seed", options.seed, "Seed of the shared random source");
+        ->type_name("FRAMES")
+        ->transform(NumberIn<std::int64_t>(0, std::numeric_limits<std::int64_t>::max()));
+    app.add_option("--seed", options.seed, "Seed of the shared random source")
+        ->type_name("SEED")
+        ->transform(NumberIn<std::uint64_t>());
     app.add_option("--data-dir", options.dataDirectory,
                    "Folder for preferences and analytics (created if missing)");
     app.add_option("--assets-dir", options.assetsDirectory, "Folder holding scenes, templates and settings")
@@ -46,10 +44,11 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
     app.add_flag("--windowed-autoplay", options.windowedAutoplay, "Open the window and let the bot play");
     app.add_option("--autoplay-levels", options.autoplayLevels,
                    "Autoplay: levels to win before quitting (default: every level of the build once)")
-        ->check(CLI::Range(1, 1000));
+        ->transform(NumberIn(1, 1000));
     app.add_option("--screenshot", options.screenshot,
                    "Windowed: write the last frame to this PNG file and quit (with --frames)");
     app.add_flag("--mute", options.mute, "Windowed: play without sound (headless runs are always silent)");
+    app.add_flag("--verbose", options.verbose, "Also log the developer's progress lines (the loader's steps)");
 }
 
 namespace {
@@ -104,6 +103,9 @@ Game::AutoplayBot* AddAutoplay(Platform::Engine& engine, const RunOptions& optio
 }
 
 void LoadFirstScene(Platform::Engine& engine, const RunOptions& options) {
+    // The physics settings belong to the whole project: read them first, so that a bad file
+    // stops the run at its start rather than when the first level needs them.
+    Platform::PhysicsSettings::Current();
     if (!options.scene.empty()) {
         engine.LoadSceneImmediately(options.scene);
     } else {
@@ -196,6 +198,7 @@ bool DisplayAvailable() {
 }  // namespace
 
 int RunGame(const RunOptions& options) {
+    Platform::Log::SetDebugChannel(options.verbose);
     try {
         if (!options.dataDirectory.empty()) {
             std::filesystem::create_directories(options.dataDirectory);
@@ -209,9 +212,9 @@ int RunGame(const RunOptions& options) {
         return RunHeadless(options);
     } catch (const Platform::LoadError& e) {
         std::cerr << e.what() << std::endl;
-        return 2;
+        return ExitStatus::kBadInput;
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << std::endl;
-        return 1;
+        return ExitStatus::kFailure;
     }
 }

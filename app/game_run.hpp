@@ -24,6 +24,7 @@ struct RunOptions {
     std::optional<int> autoplayLevels;
     std::string screenshot;  // windowed: PNG of the last frame, then quit
     bool mute = false;       // windowed: open no sound output
+    bool verbose = false;    // the log's debug channel (the loader's progress steps) on
 
     // A headless run without --frames stops after this many frames (10 s of game time).
     static constexpr std::int64_t kDefaultFrames = 600;
@@ -33,7 +34,8 @@ struct RunOptions {
 };
 
 // Adds --headless, --frames, --seed, --data-dir, --assets-dir, --scene, --autoplay,
-// --windowed-autoplay, --autoplay-levels, --screenshot and --mute.
+// --windowed-autoplay, --autoplay-levels, --screenshot, --mute and --verbose. Numeric options
+// refuse values outside their type and range.
 void AddRunOptions(CLI::App& app, RunOptions& options);
 
 // Runs the game. Returns the process exit code: 0 on success, 2 for bad data (the LoadError

@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/exit_status.hpp"
+#include "app/ntp_server_host.hpp"
+#include "app/number_option.hpp"
 #include "framework/time/network_time_utility.hpp"
 #include "framework/time/time_status.hpp"
 #include "framework/time/unbiased_time.hpp"
@@ -54,25 +57,26 @@ int RunTimeCommand(const TimeCommandOptions& options, std::ostream& out, std::os
     if (!network_ticks) {
         err << "error: could not get the time from '" << server << "' (" << options.maxRetry
             << " attempts): " << last_failure << '\n';
-        return 1;
+        return ExitStatus::kFailure;
     }
-    return 0;
+    return ExitStatus::kSuccess;
 }
 
 void AddTimeCommand(CLI::App& app) {
     auto options = std::make_shared<TimeCommandOptions>();
     CLI::App* command = app.add_subcommand("time", "Ask the time server once and print the trusted time");
     command->add_option("--ntp-server", options->ntpServer, "Time server host name or address")
-        ->default_str(Fennowcraft::UnbiasedTime::DefaultNtpServer());
+        ->default_str(Fennowcraft::UnbiasedTime::DefaultNtpServer())
+        ->check(NtpServerHost());
     command->add_option("--ntp-port", options->port, "Time server UDP port")
         ->capture_default_str()
-        ->check(CLI::Range(1, 65535));
+        ->transform(NumberIn(1, 65535));
     command->add_option("--timeout", options->timeout, "Seconds to wait for each reply")
         ->capture_default_str()
-        ->check(CLI::Range(0.001f, 60.0f));
+        ->transform(NumberIn(0.001f, 60.0f));
     command->add_option("--retries", options->maxRetry, "Attempts before giving up")
         ->capture_default_str()
-        ->check(CLI::Range(1, 100));
+        ->transform(NumberIn(1, 100));
     command->callback([options] {
         const int code = RunTimeCommand(*options, std::cout, std::cerr);
         if (code == 0) throw CLI::Success();

@@ -2,7 +2,7 @@
 // Marks debug-only content: when its object is created it writes one informational line
 // straight to the platform log (not filtered by the developer log), so that debug content left
 // in a build shows up:
-//   "<object path>: [Debug Only] object '<name>' is present and enabled in this build."
+//   "[Debug Only] object '<name>' is present and enabled in this build."
 
 #include <string>
 

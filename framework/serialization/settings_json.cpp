@@ -21,9 +21,9 @@ void SettingsJson::LoadSaveSettings(const std::filesystem::path& coreAsset, Save
     text << file.rdbuf();
     Platform::Json document;
     try {
-        document = Platform::Json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SettingsError(coreAsset.string() + ": malformed JSON: " + e.what());
+        document = Platform::ParseJson(text.str());
+    } catch (const Platform::JsonReadError& e) {
+        throw SettingsError(coreAsset.string() + ": " + e.what());
     }
     if (!document.is_object()) {
         throw SettingsError(coreAsset.string() + ": expected an object");

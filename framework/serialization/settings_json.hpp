@@ -4,6 +4,7 @@
 // field's default; an unknown member or a value of the wrong kind raises `SettingsError` naming
 // the file and the field path.
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -80,8 +81,17 @@ private:
                 }
                 value = json.get<bool>();
             } else if constexpr (std::is_integral_v<T>) {
+                // Integers past the 64-bit ranges arrive as floating-point numbers.
+                if (json.is_number_float() && std::abs(json.get<double>()) >= 9.2e18) {
+                    throw SettingsError(path + ": integer out of range");
+                }
                 if (!json.is_number_integer()) {
                     throw SettingsError(path + ": expected an integer");
+                }
+                // Read as unsigned first: beyond the int64 range it would wrap to a negative value.
+                if (json.is_number_unsigned() &&
+                    json.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                    throw SettingsError(path + ": integer out of range");
                 }
                 const auto number = json.get<std::int64_t>();
                 if (number < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
@@ -93,7 +103,12 @@ private:
                 if (!json.is_number()) {
                     throw SettingsError(path + ": expected a number");
                 }
-                value = json.get<T>();
+                // A double beyond the field's type would turn into infinity.
+                const double number = json.get<double>();
+                if (std::abs(number) > static_cast<double>(std::numeric_limits<T>::max())) {
+                    throw SettingsError(path + ": number out of range");
+                }
+                value = static_cast<T>(number);
             } else {
                 Read(json, value, path);
             }

@@ -89,7 +89,7 @@ void MainLoader::UpdateLoadingProgress(float progress) {
     const std::string text = Platform::ToString(Platform::FormatArg(progress), PROGRESS_PATTERN);
     if (Platform::TextLabel* label = loadingProgressText.Get()) label->SetText(text);
     if (FillBarUI* bar = loadingBar.Get()) bar->SetProgress01(progress);
-    Platform::Log::Write(Platform::LogKind::Log, LOG_TAG, "Loading " + text);
+    Platform::Log::Debug(LOG_TAG, "Loading " + text);
 }
 
 void MainLoader::ReloadSave() {
@@ -111,7 +111,7 @@ bool MainLoader::AskForConsentIfMissing() {
     }
     popup->gameObject().SetActive(true);
     popup->SetUpContinueListener(&MainLoader::OnAcceptGDPR);
-    Platform::Log::Write(Platform::LogKind::Log, LOG_TAG, "Waiting for consent");
+    Platform::Log::Debug(LOG_TAG, "Waiting for consent");
     return true;
 }
 

@@ -13,8 +13,8 @@
 //   the scene named `mainScene` is loaded.
 // With consent on record the whole walk takes 3 to 4 s with the default pauses.
 //
-// Every progress step is also written to the platform log as "MainLoader: Loading 10%" (and the
-// popup as "MainLoader: Waiting for consent"), so that runs without a screen can follow the boot.
+// Every progress step is also written to the log's debug channel as "MainLoader: Loading 10%" (and
+// the popup as "MainLoader: Waiting for consent"), so that runs without a screen can follow the boot.
 // The framework core must be booted before the loader starts (the scene's CoreBehaviour comes
 // first); without one the save is not reloaded, and without a consent service the gate cannot
 // open: both are logged as errors.

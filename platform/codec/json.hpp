@@ -1,8 +1,17 @@
 #pragma once
 // JSON: nlohmann/json, used directly. `OrderedJson` keeps members in insertion order, which the
 // save documents rely on.
+//
+// Data files (scenes, templates, settings assets, the build list) are read with `ParseJson`, the
+// one place that turns every way a text can fail to be JSON into a `JsonReadError` naming where
+// the fault is. Parsing a text directly with the library lets a number too large for a double
+// ("1e400") escape as the library's own range error instead of a parse error.
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "platform/codec/codec_error.hpp"
 
 namespace Platform {
 
@@ -14,5 +23,32 @@ using OrderedJson = nlohmann::ordered_json;
 inline std::string ToCompactJson(const OrderedJson& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+// A text that `ParseJson` cannot read. For a bad value inside the document (a number out of
+// range) `location` is the path of members and indices to the object holding it and `field` its
+// member, with the indices below that member: `{"objects": [{"weights": [1, 1e400]}]}` gives
+// location "objects[0]" and field "weights[1]". Both are empty for a fault of the text as a whole
+// (malformed, cut short), whose problem carries the line and column instead.
+class JsonReadError : public CodecError {
+public:
+    JsonReadError(std::string location, std::string field, std::string problem);
+
+    const std::string& location() const { return location_; }
+    const std::string& field() const { return field_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string location_;
+    std::string field_;
+    std::string problem_;
+};
+
+// Arrays and objects nested deeper than this are refused: building, copying and freeing a tree
+// recurse once per level, so a text nested without limit would exhaust the stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses a data file's text. Comments are allowed. Throws `JsonReadError` for malformed text,
+// nesting deeper than `maxDepth`, and numbers no double can hold ("1e400", "-1e400").
+Json ParseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 }  // namespace Platform

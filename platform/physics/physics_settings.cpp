@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "platform/physics/layer_mask.hpp"
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/load_error.hpp"
-#include "platform/system/log.hpp"
+#include "platform/scene/scene_loader.hpp"
 
 ZH_REGISTER_TYPE(Platform::PhysicsSettings, "PhysicsSettings")
 
@@ -24,7 +24,7 @@ const PhysicsLayerName kBuiltInLayers[] = {
 
 const std::string kNoName;
 
-std::string SettingsFile() { return "assets/settings/" + std::string(PhysicsSettings::kAssetName) + ".json"; }
+std::string SettingsFile() { return Detail::DisplayPath(Detail::AssetFile("settings", PhysicsSettings::kAssetName)); }
 
 } // namespace
 
@@ -126,13 +126,14 @@ const PhysicsSettings& PhysicsSettings::Current() {
         static const PhysicsSettings fallback;
         return fallback;
     }
-    try {
-        return SettingsAssets::Load<PhysicsSettings>(kAssetName);
-    } catch (const std::exception& error) {
-        Log::Write(LogKind::Error, "Physics", std::string(error.what()) + " (using the built-in layer table)");
+    std::error_code error;
+    if (!std::filesystem::exists(Detail::AssetFile("settings", kAssetName), error) && !error) {
+        // Kept under the asset's name so that the folder is looked at once.
+        return SettingsAssets::Add(kAssetName, std::make_unique<PhysicsSettings>());
     }
-    // Keep the defaults under the asset's name so that the failure is reported once.
-    return SettingsAssets::Add(kAssetName, std::make_unique<PhysicsSettings>());
+    // A bad file is the project's fault like any other data file: nothing is kept, so every
+    // later use fails the same way.
+    return SettingsAssets::Load<PhysicsSettings>(kAssetName);
 }
 
 std::span<const PhysicsLayerName> PhysicsSettings::BuiltInLayers() { return kBuiltInLayers; }

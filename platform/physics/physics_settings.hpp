@@ -15,8 +15,8 @@
 //  13 "Projectile"     enemy shots (triggers)
 //  14 "Vomit"          the vomit blob (a trigger flying through everything but the ground)
 //
-// A file that cannot be read or holds bad values is reported on the platform log (tag
-// "Physics") and the built-in table below is used instead; the game keeps running.
+// Without the file the built-in table below is used. A file that cannot be read or holds bad
+// values is a LoadError like any other data file's, raised by every use until it is mended.
 
 #include <array>
 #include <cstdint>
@@ -66,8 +66,8 @@ public:
     const std::string& LayerToName(int layer) const;
     PhysicsWorldSettings ToWorldSettings() const;
 
-    // The loaded "Physics" asset, loading it on first use; the built-in table when the file is
-    // missing or bad (reported once per failed load on the platform log).
+    // The loaded "Physics" asset, loading it on first use; the built-in table when there is no
+    // file. Throws LoadError for a bad file.
     static const PhysicsSettings& Current();
     static std::span<const PhysicsLayerName> BuiltInLayers();
 

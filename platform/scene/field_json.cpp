@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/codec/json.hpp"
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/load_error.hpp"
 #include "platform/scene/objects.hpp"
@@ -497,9 +498,12 @@ void FieldsFromJson(FieldTarget target, const json& values, const FieldContext& 
 
 void SetFieldFromText(FieldTarget target, std::string_view field, std::string_view jsonText) {
     const FieldContext context{"(debug edit)", "", ""};
-    json value = json::parse(jsonText, nullptr, false);
-    if (value.is_discarded())
-        Detail::Fail(context, std::string(field), "not valid JSON: " + std::string(jsonText));
+    json value;
+    try {
+        value = ParseJson(jsonText);
+    } catch (const JsonReadError& e) {
+        Detail::Fail(context, std::string(field), "not valid JSON: " + std::string(jsonText) + " (" + e.problem() + ")");
+    }
     json values = json::object();
     values[std::string(field)] = std::move(value);
     FieldsFromJson(target, values, context, nullptr);

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/codec/json.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/scene/field_copy.hpp"
 #include "platform/scene/field_json.hpp"
@@ -39,20 +40,10 @@ std::filesystem::path AssetFile(std::string_view folder, std::string_view name) 
 std::string DisplayPath(const std::filesystem::path& file) { return file.lexically_normal().string(); }
 
 json ParseJsonText(std::string_view text, const std::string& displayName) {
-    // Building, copying and freeing a JSON tree, and building the object tree from it, recurse
-    // once per level: a file nested without limit would exhaust the stack instead of failing.
-    const json::parser_callback_t limitDepth = [&displayName](int depth, json::parse_event_t event, json&) {
-        if (depth >= kMaxJsonDepth &&
-            (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)) {
-            throw LoadError(displayName, "", "", "",
-                            "malformed JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        }
-        return true;
-    };
     try {
-        return json::parse(text.begin(), text.end(), limitDepth, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        throw LoadError(displayName, "", "", "", std::string("malformed JSON: ") + e.what());
+        return ParseJson(text, kMaxJsonDepth);
+    } catch (const JsonReadError& e) {
+        throw LoadError(displayName, e.location(), "", e.field(), e.problem());
     }
 }
 

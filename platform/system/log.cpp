@@ -19,6 +19,7 @@ struct LogState {
                                         StackTraceMode::ScriptOnly, StackTraceMode::ScriptOnly,
                                         StackTraceMode::ScriptOnly};
     std::ostream* output = nullptr;
+    bool debugChannel = false;
 };
 
 LogState& State() {
@@ -82,9 +83,26 @@ void Log::Write(LogKind kind, std::string_view tag, std::string_view message) {
     }
     std::string line;
     line.reserve(tag.size() + 2 + message.size());
-    line.append(tag).append(": ").append(message);
+    if (!tag.empty()) {
+        line.append(tag).append(": ");
+    }
+    line.append(message);
     WriteLine(kind, line);
 }
+
+void Log::Debug(std::string_view tag, std::string_view message) {
+    if (!State().debugChannel) {
+        return;
+    }
+    std::string line;
+    line.reserve(tag.size() + 2 + message.size());
+    line.append(tag).append(": ").append(message);
+    WriteLine(LogKind::Log, line);
+}
+
+void Log::SetDebugChannel(bool on) { State().debugChannel = on; }
+
+bool Log::DebugChannel() { return State().debugChannel; }
 
 void Log::WriteException(const std::exception& exception) {
     WriteLine(LogKind::Exception, ExceptionText(exception));

@@ -1,10 +1,15 @@
 #pragma once
 // The platform log: where every line of the app ends up (standard error by default).
 //
-// A line has a kind, a tag and a message and is written as one line "tag: message". Lines whose
-// kind does not pass the kind filter are dropped; exception lines always pass. Each kind has a
-// stack-trace mode: `Full` appends the native call stack of the writing thread to the line;
-// `ScriptOnly` and `None` append nothing (there is no separate script stack here).
+// A line has a kind, a tag and a message and is written as one line "tag: message" (the message
+// alone when the tag is empty). Lines whose kind does not pass the kind filter are dropped;
+// exception lines always pass. Each kind has a stack-trace mode: `Full` appends the native call
+// stack of the writing thread to the line; `ScriptOnly` and `None` append nothing (there is no
+// separate script stack here).
+//
+// The debug channel carries lines that help a developer follow a run (the loader's progress
+// steps) but are not part of the app's log output: they are written, as "tag: message", only
+// while the channel is on (the game's `--verbose`). It is off by default.
 //
 // Main thread only, like all game state; the output stream is not locked.
 
@@ -26,6 +31,10 @@ class Log {
 public:
     // Writes "tag: message" when `kind` passes the filter.
     static void Write(LogKind kind, std::string_view tag, std::string_view message);
+    // Writes "tag: message" when the debug channel is on, whatever the kind filter.
+    static void Debug(std::string_view tag, std::string_view message);
+    static void SetDebugChannel(bool on);
+    static bool DebugChannel();
     // Writes the exception's full text (see `ExceptionText`); never filtered.
     static void WriteException(const std::exception& exception);
 
@@ -63,6 +72,18 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;  // opaque so this header need not include <sstream>
+};
+
+// Turns the debug channel on for the lifetime of the object and restores it afterwards.
+class ScopedDebugChannel {
+public:
+    ScopedDebugChannel() : previous_(Log::DebugChannel()) { Log::SetDebugChannel(true); }
+    ~ScopedDebugChannel() { Log::SetDebugChannel(previous_); }
+    ScopedDebugChannel(const ScopedDebugChannel&) = delete;
+    ScopedDebugChannel& operator=(const ScopedDebugChannel&) = delete;
+
+private:
+    bool previous_;
 };
 
 }  // namespace Platform

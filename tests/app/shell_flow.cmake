@@ -16,9 +16,10 @@ endif()
 file(REMOVE_RECURSE "${DATA}")
 
 # Runs the game with `ARGN` (and the data folder), leaving stdout and stderr in <prefix>_OUT and
-# <prefix>_ERR; fails unless it exits with 0.
+# <prefix>_ERR; fails unless it exits with 0. The loader's progress lines the checks follow are on
+# the log's debug channel, hence --verbose.
 function(run_game prefix)
-  execute_process(COMMAND "${EXE}" --headless --data-dir "${DATA}" --ntp-server 127.0.0.1 ${ARGN}
+  execute_process(COMMAND "${EXE}" --headless --verbose --data-dir "${DATA}" --ntp-server 127.0.0.1 ${ARGN}
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
   message("== ${prefix}: zombie-horde ${ARGN}\nexit code: ${code}\nstdout:\n${out}\nstderr:\n${err}")
   if(NOT code STREQUAL "0")

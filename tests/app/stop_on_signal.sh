@@ -7,8 +7,9 @@ exe=$1 data=$2
 rm -rf "$data"
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"; rm -rf "$data"' EXIT
-# Far more frames than the test waits for: only the signal ends this run.
-"$exe" --headless --frames 1000000000 --data-dir "$data" --ntp-server 127.0.0.1 >"$out" 2>"$err" &
+# Far more frames than the test waits for: only the signal ends this run. --verbose writes the
+# loader's "Waiting for consent" that tells when the boot is done.
+"$exe" --headless --verbose --frames 1000000000 --data-dir "$data" --ntp-server 127.0.0.1 >"$out" 2>"$err" &
 pid=$!
 # Wait until the loader has asked for consent (the boot is done), at most 20 s.
 i=0

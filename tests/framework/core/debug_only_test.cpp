@@ -18,7 +18,7 @@ TEST(DebugOnly, AnnouncesItselfStraightToThePlatformLog) {
     cheats.transform().SetParent(&parent.transform());
     cheats.AddComponent<DebugOnly>();
     EXPECT_EQ(capture.Text(),
-              "Menu/Cheats: [Debug Only] object 'Cheats' is present and enabled in this build.\n");
+              "[Debug Only] object 'Cheats' is present and enabled in this build.\n");
 }
 
 TEST(ComponentExtensions, ShowAndSetActiveSwitchTheObject) {

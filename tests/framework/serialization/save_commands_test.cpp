@@ -193,6 +193,14 @@ TEST(CoreSettingsAsset, BadFieldsAreErrorsNamingTheField) {
           Case{R"({"save":{"secure":{"encrypted":1}}})", "save.secure.encrypted: expected true or false"},
           Case{R"({"save":{"autoSave":3}})", "save.autoSave: unknown field"},
           Case{R"({"save":{"secure":{"backupSlots":9999999999}}})", "integer out of range"},
+          Case{R"({"save":{"secure":{"backupSlots":18446744073709551615}}})",
+               "save.secure.backupSlots: integer out of range"},
+          Case{R"({"save":{"secure":{"backupSlots":-99999999999999999999999}}})",
+               "save.secure.backupSlots: integer out of range"},
+          Case{R"({"save":{"autoSaveInterval":1e39}})", "save.autoSaveInterval: number out of range"},
+          Case{R"({"save":{"autoSaveInterval":1e400}})", "save.autoSaveInterval: number out of range"},
+          Case{R"({"save":{"secure":{"key1":"k"},"autoSaveInterval":-1e400}})",
+               "save.autoSaveInterval: number out of range"},
           Case{R"({"save":)", "malformed JSON"}}) {
         std::ofstream(file) << c.json;
         SaveGameManager manager;

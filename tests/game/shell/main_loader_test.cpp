@@ -88,6 +88,7 @@ protected:
 
 private:
     Platform::ScopedLogCapture log_;
+    const Platform::ScopedDebugChannel progressLines_;
     std::size_t read_ = 0;
 
 protected:

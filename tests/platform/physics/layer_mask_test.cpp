@@ -7,6 +7,7 @@
 #include "platform/physics/layer_mask.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/physics_settings.hpp"
+#include "platform/scene/load_error.hpp"
 #include "platform/system/log.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -60,32 +61,46 @@ TEST(LayerMask, SettingsFileDecidesNamesGravityAndIgnoredPairs) {
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, 0));
 }
 
-TEST(LayerMask, BadSettingsAreReportedAndTheBuiltInTableUsed) {
+TEST(LayerMask, WithoutASettingsFileTheBuiltInTableIsUsedSilently) {
+    TestWorld world;
+    world.UseTemporaryAssets();
+    ScopedLogCapture log;
+    EXPECT_EQ(LayerMask::NameToLayer("Ground"), 9);
+    EXPECT_EQ(Physics::gravity(), Vector3(0, -9.81f, 0));
+    EXPECT_EQ(log.Text(), "");
+}
+
+// A bad file stops the run like any other bad data file, instead of quietly playing with other
+// layers than the project's.
+TEST(LayerMask, BadSettingsAreLoadErrorsOnEveryUse) {
     struct Case {
         const char* name;
         const char* json;
         const char* problem;
     };
     const Case cases[] = {
-        {"malformed", "{ \"layers\": [", "Physics.json"},
+        {"malformed", "{ \"layers\": [", "malformed JSON"},
+        {"number beyond a double", R"({"gravity": [0, -1e400, 0]})", "field \"gravity[1]\": number out of range"},
         {"layer out of range", R"({"layers": [{"layer": 40, "name": "Far"}]})", "outside 0..31"},
         {"duplicate name", R"({"layers": [{"layer": 1, "name": "A"}, {"layer": 2, "name": "A"}]})", "used twice"},
         {"unnamed", R"({"layers": [{"layer": 1, "name": ""}]})", "needs a name"},
         {"unknown pair layer", R"({"ignoredCollisions": [{"first": "Default", "second": "Nope"}]})", "unknown layer"},
-        {"wrong type", R"({"gravity": "down"})", "gravity"},
+        {"wrong type", R"({"gravity": "down"})", "field \"gravity\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestWorld world;
-        world.WriteAsset("settings/Physics.json", c.json);
-        ScopedLogCapture log;
-        EXPECT_EQ(LayerMask::NameToLayer("Ground"), 9);
-        EXPECT_EQ(LayerMask::NameToLayer("Zombie"), 10);  // reported once, not again
-        const std::string text = log.Text();
-        EXPECT_NE(text.find("Physics"), std::string::npos) << text;
-        EXPECT_NE(text.find(c.problem), std::string::npos) << text;
-        EXPECT_NE(text.find("built-in"), std::string::npos) << text;
-        EXPECT_EQ(text.find("built-in"), text.rfind("built-in")) << text;
+        const std::string file = world.WriteAsset("settings/Physics.json", c.json).lexically_normal().string();
+        for (int use = 0; use < 2; ++use) {
+            try {
+                LayerMask::NameToLayer("Ground");
+                ADD_FAILURE() << "no LoadError";
+            } catch (const LoadError& e) {
+                const std::string text = e.what();
+                EXPECT_EQ(text.rfind(file, 0), 0U) << text;
+                EXPECT_NE(text.find(c.problem), std::string::npos) << text;
+            }
+        }
     }
 }
 

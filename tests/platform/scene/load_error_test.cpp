@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/scene/objects.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/scene/settings_asset.hpp"
 #include "platform/scene/templates.hpp"
 #include "tests/platform/scene/test_types.hpp"
@@ -56,6 +57,32 @@ TEST(LoadErrorTest, BadScenesNameWhereTheFaultIs) {
         {"int out of range",
          WithArmComponent(R"({"type": "Everything", "count": 9999999999})"),
          {"field \"count\"", "out of range"}},
+        {"int64 out of range",
+         WithArmComponent(R"({"type": "Everything", "big": 9223372036854775808})"),
+         {"field \"big\"", "out of range"}},
+        {"integer beyond 64 bits",
+         WithArmComponent(R"({"type": "Everything", "big": -99999999999999999999999})"),
+         {"field \"big\"", "out of range"}},
+        {"float out of range", WithArmComponent(R"({"type": "Everything", "speed": 1e39})"), {"field \"speed\"", "out of range"}},
+        // Numbers no double can hold are refused while the text is parsed, before any object
+        // exists: the members leading to them stand for the object path.
+        {"number beyond a double",
+         WithArmComponent(R"({"type": "Everything", "precise": 1e400})"),
+         {file + ": object \"objects[0].children[0].components[0]\": field \"precise\": number out of range",
+          "1e400"}},
+        {"negative number beyond a double",
+         WithArmComponent(R"({"type": "Everything", "precise": -1e400})"),
+         {"field \"precise\"", "number out of range", "-1e400"}},
+        {"huge exponent in a list",
+         WithArmComponent(R"({"type": "Everything", "weights": [1, 2E+99999999999]})"),
+         {"object \"objects[0].children[0].components[0]\": field \"weights[1]\"", "out of range"}},
+        {"number beyond a double in a record list",
+         WithArmComponent(R"({"type": "Everything", "ranges": [{"min": 0}, {"min": 1e400}]})"),
+         {"object \"objects[0].children[0].components[0].ranges[1]\": field \"min\"", "out of range"}},
+        {"number beyond a double in a position",
+         R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})",
+         {"object \"objects[0]\": field \"position[1]\"", "out of range"}},
+        {"number beyond a double at the top", R"({"objects": 1e400})", {file + ": field \"objects\": number out of range"}},
         {"number for a bool",
          WithArmComponent(R"({"type": "Everything", "flag": 1})"),
          {"field \"flag\"", "expected true or false"}},
@@ -129,6 +156,10 @@ TEST(LoadErrorTest, BadTemplatesSettingsAndFilesOnDisk) {
     world.WriteAsset("settings/Typo.json", R"({"type": "TestSettings", "levle": 2})");
     world.WriteAsset("settings/Unknown.json", R"({"type": "NoSuchSettings"})");
     world.WriteAsset("scenes/Empty.json", "");
+    world.WriteAsset("templates/Huge.json",
+                     R"({"name": "T", "components": [{"type": "Everything", "precise": 1e400}]})");
+    world.WriteAsset("settings/Huge.json", R"({"type": "TestSettings", "level": 1e400})");
+    world.WriteAsset("settings/Wide.json", R"({"type": "TestSettings", "level": 4294967296})");
 
     auto messageOf = [](auto&& load) -> std::string {
         try {
@@ -152,6 +183,17 @@ TEST(LoadErrorTest, BadTemplatesSettingsAndFilesOnDisk) {
         messageOf([] { SettingsAssets::Load<TestSettings>("Unknown"); }).find("unknown settings asset type"),
         std::string::npos);
     EXPECT_NE(messageOf([&] { world.LoadScene("Empty"); }).find("malformed JSON"), std::string::npos);
+    const std::string hugeTemplate = messageOf([] { Templates::Get("Huge"); });
+    EXPECT_NE(hugeTemplate.find("Huge.json: object \"components[0]\": field \"precise\": number out of range"),
+              std::string::npos)
+        << hugeTemplate;
+    const std::string hugeSetting = messageOf([] { SettingsAssets::Load<TestSettings>("Huge"); });
+    EXPECT_NE(hugeSetting.find("Huge.json: field \"level\": number out of range"), std::string::npos) << hugeSetting;
+    const std::string wideSetting = messageOf([] { SettingsAssets::Load<TestSettings>("Wide"); });
+    EXPECT_NE(wideSetting.find("field \"level\": integer out of range"), std::string::npos) << wideSetting;
+    const std::string buildList = world.WriteAsset("build_list.json", R"({"scenes": ["A", -1e400]})").string();
+    const std::string badList = messageOf([&] { BuildList::Load(buildList); });
+    EXPECT_NE(badList.find("build_list.json: field \"scenes[1]\": number out of range"), std::string::npos) << badList;
     EXPECT_EQ(SettingsAssets::FindLoaded("Typo"), nullptr);  // a failed asset is not kept
 }
 

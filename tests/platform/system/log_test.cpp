@@ -22,7 +22,21 @@ protected:
 
 TEST_F(LogTest, WritesTagColonMessageOnOneLine) {
     Log::Write(LogKind::Log, "[LEVEL]", "Enemies: 4");
-    EXPECT_EQ(capture_.Text(), "[LEVEL]: Enemies: 4\n");
+    Log::Write(LogKind::Log, "", "[Debug Only] untagged");
+    EXPECT_EQ(capture_.Text(), "[LEVEL]: Enemies: 4\n[Debug Only] untagged\n");
+}
+
+TEST_F(LogTest, DebugChannelWritesOnlyWhileOnWhateverTheFilter) {
+    Log::Debug("MainLoader", "Loading 10%");
+    EXPECT_EQ(capture_.Text(), "");
+    {
+        const Platform::ScopedDebugChannel debug;
+        Log::SetFilter(LogKind::Error);
+        Log::Debug("MainLoader", "Loading 50%");
+    }
+    EXPECT_FALSE(Log::DebugChannel());
+    Log::Debug("MainLoader", "Loading 60%");
+    EXPECT_EQ(capture_.Text(), "MainLoader: Loading 50%\n");
 }
 
 TEST_F(LogTest, FilterPassesKindsUpToItsVerbosityAndAlwaysExceptions) {

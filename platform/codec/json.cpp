@@ -1,0 +1,108 @@
+#include "platform/codec/json.hpp"
+
+#include <vector>
+
+namespace Platform {
+
+JsonReadError::JsonReadError(std::string location, std::string field, std::string problem)
+    : CodecError(field.empty() ? problem : (location.empty() ? "" : location + ".") + field + ": " + problem),
+      location_(std::move(location)),
+      field_(std::move(field)),
+      problem_(std::move(problem)) {}
+
+namespace {
+
+// Follows the parser through the document so that a value it refuses can be named. The library
+// reports a number out of range before the value exists, and without a position, so the path
+// is all there is to point at it.
+class PathTracker {
+public:
+    explicit PathTracker(int maxDepth) : maxDepth_(maxDepth) {}
+
+    bool OnEvent(int depth, Json::parse_event_t event, const Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start:
+                if (depth >= maxDepth_) {
+                    throw JsonReadError(
+                        "", "",
+                        "malformed JSON: nested deeper than " + std::to_string(maxDepth_) + " levels");
+                }
+                frames_.push_back({event == Json::parse_event_t::array_start, {}, 0});
+                break;
+            case Json::parse_event_t::key:
+                frames_.back().key = parsed.get<std::string>();
+                break;
+            case Json::parse_event_t::value:
+                NextElement();
+                break;
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                frames_.pop_back();
+                NextElement();
+                break;
+        }
+        return true;
+    }
+
+    // The value being read: everything down to its innermost member is the location, that
+    // member and the indices below it the field.
+    JsonReadError ErrorHere(const std::string& problem) const {
+        std::string location;
+        std::string field;
+        for (const Frame& frame : frames_) {
+            if (frame.array) {
+                field += "[" + std::to_string(frame.index) + "]";
+            } else {
+                if (!field.empty()) location += (location.empty() || field.front() == '[' ? "" : ".") + field;
+                field = frame.key;
+            }
+        }
+        return JsonReadError(location, field, problem);
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::string key;    // objects: the member being read
+        std::size_t index;  // arrays: the element being read
+    };
+
+    void NextElement() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+    }
+
+    int maxDepth_;
+    std::vector<Frame> frames_;
+};
+
+// "[json.exception.parse_error.101] parse error at line 1, column 3: ..." without the bracket.
+std::string LibraryMessage(const Json::exception& error) {
+    const std::string text = error.what();
+    const std::size_t end = text.find("] ");
+    return text.front() == '[' && end != std::string::npos ? text.substr(end + 2) : text;
+}
+
+}  // namespace
+
+Json ParseJson(std::string_view text, int maxDepth) {
+    PathTracker tracker(maxDepth);
+    const Json::parser_callback_t follow = [&tracker](int depth, Json::parse_event_t event, Json& parsed) {
+        return tracker.OnEvent(depth, event, parsed);
+    };
+    try {
+        return Json::parse(text.begin(), text.end(), follow, true, /*ignore_comments=*/true);
+    } catch (const Json::out_of_range& error) {
+        // 406: a number literal beyond the range of a double (the only range error of text input).
+        const std::string message = LibraryMessage(error);
+        const std::size_t open = message.find('\'');
+        const std::size_t close = message.rfind('\'');
+        const std::string literal =
+            open != std::string::npos && close > open ? message.substr(open + 1, close - open - 1) : message;
+        throw tracker.ErrorHere("number out of range (beyond what a double can hold): " + literal);
+    } catch (const Json::exception& error) {
+        throw JsonReadError("", "", "malformed JSON: " + LibraryMessage(error));
+    }
+}
+
+}  // namespace Platform
