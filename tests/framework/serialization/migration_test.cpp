@@ -60,10 +60,13 @@ TEST_F(MigrationTest, ALegacySaveMovesIntoTheSlotStorageOnce) {
     Restart();
     EXPECT_FALSE(store_->HasKey("_SaveKey_"));
     EXPECT_EQ(coreVersion_, 1);
-    // Converted entries survive unless a dirty handler wrote over them.
+    // Every converted entry survives: the consent handler, loaded from the empty storage before
+    // the conversion, takes its converted record, so the save does not write a fresh one over it.
     EXPECT_EQ(minutes_, SaveDataWrapper(std::string("7"), 1));
-    EXPECT_EQ(consentStored_->data, "fresh consent");
-    EXPECT_EQ(consent_->created, 1);  // loaded from the empty storage before the conversion
+    EXPECT_EQ(consentStored_->data, "legacy consent");
+    EXPECT_EQ(consent_->created, 1);
+    ASSERT_EQ(consent_->loaded.size(), 1U);
+    EXPECT_EQ(consent_->loaded[0].data, "legacy consent");
     EXPECT_TRUE(log_.lines.empty());
 
     // A later start leaves a legacy entry alone, whoever wrote it.
@@ -73,7 +76,7 @@ TEST_F(MigrationTest, ALegacySaveMovesIntoTheSlotStorageOnce) {
     Restart();
     EXPECT_TRUE(store_->HasKey("_SaveKey_"));
     ASSERT_EQ(consent_->loaded.size(), 1U);
-    EXPECT_EQ(consent_->loaded[0].data, "fresh consent");
+    EXPECT_EQ(consent_->loaded[0].data, "legacy consent");
 }
 
 TEST_F(MigrationTest, AFreshInstallationWritesOneSaveDuringBoot) {

@@ -195,11 +195,19 @@ TEST_F(SaveGameManagerTest, ExportThenImportRestoresTheSameRecords) {
 
     consent.record = "changed later";
     ASSERT_TRUE(manager->SaveGame());
+    const std::string previousKey = manager->PreferenceKey();
+    const std::string previous = store_.GetString(previousKey);
     consent.loaded.clear();
     ASSERT_TRUE(manager->ImportSaveData(exported));
     ASSERT_EQ(consent.loaded.size(), 1U);
     EXPECT_EQ(consent.loaded[0].data, "answers");
-    EXPECT_EQ(store_.GetString(manager->PreferenceKey()), exported);
+    EXPECT_EQ(store_.GetString(previousKey), previous);  // nothing written yet
+
+    // The import is saved like any save: to the next slot, the save before kept as the backup.
+    ASSERT_TRUE(manager->SaveGame());
+    EXPECT_NE(manager->PreferenceKey(), previousKey);
+    EXPECT_EQ(store_.GetString(previousKey), previous);
+    EXPECT_EQ(Stored("UserConsent")->data, "answers");
 }
 
 TEST_F(SaveGameManagerTest, ImportRefusesTextItCannotReadAndChangesNothing) {

@@ -100,15 +100,18 @@ TEST_F(SecureStorageTest, ClearSaveEmptiesTheCurrentSlotOnly) {
     storage->Initialize();
     storage->SetString("a", "first");
     ASSERT_TRUE(storage->Save(true));  // slot 1
+    const std::string backup = store_->GetString("_secured__1");
     storage->SetString("a", "second");
     ASSERT_TRUE(storage->Save(true));  // slot 0
     storage->ClearSave();
     EXPECT_FALSE(storage->HasChanged());
     EXPECT_EQ(storage->Data()->size(), 0U);
+    ASSERT_TRUE(store_->Flush());
+    // A cleared save stays cleared: the backup does not come back.
+    EXPECT_EQ(ReloadedValue("a"), "<missing>");
     storage->Load();
     EXPECT_EQ(storage->Data()->size(), 0U);
-    EXPECT_FALSE(store_->HasKey("_secured_"));
-    EXPECT_TRUE(store_->HasKey("_secured__1"));
+    EXPECT_EQ(store_->GetString("_secured__1"), backup);
     EXPECT_TRUE(log_.lines.empty());  // a cleared slot is not an error
 }
 
@@ -140,37 +143,72 @@ TEST_F(SecureStorageTest, PlainSettingsStoreTheBase64OfThePlainXml) {
     EXPECT_EQ(
         std::string(Platform::AsText(xml)),
         "\xEF\xBB\xBF<dictionary>\n\t<item>\n\t\t<key>\n\t\t\t<string>a</string>\n\t\t</key>\n\t\t<value>\n"
-        "\t\t\t<string>b</string>\n\t\t</value>\n\t</item>\n</dictionary>");
+        "\t\t\t<string>b</string>\n\t\t</value>\n\t</item>\n\t<item>\n\t\t<key>\n"
+        "\t\t\t<string>SaveGeneration</string>\n\t\t</key>\n\t\t<value>\n\t\t\t<string>1</string>\n"
+        "\t\t</value>\n\t</item>\n</dictionary>");
+    EXPECT_EQ(storage->GetString("SaveGeneration", "<hidden>"), "<hidden>");
 }
 
-TEST_F(SecureStorageTest, KeyMaterialProblemsAreConfigurationErrorsOrWarnings) {
+// Key material that gives no key is a configuration fault: nothing is read, and nothing is ever
+// written, least of all in the clear, so that the stored saves wait for the mended key.
+TEST_F(SecureStorageTest, KeyMaterialThatGivesNoKeyIsAConfigurationErrorAndWritesNothing) {
     {
-        auto storage = MakeStorage();
-        storage->key1 = "   ";
-        try {
-            storage->Initialize();
-            ADD_FAILURE() << "missing key material must raise";
-        } catch (const Fennowcraft::ConfigurationError& e) {
-            EXPECT_EQ(std::string(e.what()), SecureStorage::MISSING_KEY_MESSAGE);
+        auto writer = MakeStorage();
+        writer->Initialize();
+        for (const char* n : {"1", "2"}) {
+            writer->SetString("n", n);
+            ASSERT_TRUE(writer->Save(true));
         }
-        storage->key1 = "not*base64";
-        EXPECT_THROW(storage->Initialize(), Platform::CodecError);
-        storage->saveOnQuit = false;
     }
-    // Material that decodes but does not unmix to a key: the storage runs unencrypted.
-    auto storage = MakeStorage();
-    storage->key1 = Platform::Base64::Encode(Platform::AsBytes("no separator here"));
-    storage->Initialize();
-    EXPECT_EQ(storage->Key(), nullptr);
-    storage->SetString("a", "b");
-    ASSERT_TRUE(storage->Save(true));
-    EXPECT_TRUE(SecureStorage::DeserializeData(store_->GetString("_secured__1"), true, nullptr).has_value());
+    const std::string slot0 = store_->GetString("_secured_");
+    const std::string slot1 = store_->GetString("_secured__1");
+    struct Case {
+        std::string key1;
+        std::string key2;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"   ", SaveTest::KEY2, std::string(SecureStorage::MISSING_KEY_MESSAGE)},
+        {SaveTest::Key1(), "", std::string(SecureStorage::MISSING_KEY_MESSAGE)},
+        {"not*base64", SaveTest::KEY2, "is not valid Base64"},
+        {"AAAA", SaveTest::KEY2, "does not unmix with key2"},
+        {Platform::Base64::Encode(Platform::AsBytes("no separator here")), SaveTest::KEY2, "does not unmix"},
+        {SaveTest::Key1(), "WrongWords", "does not unmix"},
+    };
+    for (const Case& c : cases) {
+        log_.lines.clear();
+        {
+            auto storage = MakeStorage();
+            storage->key1 = c.key1;
+            storage->key2 = c.key2;
+            try {
+                storage->Initialize();
+                ADD_FAILURE() << c.key1 << " / " << c.key2 << " must raise";
+            } catch (const Fennowcraft::ConfigurationError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            }
+            EXPECT_NE(storage->KeyError().find(c.message), std::string::npos);
+            ASSERT_TRUE(storage->IsInitialized());
+            EXPECT_EQ(storage->Data()->size(), 0U);
+            storage->SetString("n", "3");
+            EXPECT_FALSE(storage->Save(true));
+            storage->ClearSave();
+            storage->SetString("n", "4");
+        }  // and saving on quit writes nothing either
+        EXPECT_EQ(store_->GetString("_secured_"), slot0) << c.key1;
+        EXPECT_EQ(store_->GetString("_secured__1"), slot1) << c.key1;
+        EXPECT_EQ(store_->GetInt("_secured__LastSlot", -1), 0);
+        EXPECT_FALSE(store_->HasPendingChanges());
+        EXPECT_EQ(log_.Count("No save slot"), 0U);  // the slots were not read as damaged
+    }
+    EXPECT_EQ(ReloadedValue("n"), "2");
     // Encryption off: no key material needed at all.
     auto plain = MakeStorage();
     plain->encrypted = false;
     plain->key1.clear();
     plain->key2.clear();
     EXPECT_NO_THROW(plain->Initialize());
+    plain->saveOnQuit = false;
 }
 
 TEST_F(SecureStorageTest, ADamagedCurrentSlotFallsBackToTheNewestReadableBackup) {
