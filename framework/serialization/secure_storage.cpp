@@ -215,7 +215,7 @@ void SecureStorage::Load() {
         problem = "The save slot pointer \"" + preferenceKey + std::string(SLOT_KEY) +
                   "\" does not name a slot of the ring; loaded slot " + std::to_string(best) +
                   ", the newest readable save";
-    } else if (best != *pointer && !pointerSlotReadable) {
+    } else if (best != *pointer && !pointerSlotReadable && !FirstSaveStopped(store)) {
         const std::string current = SlotKey(preferenceKey, *pointer);
         problem = "The current save slot " + std::to_string(*pointer) + " (\"" + current + "\") " +
                   SlotProblem(store, current) +
@@ -226,6 +226,12 @@ void SecureStorage::Load() {
         DevLog::LogError(LOG_CATEGORY, problem);
     }
     reportedProblem_ = problem;
+}
+
+// The first save of a device writes slot 1 and then the pointer: a stop between the two leaves
+// neither a pointer nor slot 0, which is no damage.
+bool SecureStorage::FirstSaveStopped(const Platform::PreferenceStore& store) const {
+    return !store.HasKey(preferenceKey + std::string(SLOT_KEY)) && !store.HasKey(SlotKey(preferenceKey, 0));
 }
 
 bool SecureStorage::Replace(std::string_view data) {

@@ -25,9 +25,10 @@
 //   - The next save goes to the slot after the one loaded: the oldest slot, or one that could not
 //     be read, never the newest readable one (a ring of one slot rewrites its only slot).
 //   - An error is logged when the pointer entry is present but unusable, or the pointer's slot
-//     cannot be read. A newer slot than the pointer's loads silently: that is a save stopped
-//     between writing its slot and moving the pointer. A device without any slot entry starts
-//     empty, silently; slot entries none of which can be read start empty, with an error.
+//     cannot be read. Silent are: a slot newer than the pointer's (a save stopped between writing
+//     its slot and moving the pointer), neither pointer nor slot 0 (the first save stopped the
+//     same way), and a device without any slot entry (it starts empty). Slot entries none of
+//     which can be read start empty, with an error.
 //
 // Key material that does not give a key (missing, not Base64, or not unmixing with `key2`) is a
 // configuration fault: `Initialize` raises `ConfigurationError`, and the storage then reads no
@@ -165,6 +166,7 @@ private:
     bool AreKeysSet() const;
     [[noreturn]] void FailKeys(std::string message);
     bool CanDecode() const { return !encrypted || Key() != nullptr; }
+    bool FirstSaveStopped(const Platform::PreferenceStore& store) const;
     // The map of a slot text without its generation, which goes to `generation`.
     std::optional<Dictionary> ReadSlot(std::string_view text, std::int64_t& generation) const;
     std::string WriteSlot();

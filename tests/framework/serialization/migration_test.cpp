@@ -28,6 +28,7 @@ protected:
     void Boot() {
         SaveGameManager manager;
         SaveTest::UseTestKeys(manager.secure);
+        if (!key1_.empty()) manager.secure.key1 = key1_;
         manager.secure.SetPreferenceStore(store_.get());
         consent_ = std::make_unique<FakeHandler>("UserConsent", std::string("fresh consent"));
         manager.RegisterSaveGameHandler(*consent_);
@@ -51,6 +52,7 @@ protected:
     std::optional<SaveDataWrapper> minutes_;
     std::optional<SaveDataWrapper> consentStored_;
     std::size_t entries_ = 0;
+    std::string key1_;  // empty: the test key
 };
 
 TEST_F(MigrationTest, ALegacySaveMovesIntoTheSlotStorageOnce) {
@@ -87,6 +89,17 @@ TEST_F(MigrationTest, AFreshInstallationWritesOneSaveDuringBoot) {
     EXPECT_TRUE(store_->HasKey("_secured__1"));
     EXPECT_FALSE(store_->HasKey("_secured_"));
     EXPECT_EQ(entries_, 2U);  // the consent record and "CoreVersion"
+}
+
+TEST_F(MigrationTest, WithoutAKeyTheLegacySaveStaysForALaterStart) {
+    store_->SetString("_SaveKey_", LEGACY_GOOD);
+    ASSERT_TRUE(store_->Flush());
+    key1_ = "AAAA";
+    ASSERT_NO_THROW(Boot());
+    Restart();
+    EXPECT_EQ(store_->GetString("_SaveKey_"), LEGACY_GOOD);
+    EXPECT_FALSE(store_->HasKey("_secured__1"));
+    EXPECT_FALSE(store_->HasKey("_secured_"));
 }
 
 TEST_F(MigrationTest, UnreadableLegacyDataIsKeptAndTheBootGoesOn) {

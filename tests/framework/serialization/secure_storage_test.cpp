@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -245,6 +246,124 @@ TEST_F(SecureStorageTest, ADamagedCurrentSlotFallsBackToTheNewestReadableBackup)
         EXPECT_EQ(reader->GetString("n", "<missing>"), c.loaded) << c.backupSlots << "/" << c.saves;
         EXPECT_EQ(reader->NextSlot(), c.nextSlot) << c.backupSlots << "/" << c.saves;
         EXPECT_EQ(log_.lines.size(), 1U);
+        reader->saveOnQuit = false;
+    }
+}
+
+// Whatever is wrong with the pointer or the current slot, the newest readable slot loads, one
+// error says what was wrong, and the next save leaves that slot alone.
+TEST_F(SecureStorageTest, AnUnusablePointerOrCurrentSlotLoadsTheNewestReadableSlot) {
+    using Damage = std::function<void(PreferenceStore&, const std::string&)>;
+    struct Case {
+        const char* name;
+        bool pointer;  // the pointer cell is damaged, else the current slot's cell
+        Damage damage;
+        std::size_t errors;
+    };
+    const Case cases[] = {
+        {"pointer 5", true, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, 5); }, 1},
+        {"pointer -1", true, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, -1); }, 1},
+        {"pointer 2147483647", true, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, 2147483647); }, 1},
+        {"pointer text", true, [](PreferenceStore& s, const std::string& k) { s.SetString(k, "x"); }, 1},
+        {"pointer empty text (NULL)", true, [](PreferenceStore& s, const std::string& k) { s.SetString(k, ""); }, 1},
+        {"pointer missing", true, [](PreferenceStore& s, const std::string& k) { s.DeleteKey(k); }, 0},
+        {"slot missing", false, [](PreferenceStore& s, const std::string& k) { s.DeleteKey(k); }, 1},
+        {"slot empty text (NULL)", false, [](PreferenceStore& s, const std::string& k) { s.SetString(k, ""); }, 1},
+        {"slot holds an integer", false, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, 7); }, 1},
+        {"slot not Base64", false, [](PreferenceStore& s, const std::string& k) { s.SetString(k, "not a save"); }, 1},
+        {"slot undecodable", false, [](PreferenceStore& s, const std::string& k) { s.SetString(k, "R2FyYmFnZQ=="); }, 1},
+    };
+    for (const int saves : {2, 3}) {  // the newest save in slot 0, then in slot 1
+        const std::int32_t newestSlot = saves % 2 == 0 ? 0 : 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", newest save in slot " + std::to_string(newestSlot));
+            store_->DeleteAll();
+            {
+                auto writer = MakeStorage();
+                writer->Initialize();
+                for (int n = 1; n <= saves; ++n) {
+                    writer->SetInt("n", n);
+                    ASSERT_TRUE(writer->Save(true));
+                }
+            }
+            ASSERT_EQ(store_->GetInt("_secured__LastSlot", -1), newestSlot);
+            const std::int32_t loadedSlot = c.pointer ? newestSlot : 1 - newestSlot;
+            const std::string loadedKey = SecureStorage::SlotKey("_secured_", loadedSlot);
+            const std::string survivor = store_->GetString(loadedKey);
+            c.damage(*store_, c.pointer ? std::string("_secured__LastSlot")
+                                        : SecureStorage::SlotKey("_secured_", newestSlot));
+            log_.lines.clear();
+
+            auto reader = MakeStorage();
+            reader->Initialize();
+            EXPECT_EQ(reader->GetString("n", "<missing>"), std::to_string(c.pointer ? saves : saves - 1));
+            EXPECT_EQ(reader->PreferenceKey(), loadedKey);
+            EXPECT_EQ(log_.lines.size(), c.errors) << log_.Text();
+            reader->SetString("n", "next");
+            ASSERT_TRUE(reader->Save(true));
+            EXPECT_EQ(store_->GetString(loadedKey), survivor) << "the save loaded was overwritten";
+            EXPECT_EQ(ReloadedValue("n"), "next");
+            reader->saveOnQuit = false;
+        }
+    }
+}
+
+// Slots written before saves carried a generation tie: the slot nearest at or before the pointer
+// wins, and a pointer that names no slot breaks the tie as 0 would.
+TEST_F(SecureStorageTest, SlotsWithoutAGenerationAreOrderedByThePointer) {
+    auto keys = MakeStorage();
+    keys->LoadKeys();
+    keys->saveOnQuit = false;
+    const auto legacySlot = [&keys](const std::string& value) {
+        SecureStorage::Dictionary map;
+        map.Set("n", value);
+        return Fennowcraft::SerializationUtility::SerializeToBase64(map, true, keys->Key());
+    };
+    struct Case {
+        std::int32_t backupSlots;
+        std::function<void(PreferenceStore&)> pointer;
+        std::vector<std::int32_t> damaged;
+        std::string loaded;
+    };
+    const auto pointTo = [](std::int32_t slot) {
+        return [slot](PreferenceStore& s) { s.SetInt("_secured__LastSlot", slot); };
+    };
+    const Case cases[] = {
+        {1, pointTo(1), {}, "slot 1"},
+        {1, pointTo(0), {}, "slot 0"},
+        {1, [](PreferenceStore& s) { s.SetString("_secured__LastSlot", "x"); }, {}, "slot 0"},
+        {1, pointTo(7), {}, "slot 0"},
+        {1, pointTo(0), {0}, "slot 1"},
+        {2, pointTo(2), {2}, "slot 1"},
+        {2, pointTo(0), {0}, "slot 2"},
+    };
+    for (const Case& c : cases) {
+        store_->DeleteAll();
+        for (std::int32_t slot = 0; slot <= c.backupSlots; ++slot) {
+            const std::string value = "slot " + std::to_string(slot);
+            store_->SetString(SecureStorage::SlotKey("_secured_", slot), legacySlot(value));
+        }
+        for (const std::int32_t slot : c.damaged) {
+            store_->SetString(SecureStorage::SlotKey("_secured_", slot), "R2FyYmFnZQ==");
+        }
+        c.pointer(*store_);
+        auto reader = MakeStorage(c.backupSlots);
+        reader->Initialize();
+        EXPECT_EQ(reader->GetString("n", "<missing>"), c.loaded) << c.backupSlots << " " << c.loaded;
+        reader->saveOnQuit = false;
+    }
+}
+
+// A device that never saved starts empty without a word, whatever the pointer holds.
+TEST_F(SecureStorageTest, AFreshDeviceStartsEmptySilently) {
+    for (const bool withPointer : {false, true}) {
+        store_->DeleteAll();
+        if (withPointer) store_->SetString("_secured__LastSlot", "x");
+        auto reader = MakeStorage();
+        reader->Initialize();
+        EXPECT_EQ(reader->Data()->size(), 0U);
+        EXPECT_EQ(reader->LastLoad(), SecureStorage::LoadOutcome::NoSlot);
+        EXPECT_TRUE(log_.lines.empty()) << log_.Text();
         reader->saveOnQuit = false;
     }
 }
