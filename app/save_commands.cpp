@@ -57,17 +57,14 @@ void Configure(SaveGameManager& manager, const ToolOptions& options) {
         Fail(std::string("bad settings: ") + e.what());
     }
     SecureStorage& secure = manager.secure;
+    secure.saveOnQuit = false;
     if (!secure.encrypted) {
         return;
     }
-    Fennowcraft::AESEncryption probe;
     try {
-        if (!probe.LoadData(secure.key1, secure.key2)) {
-            Fail("bad key: key1 is missing or does not unmix with key2 to an AES key and vector (" +
-                 settings.string() + ")");
-        }
-    } catch (const Platform::CodecError&) {
-        Fail("bad key: key1 is not valid Base64 (" + settings.string() + ")");
+        secure.LoadKeys();
+    } catch (const Fennowcraft::ConfigurationError& e) {
+        Fail(std::string("bad key: ") + e.what() + " (" + settings.string() + ")");
     }
 }
 
@@ -93,7 +90,6 @@ std::unique_ptr<Platform::PreferenceStore> ReadSave(SaveGameManager& manager, co
     }
     auto store = OpenStore(dataDir, Platform::PreferenceStore::Mode::ReadOnly);
     SecureStorage& secure = manager.secure;
-    secure.saveOnQuit = false;
     secure.SetPreferenceStore(store.get());
     secure.Initialize();
     if (secure.LastLoad() == SecureStorage::LoadOutcome::NothingReadable) {

@@ -156,7 +156,9 @@ public:
     LoadOutcome LastLoad() const { return lastLoad_; }
     // The highest save generation found in any slot or written since.
     std::int64_t Generation() const { return generation_; }
-    std::int32_t RingSize() const { return (backupSlots > 0 ? backupSlots : 0) + 1; }
+    std::int32_t RingSize() const {
+        return backupSlots <= 0 ? 1 : backupSlots < INT32_MAX ? backupSlots + 1 : INT32_MAX;
+    }
     static std::string SlotKey(std::string_view key, std::int32_t slot);
 
 private:

@@ -174,7 +174,7 @@ TEST_F(SaveCommandsTest, FailuresAreClearErrorsAndLeaveTheSaveAlone) {
     }
 
     WriteSettings("not base64!", SaveTest::KEY2);
-    EXPECT_NE(RunTool("save dump" + Options()).err.find("error: bad key: key1 is not valid Base64"),
+    EXPECT_NE(RunTool("save dump" + Options()).err.find("error: bad key: The save key material (key1) is not valid Base64"),
               std::string::npos);
     WriteSettings(SaveTest::Key1(), "WrongWords");
     EXPECT_NE(RunTool("save export" + Options()).err.find("error: bad key"), std::string::npos);
