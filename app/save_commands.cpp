@@ -213,16 +213,18 @@ void AddSaveCommands(CLI::App& app, std::ostream& out, std::ostream& err) {
     CLI::App* save = app.add_subcommand("save", "Inspect, export or import the saved game");
     save->require_subcommand(1);
 
-    CLI::App* dump =
-        save->add_subcommand("dump", "Print the save the game would load, decoded, without changing anything");
+    CLI::App* dump = save->add_subcommand(
+        "dump", "Print the save the game would load, decoded, without changing anything");
     AddStorageOptions(*dump, *options);
     dump->callback(Guarded([options, &out] { Dump(*options, out); }, err));
 
-    CLI::App* exportCommand = save->add_subcommand("export", "Print the stored text of the save the game would load, without changing anything");
+    CLI::App* exportCommand = save->add_subcommand(
+        "export", "Print the stored text of the save the game would load, without changing anything");
     AddStorageOptions(*exportCommand, *options);
     exportCommand->callback(Guarded([options, &out] { Export(*options, out); }, err));
 
-    CLI::App* importCommand = save->add_subcommand("import", "Save an exported text as the newest save; the save before stays as the backup");
+    CLI::App* importCommand = save->add_subcommand(
+        "import", "Save an exported text as the newest save; the save before stays as the backup");
     importCommand->add_option("FILE", options->importFile, "File holding the exported text")->required();
     AddStorageOptions(*importCommand, *options);
     importCommand->callback(Guarded([options, &out] { Import(*options, out); }, err));

@@ -55,8 +55,9 @@ void SaveGameManager::CreateOrLoadSaveData(bool skipReload) {
     } catch (const ConfigurationError& e) {
         // The game goes on with fresh records; the storage reads and writes nothing, so a key
         // mended in a later version still opens every save.
-        DevLog::LogError(LOG_CATEGORY, std::string(e.what()) +
-                                           " (saving is disabled for this run; the stored save is left untouched)");
+        DevLog::LogError(
+            LOG_CATEGORY,
+            std::string(e.what()) + " (saving is disabled for this run; the stored save is left untouched)");
         usable = false;
     }
     LoadHandlers();

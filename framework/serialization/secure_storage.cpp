@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "framework/log/dev_log.hpp"
@@ -218,8 +218,8 @@ void SecureStorage::Load() {
     } else if (best != *pointer && !pointerSlotReadable && !FirstSaveStopped(store)) {
         const std::string current = SlotKey(preferenceKey, *pointer);
         problem = "The current save slot " + std::to_string(*pointer) + " (\"" + current + "\") " +
-                  SlotProblem(store, current) +
-                  "; loaded the backup in slot " + std::to_string(best) + ", the newest readable save";
+                  SlotProblem(store, current) + "; loaded the backup in slot " + std::to_string(best) +
+                  ", the newest readable save";
     }
     // A reload of the same damaged store is no news.
     if (!problem.empty() && problem != reportedProblem_) {
@@ -278,8 +278,8 @@ bool SecureStorage::WriteFailed(std::string_view what) {
 
 // The slot text of the map with the next generation; empty when serialisation failed.
 std::string SecureStorage::WriteSlot() {
-    const std::int64_t generation = generation_ < std::numeric_limits<std::int64_t>::max() ? generation_ + 1
-                                                                                             : generation_;
+    const std::int64_t generation =
+        generation_ < std::numeric_limits<std::int64_t>::max() ? generation_ + 1 : generation_;
     data_->Set(std::string(GENERATION_KEY), std::to_string(generation));
     std::string text = SerializationUtility::SerializeToBase64(*data_, compressed, Key());
     data_->Remove(GENERATION_KEY);
@@ -295,8 +295,8 @@ bool SecureStorage::Save(bool useBackup) {
     }
     if (!CanDecode()) {
         // Never in the clear: the stored saves stay as they are until the key material is mended.
-        DevLog::LogError(LOG_CATEGORY, "Save skipped: " + (keyError_.empty() ? std::string("no key is loaded")
-                                                                              : keyError_));
+        DevLog::LogError(LOG_CATEGORY, "Save skipped: " +
+                                           (keyError_.empty() ? std::string("no key is loaded") : keyError_));
         return false;
     }
     hasChanged_ = false;

@@ -50,7 +50,7 @@ struct GameRun {
 
 // Runs the game (no shell) with `arguments`; a run that outlives `limit` is killed as hung.
 GameRun RunGame(std::vector<std::string> arguments, const fs::path& outputFile, bool withErrors = true,
-            std::chrono::seconds limit = std::chrono::seconds(60)) {
+                std::chrono::seconds limit = std::chrono::seconds(60)) {
     arguments.insert(arguments.begin(), ZH_GAME_EXE);
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
@@ -130,15 +130,16 @@ protected:
     }
 
     static void Play(const fs::path& data, int frames) {
-        const GameRun run = RunGame({"--headless", "--autoplay", "--frames", std::to_string(frames), "--data-dir",
-                                 data.string(), "--ntp-server", "127.0.0.1"},
-                                dir_->path() / "play.log");
+        const GameRun run = RunGame({"--headless", "--autoplay", "--frames", std::to_string(frames),
+                                     "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
+                                    dir_->path() / "play.log");
         ASSERT_EQ(run.status, 0) << run.output;
     }
 
     // The entry lines of what `save dump` shows (its first line names the slot, which moves).
     static std::string DumpEntries(const fs::path& data) {
-        const GameRun run = RunGame({"save", "dump", "--data-dir", data.string()}, dir_->path() / "dump.log", false);
+        const GameRun run =
+            RunGame({"save", "dump", "--data-dir", data.string()}, dir_->path() / "dump.log", false);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output.rfind("Slot ", 0), 0U) << run.output;
         return run.output.substr(run.output.find('\n') + 1);
@@ -148,7 +149,8 @@ protected:
         Prepared prepared;
         prepared.data = data;
         prepared.newestSlot =
-            PreferenceStore(data / PreferenceStore::FileName, PreferenceStore::Mode::ReadOnly).GetInt(POINTER, -1);
+            PreferenceStore(data / PreferenceStore::FileName, PreferenceStore::Mode::ReadOnly)
+                .GetInt(POINTER, -1);
         prepared.newest = DumpEntries(data);
         // The save before: what loads once the newest slot is gone.
         const fs::path withoutNewest = data.string() + "-older";
@@ -178,8 +180,8 @@ TEST_F(DamagedSaveBoot, EveryDamagedPointerOrSlotBootsIntoTheNewestReadableSave)
     ASSERT_EQ(stores_.size(), 2U);
     struct Case {
         const char* name;
-        bool pointer;      // the pointer's cell is damaged, else the newest slot's cell
-        const char* sql;   // the SET clause, or nullptr to delete the row
+        bool pointer;     // the pointer's cell is damaged, else the newest slot's cell
+        const char* sql;  // the SET clause, or nullptr to delete the row
     };
     const Case cases[] = {
         {"pointer 5", true, "value=5"},
@@ -203,14 +205,15 @@ TEST_F(DamagedSaveBoot, EveryDamagedPointerOrSlotBootsIntoTheNewestReadableSave)
             fs::copy(store.data, data, fs::copy_options::recursive);
             const std::string key = c.pointer ? std::string(POINTER) : SlotKey(store.newestSlot);
             Execute(data / PreferenceStore::FileName,
-                    c.sql != nullptr ? "UPDATE preferences SET " + std::string(c.sql) + " WHERE key='" + key + "'"
-                                     : "DELETE FROM preferences WHERE key='" + key + "'");
+                    c.sql != nullptr
+                        ? "UPDATE preferences SET " + std::string(c.sql) + " WHERE key='" + key + "'"
+                        : "DELETE FROM preferences WHERE key='" + key + "'");
             const std::string survivorKey = SlotKey(c.pointer ? store.newestSlot : 1 - store.newestSlot);
             const std::string survivor = StoredText(data, survivorKey);
 
-            const GameRun boot = RunGame({"--headless", "--frames", "60", "--data-dir", data.string(),
-                                      "--ntp-server", "127.0.0.1"},
-                                     data / "boot.log");
+            const GameRun boot = RunGame(
+                {"--headless", "--frames", "60", "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
+                data / "boot.log");
             EXPECT_FALSE(boot.hung);
             EXPECT_EQ(boot.status, 0) << boot.output;
             EXPECT_NE(boot.output.find("the newest readable save"), std::string::npos) << boot.output;
@@ -244,10 +247,10 @@ TEST_F(DamagedSaveBoot, KeyMaterialWithoutAKeyPlaysWithSavingOffAndLeavesTheStor
         const fs::path data = dir_->path() / ("keys" + std::to_string(index++));
         fs::copy(stores_[0].data, data, fs::copy_options::recursive);
         const std::string before = ReadFile(data / PreferenceStore::FileName);
-        const GameRun run = RunGame({"--headless", "--autoplay", "--frames", "1500", "--data-dir", data.string(),
-                                 "--assets-dir", AssetsWithKey(dir_->path(), field, value).string(),
-                                 "--ntp-server", "127.0.0.1"},
-                                data / "boot.log");
+        const GameRun run = RunGame(
+            {"--headless", "--autoplay", "--frames", "1500", "--data-dir", data.string(), "--assets-dir",
+             AssetsWithKey(dir_->path(), field, value).string(), "--ntp-server", "127.0.0.1"},
+            data / "boot.log");
         EXPECT_FALSE(run.hung);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("does not unmix with key2"), std::string::npos) << run.output;
@@ -263,18 +266,20 @@ TEST_F(DamagedSaveBoot, ALegacySaveWithConsentBootsWithoutTheConsentPopup) {
     fs::create_directories(data);
     {
         PreferenceStore store(data / PreferenceStore::FileName);
-        store.SetString("_SaveKey_",
-                        R"({"UserConsent":"{\"data\":\"{\\\"GdprAccepted\\\":1,\\\"AgeRestrictedAccepted\\\":1}\",)"
-                        R"(\"version\":1}"})");
+        store.SetString(
+            "_SaveKey_",
+            R"({"UserConsent":"{\"data\":\"{\\\"GdprAccepted\\\":1,\\\"AgeRestrictedAccepted\\\":1}\",)"
+            R"(\"version\":1}"})");
         ASSERT_TRUE(store.Flush());
     }
-    const GameRun run = RunGame({"--headless", "--frames", "300", "--data-dir", data.string(), "--ntp-server",
-                             "127.0.0.1"},
-                            data / "boot.log");
+    const GameRun run =
+        RunGame({"--headless", "--frames", "300", "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
+                data / "boot.log");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Waiting for consent"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Loading 100%"), std::string::npos) << run.output;
-    EXPECT_NE(DumpEntries(data).find(R"(UserConsent: version 1, data "{\"GdprAccepted\":1,)"), std::string::npos);
+    EXPECT_NE(DumpEntries(data).find(R"(UserConsent: version 1, data "{\"GdprAccepted\":1,)"),
+              std::string::npos);
 }
 
 }  // namespace

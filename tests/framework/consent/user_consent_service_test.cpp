@@ -268,9 +268,10 @@ TEST_F(ConsentInCore, UnreadableStoredRecordDoesNotStopTheBoot) {
 // An earlier framework's save with both consents answered: the first start converts it, and the
 // converted answers, not the fresh record, are what the migration saves and the loader finds.
 TEST_F(ConsentInCore, ALegacySaveKeepsItsAnswersThroughTheMigration) {
-    prefs().SetString("_SaveKey_",
-                      R"({"UserConsent":"{\"data\":\"{\\\"GdprAccepted\\\":1,\\\"AgeRestrictedAccepted\\\":1}\",)"
-                      R"(\"version\":1}"})");
+    prefs().SetString(
+        "_SaveKey_",
+        R"({"UserConsent":"{\"data\":\"{\\\"GdprAccepted\\\":1,\\\"AgeRestrictedAccepted\\\":1}\",)"
+        R"(\"version\":1}"})");
     {
         Core& core = BootCore();
         ASSERT_TRUE(core.IsInitialized()) << log.Text();

@@ -119,7 +119,8 @@ TEST_F(SaveCommandsTest, ExportPrintsTheStoredSlotAndChangesNothing) {
     const Result exported = RunTool("save export" + Options());
     ASSERT_EQ(exported.code, 0) << exported.err;
     EXPECT_EQ(ReadFile(data_ / PreferenceStore::FileName), before);
-    EXPECT_EQ(exported.out, PreferenceStore(data_ / PreferenceStore::FileName).GetString("_secured__1") + "\n");
+    EXPECT_EQ(exported.out,
+              PreferenceStore(data_ / PreferenceStore::FileName).GetString("_secured__1") + "\n");
 }
 
 TEST_F(SaveCommandsTest, ImportKeepsThePreviousSaveAsTheBackup) {
@@ -140,11 +141,12 @@ TEST_F(SaveCommandsTest, ImportKeepsThePreviousSaveAsTheBackup) {
     SaveTest::UseTestKeys(keys);
     keys.saveOnQuit = false;
     keys.LoadKeys();
-    const auto backup = Fennowcraft::SecureStorage::DeserializeData(store.GetString("_secured_"), true, keys.Key());
+    const auto backup =
+        Fennowcraft::SecureStorage::DeserializeData(store.GetString("_secured_"), true, keys.Key());
     ASSERT_TRUE(backup.has_value()) << "the save before the import is gone";
-    const auto consent = Fennowcraft::SerializationUtility::DeserializeFromBase64<
-        std::optional<Fennowcraft::SaveDataWrapper>>(SaveTest::ValueOf(*backup, "UserConsent"), std::nullopt,
-                                                     false, nullptr);
+    const auto consent =
+        Fennowcraft::SerializationUtility::DeserializeFromBase64<std::optional<Fennowcraft::SaveDataWrapper>>(
+            SaveTest::ValueOf(*backup, "UserConsent"), std::nullopt, false, nullptr);
     ASSERT_TRUE(consent.has_value());
     EXPECT_EQ(consent->data, "mine");
 }
@@ -174,7 +176,8 @@ TEST_F(SaveCommandsTest, FailuresAreClearErrorsAndLeaveTheSaveAlone) {
     }
 
     WriteSettings("not base64!", SaveTest::KEY2);
-    EXPECT_NE(RunTool("save dump" + Options()).err.find("error: bad key: The save key material (key1) is not valid Base64"),
+    EXPECT_NE(RunTool("save dump" + Options())
+                  .err.find("error: bad key: The save key material (key1) is not valid Base64"),
               std::string::npos);
     WriteSettings(SaveTest::Key1(), "WrongWords");
     EXPECT_NE(RunTool("save export" + Options()).err.find("error: bad key"), std::string::npos);

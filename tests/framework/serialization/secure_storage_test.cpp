@@ -263,15 +263,20 @@ TEST_F(SecureStorageTest, AnUnusablePointerOrCurrentSlotLoadsTheNewestReadableSl
     const Case cases[] = {
         {"pointer 5", true, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, 5); }, 1},
         {"pointer -1", true, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, -1); }, 1},
-        {"pointer 2147483647", true, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, 2147483647); }, 1},
+        {"pointer 2147483647", true,
+         [](PreferenceStore& s, const std::string& k) { s.SetInt(k, 2147483647); }, 1},
         {"pointer text", true, [](PreferenceStore& s, const std::string& k) { s.SetString(k, "x"); }, 1},
-        {"pointer empty text (NULL)", true, [](PreferenceStore& s, const std::string& k) { s.SetString(k, ""); }, 1},
+        {"pointer empty text (NULL)", true,
+         [](PreferenceStore& s, const std::string& k) { s.SetString(k, ""); }, 1},
         {"pointer missing", true, [](PreferenceStore& s, const std::string& k) { s.DeleteKey(k); }, 0},
         {"slot missing", false, [](PreferenceStore& s, const std::string& k) { s.DeleteKey(k); }, 1},
-        {"slot empty text (NULL)", false, [](PreferenceStore& s, const std::string& k) { s.SetString(k, ""); }, 1},
+        {"slot empty text (NULL)", false,
+         [](PreferenceStore& s, const std::string& k) { s.SetString(k, ""); }, 1},
         {"slot holds an integer", false, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, 7); }, 1},
-        {"slot not Base64", false, [](PreferenceStore& s, const std::string& k) { s.SetString(k, "not a save"); }, 1},
-        {"slot undecodable", false, [](PreferenceStore& s, const std::string& k) { s.SetString(k, "R2FyYmFnZQ=="); }, 1},
+        {"slot not Base64", false,
+         [](PreferenceStore& s, const std::string& k) { s.SetString(k, "not a save"); }, 1},
+        {"slot undecodable", false,
+         [](PreferenceStore& s, const std::string& k) { s.SetString(k, "R2FyYmFnZQ=="); }, 1},
     };
     for (const int saves : {2, 3}) {  // the newest save in slot 0, then in slot 1
         const std::int32_t newestSlot = saves % 2 == 0 ? 0 : 1;
