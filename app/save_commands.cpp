@@ -57,17 +57,14 @@ void Configure(SaveGameManager& manager, const ToolOptions& options) {
         Fail(std::string("bad settings: ") + e.what());
     }
     SecureStorage& secure = manager.secure;
+    secure.saveOnQuit = false;
     if (!secure.encrypted) {
         return;
     }
-    Fennowcraft::AESEncryption probe;
     try {
-        if (!probe.LoadData(secure.key1, secure.key2)) {
-            Fail("bad key: key1 is missing or does not unmix with key2 to an AES key and vector (" +
-                 settings.string() + ")");
-        }
-    } catch (const Platform::CodecError&) {
-        Fail("bad key: key1 is not valid Base64 (" + settings.string() + ")");
+        secure.LoadKeys();
+    } catch (const Fennowcraft::ConfigurationError& e) {
+        Fail(std::string("bad key: ") + e.what() + " (" + settings.string() + ")");
     }
 }
 
@@ -83,34 +80,37 @@ std::unique_ptr<Platform::PreferenceStore> OpenStore(const fs::path& dataDir,
 
 std::string Quoted(const std::string& text) { return Platform::ToCompactJson(Platform::OrderedJson(text)); }
 
-void Dump(const ToolOptions& options, std::ostream& out) {
+// Opens the store read-only and loads its newest readable slot as the game would; none when
+// nothing is stored. Nothing is ever written through this path.
+std::unique_ptr<Platform::PreferenceStore> ReadSave(SaveGameManager& manager, const ToolOptions& options) {
     const fs::path dataDir = DataDirectory(options);
-    SaveGameManager manager;
     Configure(manager, options);
     if (!fs::exists(dataDir / Platform::PreferenceStore::FileName)) {
-        out << "No save stored in " << dataDir.string() << "\n";
-        return;
+        return nullptr;
     }
-    const auto store = OpenStore(dataDir, Platform::PreferenceStore::Mode::ReadOnly);
+    auto store = OpenStore(dataDir, Platform::PreferenceStore::Mode::ReadOnly);
     SecureStorage& secure = manager.secure;
-    secure.saveOnQuit = false;
     secure.SetPreferenceStore(store.get());
-    if (secure.encrypted) {
-        secure.LoadKeys();
+    secure.Initialize();
+    if (secure.LastLoad() == SecureStorage::LoadOutcome::NothingReadable) {
+        Fail("the save slots of \"" + secure.preferenceKey +
+             "\" cannot be read (damaged, or written with another key)");
     }
-    const std::string slotKey = secure.PreferenceKey();
-    const std::string text = store->GetString(slotKey);
-    if (text.empty()) {
-        out << "Slot \"" << slotKey << "\" is empty: nothing saved\n";
+    return store;
+}
+
+void Dump(const ToolOptions& options, std::ostream& out) {
+    SaveGameManager manager;
+    const auto store = ReadSave(manager, options);
+    const SecureStorage& secure = manager.secure;
+    if (!store || secure.LastLoad() == SecureStorage::LoadOutcome::NoSlot) {
+        out << "No save stored in " << DataDirectory(options).string() << "\n";
         return;
     }
-    const auto data = SecureStorage::DeserializeData(text, secure.compressed, secure.Key());
-    if (!data) {
-        Fail("the save slot \"" + slotKey + "\" cannot be read (damaged, or written with another key)");
-    }
-    out << "Slot \"" << slotKey << "\" (slot " << secure.CurrentSlot() << " of " << secure.RingSize() << "), "
-        << data->size() << (data->size() == 1 ? " entry\n" : " entries\n");
-    for (const auto& [key, value] : *data) {
+    const auto& data = *secure.Data();
+    out << "Slot \"" << secure.PreferenceKey() << "\" (slot " << secure.CurrentSlot() << " of "
+        << secure.RingSize() << "), " << data.size() << (data.size() == 1 ? " entry\n" : " entries\n");
+    for (const auto& [key, value] : data) {
         const auto wrapper = Fennowcraft::SerializationUtility::DeserializeFromBase64<
             std::optional<Fennowcraft::SaveDataWrapper>>(value, std::nullopt, false, nullptr);
         if (wrapper) {
@@ -122,7 +122,16 @@ void Dump(const ToolOptions& options, std::ostream& out) {
     }
 }
 
-// Opens the store for writing and refuses to touch a current slot that cannot be read.
+// The stored text of the newest readable slot, as it is: an export changes nothing.
+void Export(const ToolOptions& options, std::ostream& out) {
+    SaveGameManager manager;
+    const auto store = ReadSave(manager, options);
+    if (!store || manager.secure.LastLoad() == SecureStorage::LoadOutcome::NoSlot) {
+        Fail("no save stored in " + DataDirectory(options).string());
+    }
+    out << store->GetString(manager.PreferenceKey()) << "\n";
+}
+
 std::unique_ptr<Platform::PreferenceStore> OpenForWriting(SaveGameManager& manager,
                                                           const ToolOptions& options) {
     const fs::path dataDir = DataDirectory(options);
@@ -132,22 +141,7 @@ std::unique_ptr<Platform::PreferenceStore> OpenForWriting(SaveGameManager& manag
     return store;
 }
 
-void Export(const ToolOptions& options, std::ostream& out) {
-    SaveGameManager manager;
-    const auto store = OpenForWriting(manager, options);
-    const std::string current = store->GetString(manager.PreferenceKey());
-    if (!current.empty() && !manager.secure.CanRead(current)) {
-        Fail("the save slot \"" + manager.PreferenceKey() +
-             "\" cannot be read (damaged, or written with another key)");
-    }
-    manager.CreateOrLoadSaveData(false);
-    const std::string text = manager.ExportSaveData();
-    if (store->HasPendingChanges()) {
-        Fail("the save could not be written: " + store->LastError());
-    }
-    out << text << "\n";
-}
-
+// The imported save goes to the next slot like any save, so the one before stays as the backup.
 void Import(const ToolOptions& options, std::ostream& out) {
     std::ifstream file(options.importFile, std::ios::binary);
     if (!file) {
@@ -219,16 +213,18 @@ void AddSaveCommands(CLI::App& app, std::ostream& out, std::ostream& err) {
     CLI::App* save = app.add_subcommand("save", "Inspect, export or import the saved game");
     save->require_subcommand(1);
 
-    CLI::App* dump =
-        save->add_subcommand("dump", "Print the current save slot decoded, without changing anything");
+    CLI::App* dump = save->add_subcommand(
+        "dump", "Print the save the game would load, decoded, without changing anything");
     AddStorageOptions(*dump, *options);
     dump->callback(Guarded([options, &out] { Dump(*options, out); }, err));
 
-    CLI::App* exportCommand = save->add_subcommand("export", "Save, then print the current slot as one text");
+    CLI::App* exportCommand = save->add_subcommand(
+        "export", "Print the stored text of the save the game would load, without changing anything");
     AddStorageOptions(*exportCommand, *options);
     exportCommand->callback(Guarded([options, &out] { Export(*options, out); }, err));
 
-    CLI::App* importCommand = save->add_subcommand("import", "Replace the saved game by an exported text");
+    CLI::App* importCommand = save->add_subcommand(
+        "import", "Save an exported text as the newest save; the save before stays as the backup");
     importCommand->add_option("FILE", options->importFile, "File holding the exported text")->required();
     AddStorageOptions(*importCommand, *options);
     importCommand->callback(Guarded([options, &out] { Import(*options, out); }, err));

@@ -20,7 +20,9 @@ void CoreSaveUpgrade_4_0_0::HandleSaveGameMigration() {
         throw std::logic_error("CoreSaveUpgrade_4_0_0 has no save manager");
     }
     saveGameManager_->CreateOrLoadSaveData(true);
-    if (saveGameManager_->GetCoreVersion() <= 0) {
+    // Without a working storage the converted records could not be written, and the legacy
+    // entry must not go.
+    if (saveGameManager_->EnableSaveGame() && saveGameManager_->GetCoreVersion() <= 0) {
         ConvertFromJSONStringDictionary(LEGACY_SAVE_KEY);
         saveGameManager_->SaveGame();
     }
@@ -46,6 +48,11 @@ void CoreSaveUpgrade_4_0_0::ConvertFromJSONStringDictionary(std::string_view key
     const JSONStorage::WrapperDictionary wrappers = JSONStorage::ConvertToWrapperDictionary(*legacy);
     for (const auto& [handlerKey, wrapper] : wrappers) {
         storage.SetObject(handlerKey, wrapper);
+        // A handler registered so far was loaded from the empty storage: it takes its converted
+        // record now, or the save that follows writes its fresh one over it.
+        if (ISaveDataHandler* const* handler = saveGameManager_->DataHandlers().Find(handlerKey)) {
+            (*handler)->LoadSaveDataWrapper(wrapper);
+        }
     }
     if (wrappers.size() != legacy->size()) {
         DevLog::LogError(LOG_CATEGORY, std::to_string(legacy->size() - wrappers.size()) + " of " +

@@ -4,9 +4,12 @@
 //
 // Run once at the end of Core's boot, after the services registered their handlers and before
 // Core loads the save itself: Core's listener hands over its save manager (`OnInitialize`).
-// A legacy entry is deleted only when every one of its records was converted; an entry that
-// cannot be read, or holds records that cannot be read, is kept (with an error logged) so that
-// nothing is lost, and the boot goes on.
+// The handlers registered before the migration get their converted records at once, so the
+// save that follows writes what was converted, not their fresh records. A legacy entry is
+// deleted only when every one of its records was converted; an entry that cannot be read, or
+// holds records that cannot be read, is kept (with an error logged) so that nothing is lost, and
+// the boot goes on. Nothing is converted while saving is disabled (key material that gives no
+// key): the legacy entry then stays for a later start.
 
 #include <string_view>
 

@@ -49,12 +49,26 @@ void SaveGameManager::CreateOrLoadSaveData(bool skipReload) {
     if (skipReload && secure.IsInitialized()) {
         return;
     }
-    secure.Initialize();
+    bool usable = true;
+    try {
+        secure.Initialize();
+    } catch (const ConfigurationError& e) {
+        // The game goes on with fresh records; the storage reads and writes nothing, so a key
+        // mended in a later version still opens every save.
+        DevLog::LogError(
+            LOG_CATEGORY,
+            std::string(e.what()) + " (saving is disabled for this run; the stored save is left untouched)");
+        usable = false;
+    }
+    LoadHandlers();
+    enableSaveGame_ = usable;
+    RestartAutoSaveTimer();
+}
+
+void SaveGameManager::LoadHandlers() {
     for (const auto& [key, handler] : Snapshot(dataHandlers_)) {
         SaveDataExtensions::CreateOrLoadSaveData(*handler, StoredWrapper(handler->SaveDataKey()));
     }
-    enableSaveGame_ = true;
-    RestartAutoSaveTimer();
 }
 
 bool SaveGameManager::SaveGame() {
@@ -97,13 +111,15 @@ std::string SaveGameManager::ExportSaveData() {
 }
 
 bool SaveGameManager::ImportSaveData(std::string_view data) {
-    if (!secure.CanRead(data)) {
+    CreateOrLoadSaveData(true);
+    if (!secure.CanRead(data) || !secure.Replace(data)) {
         DevLog::LogError(LOG_CATEGORY,
                          "ImportSaveData: the text is not a save this game can read; nothing was changed");
         return false;
     }
-    secure.PreferenceStore().SetString(PreferenceKey(), data);
-    CreateOrLoadSaveData(false);
+    LoadHandlers();
+    enableSaveGame_ = true;
+    RestartAutoSaveTimer();
     return true;
 }
 

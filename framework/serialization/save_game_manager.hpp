@@ -53,6 +53,8 @@ public:
     void RegisterSaveGameHandler(ISaveDataHandler& dataHandler);
     // Sets up and loads the storage and hands every handler its record (skipped when
     // `skipReload` and the storage is already loaded). Enables saving and starts the timer.
+    // Key material that gives no key is reported as an error and leaves saving disabled: the
+    // handlers start fresh and the stored save is neither read nor written.
     void CreateOrLoadSaveData(bool skipReload);
     // Stores the records of dirty handlers and the save-format version, then writes the storage
     // to its next slot. False when saving is disabled or the storage did not write.
@@ -63,8 +65,9 @@ public:
     void ClearSave();
     // Saves, then returns the stored current slot text (one Base64 text).
     std::string ExportSaveData();
-    // Replaces the current slot by `data` and loads it into every handler. Text this storage
-    // cannot read is refused with an error (false) and nothing changes.
+    // Takes `data` (an exported slot text) as the saved game and loads it into every handler;
+    // the next save writes it to the next slot, so the save before stays as the backup. Text
+    // this storage cannot read is refused with an error (false) and nothing changes.
     bool ImportSaveData(std::string_view data);
     // Called every frame: saves once app time has passed the timer.
     void HandleAutoSave();
@@ -77,6 +80,8 @@ public:
     const SaveDataHandlers& DataHandlers() const { return dataHandlers_; }
 
 private:
+    // Hands every registered handler its record from the loaded storage (first-load form).
+    void LoadHandlers();
     void SetCoreVersion(std::int32_t version);
     void RestartAutoSaveTimer();
     std::optional<SaveDataWrapper> StoredWrapper(std::string_view key) const;

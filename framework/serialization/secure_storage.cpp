@@ -1,10 +1,13 @@
 #include "framework/serialization/secure_storage.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "framework/log/dev_log.hpp"
+#include "platform/codec/codec_error.hpp"
 #include "platform/system/preference_store.hpp"
 
 namespace Fennowcraft {
@@ -35,6 +38,31 @@ std::optional<std::int32_t> ParseInt(std::string_view text) {
 
 std::int32_t Modulo(std::int32_t value, std::int32_t ring) { return ((value % ring) + ring) % ring; }
 
+// A stored generation: a decimal count of saves; anything else counts as 0.
+std::int64_t ParseGeneration(const std::string* text) {
+    std::int64_t value = 0;
+    if (text == nullptr) {
+        return 0;
+    }
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    return error == std::errc() && end == text->data() + text->size() && value > 0 ? value : 0;
+}
+
+// Why a slot entry holds no readable save.
+std::string SlotProblem(const Platform::PreferenceStore& store, const std::string& key) {
+    if (!store.HasKey(key)) {
+        return "is missing";
+    }
+    const std::optional<std::string> text = store.FindString(key);
+    if (!text) {
+        return "holds a number, not a save";
+    }
+    if (text->empty()) {
+        return "is empty";
+    }
+    return "cannot be read";
+}
+
 }  // namespace
 
 SecureStorage::~SecureStorage() {
@@ -60,32 +88,30 @@ std::string SecureStorage::SlotKey(std::string_view key, std::int32_t slot) {
     return text;
 }
 
-std::int32_t SecureStorage::GetCurrentSlot(std::string_view saveKey) const {
-    return PreferenceStore().GetInt(std::string(saveKey) + std::string(SLOT_KEY), 0);
-}
-
-std::int32_t SecureStorage::GetNextSlot(std::string_view saveKey) const {
-    const std::int32_t base = loadedBackupSlot_ ? *loadedBackupSlot_ : GetCurrentSlot(saveKey);
-    return Modulo(base + 1, RingSize());
-}
-
-std::string SecureStorage::GetCurrentSlotKey(std::string_view key) const {
-    return SlotKey(key, GetCurrentSlot(key));
-}
-
-std::string SecureStorage::GetNextSlotKey(std::string_view key) const {
-    return SlotKey(key, GetNextSlot(key));
+std::optional<std::int32_t> SecureStorage::StoredPointer() const {
+    const std::string key = preferenceKey + std::string(SLOT_KEY);
+    const Platform::PreferenceStore& store = PreferenceStore();
+    if (!store.HasKey(key)) {
+        return 0;
+    }
+    const std::optional<std::int32_t> pointer = store.FindInt(key);
+    if (!pointer || *pointer < 0 || *pointer >= RingSize()) {
+        return std::nullopt;
+    }
+    return pointer;
 }
 
 void SecureStorage::SetCurrentSlot(std::string_view saveKey, std::int32_t slot) {
     PreferenceStore().SetInt(std::string(saveKey) + std::string(SLOT_KEY), slot);
 }
 
-std::int32_t SecureStorage::CurrentSlot() const { return GetCurrentSlot(preferenceKey); }
+std::int32_t SecureStorage::CurrentSlot() const {
+    return currentSlot_ ? *currentSlot_ : StoredPointer().value_or(0);
+}
 
-std::int32_t SecureStorage::NextSlot() const { return GetNextSlot(preferenceKey); }
+std::int32_t SecureStorage::NextSlot() const { return Modulo(CurrentSlot() + 1, RingSize()); }
 
-std::string SecureStorage::PreferenceKey() const { return GetCurrentSlotKey(preferenceKey); }
+std::string SecureStorage::PreferenceKey() const { return SlotKey(preferenceKey, CurrentSlot()); }
 
 bool SecureStorage::AreKeysSet() const { return !IsBlank(key1) && !IsBlank(key2); }
 
@@ -93,51 +119,133 @@ const AesConfiguration* SecureStorage::Key() const {
     return encrypted && keystore_ ? keystore_->Configuration() : nullptr;
 }
 
+void SecureStorage::FailKeys(std::string message) {
+    keyError_ = message;
+    throw ConfigurationError(std::move(message));
+}
+
 void SecureStorage::LoadKeys() {
     keystore_.emplace();
+    keyError_.clear();
     if (!AreKeysSet()) {
-        throw ConfigurationError(std::string(MISSING_KEY_MESSAGE));
+        FailKeys(std::string(MISSING_KEY_MESSAGE));
     }
-    if (!keystore_->LoadData(key1, key2)) {
-        DevLog::LogWarning(LOG_CATEGORY, "Could not load data");
+    bool loaded = false;
+    try {
+        loaded = keystore_->LoadData(key1, key2);
+    } catch (const Platform::CodecError&) {
+        FailKeys("The save key material (key1) is not valid Base64");
+    }
+    if (!loaded) {
+        FailKeys("The save key material (key1) does not unmix with key2 to an AES key and vector");
     }
 }
 
 void SecureStorage::Initialize() {
     if (encrypted) {
-        LoadKeys();
+        try {
+            LoadKeys();
+        } catch (const ConfigurationError&) {
+            Load();  // set up empty: without a key no slot can be read
+            throw;
+        }
     }
     Load();
 }
 
+std::optional<SecureStorage::Dictionary> SecureStorage::ReadSlot(std::string_view text,
+                                                                 std::int64_t& generation) const {
+    std::optional<Dictionary> map = DeserializeData(text, compressed, Key());
+    if (map) {
+        generation = ParseGeneration(map->Find(GENERATION_KEY));
+        map->Remove(GENERATION_KEY);
+    }
+    return map;
+}
+
 void SecureStorage::Load() {
     data_.reset();
-    loadedBackupSlot_.reset();
-    Platform::PreferenceStore& store = PreferenceStore();
-    const std::int32_t current = GetCurrentSlot(preferenceKey);
-    const std::string text = store.GetString(SlotKey(preferenceKey, current));
-    data_ = DeserializeData(text, compressed, Key());
-    if (!data_ && !text.empty()) {
-        // The current slot is damaged (or under another key): the newest readable backup is
-        // better than starting empty and overwriting it with the next save.
-        const std::int32_t ring = RingSize();
-        for (std::int32_t back = 1; back < ring && !data_; ++back) {
-            const std::int32_t slot = Modulo(current - back, ring);
-            data_ = DeserializeData(store.GetString(SlotKey(preferenceKey, slot)), compressed, Key());
-            if (data_) {
-                loadedBackupSlot_ = slot;
-                DevLog::LogError(LOG_CATEGORY, "The current save slot " + std::to_string(current) +
-                                                   " could not be read; loaded the backup in slot " +
-                                                   std::to_string(slot));
-            }
+    currentSlot_.reset();
+    lastLoad_ = LoadOutcome::NoSlot;
+    generation_ = 0;
+    const Platform::PreferenceStore& store = PreferenceStore();
+    const std::optional<std::int32_t> pointer = StoredPointer();
+    const std::int32_t reference = pointer.value_or(0);
+    if (!CanDecode()) {
+        // The key problem was reported when the key was set up; the slots stay unread and untouched.
+        currentSlot_ = reference;
+        data_.emplace();
+        return;
+    }
+    const std::int32_t ring = RingSize();
+    bool anySlot = false;
+    bool pointerSlotReadable = false;
+    std::int32_t best = -1;
+    std::int64_t bestGeneration = -1;
+    // From the pointer's slot backwards round the ring: on equal generations the first one wins.
+    for (std::int32_t back = 0; back < ring; ++back) {
+        const std::int32_t slot = Modulo(reference - back, ring);
+        const std::string key = SlotKey(preferenceKey, slot);
+        anySlot = anySlot || store.HasKey(key);
+        std::int64_t generation = 0;
+        std::optional<Dictionary> map = ReadSlot(store.GetString(key), generation);
+        if (!map) {
+            continue;
         }
-        if (!data_) {
-            DevLog::LogError(LOG_CATEGORY, "No save slot could be read; starting with an empty save");
+        pointerSlotReadable = pointerSlotReadable || (pointer && slot == *pointer);
+        generation_ = std::max(generation_, generation);
+        if (generation > bestGeneration) {
+            best = slot;
+            bestGeneration = generation;
+            data_ = std::move(map);
         }
     }
+    currentSlot_ = best >= 0 ? best : reference;
     if (!data_) {
         data_.emplace();
     }
+    if (!anySlot) {
+        return;  // a fresh device
+    }
+    lastLoad_ = best >= 0 ? LoadOutcome::Loaded : LoadOutcome::NothingReadable;
+    std::string problem;
+    if (best < 0) {
+        problem = "No save slot could be read; starting with an empty save";
+    } else if (!pointer) {
+        problem = "The save slot pointer \"" + preferenceKey + std::string(SLOT_KEY) +
+                  "\" does not name a slot of the ring; loaded slot " + std::to_string(best) +
+                  ", the newest readable save";
+    } else if (best != *pointer && !pointerSlotReadable && !FirstSaveStopped(store)) {
+        const std::string current = SlotKey(preferenceKey, *pointer);
+        problem = "The current save slot " + std::to_string(*pointer) + " (\"" + current + "\") " +
+                  SlotProblem(store, current) + "; loaded the backup in slot " + std::to_string(best) +
+                  ", the newest readable save";
+    }
+    // A reload of the same damaged store is no news.
+    if (!problem.empty() && problem != reportedProblem_) {
+        DevLog::LogError(LOG_CATEGORY, problem);
+    }
+    reportedProblem_ = problem;
+}
+
+// The first save of a device writes slot 1 and then the pointer: a stop between the two leaves
+// neither a pointer nor slot 0, which is no damage.
+bool SecureStorage::FirstSaveStopped(const Platform::PreferenceStore& store) const {
+    return !store.HasKey(preferenceKey + std::string(SLOT_KEY)) && !store.HasKey(SlotKey(preferenceKey, 0));
+}
+
+bool SecureStorage::Replace(std::string_view data) {
+    if (!data_ || !CanDecode()) {
+        return false;
+    }
+    std::int64_t ignored = 0;
+    std::optional<Dictionary> map = ReadSlot(data, ignored);
+    if (!map) {
+        return false;
+    }
+    data_ = std::move(map);
+    hasChanged_ = true;
+    return true;
 }
 
 std::optional<SecureStorage::Dictionary> SecureStorage::DeserializeData(std::string_view data,
@@ -159,7 +267,7 @@ bool SecureStorage::CanRead(std::string_view data) {
     if (encrypted && !keystore_) {
         LoadKeys();
     }
-    return DeserializeData(data, compressed, Key()).has_value();
+    return CanDecode() && DeserializeData(data, compressed, Key()).has_value();
 }
 
 bool SecureStorage::WriteFailed(std::string_view what) {
@@ -168,30 +276,49 @@ bool SecureStorage::WriteFailed(std::string_view what) {
     return false;
 }
 
+// The slot text of the map with the next generation; empty when serialisation failed.
+std::string SecureStorage::WriteSlot() {
+    const std::int64_t generation =
+        generation_ < std::numeric_limits<std::int64_t>::max() ? generation_ + 1 : generation_;
+    data_->Set(std::string(GENERATION_KEY), std::to_string(generation));
+    std::string text = SerializationUtility::SerializeToBase64(*data_, compressed, Key());
+    data_->Remove(GENERATION_KEY);
+    if (!IsBlank(text)) {
+        generation_ = generation;
+    }
+    return text;
+}
+
 bool SecureStorage::Save(bool useBackup) {
     if (!hasChanged_ || !data_) {
         return false;
     }
+    if (!CanDecode()) {
+        // Never in the clear: the stored saves stay as they are until the key material is mended.
+        DevLog::LogError(LOG_CATEGORY, "Save skipped: " +
+                                           (keyError_.empty() ? std::string("no key is loaded") : keyError_));
+        return false;
+    }
     hasChanged_ = false;
-    const std::string text = SerializationUtility::SerializeToBase64(*data_, compressed, Key());
+    const std::string text = WriteSlot();
     if (IsBlank(text)) {
         DevLog::LogError(LOG_CATEGORY, "Save skipped due to previous error");
         return false;
     }
     try {
         Platform::PreferenceStore& store = PreferenceStore();
-        const std::int32_t slot = useBackup ? GetNextSlot(preferenceKey) : GetCurrentSlot(preferenceKey);
+        const std::int32_t slot = useBackup ? NextSlot() : CurrentSlot();
         store.SetString(SlotKey(preferenceKey, slot), text);
         if (!store.Flush()) {
             return WriteFailed("The save could not be written");
         }
+        currentSlot_ = slot;
         if (useBackup) {
             SetCurrentSlot(preferenceKey, slot);
             if (!store.Flush()) {
                 return WriteFailed("The save slot pointer could not be written");
             }
         }
-        loadedBackupSlot_.reset();
         return true;
     } catch (const std::exception& e) {
         DevLog::LogException(LOG_CATEGORY, e);
@@ -201,11 +328,18 @@ bool SecureStorage::Save(bool useBackup) {
 }
 
 void SecureStorage::ClearSave() {
-    PreferenceStore().DeleteKey(GetCurrentSlotKey(preferenceKey));
-    loadedBackupSlot_.reset();
-    if (data_) {
-        data_->Clear();
-        hasChanged_ = false;
+    if (!data_) {
+        return;
+    }
+    data_->Clear();
+    hasChanged_ = false;
+    if (!CanDecode()) {
+        return;
+    }
+    // An empty map rather than no entry: a missing current slot would load the backup again.
+    const std::string text = WriteSlot();
+    if (!IsBlank(text)) {
+        PreferenceStore().SetString(PreferenceKey(), text);
     }
 }
 

@@ -10,10 +10,30 @@
 //   preferenceKey + "_" + n       slot n (1 .. backupSlots)
 //   preferenceKey + "_LastSlot"   the current slot number (int; 0 when absent)
 //
-// Reading: when the current slot holds text that cannot be read, the other slots are tried,
-// newest first, and the first readable one is loaded (an error is logged); the next save then
-// goes to the slot after the one loaded, so the good backup is kept until a newer save exists.
-// An absent current slot (fresh device, cleared save) starts empty.
+// Reading (`Load`) takes the newest readable slot of the ring, by these rules:
+//   - A slot is readable when its entry holds text that decodes, with the loaded key, to a map.
+//     An absent entry, an integer, NULL or empty text, or text that does not decode is not.
+//   - The slots carry no time, so every save also stores a save generation inside the slot text
+//     (`GENERATION_KEY`, one more than the highest generation found in any slot; hidden from
+//     the map that callers see). The newest readable slot is the one with the highest
+//     generation. Slots written before generations existed count as generation 0; among equal
+//     generations the slot nearest at or before the pointer, going back round the ring, wins
+//     (saves walk the ring forward, so the slot before the pointer is the save before).
+//   - The pointer counts only when its entry holds an integer inside the ring. An absent pointer
+//     reads as 0. Any other value (out of range, negative, text, NULL) is unknown and is never
+//     computed with: ties are then broken as if it were 0.
+//   - The next save goes to the slot after the one loaded: the oldest slot, or one that could not
+//     be read, never the newest readable one (a ring of one slot rewrites its only slot).
+//   - An error is logged when the pointer entry is present but unusable, or the pointer's slot
+//     cannot be read. Silent are: a slot newer than the pointer's (a save stopped between writing
+//     its slot and moving the pointer), neither pointer nor slot 0 (the first save stopped the
+//     same way), and a device without any slot entry (it starts empty). Slot entries none of
+//     which can be read start empty, with an error.
+//
+// Key material that does not give a key (missing, not Base64, or not unmixing with `key2`) is a
+// configuration fault: `Initialize` raises `ConfigurationError`, and the storage then reads no
+// slot and writes nothing, so the stored saves stay as they are and nothing is written in the
+// clear. With `encrypted` set, no slot is ever written without a key.
 //
 // `Initialize` must run before any get or set. Main thread only.
 
@@ -45,6 +65,7 @@ public:
 
     static constexpr std::string_view LOG_CATEGORY = "Save";
     static constexpr std::string_view SLOT_KEY = "_LastSlot";
+    static constexpr std::string_view GENERATION_KEY = "SaveGeneration";
     static constexpr std::string_view MISSING_KEY_MESSAGE =
         "Game Specific encryption key required, for each project open the Core asset and hit the AppKey "
         "button, save the "
@@ -85,19 +106,24 @@ public:
     // The preference key of the current slot.
     std::string PreferenceKey() const;
 
-    // Loads the key (when `encrypted`) and then the current slot. Missing key material raises
-    // `ConfigurationError`; key material that is not Base64 raises `Platform::CodecError`; key
-    // material that does not unmix to a key logs "Could not load data" and runs unencrypted.
+    // Loads the key (when `encrypted`) and then the newest readable slot. Key material that
+    // gives no key raises `ConfigurationError` after the storage is set up empty (see above).
     void Initialize() override;
-    // Sets up the key alone, as `Initialize` does.
+    // Sets up the key alone, as `Initialize` does; raises `ConfigurationError` the same way.
     void LoadKeys();
+    // Replaces the map by the newest readable slot (empty when there is none).
     void Load();
+    // Replaces the map by the one in `data` (a slot text, as `CanRead` accepts) and marks it
+    // changed: the next save writes it to the next slot, so the slot loaded before stays as the
+    // backup. False, with no change, when `data` cannot be read.
+    bool Replace(std::string_view data);
     // Writes the map to the next slot and moves the pointer there. False when nothing changed,
     // when serialisation failed, or when the preference store could not write (the storage then
     // stays changed, so the next save retries). `useBackup` false rewrites the current slot in
     // place and leaves the pointer.
     bool Save(bool useBackup) override;
-    // Deletes the current slot's entry (not flushed) and empties the map; other slots stay.
+    // Empties the map and stores the empty map in the current slot (not flushed), so that it
+    // reads as the newest save; the other slots stay.
     void ClearSave();
 
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const override;
@@ -117,26 +143,46 @@ public:
     bool HasChanged() const { return hasChanged_; }
     // The key in use, or none (not encrypted, or the key material did not load).
     const AesConfiguration* Key() const;
+    // Why the key material gave no key; empty when it did (or was not needed).
+    const std::string& KeyError() const { return keyError_; }
+    // The slot the map was loaded from or last written to; before that, the pointer's slot
+    // (0 when the pointer is absent or unknown).
+    std::int32_t CurrentSlot() const;
     // The slot number the next save writes.
     std::int32_t NextSlot() const;
-    std::int32_t CurrentSlot() const;
-    std::int32_t RingSize() const { return (backupSlots > 0 ? backupSlots : 0) + 1; }
+    // What the last `Load` found: no slot entry at all (a fresh device), a readable slot, or
+    // slot entries none of which could be read (the map started empty).
+    enum class LoadOutcome { NoSlot, Loaded, NothingReadable };
+    LoadOutcome LastLoad() const { return lastLoad_; }
+    // The highest save generation found in any slot or written since.
+    std::int64_t Generation() const { return generation_; }
+    std::int32_t RingSize() const {
+        return backupSlots <= 0 ? 1 : backupSlots < INT32_MAX ? backupSlots + 1 : INT32_MAX;
+    }
     static std::string SlotKey(std::string_view key, std::int32_t slot);
 
 private:
-    std::int32_t GetCurrentSlot(std::string_view saveKey) const;
-    std::int32_t GetNextSlot(std::string_view saveKey) const;
-    std::string GetCurrentSlotKey(std::string_view key) const;
-    std::string GetNextSlotKey(std::string_view key) const;
+    // The pointer when its entry holds an integer inside the ring; none otherwise.
+    std::optional<std::int32_t> StoredPointer() const;
     void SetCurrentSlot(std::string_view saveKey, std::int32_t slot);
     bool AreKeysSet() const;
+    [[noreturn]] void FailKeys(std::string message);
+    bool CanDecode() const { return !encrypted || Key() != nullptr; }
+    bool FirstSaveStopped(const Platform::PreferenceStore& store) const;
+    // The map of a slot text without its generation, which goes to `generation`.
+    std::optional<Dictionary> ReadSlot(std::string_view text, std::int64_t& generation) const;
+    std::string WriteSlot();
     bool WriteFailed(std::string_view what);
 
     Platform::PreferenceStore* store_ = nullptr;
     std::optional<AESEncryption> keystore_;
+    std::string keyError_;
     bool hasChanged_ = false;
     std::optional<Dictionary> data_;
-    std::optional<std::int32_t> loadedBackupSlot_;  // set when Load fell back to a backup slot
+    std::optional<std::int32_t> currentSlot_;  // set by Load and Save
+    LoadOutcome lastLoad_ = LoadOutcome::NoSlot;
+    std::string reportedProblem_;  // the last load's problem, logged once
+    std::int64_t generation_ = 0;
 };
 
 }  // namespace Fennowcraft

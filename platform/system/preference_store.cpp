@@ -278,13 +278,17 @@ std::optional<std::string> PreferenceStore::FindString(std::string_view key) con
 }
 
 std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+    return FindInt(key).value_or(defaultValue);
+}
+
+std::optional<std::int32_t> PreferenceStore::FindInt(std::string_view key) const {
     const auto found = impl_->values.find(key);
     if (found != impl_->values.end()) {
         if (const auto* number = std::get_if<std::int32_t>(&found->second)) {
             return *number;
         }
     }
-    return defaultValue;
+    return std::nullopt;
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const { return impl_->values.contains(key); }

@@ -47,7 +47,9 @@ public:
 
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    // The value when `key` holds one of that kind; none when it is absent or of the other kind.
     std::optional<std::string> FindString(std::string_view key) const;
+    std::optional<std::int32_t> FindInt(std::string_view key) const;
     bool HasKey(std::string_view key) const;
 
     void SetString(std::string_view key, std::string_view value);

@@ -265,6 +265,27 @@ TEST_F(ConsentInCore, UnreadableStoredRecordDoesNotStopTheBoot) {
     EXPECT_EQ(log.Count("stored consent record could not be read"), 1U) << log.Text();
 }
 
+// An earlier framework's save with both consents answered: the first start converts it, and the
+// converted answers, not the fresh record, are what the migration saves and the loader finds.
+TEST_F(ConsentInCore, ALegacySaveKeepsItsAnswersThroughTheMigration) {
+    prefs().SetString(
+        "_SaveKey_",
+        R"({"UserConsent":"{\"data\":\"{\\\"GdprAccepted\\\":1,\\\"AgeRestrictedAccepted\\\":1}\",)"
+        R"(\"version\":1}"})");
+    {
+        Core& core = BootCore();
+        ASSERT_TRUE(core.IsInitialized()) << log.Text();
+        core.save.Reload();  // as the loader does before it asks for consent
+        EXPECT_EQ(Service().GdprAccepted(), ConsentStatus::Accepted);
+        EXPECT_TRUE(Service().GetNecessaryConsent()->empty()) << "the consent popup would show";
+    }
+    RestartEngine();
+    Core& core = BootCore();
+    EXPECT_FALSE(prefs().HasKey("_SaveKey_"));
+    EXPECT_EQ(Stored(core)->data, R"({"GdprAccepted":1,"AgeRestrictedAccepted":1})");
+    EXPECT_TRUE(log.lines.empty()) << log.Text();
+}
+
 // The project's own Core asset, loaded from assets/settings/Core.json.
 TEST_F(ConsentInCore, ProjectCoreAssetBootsWithTheConsentServiceAndTheMigration) {
     Core& core = Platform::SettingsAssets::Load<Core>("Core");

@@ -99,9 +99,8 @@ TEST(CrashDuringSave, EveryRestartLoadsACompleteSave) {
         FakeHandler handler("Counter", std::nullopt);
         manager.RegisterSaveGameHandler(handler);
         manager.CreateOrLoadSaveData(false);
-        if (reported == 0) {
-            EXPECT_EQ(handler.record, std::nullopt);
-            continue;
+        if (reported == 0 && !handler.record) {
+            continue;  // killed before the first save finished its slot
         }
         ASSERT_TRUE(handler.record.has_value()) << "round " << round;
         const std::int64_t counter = CounterOf(*handler.record);

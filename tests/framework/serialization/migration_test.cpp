@@ -28,6 +28,7 @@ protected:
     void Boot() {
         SaveGameManager manager;
         SaveTest::UseTestKeys(manager.secure);
+        if (!key1_.empty()) manager.secure.key1 = key1_;
         manager.secure.SetPreferenceStore(store_.get());
         consent_ = std::make_unique<FakeHandler>("UserConsent", std::string("fresh consent"));
         manager.RegisterSaveGameHandler(*consent_);
@@ -51,6 +52,7 @@ protected:
     std::optional<SaveDataWrapper> minutes_;
     std::optional<SaveDataWrapper> consentStored_;
     std::size_t entries_ = 0;
+    std::string key1_;  // empty: the test key
 };
 
 TEST_F(MigrationTest, ALegacySaveMovesIntoTheSlotStorageOnce) {
@@ -60,10 +62,13 @@ TEST_F(MigrationTest, ALegacySaveMovesIntoTheSlotStorageOnce) {
     Restart();
     EXPECT_FALSE(store_->HasKey("_SaveKey_"));
     EXPECT_EQ(coreVersion_, 1);
-    // Converted entries survive unless a dirty handler wrote over them.
+    // Every converted entry survives: the consent handler, loaded from the empty storage before
+    // the conversion, takes its converted record, so the save does not write a fresh one over it.
     EXPECT_EQ(minutes_, SaveDataWrapper(std::string("7"), 1));
-    EXPECT_EQ(consentStored_->data, "fresh consent");
-    EXPECT_EQ(consent_->created, 1);  // loaded from the empty storage before the conversion
+    EXPECT_EQ(consentStored_->data, "legacy consent");
+    EXPECT_EQ(consent_->created, 1);
+    ASSERT_EQ(consent_->loaded.size(), 1U);
+    EXPECT_EQ(consent_->loaded[0].data, "legacy consent");
     EXPECT_TRUE(log_.lines.empty());
 
     // A later start leaves a legacy entry alone, whoever wrote it.
@@ -73,7 +78,7 @@ TEST_F(MigrationTest, ALegacySaveMovesIntoTheSlotStorageOnce) {
     Restart();
     EXPECT_TRUE(store_->HasKey("_SaveKey_"));
     ASSERT_EQ(consent_->loaded.size(), 1U);
-    EXPECT_EQ(consent_->loaded[0].data, "fresh consent");
+    EXPECT_EQ(consent_->loaded[0].data, "legacy consent");
 }
 
 TEST_F(MigrationTest, AFreshInstallationWritesOneSaveDuringBoot) {
@@ -84,6 +89,17 @@ TEST_F(MigrationTest, AFreshInstallationWritesOneSaveDuringBoot) {
     EXPECT_TRUE(store_->HasKey("_secured__1"));
     EXPECT_FALSE(store_->HasKey("_secured_"));
     EXPECT_EQ(entries_, 2U);  // the consent record and "CoreVersion"
+}
+
+TEST_F(MigrationTest, WithoutAKeyTheLegacySaveStaysForALaterStart) {
+    store_->SetString("_SaveKey_", LEGACY_GOOD);
+    ASSERT_TRUE(store_->Flush());
+    key1_ = "AAAA";
+    ASSERT_NO_THROW(Boot());
+    Restart();
+    EXPECT_EQ(store_->GetString("_SaveKey_"), LEGACY_GOOD);
+    EXPECT_FALSE(store_->HasKey("_secured__1"));
+    EXPECT_FALSE(store_->HasKey("_secured_"));
 }
 
 TEST_F(MigrationTest, UnreadableLegacyDataIsKeptAndTheBootGoesOn) {

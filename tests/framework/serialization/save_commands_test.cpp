@@ -113,6 +113,44 @@ TEST_F(SaveCommandsTest, ExportedTextImportsIntoAnotherDevice) {
     EXPECT_EQ(dumpHere.substr(dumpHere.find('\n')), dumpThere.substr(dumpThere.find('\n')));
 }
 
+TEST_F(SaveCommandsTest, ExportPrintsTheStoredSlotAndChangesNothing) {
+    SaveGame("answers");
+    const std::string before = ReadFile(data_ / PreferenceStore::FileName);
+    const Result exported = RunTool("save export" + Options());
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    EXPECT_EQ(ReadFile(data_ / PreferenceStore::FileName), before);
+    EXPECT_EQ(exported.out,
+              PreferenceStore(data_ / PreferenceStore::FileName).GetString("_secured__1") + "\n");
+}
+
+TEST_F(SaveCommandsTest, ImportKeepsThePreviousSaveAsTheBackup) {
+    SaveGame("theirs");
+    const Result exported = RunTool("save export" + Options());
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    std::ofstream(dir_.path() / "export.txt") << exported.out;
+    fs::remove(data_ / PreferenceStore::FileName);
+    SaveGame("mine");
+    SaveGame("mine");  // now in both slots, the newest in slot 0
+
+    const Result imported = RunTool("save import " + (dir_.path() / "export.txt").string() + Options());
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_NE(RunTool("save dump" + Options()).out.find("data \"theirs\""), std::string::npos);
+    PreferenceStore store(data_ / PreferenceStore::FileName);
+    EXPECT_EQ(store.GetInt("_secured__LastSlot"), 1);
+    Fennowcraft::SecureStorage keys;
+    SaveTest::UseTestKeys(keys);
+    keys.saveOnQuit = false;
+    keys.LoadKeys();
+    const auto backup =
+        Fennowcraft::SecureStorage::DeserializeData(store.GetString("_secured_"), true, keys.Key());
+    ASSERT_TRUE(backup.has_value()) << "the save before the import is gone";
+    const auto consent =
+        Fennowcraft::SerializationUtility::DeserializeFromBase64<std::optional<Fennowcraft::SaveDataWrapper>>(
+            SaveTest::ValueOf(*backup, "UserConsent"), std::nullopt, false, nullptr);
+    ASSERT_TRUE(consent.has_value());
+    EXPECT_EQ(consent->data, "mine");
+}
+
 TEST_F(SaveCommandsTest, FailuresAreClearErrorsAndLeaveTheSaveAlone) {
     SaveGame("answers");
     std::ofstream(dir_.path() / "garbage.txt") << "this is not an exported save";
@@ -138,7 +176,8 @@ TEST_F(SaveCommandsTest, FailuresAreClearErrorsAndLeaveTheSaveAlone) {
     }
 
     WriteSettings("not base64!", SaveTest::KEY2);
-    EXPECT_NE(RunTool("save dump" + Options()).err.find("error: bad key: key1 is not valid Base64"),
+    EXPECT_NE(RunTool("save dump" + Options())
+                  .err.find("error: bad key: The save key material (key1) is not valid Base64"),
               std::string::npos);
     WriteSettings(SaveTest::Key1(), "WrongWords");
     EXPECT_NE(RunTool("save export" + Options()).err.find("error: bad key"), std::string::npos);

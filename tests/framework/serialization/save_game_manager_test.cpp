@@ -195,11 +195,19 @@ TEST_F(SaveGameManagerTest, ExportThenImportRestoresTheSameRecords) {
 
     consent.record = "changed later";
     ASSERT_TRUE(manager->SaveGame());
+    const std::string previousKey = manager->PreferenceKey();
+    const std::string previous = store_.GetString(previousKey);
     consent.loaded.clear();
     ASSERT_TRUE(manager->ImportSaveData(exported));
     ASSERT_EQ(consent.loaded.size(), 1U);
     EXPECT_EQ(consent.loaded[0].data, "answers");
-    EXPECT_EQ(store_.GetString(manager->PreferenceKey()), exported);
+    EXPECT_EQ(store_.GetString(previousKey), previous);  // nothing written yet
+
+    // The import is saved like any save: to the next slot, the save before kept as the backup.
+    ASSERT_TRUE(manager->SaveGame());
+    EXPECT_NE(manager->PreferenceKey(), previousKey);
+    EXPECT_EQ(store_.GetString(previousKey), previous);
+    EXPECT_EQ(Stored("UserConsent")->data, "answers");
 }
 
 TEST_F(SaveGameManagerTest, ImportRefusesTextItCannotReadAndChangesNothing) {
@@ -227,6 +235,37 @@ TEST_F(SaveGameManagerTest, ImportRefusesTextItCannotReadAndChangesNothing) {
         EXPECT_TRUE(consent.loaded.empty());
     }
     EXPECT_EQ(log_.Count("ImportSaveData"), 4U);
+    EXPECT_EQ(Stored("UserConsent")->data, "answers");
+}
+
+// Key material that gives no key: the game goes on with fresh records, and nothing it does
+// writes to the store, not even after Core's restart switches saving back on.
+TEST_F(SaveGameManagerTest, KeyMaterialWithoutAKeyLeavesSavingOffAndTheStoreAlone) {
+    {
+        auto writer = MakeManager();
+        FakeHandler consent("UserConsent", std::string("answers"));
+        writer->RegisterSaveGameHandler(consent);
+        writer->CreateOrLoadSaveData(false);
+        ASSERT_TRUE(writer->SaveGame());
+    }
+    const std::string slot = store_.GetString("_secured__1");
+    auto manager = MakeManager();
+    manager->secure.key1 = "AAAA";
+    FakeHandler consent("UserConsent", std::string("fresh"));
+    manager->RegisterSaveGameHandler(consent);
+    ASSERT_NO_THROW(manager->CreateOrLoadSaveData(false));
+    EXPECT_EQ(consent.created, 1);
+    EXPECT_TRUE(consent.loaded.empty());
+    EXPECT_FALSE(manager->EnableSaveGame());
+    EXPECT_EQ(log_.Count("does not unmix with key2"), 1U) << log_.Text();
+    EXPECT_FALSE(manager->SaveGame());
+    manager->SetEnableSaveGame(true);  // as Core's restart does
+    EXPECT_FALSE(manager->SaveGame());
+    EXPECT_FALSE(manager->ImportSaveData(slot));
+    manager.reset();
+    EXPECT_EQ(store_.GetString("_secured__1"), slot);
+    EXPECT_FALSE(store_.HasKey("_secured_"));
+    EXPECT_FALSE(store_.HasPendingChanges());
     EXPECT_EQ(Stored("UserConsent")->data, "answers");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,15 +101,18 @@ TEST_F(SecureStorageTest, ClearSaveEmptiesTheCurrentSlotOnly) {
     storage->Initialize();
     storage->SetString("a", "first");
     ASSERT_TRUE(storage->Save(true));  // slot 1
+    const std::string backup = store_->GetString("_secured__1");
     storage->SetString("a", "second");
     ASSERT_TRUE(storage->Save(true));  // slot 0
     storage->ClearSave();
     EXPECT_FALSE(storage->HasChanged());
     EXPECT_EQ(storage->Data()->size(), 0U);
+    ASSERT_TRUE(store_->Flush());
+    // A cleared save stays cleared: the backup does not come back.
+    EXPECT_EQ(ReloadedValue("a"), "<missing>");
     storage->Load();
     EXPECT_EQ(storage->Data()->size(), 0U);
-    EXPECT_FALSE(store_->HasKey("_secured_"));
-    EXPECT_TRUE(store_->HasKey("_secured__1"));
+    EXPECT_EQ(store_->GetString("_secured__1"), backup);
     EXPECT_TRUE(log_.lines.empty());  // a cleared slot is not an error
 }
 
@@ -140,37 +144,72 @@ TEST_F(SecureStorageTest, PlainSettingsStoreTheBase64OfThePlainXml) {
     EXPECT_EQ(
         std::string(Platform::AsText(xml)),
         "\xEF\xBB\xBF<dictionary>\n\t<item>\n\t\t<key>\n\t\t\t<string>a</string>\n\t\t</key>\n\t\t<value>\n"
-        "\t\t\t<string>b</string>\n\t\t</value>\n\t</item>\n</dictionary>");
+        "\t\t\t<string>b</string>\n\t\t</value>\n\t</item>\n\t<item>\n\t\t<key>\n"
+        "\t\t\t<string>SaveGeneration</string>\n\t\t</key>\n\t\t<value>\n\t\t\t<string>1</string>\n"
+        "\t\t</value>\n\t</item>\n</dictionary>");
+    EXPECT_EQ(storage->GetString("SaveGeneration", "<hidden>"), "<hidden>");
 }
 
-TEST_F(SecureStorageTest, KeyMaterialProblemsAreConfigurationErrorsOrWarnings) {
+// Key material that gives no key is a configuration fault: nothing is read, and nothing is ever
+// written, least of all in the clear, so that the stored saves wait for the mended key.
+TEST_F(SecureStorageTest, KeyMaterialThatGivesNoKeyIsAConfigurationErrorAndWritesNothing) {
     {
-        auto storage = MakeStorage();
-        storage->key1 = "   ";
-        try {
-            storage->Initialize();
-            ADD_FAILURE() << "missing key material must raise";
-        } catch (const Fennowcraft::ConfigurationError& e) {
-            EXPECT_EQ(std::string(e.what()), SecureStorage::MISSING_KEY_MESSAGE);
+        auto writer = MakeStorage();
+        writer->Initialize();
+        for (const char* n : {"1", "2"}) {
+            writer->SetString("n", n);
+            ASSERT_TRUE(writer->Save(true));
         }
-        storage->key1 = "not*base64";
-        EXPECT_THROW(storage->Initialize(), Platform::CodecError);
-        storage->saveOnQuit = false;
     }
-    // Material that decodes but does not unmix to a key: the storage runs unencrypted.
-    auto storage = MakeStorage();
-    storage->key1 = Platform::Base64::Encode(Platform::AsBytes("no separator here"));
-    storage->Initialize();
-    EXPECT_EQ(storage->Key(), nullptr);
-    storage->SetString("a", "b");
-    ASSERT_TRUE(storage->Save(true));
-    EXPECT_TRUE(SecureStorage::DeserializeData(store_->GetString("_secured__1"), true, nullptr).has_value());
+    const std::string slot0 = store_->GetString("_secured_");
+    const std::string slot1 = store_->GetString("_secured__1");
+    struct Case {
+        std::string key1;
+        std::string key2;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"   ", SaveTest::KEY2, std::string(SecureStorage::MISSING_KEY_MESSAGE)},
+        {SaveTest::Key1(), "", std::string(SecureStorage::MISSING_KEY_MESSAGE)},
+        {"not*base64", SaveTest::KEY2, "is not valid Base64"},
+        {"AAAA", SaveTest::KEY2, "does not unmix with key2"},
+        {Platform::Base64::Encode(Platform::AsBytes("no separator here")), SaveTest::KEY2, "does not unmix"},
+        {SaveTest::Key1(), "WrongWords", "does not unmix"},
+    };
+    for (const Case& c : cases) {
+        log_.lines.clear();
+        {
+            auto storage = MakeStorage();
+            storage->key1 = c.key1;
+            storage->key2 = c.key2;
+            try {
+                storage->Initialize();
+                ADD_FAILURE() << c.key1 << " / " << c.key2 << " must raise";
+            } catch (const Fennowcraft::ConfigurationError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            }
+            EXPECT_NE(storage->KeyError().find(c.message), std::string::npos);
+            ASSERT_TRUE(storage->IsInitialized());
+            EXPECT_EQ(storage->Data()->size(), 0U);
+            storage->SetString("n", "3");
+            EXPECT_FALSE(storage->Save(true));
+            storage->ClearSave();
+            storage->SetString("n", "4");
+        }  // and saving on quit writes nothing either
+        EXPECT_EQ(store_->GetString("_secured_"), slot0) << c.key1;
+        EXPECT_EQ(store_->GetString("_secured__1"), slot1) << c.key1;
+        EXPECT_EQ(store_->GetInt("_secured__LastSlot", -1), 0);
+        EXPECT_FALSE(store_->HasPendingChanges());
+        EXPECT_EQ(log_.Count("No save slot"), 0U);  // the slots were not read as damaged
+    }
+    EXPECT_EQ(ReloadedValue("n"), "2");
     // Encryption off: no key material needed at all.
     auto plain = MakeStorage();
     plain->encrypted = false;
     plain->key1.clear();
     plain->key2.clear();
     EXPECT_NO_THROW(plain->Initialize());
+    plain->saveOnQuit = false;
 }
 
 TEST_F(SecureStorageTest, ADamagedCurrentSlotFallsBackToTheNewestReadableBackup) {
@@ -207,6 +246,129 @@ TEST_F(SecureStorageTest, ADamagedCurrentSlotFallsBackToTheNewestReadableBackup)
         EXPECT_EQ(reader->GetString("n", "<missing>"), c.loaded) << c.backupSlots << "/" << c.saves;
         EXPECT_EQ(reader->NextSlot(), c.nextSlot) << c.backupSlots << "/" << c.saves;
         EXPECT_EQ(log_.lines.size(), 1U);
+        reader->saveOnQuit = false;
+    }
+}
+
+// Whatever is wrong with the pointer or the current slot, the newest readable slot loads, one
+// error says what was wrong, and the next save leaves that slot alone.
+TEST_F(SecureStorageTest, AnUnusablePointerOrCurrentSlotLoadsTheNewestReadableSlot) {
+    using Damage = std::function<void(PreferenceStore&, const std::string&)>;
+    struct Case {
+        const char* name;
+        bool pointer;  // the pointer cell is damaged, else the current slot's cell
+        Damage damage;
+        std::size_t errors;
+    };
+    const Case cases[] = {
+        {"pointer 5", true, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, 5); }, 1},
+        {"pointer -1", true, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, -1); }, 1},
+        {"pointer 2147483647", true,
+         [](PreferenceStore& s, const std::string& k) { s.SetInt(k, 2147483647); }, 1},
+        {"pointer text", true, [](PreferenceStore& s, const std::string& k) { s.SetString(k, "x"); }, 1},
+        {"pointer empty text (NULL)", true,
+         [](PreferenceStore& s, const std::string& k) { s.SetString(k, ""); }, 1},
+        {"pointer missing", true, [](PreferenceStore& s, const std::string& k) { s.DeleteKey(k); }, 0},
+        {"slot missing", false, [](PreferenceStore& s, const std::string& k) { s.DeleteKey(k); }, 1},
+        {"slot empty text (NULL)", false,
+         [](PreferenceStore& s, const std::string& k) { s.SetString(k, ""); }, 1},
+        {"slot holds an integer", false, [](PreferenceStore& s, const std::string& k) { s.SetInt(k, 7); }, 1},
+        {"slot not Base64", false,
+         [](PreferenceStore& s, const std::string& k) { s.SetString(k, "not a save"); }, 1},
+        {"slot undecodable", false,
+         [](PreferenceStore& s, const std::string& k) { s.SetString(k, "R2FyYmFnZQ=="); }, 1},
+    };
+    for (const int saves : {2, 3}) {  // the newest save in slot 0, then in slot 1
+        const std::int32_t newestSlot = saves % 2 == 0 ? 0 : 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", newest save in slot " + std::to_string(newestSlot));
+            store_->DeleteAll();
+            {
+                auto writer = MakeStorage();
+                writer->Initialize();
+                for (int n = 1; n <= saves; ++n) {
+                    writer->SetInt("n", n);
+                    ASSERT_TRUE(writer->Save(true));
+                }
+            }
+            ASSERT_EQ(store_->GetInt("_secured__LastSlot", -1), newestSlot);
+            const std::int32_t loadedSlot = c.pointer ? newestSlot : 1 - newestSlot;
+            const std::string loadedKey = SecureStorage::SlotKey("_secured_", loadedSlot);
+            const std::string survivor = store_->GetString(loadedKey);
+            c.damage(*store_, c.pointer ? std::string("_secured__LastSlot")
+                                        : SecureStorage::SlotKey("_secured_", newestSlot));
+            log_.lines.clear();
+
+            auto reader = MakeStorage();
+            reader->Initialize();
+            EXPECT_EQ(reader->GetString("n", "<missing>"), std::to_string(c.pointer ? saves : saves - 1));
+            EXPECT_EQ(reader->PreferenceKey(), loadedKey);
+            EXPECT_EQ(log_.lines.size(), c.errors) << log_.Text();
+            reader->SetString("n", "next");
+            ASSERT_TRUE(reader->Save(true));
+            EXPECT_EQ(store_->GetString(loadedKey), survivor) << "the save loaded was overwritten";
+            EXPECT_EQ(ReloadedValue("n"), "next");
+            reader->saveOnQuit = false;
+        }
+    }
+}
+
+// Slots written before saves carried a generation tie: the slot nearest at or before the pointer
+// wins, and a pointer that names no slot breaks the tie as 0 would.
+TEST_F(SecureStorageTest, SlotsWithoutAGenerationAreOrderedByThePointer) {
+    auto keys = MakeStorage();
+    keys->LoadKeys();
+    keys->saveOnQuit = false;
+    const auto legacySlot = [&keys](const std::string& value) {
+        SecureStorage::Dictionary map;
+        map.Set("n", value);
+        return Fennowcraft::SerializationUtility::SerializeToBase64(map, true, keys->Key());
+    };
+    struct Case {
+        std::int32_t backupSlots;
+        std::function<void(PreferenceStore&)> pointer;
+        std::vector<std::int32_t> damaged;
+        std::string loaded;
+    };
+    const auto pointTo = [](std::int32_t slot) {
+        return [slot](PreferenceStore& s) { s.SetInt("_secured__LastSlot", slot); };
+    };
+    const Case cases[] = {
+        {1, pointTo(1), {}, "slot 1"},
+        {1, pointTo(0), {}, "slot 0"},
+        {1, [](PreferenceStore& s) { s.SetString("_secured__LastSlot", "x"); }, {}, "slot 0"},
+        {1, pointTo(7), {}, "slot 0"},
+        {1, pointTo(0), {0}, "slot 1"},
+        {2, pointTo(2), {2}, "slot 1"},
+        {2, pointTo(0), {0}, "slot 2"},
+    };
+    for (const Case& c : cases) {
+        store_->DeleteAll();
+        for (std::int32_t slot = 0; slot <= c.backupSlots; ++slot) {
+            const std::string value = "slot " + std::to_string(slot);
+            store_->SetString(SecureStorage::SlotKey("_secured_", slot), legacySlot(value));
+        }
+        for (const std::int32_t slot : c.damaged) {
+            store_->SetString(SecureStorage::SlotKey("_secured_", slot), "R2FyYmFnZQ==");
+        }
+        c.pointer(*store_);
+        auto reader = MakeStorage(c.backupSlots);
+        reader->Initialize();
+        EXPECT_EQ(reader->GetString("n", "<missing>"), c.loaded) << c.backupSlots << " " << c.loaded;
+        reader->saveOnQuit = false;
+    }
+}
+
+// A device that never saved starts empty without a word, whatever the pointer holds.
+TEST_F(SecureStorageTest, AFreshDeviceStartsEmptySilently) {
+    for (const bool withPointer : {false, true}) {
+        store_->DeleteAll();
+        if (withPointer) store_->SetString("_secured__LastSlot", "x");
+        auto reader = MakeStorage();
+        reader->Initialize();
+        EXPECT_EQ(reader->Data()->size(), 0U);
+        EXPECT_EQ(reader->LastLoad(), SecureStorage::LoadOutcome::NoSlot);
+        EXPECT_TRUE(log_.lines.empty()) << log_.Text();
         reader->saveOnQuit = false;
     }
 }

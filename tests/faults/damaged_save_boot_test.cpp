@@ -1,0 +1,285 @@
+// The real game booted on a store whose slot pointer or current slot was damaged, after a real
+// save: no crash, no hang, and the newest readable save is what loads and what survives. Also
+// the real game with key material that gives no key (the store stays byte for byte as it was)
+// and with an earlier framework's save (its consent is kept, so the consent popup stays away).
+//
+// Two stores are prepared once, by autoplay runs, with the newest save in slot 0 and in slot 1;
+// every case boots a copy of one of them.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/system/preference_store.hpp"
+#include "tests/support/temporary_directory.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Platform::PreferenceStore;
+
+constexpr std::string_view POINTER = "_secured__LastSlot";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct GameRun {
+    int status = -1;  // exit status; -1 when killed by a signal or stopped for hanging
+    bool hung = false;
+    std::string output;  // standard output, and the error stream when asked for
+};
+
+// Runs the game (no shell) with `arguments`; a run that outlives `limit` is killed as hung.
+GameRun RunGame(std::vector<std::string> arguments, const fs::path& outputFile, bool withErrors = true,
+                std::chrono::seconds limit = std::chrono::seconds(60)) {
+    arguments.insert(arguments.begin(), ZH_GAME_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (withErrors) {
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    GameRun run;
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, ZH_GAME_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            run.hung = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!run.hung && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.output = ReadFile(outputFile);
+    return run;
+}
+
+// One SQL statement on a store file, as a damaged or hand-edited file would have it.
+void Execute(const fs::path& store, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(result, SQLITE_OK) << message;
+}
+
+std::string SlotKey(int slot) { return slot == 0 ? "_secured_" : "_secured__" + std::to_string(slot); }
+
+std::string StoredText(const fs::path& data, const std::string& key) {
+    return PreferenceStore(data / PreferenceStore::FileName, PreferenceStore::Mode::ReadOnly).GetString(key);
+}
+
+class DamagedSaveBoot : public ::testing::Test {
+protected:
+    struct Prepared {
+        fs::path data;
+        int newestSlot = -1;
+        std::string newest;  // `save dump`'s entry lines of the newest save
+        std::string older;   // and of the save before it
+    };
+
+    static void SetUpTestSuite() {
+        dir_ = new Platform::Testing::TemporaryDirectory("zh-damaged-boot");
+        // Three plays: the second leaves its save in one slot and the first's in the other,
+        // the third swaps them.
+        const fs::path first = dir_->path() / "first";
+        for (const int frames : {4000, 2000}) Play(first, frames);
+        const fs::path second = dir_->path() / "second";
+        fs::copy(first, second, fs::copy_options::recursive);
+        Play(second, 1500);
+        for (const fs::path& data : {first, second}) stores_.push_back(Describe(data));
+    }
+
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+        stores_.clear();
+    }
+
+    static void Play(const fs::path& data, int frames) {
+        const GameRun run = RunGame({"--headless", "--autoplay", "--frames", std::to_string(frames),
+                                     "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
+                                    dir_->path() / "play.log");
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+
+    // The entry lines of what `save dump` shows (its first line names the slot, which moves).
+    static std::string DumpEntries(const fs::path& data) {
+        const GameRun run =
+            RunGame({"save", "dump", "--data-dir", data.string()}, dir_->path() / "dump.log", false);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.rfind("Slot ", 0), 0U) << run.output;
+        return run.output.substr(run.output.find('\n') + 1);
+    }
+
+    static Prepared Describe(const fs::path& data) {
+        Prepared prepared;
+        prepared.data = data;
+        prepared.newestSlot =
+            PreferenceStore(data / PreferenceStore::FileName, PreferenceStore::Mode::ReadOnly)
+                .GetInt(POINTER, -1);
+        prepared.newest = DumpEntries(data);
+        // The save before: what loads once the newest slot is gone.
+        const fs::path withoutNewest = data.string() + "-older";
+        fs::copy(data, withoutNewest, fs::copy_options::recursive);
+        Execute(withoutNewest / PreferenceStore::FileName,
+                "DELETE FROM preferences WHERE key='" + SlotKey(prepared.newestSlot) + "'");
+        prepared.older = DumpEntries(withoutNewest);
+        return prepared;
+    }
+
+    static inline Platform::Testing::TemporaryDirectory* dir_ = nullptr;
+    static inline std::vector<Prepared> stores_;
+};
+
+TEST_F(DamagedSaveBoot, TheStoresHoldTwoDifferentPlayedSaves) {
+    ASSERT_EQ(stores_.size(), 2U);
+    EXPECT_NE(stores_[0].newestSlot, stores_[1].newestSlot);
+    for (const Prepared& store : stores_) {
+        EXPECT_NE(store.newest.find("\"GdprAccepted\\\":1"), std::string::npos) << store.newest;
+        EXPECT_NE(store.newest.find("Minutes: version 1"), std::string::npos) << store.newest;
+        EXPECT_NE(store.older.find("Minutes: version 1"), std::string::npos) << store.older;
+        EXPECT_NE(store.newest, store.older);
+    }
+}
+
+TEST_F(DamagedSaveBoot, EveryDamagedPointerOrSlotBootsIntoTheNewestReadableSave) {
+    ASSERT_EQ(stores_.size(), 2U);
+    struct Case {
+        const char* name;
+        bool pointer;     // the pointer's cell is damaged, else the newest slot's cell
+        const char* sql;  // the SET clause, or nullptr to delete the row
+    };
+    const Case cases[] = {
+        {"pointer 5", true, "value=5"},
+        {"pointer -1", true, "value=-1"},
+        {"pointer 2147483647", true, "value=2147483647"},
+        {"pointer text", true, "value='x'"},
+        {"pointer NULL", true, "value=NULL"},
+        {"pointer empty text", true, "value=''"},
+        {"slot NULL", false, "value=NULL"},
+        {"slot empty text", false, "value=''"},
+        {"slot integer", false, "value=7"},
+        {"slot not Base64", false, "value='not a save'"},
+        {"slot undecodable", false, "value='R2FyYmFnZQ=='"},
+        {"slot missing", false, nullptr},
+    };
+    int index = 0;
+    for (const Prepared& store : stores_) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", newest save in slot " + std::to_string(store.newestSlot));
+            const fs::path data = dir_->path() / ("case" + std::to_string(index++));
+            fs::copy(store.data, data, fs::copy_options::recursive);
+            const std::string key = c.pointer ? std::string(POINTER) : SlotKey(store.newestSlot);
+            Execute(data / PreferenceStore::FileName,
+                    c.sql != nullptr
+                        ? "UPDATE preferences SET " + std::string(c.sql) + " WHERE key='" + key + "'"
+                        : "DELETE FROM preferences WHERE key='" + key + "'");
+            const std::string survivorKey = SlotKey(c.pointer ? store.newestSlot : 1 - store.newestSlot);
+            const std::string survivor = StoredText(data, survivorKey);
+
+            const GameRun boot = RunGame(
+                {"--headless", "--frames", "60", "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
+                data / "boot.log");
+            EXPECT_FALSE(boot.hung);
+            EXPECT_EQ(boot.status, 0) << boot.output;
+            EXPECT_NE(boot.output.find("the newest readable save"), std::string::npos) << boot.output;
+            EXPECT_EQ(DumpEntries(data), c.pointer ? store.newest : store.older);
+            EXPECT_EQ(StoredText(data, survivorKey), survivor) << "the save that loaded was overwritten";
+        }
+    }
+}
+
+// A copy of the assets whose Core asset holds other key material.
+fs::path AssetsWithKey(const fs::path& dir, const std::string& field, const std::string& value) {
+    const fs::path assets = dir / ("assets-" + field + "-" + value);
+    fs::copy(fs::path(ZH_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    const fs::path core = assets / "settings" / "Core.json";
+    std::string text = ReadFile(core);
+    const std::string name = "\"" + field + "\": \"";
+    const std::size_t start = text.find(name);
+    EXPECT_NE(start, std::string::npos) << "no " << field << " in " << core;
+    const std::size_t from = start + name.size();
+    text.replace(from, text.find('"', from) - from, value);
+    std::ofstream(core, std::ios::binary | std::ios::trunc) << text;
+    return assets;
+}
+
+TEST_F(DamagedSaveBoot, KeyMaterialWithoutAKeyPlaysWithSavingOffAndLeavesTheStoreAsItWas) {
+    ASSERT_FALSE(stores_.empty());
+    int index = 0;
+    for (const auto& [field, value] : {std::pair<std::string, std::string>{"key1", "AAAA"},
+                                       std::pair<std::string, std::string>{"key2", "WrongMixer"}}) {
+        SCOPED_TRACE(field + " " + value);
+        const fs::path data = dir_->path() / ("keys" + std::to_string(index++));
+        fs::copy(stores_[0].data, data, fs::copy_options::recursive);
+        const std::string before = ReadFile(data / PreferenceStore::FileName);
+        const GameRun run = RunGame(
+            {"--headless", "--autoplay", "--frames", "1500", "--data-dir", data.string(), "--assets-dir",
+             AssetsWithKey(dir_->path(), field, value).string(), "--ntp-server", "127.0.0.1"},
+            data / "boot.log");
+        EXPECT_FALSE(run.hung);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("does not unmix with key2"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("saving is disabled"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Loading 100%"), std::string::npos) << "the game must still be playable";
+        EXPECT_EQ(ReadFile(data / PreferenceStore::FileName), before);
+        EXPECT_EQ(DumpEntries(data), stores_[0].newest);
+    }
+}
+
+TEST_F(DamagedSaveBoot, ALegacySaveWithConsentBootsWithoutTheConsentPopup) {
+    const fs::path data = dir_->path() / "legacy";
+    fs::create_directories(data);
+    {
+        PreferenceStore store(data / PreferenceStore::FileName);
+        store.SetString(
+            "_SaveKey_",
+            R"({"UserConsent":"{\"data\":\"{\\\"GdprAccepted\\\":1,\\\"AgeRestrictedAccepted\\\":1}\",)"
+            R"(\"version\":1}"})");
+        ASSERT_TRUE(store.Flush());
+    }
+    const GameRun run =
+        RunGame({"--headless", "--frames", "300", "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
+                data / "boot.log");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Waiting for consent"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Loading 100%"), std::string::npos) << run.output;
+    EXPECT_NE(DumpEntries(data).find(R"(UserConsent: version 1, data "{\"GdprAccepted\":1,)"),
+              std::string::npos);
+}
+
+}  // namespace
