@@ -199,13 +199,15 @@ struct PreferenceStore::Impl {
             lastError = e.what();
         }
         // The file may still be readable (a read-only folder): the app goes on with its values.
+        const bool damagedBefore = damaged;
         try {
             Open(Mode::ReadOnly, values);
             Close();
             Report(
                 "a read-only look could read it: the app goes on with its values and keeps changes in "
                 "memory until the store can be written");
-        } catch (const PreferenceStoreError&) {
+        } catch (const PreferenceStoreError& e) {
+            if (damaged && !damagedBefore) lastError = e.what();  // the damage is the reason to give
             Report(damaged ? "the app goes on without its values; the damaged file is kept and moved aside "
                              "at the next flush"
                            : "the app goes on without its values and keeps changes in memory until the "

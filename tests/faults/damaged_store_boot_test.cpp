@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -69,6 +70,12 @@ GameRun RunGame(const fs::path& scratch, const std::string& arguments, const std
 std::string Boot(const fs::path& data, int frames, bool autoplay) {
     return std::string("--headless") + (autoplay ? " --autoplay" : "") + " --frames " +
            std::to_string(frames) + " --data-dir " + Quoted(data.string()) + " --ntp-server 127.0.0.1";
+}
+
+void ZeroSecondPage(const fs::path& file) {
+    std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(4096);
+    io << std::string(4096, '\0');
 }
 
 int CountLines(const std::string& text, const std::string& fragment) {
@@ -142,11 +149,6 @@ protected:
 };
 
 TEST_F(DamagedStoreBoot, DamagedPagesAreKeptAsideAndTheGameStartsAfreshAndSaves) {
-    const auto zeroSecondPage = [](const fs::path& file) {
-        std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
-        io.seekp(4096);
-        io << std::string(4096, '\0');
-    };
     const std::uintmax_t size = fs::file_size(Prepared() / Platform::PreferenceStore::FileName);
     ASSERT_GT(size, 4096U) << "the prepared store has a single page: nothing to zero";
 
@@ -154,7 +156,7 @@ TEST_F(DamagedStoreBoot, DamagedPagesAreKeptAsideAndTheGameStartsAfreshAndSaves)
         std::string name;
         std::function<void(const fs::path&)> apply;
     };
-    std::vector<Damage> damages{{"second page zeroed", zeroSecondPage}};
+    std::vector<Damage> damages{{"second page zeroed", ZeroSecondPage}};
     for (const std::uintmax_t cut : std::set<std::uintmax_t>{0, 4096, size / 2}) {
         damages.push_back({"truncated to " + std::to_string(cut) + " bytes",
                            [cut](const fs::path& file) { fs::resize_file(file, cut); }});
@@ -185,34 +187,51 @@ TEST_F(DamagedStoreBoot, DamagedPagesAreKeptAsideAndTheGameStartsAfreshAndSaves)
     }
 }
 
-TEST_F(DamagedStoreBoot, AReadOnlyDataFolderLoadsTheSaveAndLeavesItUntouched) {
+// A folder the game may not write: a readable save loads; a damaged one cannot even be moved
+// aside. Either way the game plays on in memory and the file stays exactly as it was.
+TEST_F(DamagedStoreBoot, AReadOnlyDataFolderLoadsWhatItCanAndLeavesTheFileUntouched) {
     const Platform::Testing::TemporaryDirectory scratch("zh-damaged-store");
     const std::optional<std::string> asNobody = UnprivilegedPrefix(scratch.path());
     if (!asNobody) GTEST_SKIP() << "cannot run the game as an unprivileged user here (setpriv)";
-
-    const fs::path data = scratch.path() / "read-only";
-    const fs::path file = CopyPrepared(data);
-    const std::string saved = ReadBytes(file);
-    // Readable by everyone, writable by no one but root.
     fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
-    for (const auto& entry : fs::directory_iterator(data)) {
-        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    }
-    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    struct Writable {
-        fs::path data;
-        ~Writable() { fs::permissions(data, fs::perms::owner_all, fs::perm_options::add); }
-    } restore{data};
 
-    const GameRun run = RunGame(scratch.path(), Boot(data, 3000, true), *asNobody);
-    ExpectPlayedOn(run);
-    EXPECT_NE(run.out.find("consent not asked"), std::string::npos) << "the save was not loaded\n" << run.out;
-    EXPECT_EQ(CountLines(run.err, "PreferenceStore: cannot"), 1) << run.err;
-    EXPECT_EQ(CountLines(run.err, "could not be written"), 0) << "reported once per save\n" << run.err;
-    EXPECT_EQ(ReadBytes(file), saved);
-    EXPECT_EQ(Dump(data), *savedDump_);
+    for (const bool damage : {false, true}) {
+        SCOPED_TRACE(damage ? "second page zeroed" : "the last save");
+        const fs::path data = scratch.path() / (damage ? "damaged" : "saved");
+        const fs::path file = CopyPrepared(data);
+        if (damage) ZeroSecondPage(file);
+        const std::string before = ReadBytes(file);
+        const auto files = [&data] {
+            return std::distance(fs::directory_iterator(data), fs::directory_iterator());
+        };
+        const auto filesBefore = files();
+        // Readable by everyone, writable by no one but root.
+        for (const auto& entry : fs::directory_iterator(data)) {
+            fs::permissions(entry.path(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        struct Writable {
+            fs::path data;
+            ~Writable() { fs::permissions(data, fs::perms::owner_all, fs::perm_options::add); }
+        } restore{data};
+
+        const GameRun run = RunGame(scratch.path(), Boot(data, 3000, true), *asNobody);
+        ExpectPlayedOn(run);
+        EXPECT_EQ(CountLines(run.err, "PreferenceStore: cannot"), 1) << run.err;
+        EXPECT_EQ(CountLines(run.err, "could not be written"), 0) << "reported once per save\n" << run.err;
+        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_EQ(files(), filesBefore) << "files were added";
+        if (damage) {
+            EXPECT_NE(run.out.find("consent pressed"), std::string::npos) << run.out;
+        } else {
+            EXPECT_NE(run.out.find("consent not asked"), std::string::npos) << "the save was not loaded\n"
+                                                                            << run.out;
+            EXPECT_EQ(Dump(data), *savedDump_);
+        }
+    }
 }
 
 // Many short boots over the same damage, each ending while the clock's first network query may
@@ -221,11 +240,7 @@ TEST_F(DamagedStoreBoot, RepeatedBootsOverADamagedStoreNeverCrash) {
     const Platform::Testing::TemporaryDirectory scratch("zh-damaged-store");
     const fs::path data = scratch.path() / "data";
     const fs::path file = CopyPrepared(data);
-    {
-        std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
-        io.seekp(4096);
-        io << std::string(4096, '\0');
-    }
+    ZeroSecondPage(file);
     const std::string damaged = ReadBytes(file);
     for (int boot = 1; boot <= 50; ++boot) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
