@@ -138,6 +138,9 @@ struct PreferenceStore::Impl {
             }
             into = std::move(read);
         } catch (const PreferenceStoreError&) {
+            // Closing the last connection would checkpoint the write-ahead log into the file;
+            // a file that could not be read stays as it was, its log beside it.
+            if (db != nullptr) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             Close();
             throw;
         }
@@ -272,9 +275,13 @@ struct PreferenceStore::Impl {
         // The write-ahead log goes first and must go: left beside a new file it would be replayed
         // into it.
         const std::string wal = file.string() + "-wal";
-        const bool hasWal = fs::exists(wal, error);
-        if (hasWal) fs::rename(wal, backup + "-wal", error);
-        if (!error) fs::rename(file, backup, error);
+        std::error_code walError;
+        const bool hasWal = fs::exists(wal, walError);
+        const bool hasFile = fs::exists(file, error);
+        if (walError) error = walError;
+        if (!hasWal && !hasFile && !error) return true;  // gone meanwhile: nothing left to keep
+        if (hasWal && !error) fs::rename(wal, backup + "-wal", error);
+        if (hasFile && !error) fs::rename(file, backup, error);
         if (error) {
             if (hasWal) {
                 std::error_code ignored;

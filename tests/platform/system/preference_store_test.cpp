@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -232,6 +233,64 @@ TEST_F(PreferenceStoreTest, TheAppStoreKeepsADamagedFileAsABackupAndGoesOnInMemo
         EXPECT_EQ(StoreLines(log.Text(), "cannot read the preference store"), 1) << log.Text();
         EXPECT_EQ(StoreLines(log.Text(), "was kept as " + backup.string()), 1) << log.Text();
     }
+}
+
+// A damaged file whose write-ahead log survived a crash: the log is kept with it, not replayed
+// into the new store.
+TEST_F(PreferenceStoreTest, TheAppStoreKeepsTheLogOfADamagedFileWithIt) {
+    {
+        PreferenceStore store(file_);
+        // Many small values: several table pages, of which a change rewrites only one.
+        for (int i = 0; i < 200; ++i) store.SetString("key " + std::to_string(i), std::string(100, 's'));
+        ASSERT_TRUE(store.Flush());
+    }
+    const fs::path crashed = dir_ / "crashed";
+    fs::create_directories(crashed);
+    {
+        PreferenceStore running(file_);
+        running.SetString("key 199", "in the log only");
+        ASSERT_TRUE(running.Flush());
+        // The files as a crash at this instant leaves them: the last commit is still in the log.
+        fs::copy_file(file_, crashed / PreferenceStore::FileName);
+        fs::copy_file(file_.string() + "-wal", crashed / "preferences.sqlite-wal");
+    }
+    const fs::path file = crashed / PreferenceStore::FileName;
+    const std::string wal = ReadBytes(file.string() + "-wal");
+    // Damage a page the log holds no copy of (each log frame starts with its page number), so
+    // that replaying the log cannot repair it.
+    const auto bigEndian = [&wal](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(wal[at + i]);
+        return value;
+    };
+    ASSERT_GT(wal.size(), 32U);
+    const std::uint32_t pageSize = bigEndian(8);
+    std::set<std::uint32_t> logged;
+    for (std::size_t at = 32; at + 24 + pageSize <= wal.size(); at += 24 + pageSize)
+        logged.insert(bigEndian(at));
+    std::uint32_t page = 2;
+    while (logged.contains(page)) ++page;
+    ASSERT_LT(std::uintmax_t{page} * pageSize, fs::file_size(file) + 1);
+    {
+        std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp(static_cast<std::streamoff>((page - 1) * pageSize));
+        io << std::string(pageSize, '\xff');  // no page type: the table cannot be read
+    }
+
+    const std::string damaged = ReadBytes(file);
+
+    Platform::AppPaths::SetDataDirectory(crashed);
+    const Platform::ScopedLogCapture log;
+    PreferenceStore& store = PreferenceStore::Default();
+    ASSERT_TRUE(store.InMemoryOnly()) << "the damage was not seen";
+    store.SetString("new", "after the crash");
+    ASSERT_TRUE(store.Flush()) << store.LastError();
+    PreferenceStore::CloseDefault();
+    EXPECT_EQ(ReadBytes(file.string() + ".damaged"), damaged) << "the log was written into the damaged file";
+    EXPECT_EQ(ReadBytes(file.string() + ".damaged-wal"), wal);
+    PreferenceStore reader(file, PreferenceStore::Mode::ReadOnly);
+    EXPECT_EQ(reader.GetString("new"), "after the crash");
+    EXPECT_FALSE(reader.HasKey("key 199")) << "the damaged file's log was replayed into the new store";
 }
 
 // A store that cannot be written (here: its folder cannot be made) keeps every change, says so
