@@ -1,5 +1,7 @@
 #include "app/save_commands.hpp"
 
+#include "app/exit_status.hpp"
+
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
@@ -32,9 +34,14 @@ struct ToolOptions {
 
 struct ToolFailure {
     std::string message;
+    int status = ExitStatus::kFailure;
 };
 
 [[noreturn]] void Fail(std::string message) { throw ToolFailure{std::move(message)}; }
+// The caller's settings file is bad: a data error, reported like the game's own.
+[[noreturn]] void FailOnData(std::string message) {
+    throw ToolFailure{std::move(message), ExitStatus::kBadInput};
+}
 
 fs::path DataDirectory(const ToolOptions& options) {
     const fs::path dir =
@@ -54,7 +61,7 @@ void Configure(SaveGameManager& manager, const ToolOptions& options) {
     try {
         Fennowcraft::SettingsJson::LoadSaveSettings(settings, manager);
     } catch (const Fennowcraft::SettingsError& e) {
-        Fail(std::string("bad settings: ") + e.what());
+        FailOnData(std::string("bad settings: ") + e.what());
     }
     SecureStorage& secure = manager.secure;
     secure.saveOnQuit = false;
@@ -185,7 +192,7 @@ std::function<void()> Guarded(Action action, std::ostream& err) {
             action();
         } catch (const ToolFailure& failure) {
             err << "error: " << failure.message << "\n";
-            throw CLI::RuntimeError(1);
+            throw CLI::RuntimeError(failure.status);
         } catch (const Fennowcraft::ConfigurationError& e) {
             err << "error: " << e.what() << "\n";
             throw CLI::RuntimeError(1);

@@ -271,7 +271,10 @@ bool SecureStorage::CanRead(std::string_view data) {
 }
 
 bool SecureStorage::WriteFailed(std::string_view what) {
-    DevLog::LogError(LOG_CATEGORY, std::string(what) + ": " + PreferenceStore().LastError());
+    // The app's own store reports each outage once itself; a line per save would repeat it.
+    if (!PreferenceStore().ReportsFailures()) {
+        DevLog::LogError(LOG_CATEGORY, std::string(what) + ": " + PreferenceStore().LastError());
+    }
     hasChanged_ = true;  // the next save retries
     return false;
 }

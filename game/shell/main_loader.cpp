@@ -1,5 +1,6 @@
 #include "game/shell/main_loader.hpp"
 
+#include <exception>
 #include <string>
 
 #include "framework/consent/user_consent_service.hpp"
@@ -94,7 +95,13 @@ void MainLoader::UpdateLoadingProgress(float progress) {
 
 void MainLoader::ReloadSave() {
     if (Core* core = Core::Instance().Get()) {
-        core->save.Reload();
+        // A reload that fails leaves the game as it is in memory; the loader goes on, since
+        // nothing else would ever move the player past the loading bar.
+        try {
+            core->save.Reload();
+        } catch (const std::exception& error) {
+            Fennowcraft::DevLog::LogException(LOG_TAG, error);
+        }
     } else {
         Fennowcraft::DevLog::LogError(LOG_TAG, "No Core is running: the saved game cannot be reloaded");
     }

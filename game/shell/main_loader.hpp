@@ -17,7 +17,8 @@
 // the popup as "MainLoader: Waiting for consent"), so that runs without a screen can follow the boot.
 // The framework core must be booted before the loader starts (the scene's CoreBehaviour comes
 // first); without one the save is not reloaded, and without a consent service the gate cannot
-// open: both are logged as errors.
+// open: both are logged as errors. A reload that fails is logged and the loader goes on with the
+// game as it stands in memory: a loading bar must never freeze.
 
 #include <string>
 #include <string_view>

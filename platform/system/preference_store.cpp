@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "platform/core/app_paths.hpp"
+#include "platform/system/log.hpp"
 
 namespace Platform {
 
@@ -30,22 +31,33 @@ struct Statement {
 }  // namespace
 
 struct PreferenceStore::Impl {
+    using Values = std::map<std::string, Value, std::less<>>;
+
     std::filesystem::path file;
     Mode mode = Mode::ReadWrite;
     sqlite3* db = nullptr;
-    std::map<std::string, Value, std::less<>> values;
+    Values values;
     std::set<std::string, std::less<>> pending;  // keys changed since the last flush
     bool pendingDeleteAll = false;
     std::string lastError;
     Statement upsert;
     Statement remove;
+    // Resilient only: `db` is open and `values` came from it (else the values live in memory).
+    bool attached = false;
+    // The database called the file damaged (corrupt, or not a database at all).
+    bool damaged = false;
+    // The current outage has been written to the platform log.
+    bool faultReported = false;
 
-    ~Impl() {
+    ~Impl() { Close(); }
+
+    void Close() {
         sqlite3_finalize(upsert.handle);
         upsert.handle = nullptr;
         sqlite3_finalize(remove.handle);
         remove.handle = nullptr;
         sqlite3_close_v2(db);
+        db = nullptr;
     }
 
     std::string Error(std::string_view what) const {
@@ -56,6 +68,13 @@ struct PreferenceStore::Impl {
         text += file.string();
         text += ")";
         return text;
+    }
+
+    // Raises the store's error, first noting whether the database called the file damaged.
+    [[noreturn]] void Fail(std::string_view what) {
+        const int code = db != nullptr ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) damaged = true;
+        throw PreferenceStoreError(Error(what));
     }
 
     bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -87,41 +106,56 @@ struct PreferenceStore::Impl {
         return uri;
     }
 
-    void Open() {
-        if (mode == Mode::ReadOnly && !std::filesystem::exists(file)) {
+    // Opens the file (`how` is ReadWrite or ReadOnly) and reads every value into `into`. On
+    // failure raises `PreferenceStoreError` with the connection closed and `into` untouched.
+    void Open(Mode how, Values& into) {
+        if (how == Mode::ReadOnly && !std::filesystem::exists(file)) {
             throw PreferenceStoreError("the preference store does not exist (" + file.string() + ")");
         }
-        const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
-                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-        const std::string name = mode == Mode::ReadOnly ? ReadOnlyUri() : file.string();
-        if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-            throw PreferenceStoreError(Error("cannot open the preference store"));
+        const int flags = how == Mode::ReadOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                                : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        const std::string name = how == Mode::ReadOnly ? ReadOnlyUri() : file.string();
+        try {
+            if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+                Fail("cannot open the preference store");
+            }
+            sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+            sqlite3_extended_result_codes(db, 1);
+            Values read;
+            if (how == Mode::ReadOnly || !IsEmptyDatabase()) {
+                // Read before anything is written: a file that cannot be read is left as it is.
+                ReadAll(how, read);
+            }
+            if (how == Mode::ReadWrite) {
+                // WAL keeps the last committed state intact whatever instant the process dies at;
+                // FULL syncs every commit so that it also survives a power cut. If the file cannot
+                // be switched (read-only media), reading still works and flushes report failure.
+                Exec("PRAGMA journal_mode=WAL");
+                Exec("PRAGMA synchronous=FULL");
+                Exec(
+                    "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value) "
+                    "WITHOUT ROWID");
+            }
+            into = std::move(read);
+        } catch (const PreferenceStoreError&) {
+            // Closing the last connection would checkpoint the write-ahead log into the file;
+            // a file that could not be read stays as it was, its log beside it.
+            if (db != nullptr) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            Close();
+            throw;
         }
-        sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-        sqlite3_extended_result_codes(db, 1);
-        if (mode == Mode::ReadWrite) {
-            // WAL keeps the last committed state intact whatever instant the process dies at;
-            // FULL syncs every commit so that it also survives a power cut. If the file cannot
-            // be switched (read-only media), reading still works and flushes report failure.
-            Exec("PRAGMA journal_mode=WAL");
-            Exec("PRAGMA synchronous=FULL");
-            Exec(
-                "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT "
-                "ROWID");
-        }
-        ReadAll();
     }
 
-    void ReadAll() {
+    void ReadAll(Mode how, Values& into) {
         Statement select;
         const int rc =
             sqlite3_prepare_v2(db, "SELECT key, value FROM preferences", -1, &select.handle, nullptr);
         if (rc != SQLITE_OK) {
             // A read-only open of a file that never held a value has no table yet: empty store.
-            if (mode == Mode::ReadOnly && sqlite3_errcode(db) == SQLITE_ERROR && IsEmptyDatabase()) {
+            if (how == Mode::ReadOnly && sqlite3_errcode(db) == SQLITE_ERROR && IsEmptyDatabase()) {
                 return;
             }
-            throw PreferenceStoreError(Error("cannot read the preference store"));
+            Fail("cannot read the preference store");
         }
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(select.handle)) == SQLITE_ROW) {
@@ -129,16 +163,16 @@ struct PreferenceStore::Impl {
             std::string key(keyText != nullptr ? keyText : "",
                             static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 0)));
             if (sqlite3_column_type(select.handle, 1) == SQLITE_INTEGER) {
-                values[std::move(key)] = static_cast<std::int32_t>(sqlite3_column_int(select.handle, 1));
+                into[std::move(key)] = static_cast<std::int32_t>(sqlite3_column_int(select.handle, 1));
             } else {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 1));
-                values[std::move(key)] =
+                into[std::move(key)] =
                     std::string(text != nullptr ? text : "",
                                 static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 1)));
             }
         }
         if (step != SQLITE_DONE) {
-            throw PreferenceStoreError(Error("cannot read the preference store"));
+            Fail("cannot read the preference store");
         }
     }
 
@@ -150,6 +184,122 @@ struct PreferenceStore::Impl {
         }
         return sqlite3_step(count.handle) == SQLITE_ROW && sqlite3_column_int(count.handle, 0) == 0;
     }
+
+    // --- Resilient: running in memory and getting back to the file ---------------------------
+
+    void Report(std::string_view consequence) {
+        if (faultReported) return;
+        faultReported = true;
+        Log::Write(LogKind::Error, LOG_TAG, lastError + "; " + std::string(consequence));
+    }
+
+    void OpenResilient() {
+        try {
+            Open(Mode::ReadWrite, values);
+            attached = true;
+            return;
+        } catch (const PreferenceStoreError& e) {
+            lastError = e.what();
+        }
+        // The file may still be readable (a read-only folder): the app goes on with its values.
+        const bool damagedBefore = damaged;
+        try {
+            Open(Mode::ReadOnly, values);
+            Close();
+            Report(
+                "a read-only look could read it: the app goes on with its values and keeps changes in "
+                "memory until the store can be written");
+        } catch (const PreferenceStoreError& e) {
+            if (damaged && !damagedBefore) lastError = e.what();  // the damage is the reason to give
+            Report(damaged ? "the app goes on without its values; the damaged file is kept and moved aside "
+                             "at the next flush"
+                           : "the app goes on without its values and keeps changes in memory until the "
+                             "store can be written");
+        }
+    }
+
+    // Opens the file again for a flush, taking its values under the changes made meanwhile; a file
+    // found damaged is moved aside and replaced by a new one holding the values in memory.
+    bool Reattach() {
+        std::error_code ignored;
+        std::filesystem::create_directories(file.parent_path(), ignored);
+        if (!damaged) {
+            Values stored;
+            try {
+                Open(Mode::ReadWrite, stored);
+                TakeStored(std::move(stored));
+                attached = true;
+                return true;
+            } catch (const PreferenceStoreError& e) {
+                lastError = e.what();
+                if (!damaged) return false;
+            }
+        }
+        if (!MoveAside()) return false;
+        Values none;
+        try {
+            Open(Mode::ReadWrite, none);
+        } catch (const PreferenceStoreError& e) {
+            lastError = e.what();
+            return false;
+        }
+        damaged = false;
+        attached = true;
+        pendingDeleteAll = false;
+        for (const auto& [key, value] : values) pending.insert(key);
+        return true;
+    }
+
+    // The file's values, with this store's unflushed changes on top.
+    void TakeStored(Values stored) {
+        if (pendingDeleteAll) return;  // everything the file holds is to go: memory is complete
+        for (const std::string& key : pending) {
+            const auto found = values.find(key);
+            if (found != values.end()) {
+                stored.insert_or_assign(key, found->second);
+            } else {
+                stored.erase(key);
+            }
+        }
+        values = std::move(stored);
+    }
+
+    // Renames the damaged file and its log files to the first free backup name.
+    bool MoveAside() {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        std::string backup = file.string() + std::string(DAMAGED_SUFFIX);
+        for (int n = 2; fs::exists(backup, error) || fs::exists(backup + "-wal", error); ++n) {
+            backup = file.string() + std::string(DAMAGED_SUFFIX) + "-" + std::to_string(n);
+        }
+        // The write-ahead log goes first and must go: left beside a new file it would be replayed
+        // into it.
+        const std::string wal = file.string() + "-wal";
+        std::error_code walError;
+        const bool hasWal = fs::exists(wal, walError);
+        const bool hasFile = fs::exists(file, error);
+        if (walError) error = walError;
+        if (!hasWal && !hasFile && !error) return true;  // gone meanwhile: nothing left to keep
+        if (hasWal && !error) fs::rename(wal, backup + "-wal", error);
+        if (hasFile && !error) fs::rename(file, backup, error);
+        if (error) {
+            if (hasWal) {
+                std::error_code ignored;
+                fs::rename(backup + "-wal", wal, ignored);
+            }
+            lastError = "cannot move the damaged preference store aside: " + error.message() + " (" +
+                        file.string() + ")";
+            return false;
+        }
+        std::error_code ignored;
+        fs::remove(file.string() + "-shm", ignored);  // an index of the log, rebuilt from it
+        Log::Write(LogKind::Error, LOG_TAG,
+                   "the damaged preference store " + file.string() + " was kept as " + backup +
+                       "; a new store holds the values from now on");
+        return true;
+    }
+
+    // --- Writing --------------------------------------------------------------------------------
 
     bool Prepare(Statement& statement, const char* sql) {
         return statement.handle != nullptr ||
@@ -201,21 +351,42 @@ struct PreferenceStore::Impl {
             lastError = "the preference store is open read-only (" + file.string() + ")";
             return false;
         }
-        if (!Exec("BEGIN IMMEDIATE")) {
-            lastError = Error("cannot start writing the preference store");
+        if (mode == Mode::Resilient && !attached && !Reattach()) {
+            Report("changes are kept in memory and written at the next flush that succeeds");
             return false;
         }
+        if (!Exec("BEGIN IMMEDIATE")) {
+            return WriteFailed("cannot start writing the preference store");
+        }
         if (!WritePending() || !Exec("COMMIT")) {
-            lastError = Error("cannot write the preference store");
-            if (sqlite3_get_autocommit(db) == 0) {
-                Exec("ROLLBACK");
-            }
-            return false;
+            return WriteFailed("cannot write the preference store");
         }
         pending.clear();
         pendingDeleteAll = false;
         lastError.clear();
+        if (faultReported) {
+            faultReported = false;
+            Log::Write(LogKind::Log, LOG_TAG,
+                       "the preference store is written again (" + file.string() + ")");
+        }
         return true;
+    }
+
+    bool WriteFailed(std::string_view what) {
+        lastError = Error(what);
+        const int code = sqlite3_errcode(db) & 0xff;
+        if (sqlite3_get_autocommit(db) == 0) {
+            Exec("ROLLBACK");
+        }
+        if (mode == Mode::Resilient) {
+            // The next flush opens the file afresh: a connection that the database opened
+            // read-only, or that lost its file, never becomes writable again by itself.
+            if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) damaged = true;
+            Close();
+            attached = false;
+            Report("changes are kept in memory and written at the next flush that succeeds");
+        }
+        return false;
     }
 };
 
@@ -223,7 +394,11 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file, Mode mode)
     : impl_(std::make_unique<Impl>()) {
     impl_->file = file;
     impl_->mode = mode;
-    impl_->Open();
+    if (mode == Mode::Resilient) {
+        impl_->OpenResilient();
+    } else {
+        impl_->Open(mode, impl_->values);
+    }
 }
 
 PreferenceStore::~PreferenceStore() = default;
@@ -244,7 +419,7 @@ PreferenceStore& PreferenceStore::Default() {
         CloseDefault();
         std::error_code ignored;
         std::filesystem::create_directories(AppPaths::DataDirectory(), ignored);
-        store = std::make_unique<PreferenceStore>(file);
+        store = std::make_unique<PreferenceStore>(file, Mode::Resilient);
     }
     return *store;
 }
@@ -322,6 +497,10 @@ bool PreferenceStore::Flush() { return impl_->Flush(); }
 bool PreferenceStore::HasPendingChanges() const { return !impl_->pending.empty() || impl_->pendingDeleteAll; }
 
 const std::string& PreferenceStore::LastError() const { return impl_->lastError; }
+
+bool PreferenceStore::InMemoryOnly() const { return impl_->mode == Mode::Resilient && !impl_->attached; }
+
+bool PreferenceStore::ReportsFailures() const { return impl_->mode == Mode::Resilient; }
 
 const std::filesystem::path& PreferenceStore::File() const { return impl_->file; }
 

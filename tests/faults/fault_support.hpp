@@ -105,6 +105,9 @@ public:
         return false;
     }
 
+    // Everything the platform log got meanwhile (the developer log's severe lines among it).
+    std::string PlatformText() const { return capture_.Text(); }
+
     std::vector<std::string> lines;
 
 private:

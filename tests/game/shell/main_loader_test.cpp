@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "framework/serialization/i_save_data_handler.hpp"
+#include "framework/serialization/save_data_wrapper.hpp"
 #include "framework/serialization/save_game_manager.hpp"
 #include "game/level/fill_bar_ui.hpp"
 #include "game/shell/analytics.hpp"
@@ -218,6 +222,58 @@ TEST_F(MainLoaderTest, WithoutAConsentServiceTheGateStaysShutAndSaysWhy) {
     const std::string text = LogText();
     EXPECT_NE(text.find("the saved game cannot be reloaded"), std::string::npos) << text;
     EXPECT_NE(text.find("the consent gate cannot open"), std::string::npos) << text;
+}
+
+// A save record whose reload always fails, as a handler with a bug would.
+class FailingReload final : public Fennowcraft::ISaveDataHandler {
+public:
+    std::string SaveDataKey() const override { return "FailingReload"; }
+    std::int32_t SaveDataVersion() const override { return 1; }
+    bool IsDirtySaveData() const override { return false; }
+    void SetIsDirtySaveData(bool) override {}
+    void CreateNewSaveData() override {}
+    std::optional<std::string> GetSaveData() override { return std::nullopt; }
+    void LoadSaveDataWrapper(const Fennowcraft::SaveDataWrapper&) override {}
+    void ReloadSaveDataWrapper(const std::optional<Fennowcraft::SaveDataWrapper>&) override {
+        throw std::runtime_error("the record cannot be taken");
+    }
+};
+
+TEST_F(MainLoaderTest, AReloadThatFailsIsLoggedAndTheLoaderGoesOn) {
+    FailingReload failing;
+    StartRun();
+    LoadLoadingScene();
+    Fennowcraft::SaveGameManager::Current()->RegisterSaveGameHandler(failing);
+    StepCollecting(1.1);
+    TapContinue();
+    ASSERT_TRUE(RunUntilMainScene(4.0)) << LogText();
+    EXPECT_EQ(Texts(), kAllSteps);
+    EXPECT_NE(LogText().find("the record cannot be taken"), std::string::npos) << LogText();
+    QuitRun();  // while the handler is still alive
+}
+
+// A preference store the database cannot read: the player is asked for consent and plays as on a
+// first start, the damaged file is kept aside, and the consent is saved in a new store.
+TEST_F(MainLoaderTest, ADamagedStoreStillLetsThePlayerThroughAndKeepsTheFileAside) {
+    StartRun();
+    const std::filesystem::path store = world().dataDirectory() / Platform::PreferenceStore::FileName;
+    const std::string damaged(6000, 'x');
+    std::ofstream(store, std::ios::binary) << damaged;
+    LoadLoadingScene();
+    StepCollecting(1.1);
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"10%", "50%"})) << LogText();
+    TapContinue();
+    ASSERT_TRUE(RunUntilMainScene(4.0)) << LogText();
+    const std::filesystem::path backup = store.string() + ".damaged";
+    QuitRun();
+
+    steps.clear();
+    ClearLog();
+    StartRun();
+    EXPECT_EQ(ReadFile(world().dataDirectory() / backup.filename()), damaged);
+    LoadLoadingScene();
+    ASSERT_TRUE(RunUntilMainScene(5.0)) << LogText();
+    EXPECT_EQ(LogText().find("Waiting for consent"), std::string::npos) << "the consent was not saved";
 }
 
 }  // namespace

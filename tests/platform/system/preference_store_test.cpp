@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/core/app_paths.hpp"
+#include "platform/system/log.hpp"
 
 namespace {
 
@@ -36,6 +40,23 @@ protected:
     fs::path dir_;
     fs::path file_;
 };
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The platform log lines of the store in `text`.
+int StoreLines(const std::string& text, std::string_view fragment = {}) {
+    int lines = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("PreferenceStore: ") && line.find(fragment) != std::string::npos) ++lines;
+    }
+    return lines;
+}
 
 TEST_F(PreferenceStoreTest, ValuesSurviveReopeningOnlyAfterAFlush) {
     {
@@ -156,6 +177,175 @@ TEST_F(PreferenceStoreTest, TheDefaultStoreFollowsTheDataDirectory) {
     EXPECT_FALSE(PreferenceStore::Default().HasKey("where"));
     EXPECT_EQ(PreferenceStore::Default().File(), dir_ / "b" / PreferenceStore::FileName);
     EXPECT_EQ(PreferenceStore(dir_ / "a" / PreferenceStore::FileName).GetInt("where"), 1);
+}
+
+// The app's store over a file the database calls damaged: the app starts without its values
+// instead of failing, the file is not touched until the first flush, which keeps its bytes under a
+// backup name and writes a new store; a second damaged file gets the next free name.
+TEST_F(PreferenceStoreTest, TheAppStoreKeepsADamagedFileAsABackupAndGoesOnInMemory) {
+    const auto truncateTo = [](std::size_t size) {
+        return [size](const fs::path& file) { fs::resize_file(file, size); };
+    };
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    } damages[] = {
+        {"not a database",
+         [](const fs::path& file) { std::ofstream(file, std::ios::binary) << std::string(5000, 'z'); }},
+        {"second page zeroed",
+         [](const fs::path& file) {
+             std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+             out.seekp(4096);
+             out << std::string(4096, '\0');
+         }},
+        {"truncated to one page", truncateTo(4096)},
+        {"truncated to half", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
+    };
+    Platform::AppPaths::SetDataDirectory(dir_);
+    int backups = 0;
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        PreferenceStore::CloseDefault();
+        {
+            PreferenceStore store(file_);
+            for (int i = 0; i < 8; ++i)
+                store.SetString("slot " + std::to_string(i), std::string(3000, static_cast<char>('a' + i)));
+            ASSERT_TRUE(store.Flush());
+        }
+        damage.damage(file_);
+        const std::string damaged = ReadBytes(file_);
+
+        Platform::ScopedLogCapture log;
+        PreferenceStore& store = PreferenceStore::Default();
+        EXPECT_TRUE(store.InMemoryOnly());
+        EXPECT_FALSE(store.LastError().empty());
+        EXPECT_FALSE(store.HasKey("slot 0"));
+        EXPECT_EQ(ReadBytes(file_), damaged) << "opening changed the damaged file";
+
+        store.SetString("slot 0", "after the damage");
+        ASSERT_TRUE(store.Flush()) << store.LastError();
+        EXPECT_FALSE(store.InMemoryOnly());
+        ++backups;
+        const fs::path backup =
+            file_.string() + ".damaged" + (backups > 1 ? "-" + std::to_string(backups) : std::string());
+        EXPECT_EQ(ReadBytes(backup), damaged) << backup;
+        EXPECT_EQ(PreferenceStore(file_).GetString("slot 0"), "after the damage");
+        EXPECT_EQ(StoreLines(log.Text(), "cannot read the preference store"), 1) << log.Text();
+        EXPECT_EQ(StoreLines(log.Text(), "was kept as " + backup.string()), 1) << log.Text();
+    }
+}
+
+// A damaged file whose write-ahead log survived a crash: the log is kept with it, not replayed
+// into the new store.
+TEST_F(PreferenceStoreTest, TheAppStoreKeepsTheLogOfADamagedFileWithIt) {
+    {
+        PreferenceStore store(file_);
+        // Many small values: several table pages, of which a change rewrites only one.
+        for (int i = 0; i < 200; ++i) store.SetString("key " + std::to_string(i), std::string(100, 's'));
+        ASSERT_TRUE(store.Flush());
+    }
+    const fs::path crashed = dir_ / "crashed";
+    fs::create_directories(crashed);
+    {
+        PreferenceStore running(file_);
+        running.SetString("key 199", "in the log only");
+        ASSERT_TRUE(running.Flush());
+        // The files as a crash at this instant leaves them: the last commit is still in the log.
+        fs::copy_file(file_, crashed / PreferenceStore::FileName);
+        fs::copy_file(file_.string() + "-wal", crashed / "preferences.sqlite-wal");
+    }
+    const fs::path file = crashed / PreferenceStore::FileName;
+    const std::string wal = ReadBytes(file.string() + "-wal");
+    // Damage a page the log holds no copy of (each log frame starts with its page number), so
+    // that replaying the log cannot repair it.
+    const auto bigEndian = [&wal](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(wal[at + i]);
+        return value;
+    };
+    ASSERT_GT(wal.size(), 32U);
+    const std::uint32_t pageSize = bigEndian(8);
+    std::set<std::uint32_t> logged;
+    for (std::size_t at = 32; at + 24 + pageSize <= wal.size(); at += 24 + pageSize)
+        logged.insert(bigEndian(at));
+    std::uint32_t page = 2;
+    while (logged.contains(page)) ++page;
+    ASSERT_LT(std::uintmax_t{page} * pageSize, fs::file_size(file) + 1);
+    {
+        std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp(static_cast<std::streamoff>((page - 1) * pageSize));
+        io << std::string(pageSize, '\xff');  // no page type: the table cannot be read
+    }
+
+    const std::string damaged = ReadBytes(file);
+
+    Platform::AppPaths::SetDataDirectory(crashed);
+    const Platform::ScopedLogCapture log;
+    PreferenceStore& store = PreferenceStore::Default();
+    ASSERT_TRUE(store.InMemoryOnly()) << "the damage was not seen";
+    store.SetString("new", "after the crash");
+    ASSERT_TRUE(store.Flush()) << store.LastError();
+    PreferenceStore::CloseDefault();
+    EXPECT_EQ(ReadBytes(file.string() + ".damaged"), damaged) << "the log was written into the damaged file";
+    EXPECT_EQ(ReadBytes(file.string() + ".damaged-wal"), wal);
+    PreferenceStore reader(file, PreferenceStore::Mode::ReadOnly);
+    EXPECT_EQ(reader.GetString("new"), "after the crash");
+    EXPECT_FALSE(reader.HasKey("key 199")) << "the damaged file's log was replayed into the new store";
+}
+
+// A store that cannot be written (here: its folder cannot be made) keeps every change, says so
+// once however often it is flushed, and writes everything once the folder can be made.
+TEST_F(PreferenceStoreTest, TheAppStoreRetriesAtEveryFlushAndReportsTheOutageOnce) {
+    const fs::path blocker = dir_ / "blocked";
+    std::ofstream(blocker) << "a file where the data folder should be";
+    Platform::AppPaths::SetDataDirectory(blocker / "data");
+    Platform::ScopedLogCapture log;
+    PreferenceStore& store = PreferenceStore::Default();
+    EXPECT_TRUE(store.InMemoryOnly());
+    for (int save = 1; save <= 3; ++save) {
+        store.SetInt("saves", save);
+        EXPECT_FALSE(store.Flush()) << "a flush that reached no disk reported success";
+        EXPECT_EQ(store.GetInt("saves"), save);
+    }
+    store.SetString("kept", "since the first flush");
+    EXPECT_EQ(StoreLines(log.Text()), 1) << log.Text();
+
+    fs::remove(blocker);
+    EXPECT_TRUE(store.Flush()) << store.LastError();
+    EXPECT_FALSE(store.InMemoryOnly());
+    PreferenceStore reader(blocker / "data" / PreferenceStore::FileName, PreferenceStore::Mode::ReadOnly);
+    EXPECT_EQ(reader.GetInt("saves"), 3);
+    EXPECT_EQ(reader.GetString("kept"), "since the first flush");
+    EXPECT_EQ(StoreLines(log.Text(), "written again"), 1) << log.Text();
+}
+
+// After a failed flush the app's store opens its file afresh: what another writer stored
+// meanwhile is kept, under this store's own changes.
+TEST_F(PreferenceStoreTest, TheAppStoreTakesTheFilesValuesUnderItsOwnChangesWhenItGetsBack) {
+    Platform::AppPaths::SetDataDirectory(dir_);
+    PreferenceStore& store = PreferenceStore::Default();
+    store.SetString("ours", "old");
+    store.SetString("theirs", "old");
+    ASSERT_TRUE(store.Flush());
+
+    Platform::ScopedLogCapture log;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.SetString("ours", "new");
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE preferences SET value = 'theirs' WHERE key = 'theirs'; COMMIT",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(store.Flush()) << store.LastError();
+    EXPECT_EQ(store.GetString("theirs"), "theirs");
+    EXPECT_EQ(store.GetString("ours"), "new");
+    PreferenceStore reader(file_, PreferenceStore::Mode::ReadOnly);
+    EXPECT_EQ(reader.GetString("ours"), "new");
+    EXPECT_EQ(reader.GetString("theirs"), "theirs");
+    EXPECT_EQ(StoreLines(log.Text(), "cannot"), 1) << log.Text();
 }
 
 }  // namespace
