@@ -248,7 +248,7 @@ TEST_F(DamagedSaveBoot, KeyMaterialWithoutAKeyPlaysWithSavingOffAndLeavesTheStor
         fs::copy(stores_[0].data, data, fs::copy_options::recursive);
         const std::string before = ReadFile(data / PreferenceStore::FileName);
         const GameRun run = RunGame(
-            {"--headless", "--autoplay", "--frames", "1500", "--data-dir", data.string(), "--assets-dir",
+            {"--headless", "--verbose", "--autoplay", "--frames", "1500", "--data-dir", data.string(), "--assets-dir",
              AssetsWithKey(dir_->path(), field, value).string(), "--ntp-server", "127.0.0.1"},
             data / "boot.log");
         EXPECT_FALSE(run.hung);
@@ -273,7 +273,7 @@ TEST_F(DamagedSaveBoot, ALegacySaveWithConsentBootsWithoutTheConsentPopup) {
         ASSERT_TRUE(store.Flush());
     }
     const GameRun run =
-        RunGame({"--headless", "--frames", "300", "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
+        RunGame({"--headless", "--verbose", "--frames", "300", "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
                 data / "boot.log");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Waiting for consent"), std::string::npos) << run.output;

@@ -160,17 +160,18 @@ TEST_F(SaveCommandsTest, FailuresAreClearErrorsAndLeaveTheSaveAlone) {
     struct Case {
         std::string arguments;
         std::string error;
+        int code;  // a runtime failure is 1, a bad data file 2
     };
     const Case cases[] = {
-        {"save dump --data-dir " + (dir_.path() / "absent").string(), "the data directory does not exist"},
+        {"save dump --data-dir " + (dir_.path() / "absent").string(), "the data directory does not exist", 1},
         {"save import " + (dir_.path() / "garbage.txt").string() + Options(),
-         "is not a save this game can read"},
-        {"save import " + (dir_.path() / "missing.txt").string() + Options(), "cannot read"},
-        {"save dump" + Options() + ".missing", "bad settings"},
+         "is not a save this game can read", 1},
+        {"save import " + (dir_.path() / "missing.txt").string() + Options(), "cannot read", 1},
+        {"save dump" + Options() + ".missing", "bad settings", 2},
     };
     for (const Case& c : cases) {
         const Result result = RunTool(c.arguments);
-        EXPECT_EQ(result.code, 1) << c.arguments;
+        EXPECT_EQ(result.code, c.code) << c.arguments;
         EXPECT_EQ(result.err.rfind("error: ", 0), 0U) << result.err;
         EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
     }
