@@ -7,7 +7,9 @@ namespace Platform {
 namespace {
 
 constexpr std::size_t kMaxIndex = 1'000'000;
-constexpr long kMaxWidth = 1'000'000;
+// A cap on the memory one placeholder's padding may take, not a rule of the format: any width
+// below it is honoured.
+constexpr long kMaxWidth = 10'000'000;
 
 [[noreturn]] void Malformed(std::string_view format, std::size_t position, std::string_view why) {
     throw FormatError("Malformed format \"" + std::string(format) + "\" at position " + std::to_string(position) + ": " +
@@ -80,13 +82,34 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
             if (left) width = -width;
         }
         std::string_view pattern;
+        std::string unescaped;  // only for a pattern with doubled braces
         if (i < n && format[i] == ':') {
             const std::size_t patternStart = ++i;
-            while (i < n && format[i] != '}') {
-                if (format[i] == '{') Malformed(format, i, "an opening brace inside a placeholder's pattern");
-                ++i;
+            bool doubled = false;
+            // Inside a pattern "{{" and "}}" are literal braces too; a single '}' ends it.
+            while (i < n) {
+                const char ch = format[i];
+                if (ch != '{' && ch != '}') {
+                    ++i;
+                    continue;
+                }
+                if (i + 1 < n && format[i + 1] == ch) {
+                    doubled = true;
+                    i += 2;
+                    continue;
+                }
+                if (ch == '{')
+                    Malformed(format, i, "an opening brace inside a placeholder's pattern (write \"{{\" for a literal brace)");
+                break;
             }
             pattern = format.substr(patternStart, i - patternStart);
+            if (doubled) {
+                for (std::size_t k = 0; k < pattern.size(); ++k) {
+                    unescaped.push_back(pattern[k]);
+                    if (pattern[k] == '{' || pattern[k] == '}') ++k;
+                }
+                pattern = unescaped;
+            }
         }
         if (i >= n || format[i] != '}') Malformed(format, itemStart, "the placeholder is not closed with '}'");
         ++i;
