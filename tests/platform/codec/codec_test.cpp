@@ -129,7 +129,16 @@ TEST(Gzip, ReadsConcatenatedMembersAndRejectsDamagedData) {
     Bytes two = Gzip::Compress(AsBytes("ab"), "1");
     const Bytes second = Gzip::Compress(AsBytes("cd"), "2");
     two.insert(two.end(), second.begin(), second.end());
-    EXPECT_EQ(Text(Gzip::Decompress(two, 64)), "abcd");
+    struct Readable {
+        const char* name;
+        Bytes data;
+        const char* content;
+    };
+    for (const Readable& c : {Readable{"two members", two, "abcd"},
+                              Readable{"a member of no bytes", Gzip::Compress({}, "c"), ""},
+                              Readable{"zero bytes, no member at all", Bytes{}, ""}}) {
+        EXPECT_EQ(Text(Gzip::Decompress(c.data, 64)), c.content) << c.name;
+    }
 
     const Bytes good = Gzip::Compress(AsBytes(std::string(3000, 'q') + "tail"), "c");
     Bytes truncated(good.begin(), good.end() - 5);
@@ -137,7 +146,7 @@ TEST(Gzip, ReadsConcatenatedMembersAndRejectsDamagedData) {
     flipped[flipped.size() - 6] ^= 0xff;  // the CRC
     Bytes trailing = good;
     trailing.push_back(0);
-    for (const Bytes& bad : {truncated, flipped, trailing, Bytes{1, 2, 3}, Bytes{}}) {
+    for (const Bytes& bad : {truncated, flipped, trailing, Bytes{1, 2, 3}}) {
         EXPECT_THROW(Gzip::Decompress(bad), CodecError);
     }
 }
