@@ -193,13 +193,25 @@ TEST_F(SaveGameManagerTest, ExportThenImportRestoresTheSameRecords) {
     const std::string exported = manager->ExportSaveData();
     ASSERT_FALSE(exported.empty());
 
-    consent.record = "changed later";
-    ASSERT_TRUE(manager->SaveGame());
-    consent.loaded.clear();
-    ASSERT_TRUE(manager->ImportSaveData(exported));
-    ASSERT_EQ(consent.loaded.size(), 1U);
-    EXPECT_EQ(consent.loaded[0].data, "answers");
-    EXPECT_EQ(store_.GetString(manager->PreferenceKey()), exported);
+    // A text pasted from a mail or a chat comes wrapped into lines and with blanks around it.
+    std::string wrapped;
+    for (std::size_t at = 0; at < exported.size(); at += 76) {
+        wrapped += exported.substr(at, 76) + "\r\n";
+    }
+    const std::pair<const char*, std::string> pasted[] = {
+        {"as exported", exported},
+        {"wrapped into lines", wrapped},
+        {"with blanks around it", " \n" + exported + "\n "},
+    };
+    for (const auto& [name, text] : pasted) {
+        consent.record = "changed later";
+        ASSERT_TRUE(manager->SaveGame());
+        consent.loaded.clear();
+        ASSERT_TRUE(manager->ImportSaveData(text)) << name;
+        ASSERT_EQ(consent.loaded.size(), 1U) << name;
+        EXPECT_EQ(consent.loaded[0].data, "answers") << name;
+        EXPECT_EQ(store_.GetString(manager->PreferenceKey()), text) << name;
+    }
 }
 
 TEST_F(SaveGameManagerTest, ImportRefusesTextItCannotReadAndChangesNothing) {

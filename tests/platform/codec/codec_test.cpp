@@ -18,22 +18,28 @@ using namespace Platform;
 
 std::string Text(const Bytes& bytes) { return std::string(AsText(bytes)); }
 
-TEST(Base64, EncodesRfc4648Vectors) {
+TEST(Base64, EncodesRfc4648VectorsAndDecodesThemWithBlanksAnywhere) {
     struct Case {
         const char* plain;
         const char* encoded;
+        bool canonical = true;  // false: a form that decodes to `plain` but is not what encoding gives
     };
     for (const Case& c :
          {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foob", "Zm9vYg=="},
-          Case{"fooba", "Zm9vYmE="}, Case{"foobar", "Zm9vYmFy"}, Case{"\xfb\xff", "+/8="}}) {
-        EXPECT_EQ(Base64::Encode(AsBytes(c.plain)), c.encoded);
-        EXPECT_EQ(Text(Base64::Decode(c.encoded)), c.plain);
+          Case{"fooba", "Zm9vYmE="}, Case{"foobar", "Zm9vYmFy"}, Case{"\xfb\xff", "+/8="},
+          Case{"foo", " Zm9v ", false}, Case{"foobar", "Zm9v\r\nYmFy", false}, Case{"foobar", "Zm9v\nYmFy\n", false},
+          Case{"foob", "\tZ m 9 v Y g = =", false}, Case{"f", "Zg=\r\n=", false}, Case{"", " \r\n", false}}) {
+        if (c.canonical) {
+            EXPECT_EQ(Base64::Encode(AsBytes(c.plain)), c.encoded);
+        }
+        EXPECT_TRUE(Base64::IsValid(c.encoded)) << c.encoded;
+        EXPECT_EQ(Text(Base64::Decode(c.encoded)), c.plain) << c.encoded;
     }
 }
 
 TEST(Base64, RejectsAnythingButWholePaddedGroups) {
-    for (const char* bad : {"Zg", "Zg=", "Zm9v\n", " Zm9v", "Zm9v====", "Z===", "Zg==Zg==", "Zm-v", "Zm_v",
-                            "=Zm9", "Zm9vYg=\x01"}) {
+    for (const char* bad : {"Zg", "Zg=", "Zm9v\v", "\fZm9v", "Zm9v====", "Z===", "Zg==Zg==", "Zm-v", "Zm_v",
+                            "=Zm9", "Zm9vYg=\x01", "Zg= =Zg==", "Zm9 "}) {
         EXPECT_FALSE(Base64::IsValid(bad)) << bad;
         EXPECT_THROW(Base64::Decode(bad), CodecError) << bad;
     }
