@@ -162,16 +162,42 @@ TEST(Xml, SavesTheStoredFormExactly) {
     auto root = document.append_child("root");
     root.append_child("text").text().set("a & b < c > d \" ' é");
     root.append_child("empty");
+    Xml::SetText(root.append_child("lines"), "a\r\nb\rc\n\r\r\nd");
+    Xml::SetText(root.append_child("set"), "\t<&> \xEF\xBF\xBD \xF0\x9F\x98\x80 \xED\x9F\xBF \xFF");
+    Xml::SetText(root.append_child("none"), "");
     auto nested = root.append_child("nested");
     nested.append_child("inner").text().set("1");
     EXPECT_EQ(Text(Xml::Save(document)),
               "\xEF\xBB\xBF<root>\n"
               "\t<text>a &amp; b &lt; c &gt; d \" ' \xC3\xA9</text>\n"
               "\t<empty />\n"
+              "\t<lines>a\nb\nc\n\n\nd</lines>\n"
+              "\t<set>\t&lt;&amp;&gt; \xEF\xBF\xBD \xF0\x9F\x98\x80 \xED\x9F\xBF \xFF</set>\n"
+              "\t<none />\n"
               "\t<nested>\n"
               "\t\t<inner>1</inner>\n"
               "\t</nested>\n"
               "</root>");
+}
+
+TEST(Xml, RefusesTextWithCharactersXmlCannotCarry) {
+    struct Case {
+        std::string text;
+        const char* named;
+    };
+    for (const Case& c : {Case{std::string("a\0b", 3), "U+0000"}, Case{"\x01", "U+0001"}, Case{"ok\x1f", "U+001F"},
+                          Case{"\x0B", "U+000B"}, Case{"\xED\xA0\x80", "U+D800"}, Case{"\xED\xBF\xBF", "U+DFFF"},
+                          Case{"x\xEF\xBF\xBE", "U+FFFE"}, Case{"\xEF\xBF\xBF", "U+FFFF"}}) {
+        pugi::xml_document document;
+        pugi::xml_node element = document.append_child("e");
+        try {
+            Xml::SetText(element, c.text);
+            ADD_FAILURE() << c.named << " was written";
+        } catch (const CodecError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(element.first_child()) << c.named;
+    }
 }
 
 TEST(Xml, ParsesFragmentsWithBomAndRejectsMalformedText) {
