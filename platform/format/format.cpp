@@ -7,9 +7,9 @@ namespace Platform {
 namespace {
 
 constexpr std::size_t kMaxIndex = 1'000'000;
-// A cap on the memory one placeholder's padding may take, not a rule of the format: any width
-// below it is honoured.
-constexpr long kMaxWidth = 10'000'000;
+// A cap on the memory alignment may take, not a rule of the format: the blanks that all the
+// placeholders of one format add together stay within it, and so does any one width.
+constexpr long kMaxPadding = 16'777'216;
 
 [[noreturn]] void Malformed(std::string_view format, std::size_t position, std::string_view why) {
     throw FormatError("Malformed format \"" + std::string(format) + "\" at position " + std::to_string(position) + ": " +
@@ -31,6 +31,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 void FormatTo(std::string& out, const Culture& culture, std::string_view format, std::span<const FormatArg> args) {
     const std::size_t n = format.size();
     std::size_t i = 0;
+    std::size_t padding = 0;  // blanks added by alignment so far
     while (i < n) {
         const char c = format[i];
         if (c == '}') {
@@ -75,7 +76,7 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
             if (i >= n || !IsDigit(format[i])) Malformed(format, itemStart, "the alignment after ',' must be a number");
             while (i < n && IsDigit(format[i])) {
                 width = width * 10 + (format[i] - '0');
-                if (width >= kMaxWidth) Malformed(format, itemStart, "the alignment is too large");
+                if (width > kMaxPadding) Malformed(format, itemStart, "the alignment is too large");
                 ++i;
             }
             while (i < n && format[i] == ' ') ++i;
@@ -127,6 +128,10 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
         const std::size_t length = Characters(std::string_view(out).substr(start));
         const auto wanted = static_cast<std::size_t>(width < 0 ? -width : width);
         if (length >= wanted) continue;
+        padding += wanted - length;
+        if (padding > static_cast<std::size_t>(kMaxPadding))
+            throw FormatError("Format \"" + std::string(format) + "\" asks for more than " +
+                              std::to_string(kMaxPadding) + " characters of alignment.");
         if (width > 0) out.insert(start, wanted - length, ' ');
         else out.append(wanted - length, ' ');
     }

@@ -7,7 +7,8 @@
 // pattern formats a numeric argument and has no effect on a text argument; inside a pattern
 // "{{" and "}}" are literal braces as well, and the first single '}' closes the placeholder, so
 // "{0:a}}}}b}" has the pattern "a}}b". Blanks are allowed after the index and around the width.
-// Widths are honoured up to a memory cap of 10,000,000 characters; indexes go up to 999,999.
+// Indexes go up to 999,999. Widths are honoured up to a memory cap: the blanks all placeholders
+// of one format add stay within 16,777,216 characters (more is a `FormatError`).
 //
 // Number patterns (`ToString`, `AppendNumber` and placeholders):
 //  - standard: N, F, E, G, D, P, R, X with an optional precision 0..999 (N0, F2, E4; N/F/P

@@ -221,7 +221,7 @@ TEST(CompositeFormats, FormatToAppendsToAReusedBuffer) {
 TEST(FormatErrors, MalformedFormatsThrowFormatError) {
     const FormatArg one[] = {1};
     for (const char* bad : {"{0", "{", "}", "a}b", "{a}", "{}", "{-1}", "{0,}", "{0,x}", "{0:{}", "{0 x}", "{1}",
-                            "{1000000000}", "{0,99999999}"}) {
+                            "{1000000000}", "{0,99999999}", "{0,16777217}", "{0,9000000}{0,-9000000}"}) {
         EXPECT_THROW(Format(Inv(), bad, one), FormatError) << bad;
     }
 }
