@@ -1,6 +1,7 @@
 // The wrapper reader: one handler's stored record, Base64 of the wrapper's XML document, as the
 // save manager reads it from the slot map. Any input reads as a wrapper or as nothing; a
-// wrapper that reads survives being written and read again (bar carriage returns).
+// wrapper that reads survives being written and read again (bar carriage returns), unless its
+// data holds a text XML cannot carry, which the writer refuses.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string written = SerializationUtility::ToStringBase64(
         SerializationUtility::SerializeToByteArray(*wrapper, false, nullptr));
-    ZH_FUZZ_CHECK(!written.empty());
+    ZH_FUZZ_CHECK(written.empty() == !Platform::Xml::CanCarry(wrapper->data.value_or("")));
+    if (written.empty()) return 0;
     const Stored again =
         SerializationUtility::DeserializeFromBase64<Stored>(written, std::nullopt, false, nullptr);
     ZH_FUZZ_CHECK(again.has_value());

@@ -1,6 +1,7 @@
 // The slot text reader: Base64 -> AES -> gunzip -> XML text map, as the slot storage loads a
 // slot from the preference store. Any input must read as a map or as nothing; a map that reads
-// must survive being written and read again (bar carriage returns, see stored_text.hpp).
+// must survive being written and read again (bar carriage returns, see stored_text.hpp), unless
+// it holds a text XML cannot carry, which the writer refuses.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!map) return 0;
 
     const std::string written = SerializationUtility::SerializeToBase64(*map, compressed, cipher);
-    ZH_FUZZ_CHECK(!written.empty());
+    ZH_FUZZ_CHECK(written.empty() == !Fuzz::Storable(*map));
+    if (written.empty()) return 0;
     const std::optional<Dictionary> again = SecureStorage::DeserializeData(written, compressed, cipher);
     ZH_FUZZ_CHECK(again.has_value());
     if (const std::optional<Dictionary> expected = Fuzz::AsStoredMap(*map))

@@ -1,13 +1,14 @@
 #pragma once
-// What a text becomes after the save pipeline writes and reads it: XML reads a carriage return
-// (alone or before a line feed) as a line feed, and the writer leaves carriage returns as they
-// are, so those are the one change a stored text may show.
+// What a text becomes after the save pipeline writes and reads it: the writer stores a carriage
+// return (alone or before a line feed) as a line feed, the one change a stored text may show.
+// A text holding a character XML cannot carry is not written at all (see `Storable`).
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/serialization/ordered_map.hpp"
+#include "platform/codec/xml.hpp"
 
 namespace Fuzz {
 
@@ -27,6 +28,16 @@ inline std::string AsStored(std::string_view text) {
 inline std::optional<std::string> AsStoredRecord(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     return AsStored(*text);
+}
+
+// Whether the writer takes every text of the map. A reader may hand out texts it does not (from
+// a character reference such as "&#1;"); writing such a map fails and logs instead.
+template <class Map>
+bool Storable(const Map& map) {
+    for (const auto& [key, value] : map) {
+        if (!Platform::Xml::CanCarry(key) || !Platform::Xml::CanCarry(value)) return false;
+    }
+    return true;
 }
 
 // The map as it reads back after storing; none when two keys become the same (the reader then

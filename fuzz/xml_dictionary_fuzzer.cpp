@@ -1,7 +1,8 @@
 // The XML text-map reader of the slot storage, both ways it reads: the fast reader of the exact
 // stored form and the general reader. Whatever the fast reader accepts, the general reader must
 // read to the same map; whatever the general reader reads must be written in the stored form,
-// which both readers then read back unchanged (bar carriage returns, see stored_text.hpp).
+// which both readers then read back unchanged (bar carriage returns, see stored_text.hpp), unless
+// it holds a text XML cannot carry, which the writer refuses.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,16 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         writes = false;
     }
-    ZH_FUZZ_CHECK(writes);  // a map that was read can be written
+    // A map that was read can be written, unless it holds a text XML cannot carry.
+    ZH_FUZZ_CHECK(writes == Fuzz::Storable(general));
+    if (!writes) return 0;
     const std::optional<Dictionary> expected = Fuzz::AsStoredMap(general);
     if (!expected) return 0;
     Dictionary generalAgain;
     ZH_FUZZ_CHECK(ReadGeneral(written.bytes, generalAgain));
     ZH_FUZZ_CHECK(generalAgain == *expected);
-    // The fast reader takes the written form unless a carriage return makes it decline.
+    // The fast reader takes the written form, which holds no carriage return.
     Dictionary fastAgain;
-    const bool hasCarriageReturn = Platform::AsText(written.bytes).find('\r') != std::string_view::npos;
-    ZH_FUZZ_CHECK(fastAgain.TryReadStoredXml(written.bytes) == !hasCarriageReturn);
-    if (!hasCarriageReturn) ZH_FUZZ_CHECK(fastAgain == *expected);
+    ZH_FUZZ_CHECK(fastAgain.TryReadStoredXml(written.bytes));
+    ZH_FUZZ_CHECK(fastAgain == *expected);
     return 0;
 }

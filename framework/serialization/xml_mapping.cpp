@@ -1,5 +1,7 @@
 #include "framework/serialization/xml_mapping.hpp"
 
+#include "platform/codec/xml.hpp"
+
 namespace Fennowcraft::Xml {
 
 std::string TextOf(pugi::xml_node element) {
@@ -12,14 +14,6 @@ std::string TextOf(pugi::xml_node element) {
     return text;
 }
 
-void SetText(pugi::xml_node element, std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) {
-        throw Platform::CodecError("text with a NUL character cannot be written as XML (element <" +
-                                   std::string(element.name()) + ">)");
-    }
-    if (!text.empty()) {
-        element.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
-    }
-}
+void SetText(pugi::xml_node element, std::string_view text) { Platform::Xml::SetText(element, text); }
 
 }  // namespace Fennowcraft::Xml

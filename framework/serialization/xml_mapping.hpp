@@ -37,8 +37,8 @@ namespace Xml {
 
 // The element's text: its text and CDATA children joined (empty for `<a />`).
 std::string TextOf(pugi::xml_node element);
-// Sets the element's only content to `text`. Raises `CodecError` for a NUL character, which
-// XML cannot hold.
+// Sets the element's only content to `text` as `Platform::Xml::SetText` does: line ends stored
+// as line feeds, `CodecError` for a character XML cannot hold (NUL, other control characters).
 void SetText(pugi::xml_node element, std::string_view text);
 
 template <std::integral T>

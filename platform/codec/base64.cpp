@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 #include "platform/codec/codec_error.hpp"
 
@@ -29,23 +32,37 @@ constexpr std::array<bool, 256> MakeAlphabet() {
 
 constexpr std::array<bool, 256> ALPHABET = MakeAlphabet();
 
-// Number of "=" at the end, or -1 when the text is not valid Base64.
+// The blanks a decoder skips.
+constexpr bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text without blanks; `storage` holds the copy when one is needed.
+std::string_view WithoutBlanks(std::string_view text, std::string& storage) {
+    if (std::none_of(text.begin(), text.end(), IsBlank)) {
+        return text;
+    }
+    storage.reserve(text.size());
+    std::copy_if(text.begin(), text.end(), std::back_inserter(storage), [](char c) { return !IsBlank(c); });
+    return storage;
+}
+
+// Number of "=" at the end, or -1 when the text (blanks aside) is not valid Base64.
 int PaddingOf(std::string_view text) noexcept {
-    if (text.size() % 4 != 0) {
-        return -1;
-    }
-    std::size_t end = text.size();
+    std::size_t significant = 0;
     int padding = 0;
-    while (padding < 2 && end > 0 && text[end - 1] == '=') {
-        --end;
-        ++padding;
-    }
-    for (std::size_t i = 0; i < end; ++i) {
-        if (!ALPHABET[static_cast<unsigned char>(text[i])]) {
+    for (const char c : text) {
+        if (IsBlank(c)) {
+            continue;
+        }
+        if (c == '=') {
+            if (++padding > 2) {
+                return -1;
+            }
+        } else if (padding > 0 || !ALPHABET[static_cast<unsigned char>(c)]) {
             return -1;
         }
+        ++significant;
     }
-    return padding;
+    return significant % 4 == 0 ? padding : -1;
 }
 
 // OpenSSL's block functions take int lengths; larger inputs go through in pieces.
@@ -68,11 +85,13 @@ std::string Base64::Encode(ByteView bytes) {
 
 bool Base64::IsValid(std::string_view text) noexcept { return PaddingOf(text) >= 0; }
 
-Bytes Base64::Decode(std::string_view text) {
-    const int padding = PaddingOf(text);
+Bytes Base64::Decode(std::string_view input) {
+    const int padding = PaddingOf(input);
     if (padding < 0) {
         throw CodecError("the text is not valid Base64");
     }
+    std::string storage;
+    const std::string_view text = WithoutBlanks(input, storage);
     Bytes bytes((text.size() / 4) * 3);
     std::size_t written = 0;
     for (std::size_t offset = 0; offset < text.size(); offset += CHUNK) {

@@ -1,8 +1,10 @@
 #pragma once
 // Standard Base64 (RFC 4648 alphabet with "+", "/" and "=" padding, no line breaks).
 //
-// Decoding is strict: anything but a whole number of 4-character groups of the alphabet, with
-// "=" only as the final one or two characters, is rejected with `CodecError`.
+// Decoding skips blanks (space, tab, carriage return, line feed) wherever they stand, so a text
+// wrapped into lines or pasted with surrounding blanks reads as the same bytes. What remains must
+// be a whole number of 4-character groups of the alphabet with "=" only as the final one or two
+// characters; anything else is rejected with `CodecError`.
 
 #include <string>
 #include <string_view>

@@ -93,7 +93,7 @@ Bytes Gzip::Decompress(ByteView data, std::size_t chunkSize) {
 
 void Gzip::DecompressTo(Bytes& output, ByteView data, std::size_t chunkSize) {
     if (data.empty()) {
-        throw CodecError("gzip data is empty");
+        return;  // no member at all: empty content (see the header)
     }
     chunkSize = std::clamp<std::size_t>(chunkSize, 64, MAX_STEP);
     InflateStream stream;

@@ -4,7 +4,9 @@
 // `Compress` deflates at the best compression level and writes `comment` into the header's
 // FCOMMENT field (a NUL-free Latin-1 text; ASCII in practice). `Decompress` reads one member or
 // several concatenated ones, ignores header comments, checks the CRC and length trailers, and
-// raises `CodecError` for anything that is not complete, undamaged gzip data.
+// raises `CodecError` for anything that is not complete, undamaged gzip data. Zero bytes are no
+// member at all and read as empty content: a compressing stream that is given no data may write
+// nothing.
 
 #include <cstddef>
 #include <string>

@@ -15,7 +15,7 @@ constexpr const char* kNarrowNoBreakSpace = "\u202F";
 struct CultureTable {
     std::array<Culture, 33> entries {{
         Culture("", ".", ",", " "),
-        Culture("en-US", ".", ",", ""),
+        Culture("en-US", ".", ",", " "),
         Culture("en-GB", ".", ",", ""),
         Culture("en-AU", ".", ",", ""),
         Culture("en-CA", ".", ",", ""),

@@ -7,7 +7,9 @@ namespace Platform {
 namespace {
 
 constexpr std::size_t kMaxIndex = 1'000'000;
-constexpr long kMaxWidth = 1'000'000;
+// A cap on the memory alignment may take, not a rule of the format: the blanks that all the
+// placeholders of one format add together stay within it, and so does any one width.
+constexpr long kMaxPadding = 16'777'216;
 
 [[noreturn]] void Malformed(std::string_view format, std::size_t position, std::string_view why) {
     throw FormatError("Malformed format \"" + std::string(format) + "\" at position " + std::to_string(position) + ": " +
@@ -29,6 +31,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 void FormatTo(std::string& out, const Culture& culture, std::string_view format, std::span<const FormatArg> args) {
     const std::size_t n = format.size();
     std::size_t i = 0;
+    std::size_t padding = 0;  // blanks added by alignment so far
     while (i < n) {
         const char c = format[i];
         if (c == '}') {
@@ -73,20 +76,41 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
             if (i >= n || !IsDigit(format[i])) Malformed(format, itemStart, "the alignment after ',' must be a number");
             while (i < n && IsDigit(format[i])) {
                 width = width * 10 + (format[i] - '0');
-                if (width >= kMaxWidth) Malformed(format, itemStart, "the alignment is too large");
+                if (width > kMaxPadding) Malformed(format, itemStart, "the alignment is too large");
                 ++i;
             }
             while (i < n && format[i] == ' ') ++i;
             if (left) width = -width;
         }
         std::string_view pattern;
+        std::string unescaped;  // only for a pattern with doubled braces
         if (i < n && format[i] == ':') {
             const std::size_t patternStart = ++i;
-            while (i < n && format[i] != '}') {
-                if (format[i] == '{') Malformed(format, i, "an opening brace inside a placeholder's pattern");
-                ++i;
+            bool doubled = false;
+            // Inside a pattern "{{" and "}}" are literal braces too; a single '}' ends it.
+            while (i < n) {
+                const char ch = format[i];
+                if (ch != '{' && ch != '}') {
+                    ++i;
+                    continue;
+                }
+                if (i + 1 < n && format[i + 1] == ch) {
+                    doubled = true;
+                    i += 2;
+                    continue;
+                }
+                if (ch == '{')
+                    Malformed(format, i, "an opening brace inside a placeholder's pattern (write \"{{\" for a literal brace)");
+                break;
             }
             pattern = format.substr(patternStart, i - patternStart);
+            if (doubled) {
+                for (std::size_t k = 0; k < pattern.size(); ++k) {
+                    unescaped.push_back(pattern[k]);
+                    if (pattern[k] == '{' || pattern[k] == '}') ++k;
+                }
+                pattern = unescaped;
+            }
         }
         if (i >= n || format[i] != '}') Malformed(format, itemStart, "the placeholder is not closed with '}'");
         ++i;
@@ -104,6 +128,10 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
         const std::size_t length = Characters(std::string_view(out).substr(start));
         const auto wanted = static_cast<std::size_t>(width < 0 ? -width : width);
         if (length >= wanted) continue;
+        padding += wanted - length;
+        if (padding > static_cast<std::size_t>(kMaxPadding))
+            throw FormatError("Format \"" + std::string(format) + "\" asks for more than " +
+                              std::to_string(kMaxPadding) + " characters of alignment.");
         if (width > 0) out.insert(start, wanted - length, ' ');
         else out.append(wanted - length, ' ');
     }

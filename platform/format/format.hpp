@@ -4,13 +4,22 @@
 // Composite formats: literal text with placeholders {index}, {index,width}, {index:pattern}
 // and {index,width:pattern}; "{{" and "}}" are literal braces. A positive width right-aligns
 // the argument's text in at least that many characters, a negative width left-aligns it. A
-// pattern formats a numeric argument and has no effect on a text argument. Blanks are allowed
-// after the index and around the width.
+// pattern formats a numeric argument and has no effect on a text argument; inside a pattern
+// "{{" and "}}" are literal braces as well, and the first single '}' closes the placeholder, so
+// "{0:a}}}}b}" has the pattern "a}}b". Blanks are allowed after the index and around the width.
+// Indexes go up to 999,999. Widths are honoured up to a memory cap: the blanks all placeholders
+// of one format add stay within 16,777,216 characters (more is a `FormatError`).
 //
 // Number patterns (`ToString`, `AppendNumber` and placeholders):
-//  - standard: N, F, E, G, D, P with an optional precision 0..999 (N0, F2, E4; N/F/P default to
-//    2 decimals, E to 6, G to the value's own precision, D to no padding), case-insensitive
-//    letter, "e" giving a lower-case exponent letter;
+//  - standard: N, F, E, G, D, P, R, X with an optional precision 0..999 (N0, F2, E4; N/F/P
+//    default to 2 decimals, E to 6, G to the value's own precision, D to no padding),
+//    case-insensitive letter, "e" (and "g", "r") giving a lower-case exponent letter. G with a
+//    precision above 7 (float) or 15 (double) works from the 9 or 17 digits that identify the
+//    value. R is G with 15 digits (7 for a float) when they read back as the same value, else
+//    17 (9); integers print all their digits. X applies to integers given as `BigInteger` only:
+//    the shortest two's complement in hexadecimal (-1 is F, 255 is 0FF, "x" lower case), the
+//    precision padding with the sign's digit. P puts the culture's percent spacing ("50.00 %" in
+//    the invariant culture and en-US) before the symbol;
 //  - anything else is a custom pattern: 0 and # digit placeholders, '.' decimal point, ','
 //    grouping (between digit placeholders) or scaling by 1000 (right before the point or the
 //    end), '%' (times 100, the culture's percent symbol), E0/E+0/E-0 exponents, quoted 'text'

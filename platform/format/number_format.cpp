@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/format/format.hpp"
 
@@ -21,7 +22,9 @@ public:
     DecimalNumber(const DecimalNumber&) = delete;
     DecimalNumber& operator=(const DecimalNumber&) = delete;
 
-    explicit DecimalNumber(const FormatArg& arg) : kind_(arg.GetKind()) {
+    // `floatingDigits` overrides how many significant digits a float (7) or a double (15) is
+    // taken to; integers ignore it.
+    explicit DecimalNumber(const FormatArg& arg, int floatingDigits = 0) : kind_(arg.GetKind()) {
         switch (arg.GetKind()) {
         case FormatArg::Kind::Int: {
             const std::int64_t v = arg.AsInt();
@@ -30,8 +33,10 @@ public:
             break;
         }
         case FormatArg::Kind::UInt: LoadInteger(arg.AsUInt()); break;
-        case FormatArg::Kind::Double: LoadFloating(arg.AsDouble(), 15); break;
-        case FormatArg::Kind::Float: LoadFloating(static_cast<double>(arg.AsFloat()), 7, arg.AsFloat()); break;
+        case FormatArg::Kind::Double: LoadFloating(arg.AsDouble(), floatingDigits > 0 ? floatingDigits : 15); break;
+        case FormatArg::Kind::Float:
+            LoadFloating(static_cast<double>(arg.AsFloat()), floatingDigits > 0 ? floatingDigits : 7, arg.AsFloat());
+            break;
         case FormatArg::Kind::BigInteger: LoadBig(arg.AsText()); break;
         default: break;
         }
@@ -221,6 +226,99 @@ void AppendMantissa(std::string& out, const DecimalNumber& n, const Culture& cul
 
 void AppendSign(std::string& out, const DecimalNumber& n, const Culture& culture) {
     if (n.Negative() && !n.IsZero()) out += culture.NegativeSign();
+}
+
+// Hexadecimal digits (upper case, no leading zeros, "0" for zero) of a decimal magnitude.
+std::string HexOfDecimal(std::string_view decimal) {
+    std::vector<std::uint32_t> limbs;  // base 2^32, least significant first
+    for (std::size_t at = 0; at < decimal.size();) {
+        const std::size_t take = std::min<std::size_t>(9, decimal.size() - at);
+        std::uint64_t carry = 0;
+        std::uint64_t scale = 1;
+        for (std::size_t k = 0; k < take; ++k) {
+            carry = carry * 10 + static_cast<std::uint64_t>(decimal[at + k] - '0');
+            scale *= 10;
+        }
+        at += take;
+        for (std::uint32_t& limb : limbs) {
+            const std::uint64_t v = static_cast<std::uint64_t>(limb) * scale + carry;
+            limb = static_cast<std::uint32_t>(v);
+            carry = v >> 32;
+        }
+        if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string hex;
+    for (auto limb = limbs.rbegin(); limb != limbs.rend(); ++limb)
+        for (int shift = 28; shift >= 0; shift -= 4) {
+            const char digit = kHex[(*limb >> shift) & 0xFU];
+            if (!hex.empty() || digit != '0') hex.push_back(digit);
+        }
+    return hex.empty() ? "0" : hex;
+}
+
+// "X" of an arbitrary-size integer: the shortest two's complement in hexadecimal, so the first
+// digit tells the sign (0-7 positive, 8-F negative): 255 is 0FF, -1 is F, 999 is 3E7. A
+// precision pads on the left with the sign's digit.
+void FormatHex(std::string& out, std::string_view decimal, int precision, bool lower) {
+    const bool minus = !decimal.empty() && decimal.front() == '-';
+    if (minus) decimal.remove_prefix(1);
+    std::string hex = HexOfDecimal(decimal);
+    const bool negative = minus && hex != "0";
+    const auto value = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+    if (!negative) {
+        if (value(hex.front()) >= 8) hex.insert(hex.begin(), '0');
+    } else {
+        // -m in n digits is 16^n - m; the fewest digits hold m up to 8 x 16^(n-1).
+        const bool fits = value(hex.front()) < 8 ||
+                          (hex.front() == '8' && hex.find_first_not_of('0', 1) == std::string::npos);
+        if (!fits) hex.insert(hex.begin(), '0');
+        // 16^n - m: complement every digit, then add one.
+        for (char& c : hex) c = "FEDCBA9876543210"[value(c)];
+        for (auto c = hex.rbegin(); c != hex.rend(); ++c) {
+            if (*c != 'F') {
+                *c = "123456789ABCDEF"[value(*c)];
+                break;
+            }
+            *c = '0';
+        }
+    }
+    if (precision > static_cast<int>(hex.size()))
+        out.append(static_cast<std::size_t>(precision) - hex.size(), negative ? (lower ? 'f' : 'F') : '0');
+    if (lower)
+        for (char& c : hex) c = (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
+    out += hex;
+}
+
+// Significant digits of a float (7 or 9) or a double (15 or 17) for "R": the usual count when
+// it reads back as the same value, else the count that always does. 0 for other kinds.
+int RoundTripDigits(const FormatArg& value) {
+    std::array<char, 40> text {};
+    if (value.GetKind() == FormatArg::Kind::Double) {
+        const double v = value.AsDouble();
+        if (!std::isfinite(v)) return 15;
+        const auto written = std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific, 14);
+        double back = 0.0;
+        std::from_chars(text.data(), written.ptr, back);
+        return back == v ? 15 : 17;
+    }
+    if (value.GetKind() == FormatArg::Kind::Float) {
+        const float v = value.AsFloat();
+        if (!std::isfinite(v)) return 7;
+        const auto written = std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific, 6);
+        float back = 0.0f;
+        std::from_chars(text.data(), written.ptr, back);
+        return back == v ? 7 : 9;
+    }
+    return 0;
+}
+
+// "G" with a precision above the usual digits of a float (7) or a double (15) is served from the
+// digits that identify the value (9 or 17): G9 of 12.345f is 12.3450003. 0 keeps the usual count.
+int GeneralDigits(FormatArg::Kind kind, int precision) {
+    if (kind == FormatArg::Kind::Float && precision > 7) return 9;
+    if (kind == FormatArg::Kind::Double && precision > 15) return 17;
+    return 0;
 }
 
 bool ParseStandard(std::string_view pattern, char& letter, int& precision) {
@@ -549,7 +647,24 @@ void AppendNumber(std::string& out, const FormatArg& value, std::string_view pat
         out.append(value.AsText());
         return;
     }
-    DecimalNumber n(value);
+    char letter = 'G';
+    int precision = -1;
+    const bool standard = pattern.empty() || ParseStandard(pattern, letter, precision);
+    const char upper = (letter >= 'a') ? static_cast<char>(letter - 'a' + 'A') : letter;
+    int floatingDigits = 0;
+    if (standard && upper == 'X') {
+        if (value.GetKind() != FormatArg::Kind::BigInteger) Malformed(pattern, "X applies to arbitrary-size integers only");
+        return FormatHex(out, value.AsText(), precision, letter == 'x');
+    }
+    if (standard && upper == 'R') {
+        // The general form with as many digits as the value needs to read back the same.
+        floatingDigits = RoundTripDigits(value);
+        letter = letter == 'r' ? 'g' : 'G';
+        precision = floatingDigits > 0 ? floatingDigits : -1;
+    } else if (standard && upper == 'G') {
+        floatingDigits = GeneralDigits(value.GetKind(), precision);
+    }
+    DecimalNumber n(value, floatingDigits);
     if (n.IsNaN()) {
         out += culture.NaNSymbol();
         return;
@@ -558,10 +673,7 @@ void AppendNumber(std::string& out, const FormatArg& value, std::string_view pat
         out += n.Negative() ? culture.NegativeInfinitySymbol() : culture.PositiveInfinitySymbol();
         return;
     }
-    char letter = 'G';
-    int precision = -1;
-    if (pattern.empty()) return FormatStandard(out, n, letter, precision, pattern, culture);
-    if (ParseStandard(pattern, letter, precision)) return FormatStandard(out, n, letter, precision, pattern, culture);
+    if (standard) return FormatStandard(out, n, letter, precision, pattern, culture);
     FormatCustom(out, n, pattern, culture);
 }
 

@@ -2,9 +2,11 @@
 // A signed duration in 100-nanosecond ticks (10^7 ticks per second).
 //
 // Components are taken with truncation toward zero, so a negative span has negative
-// components; totals are double quotients. `FromSeconds` rounds to whole milliseconds with
-// halves away from zero and rejects NaN (`std::invalid_argument`) and spans outside the tick
-// range (`std::overflow_error`).
+// components. Totals are the ticks times the double reciprocal of the unit, not the exact
+// quotient: that is the established result, and it can differ in the last digit (23 h 40 min is
+// 23.666666666666664 hours, where the quotient gives ...668). `FromSeconds` rounds to whole
+// milliseconds with halves away from zero and rejects NaN (`std::invalid_argument`) and spans
+// outside the tick range (`std::overflow_error`).
 
 #include <cmath>
 #include <compare>
@@ -44,16 +46,21 @@ public:
     constexpr int Minutes() const noexcept { return static_cast<int>((ticks_ / TicksPerMinute) % 60); }
     constexpr int Seconds() const noexcept { return static_cast<int>((ticks_ / TicksPerSecond) % 60); }
     constexpr int Milliseconds() const noexcept { return static_cast<int>((ticks_ / TicksPerMillisecond) % 1000); }
-    constexpr double TotalDays() const noexcept { return static_cast<double>(ticks_) / static_cast<double>(TicksPerDay); }
-    constexpr double TotalHours() const noexcept { return static_cast<double>(ticks_) / static_cast<double>(TicksPerHour); }
-    constexpr double TotalMinutes() const noexcept { return static_cast<double>(ticks_) / static_cast<double>(TicksPerMinute); }
-    constexpr double TotalSeconds() const noexcept { return static_cast<double>(ticks_) / static_cast<double>(TicksPerSecond); }
+    constexpr double TotalDays() const noexcept { return static_cast<double>(ticks_) * DaysPerTick; }
+    constexpr double TotalHours() const noexcept { return static_cast<double>(ticks_) * HoursPerTick; }
+    constexpr double TotalMinutes() const noexcept { return static_cast<double>(ticks_) * MinutesPerTick; }
+    constexpr double TotalSeconds() const noexcept { return static_cast<double>(ticks_) * SecondsPerTick; }
 
     constexpr friend TimeSpan operator+(TimeSpan a, TimeSpan b) noexcept { return TimeSpan(a.ticks_ + b.ticks_); }
     constexpr friend TimeSpan operator-(TimeSpan a, TimeSpan b) noexcept { return TimeSpan(a.ticks_ - b.ticks_); }
     constexpr friend auto operator<=>(TimeSpan, TimeSpan) noexcept = default;
 
 private:
+    static constexpr double DaysPerTick = 1.0 / static_cast<double>(TicksPerDay);
+    static constexpr double HoursPerTick = 1.0 / static_cast<double>(TicksPerHour);
+    static constexpr double MinutesPerTick = 1.0 / static_cast<double>(TicksPerMinute);
+    static constexpr double SecondsPerTick = 1.0 / static_cast<double>(TicksPerSecond);
+
     std::int64_t ticks_ = 0;
 };
 

@@ -176,6 +176,12 @@ TEST_F(BigIntText, PlainAndPatternText) {
     EXPECT_EQ(Big("-000123").ToString(), "-123");
     EXPECT_EQ(Big("123456789012345678901234567890").ToString("N0"), "123,456,789,012,345,678,901,234,567,890");
     EXPECT_EQ(Big("12345678").ToString("E4"), "1.2346E+007");
+    const struct {
+        const char* value;
+        const char* pattern;
+        const char* text;
+    } patterns[] = {{"12345", "R", "12345"}, {"-1", "X", "F"}, {"999", "X", "3E7"}, {"-256", "X", "F00"}};
+    for (const auto& p : patterns) EXPECT_EQ(Big(p.value).ToString(p.pattern), p.text) << p.value << " " << p.pattern;
     EXPECT_EQ(Platform::FormatWith(Platform::Culture::Invariant(), "[{0,8:#,#}]", BigInt(1234567)), "[1,234,567]");
 }
 

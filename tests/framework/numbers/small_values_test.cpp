@@ -179,7 +179,26 @@ TEST(TimeSpanComponents, TruncateTowardZero) {
     EXPECT_EQ(negative.Hours(), -2);
     EXPECT_EQ(negative.Minutes(), -3);
     EXPECT_EQ(negative.Seconds(), -4);
-    EXPECT_DOUBLE_EQ(TimeSpan(TimeSpan::TicksPerHour / 2).TotalHours(), 0.5);
+}
+
+// Totals are the ticks times the unit's reciprocal, which can differ from the exact quotient in
+// the last bit; the expected values are exact.
+TEST(TimeSpanTotals, MultiplyByTheReciprocalOfTheUnit) {
+    using Total = double (TimeSpan::*)() const noexcept;
+    const struct {
+        const char* name;
+        TimeSpan span;
+        Total total;
+        double expected;
+    } cases[] = {
+        {"half an hour in hours", TimeSpan(TimeSpan::TicksPerHour / 2), &TimeSpan::TotalHours, 0.5},
+        {"23 h 40 min in hours", TimeSpan(23 * TimeSpan::TicksPerHour + 40 * TimeSpan::TicksPerMinute),
+         &TimeSpan::TotalHours, 23.666666666666664},
+        {"10 h in days", TimeSpan(10 * TimeSpan::TicksPerHour), &TimeSpan::TotalDays, 0.41666666666666663},
+        {"90 s in minutes", TimeSpan(90 * TimeSpan::TicksPerSecond), &TimeSpan::TotalMinutes, 1.5},
+        {"-1 tick in seconds", TimeSpan(-1), &TimeSpan::TotalSeconds, -1e-7},
+    };
+    for (const auto& c : cases) EXPECT_EQ((c.span.*c.total)(), c.expected) << c.name;
 }
 
 // Records expose their stored fields by name to any visitor.

@@ -172,7 +172,6 @@ TEST(Pipeline, ReadersReturnTheDefaultOnDamagedInput) {
     };
     const Case cases[] = {
         {"not Base64", "%%%###", true, &key},
-        {"Base64 with a line break", good.substr(0, 8) + "\n" + good.substr(8), true, &key},
         {"truncated", good.substr(0, good.size() - 8), true, &key},
         {"damaged in the middle", flipped, true, &key},
         {"another key", good, true, other.Configuration()},

@@ -208,6 +208,24 @@ TEST_F(SaveGameManagerTest, ExportThenImportRestoresTheSameRecords) {
     EXPECT_NE(manager->PreferenceKey(), previousKey);
     EXPECT_EQ(store_.GetString(previousKey), previous);
     EXPECT_EQ(Stored("UserConsent")->data, "answers");
+
+    // A text pasted from a mail or a chat comes wrapped into lines and with blanks around it.
+    std::string wrapped;
+    for (std::size_t at = 0; at < exported.size(); at += 76) {
+        wrapped += exported.substr(at, 76) + "\r\n";
+    }
+    const std::pair<const char*, std::string> pasted[] = {
+        {"wrapped into lines", wrapped},
+        {"with blanks around it", " \n" + exported + "\n "},
+    };
+    for (const auto& [name, text] : pasted) {
+        consent.record = "changed later";
+        ASSERT_TRUE(manager->SaveGame());
+        consent.loaded.clear();
+        ASSERT_TRUE(manager->ImportSaveData(text)) << name;
+        ASSERT_EQ(consent.loaded.size(), 1U) << name;
+        EXPECT_EQ(consent.loaded[0].data, "answers") << name;
+    }
 }
 
 TEST_F(SaveGameManagerTest, ImportRefusesTextItCannotReadAndChangesNothing) {

@@ -420,11 +420,15 @@ TEST_F(SecureStorageTest, ASerializationFailureSkipsTheSaveAndKeepsTheLastSlot) 
     storage->SetInt("n", 1);
     ASSERT_TRUE(storage->Save(true));
     const std::string before = store_->GetString("_secured__1");
-    storage->SetString("bad", std::string("\0", 1));
-    EXPECT_FALSE(storage->Save(true));
-    EXPECT_EQ(log_.Count("Save skipped due to previous error"), 1U);
-    EXPECT_EQ(store_->GetString("_secured__1"), before);
-    EXPECT_EQ(store_->GetInt("_secured__LastSlot"), 1);
+    // Texts XML cannot hold: a NUL, or another control character.
+    const std::string bad[] = {std::string("\0", 1), std::string("\x01")};
+    for (std::size_t i = 0; i < std::size(bad); ++i) {
+        storage->SetString("bad", bad[i]);
+        EXPECT_FALSE(storage->Save(true));
+        EXPECT_EQ(log_.Count("Save skipped due to previous error"), i + 1);
+        EXPECT_EQ(store_->GetString("_secured__1"), before);
+        EXPECT_EQ(store_->GetInt("_secured__LastSlot"), 1);
+    }
     storage->saveOnQuit = false;
 }
 

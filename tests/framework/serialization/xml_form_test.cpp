@@ -34,6 +34,7 @@ TEST(XmlForm, WrapperDocumentsAreByteExact) {
     struct Case {
         SaveDataWrapper wrapper;
         std::string xml;
+        std::optional<SaveDataWrapper> readsAs = std::nullopt;  // when not the wrapper itself
     };
     const Case cases[] = {
         {{std::string(R"({"GdprAccepted":1,"AgeRestrictedAccepted":-1})"), 1},
@@ -47,10 +48,14 @@ TEST(XmlForm, WrapperDocumentsAreByteExact) {
         {{std::string("a<b>&c'\"d"), 2},
          std::string(BOM) + "<SaveDataWrapper>\n\t<data>a&lt;b&gt;&amp;c'\"d</data>\n\t<version>2</"
                             "version>\n</SaveDataWrapper>"},
+        // Line ends in text are stored as line feeds, whatever they were.
+        {{std::string("a\r\nb\rc"), 3},
+         std::string(BOM) + "<SaveDataWrapper>\n\t<data>a\nb\nc</data>\n\t<version>3</version>\n</SaveDataWrapper>",
+         SaveDataWrapper{std::string("a\nb\nc"), 3}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(XmlOf(c.wrapper), c.xml);
-        EXPECT_EQ(FromXml<std::optional<SaveDataWrapper>>(c.xml, std::nullopt), c.wrapper);
+        EXPECT_EQ(FromXml<std::optional<SaveDataWrapper>>(c.xml, std::nullopt), c.readsAs.value_or(c.wrapper));
     }
 }
 
@@ -137,17 +142,22 @@ TEST(XmlForm, ReadersFindTheFirstMatchingElementAndToleratePlainVariations) {
 }
 
 TEST(XmlForm, WritingTextXmlCannotHoldFailsTheWholeDocument) {
-    SaveTest::LogRecorder log;
-    Dictionary map;
-    map.Set("good", "1");
-    map.Set("bad", std::string("a\0b", 3));
-    EXPECT_TRUE(SerializationUtility::SerializeToByteArray(map, true, nullptr).empty());
-    EXPECT_EQ(log.Count("[SDIC] Write Exception "), 1U);
-    EXPECT_EQ(log.Count("Error on Serialization: "), 1U);
+    for (const std::string& bad : {std::string("a\0b", 3), std::string("a\x01"), std::string("\x1b[0m"),
+                                   std::string("\xEF\xBF\xBF")}) {
+        SaveTest::LogRecorder log;
+        Dictionary map;
+        map.Set("good", "1");
+        map.Set("bad", bad);
+        EXPECT_TRUE(SerializationUtility::SerializeToByteArray(map, true, nullptr).empty());
+        EXPECT_EQ(log.Count("[SDIC] Write Exception "), 1U);
+        EXPECT_EQ(log.Count("Error on Serialization: "), 1U);
+        SaveDataWrapper wrapper{bad, 1};
+        EXPECT_TRUE(SerializationUtility::SerializeToBase64(wrapper, false, nullptr).empty());
+    }
 }
 
 // The stored-form reader is a shortcut: on every document it accepts it must agree with the
-// general reader, and it must accept everything the writer produces (bar carriage returns).
+// general reader, and it must accept everything the writer produces.
 TEST(XmlForm, TheStoredFormReaderAgreesWithTheGeneralReader) {
     const std::string alphabet[] = {"a",
                                     "Z",
@@ -162,8 +172,6 @@ TEST(XmlForm, TheStoredFormReaderAgreesWithTheGeneralReader) {
                                     "'",
                                     ";",
                                     "#",
-                                    "\x01",
-                                    "\x1f",
                                     "\xC3\xA9",
                                     "\xE2\x82\xAC",
                                     "\xF0\x9F\x98\x80",
@@ -178,11 +186,28 @@ TEST(XmlForm, TheStoredFormReaderAgreesWithTheGeneralReader) {
         }
         return t;
     };
+    // What a text reads back as: its line ends are stored as line feeds.
+    auto stored = [](const std::string& t) {
+        std::string out;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            out += t[i] == '\r' ? '\n' : t[i];
+            if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
+                ++i;
+            }
+        }
+        return out;
+    };
     for (int round = 0; round < 300; ++round) {
         Dictionary map;
+        Dictionary expected;
         const int entries = random.Range(0, 6);
         for (int i = 0; i < entries; ++i) {
-            map.Set(text(), text());
+            const std::string key = text();
+            const std::string value = text();
+            if (!expected.Contains(stored(key)) || map.Contains(key)) {  // keys stay distinct once stored
+                map.Set(key, value);
+                expected.Set(stored(key), stored(value));
+            }
         }
         const Platform::Bytes xml = SerializationUtility::SerializeToByteArray(map, false, nullptr);
         ASSERT_FALSE(xml.empty());
@@ -192,15 +217,9 @@ TEST(XmlForm, TheStoredFormReaderAgreesWithTheGeneralReader) {
         buffer.Assign(xml);
         ASSERT_TRUE(Fennowcraft::XmlUtility::DeserializeXML(general, buffer));
         Fennowcraft::OrderedMap<std::string, std::string> fast;
-        const bool accepted = Fennowcraft::Detail::TryReadStoredDictionary(xml, fast);
-        const bool hasCarriageReturn = std::string(Platform::AsText(xml)).find('\r') != std::string::npos;
-        EXPECT_EQ(accepted, !hasCarriageReturn) << Platform::AsText(xml);
-        if (accepted) {
-            EXPECT_TRUE(fast == general) << Platform::AsText(xml);
-        }
-        if (!hasCarriageReturn) {
-            EXPECT_TRUE(general == map) << Platform::AsText(xml);
-        }
+        ASSERT_TRUE(Fennowcraft::Detail::TryReadStoredDictionary(xml, fast)) << Platform::AsText(xml);
+        EXPECT_TRUE(fast == general) << Platform::AsText(xml);
+        EXPECT_TRUE(general == expected) << Platform::AsText(xml);
     }
 }
 

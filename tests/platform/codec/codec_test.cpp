@@ -18,22 +18,28 @@ using namespace Platform;
 
 std::string Text(const Bytes& bytes) { return std::string(AsText(bytes)); }
 
-TEST(Base64, EncodesRfc4648Vectors) {
+TEST(Base64, EncodesRfc4648VectorsAndDecodesThemWithBlanksAnywhere) {
     struct Case {
         const char* plain;
         const char* encoded;
+        bool canonical = true;  // false: a form that decodes to `plain` but is not what encoding gives
     };
     for (const Case& c :
          {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foob", "Zm9vYg=="},
-          Case{"fooba", "Zm9vYmE="}, Case{"foobar", "Zm9vYmFy"}, Case{"\xfb\xff", "+/8="}}) {
-        EXPECT_EQ(Base64::Encode(AsBytes(c.plain)), c.encoded);
-        EXPECT_EQ(Text(Base64::Decode(c.encoded)), c.plain);
+          Case{"fooba", "Zm9vYmE="}, Case{"foobar", "Zm9vYmFy"}, Case{"\xfb\xff", "+/8="},
+          Case{"foo", " Zm9v ", false}, Case{"foobar", "Zm9v\r\nYmFy", false}, Case{"foobar", "Zm9v\nYmFy\n", false},
+          Case{"foob", "\tZ m 9 v Y g = =", false}, Case{"f", "Zg=\r\n=", false}, Case{"", " \r\n", false}}) {
+        if (c.canonical) {
+            EXPECT_EQ(Base64::Encode(AsBytes(c.plain)), c.encoded);
+        }
+        EXPECT_TRUE(Base64::IsValid(c.encoded)) << c.encoded;
+        EXPECT_EQ(Text(Base64::Decode(c.encoded)), c.plain) << c.encoded;
     }
 }
 
 TEST(Base64, RejectsAnythingButWholePaddedGroups) {
-    for (const char* bad : {"Zg", "Zg=", "Zm9v\n", " Zm9v", "Zm9v====", "Z===", "Zg==Zg==", "Zm-v", "Zm_v",
-                            "=Zm9", "Zm9vYg=\x01"}) {
+    for (const char* bad : {"Zg", "Zg=", "Zm9v\v", "\fZm9v", "Zm9v====", "Z===", "Zg==Zg==", "Zm-v", "Zm_v",
+                            "=Zm9", "Zm9vYg=\x01", "Zg= =Zg==", "Zm9 "}) {
         EXPECT_FALSE(Base64::IsValid(bad)) << bad;
         EXPECT_THROW(Base64::Decode(bad), CodecError) << bad;
     }
@@ -129,7 +135,16 @@ TEST(Gzip, ReadsConcatenatedMembersAndRejectsDamagedData) {
     Bytes two = Gzip::Compress(AsBytes("ab"), "1");
     const Bytes second = Gzip::Compress(AsBytes("cd"), "2");
     two.insert(two.end(), second.begin(), second.end());
-    EXPECT_EQ(Text(Gzip::Decompress(two, 64)), "abcd");
+    struct Readable {
+        const char* name;
+        Bytes data;
+        const char* content;
+    };
+    for (const Readable& c : {Readable{"two members", two, "abcd"},
+                              Readable{"a member of no bytes", Gzip::Compress({}, "c"), ""},
+                              Readable{"zero bytes, no member at all", Bytes{}, ""}}) {
+        EXPECT_EQ(Text(Gzip::Decompress(c.data, 64)), c.content) << c.name;
+    }
 
     const Bytes good = Gzip::Compress(AsBytes(std::string(3000, 'q') + "tail"), "c");
     Bytes truncated(good.begin(), good.end() - 5);
@@ -137,7 +152,7 @@ TEST(Gzip, ReadsConcatenatedMembersAndRejectsDamagedData) {
     flipped[flipped.size() - 6] ^= 0xff;  // the CRC
     Bytes trailing = good;
     trailing.push_back(0);
-    for (const Bytes& bad : {truncated, flipped, trailing, Bytes{1, 2, 3}, Bytes{}}) {
+    for (const Bytes& bad : {truncated, flipped, trailing, Bytes{1, 2, 3}}) {
         EXPECT_THROW(Gzip::Decompress(bad), CodecError);
     }
 }
@@ -147,16 +162,42 @@ TEST(Xml, SavesTheStoredFormExactly) {
     auto root = document.append_child("root");
     root.append_child("text").text().set("a & b < c > d \" ' é");
     root.append_child("empty");
+    Xml::SetText(root.append_child("lines"), "a\r\nb\rc\n\r\r\nd");
+    Xml::SetText(root.append_child("set"), "\t<&> \xEF\xBF\xBD \xF0\x9F\x98\x80 \xED\x9F\xBF \xFF");
+    Xml::SetText(root.append_child("none"), "");
     auto nested = root.append_child("nested");
     nested.append_child("inner").text().set("1");
     EXPECT_EQ(Text(Xml::Save(document)),
               "\xEF\xBB\xBF<root>\n"
               "\t<text>a &amp; b &lt; c &gt; d \" ' \xC3\xA9</text>\n"
               "\t<empty />\n"
+              "\t<lines>a\nb\nc\n\n\nd</lines>\n"
+              "\t<set>\t&lt;&amp;&gt; \xEF\xBF\xBD \xF0\x9F\x98\x80 \xED\x9F\xBF \xFF</set>\n"
+              "\t<none />\n"
               "\t<nested>\n"
               "\t\t<inner>1</inner>\n"
               "\t</nested>\n"
               "</root>");
+}
+
+TEST(Xml, RefusesTextWithCharactersXmlCannotCarry) {
+    struct Case {
+        std::string text;
+        const char* named;
+    };
+    for (const Case& c : {Case{std::string("a\0b", 3), "U+0000"}, Case{"\x01", "U+0001"}, Case{"ok\x1f", "U+001F"},
+                          Case{"\x0B", "U+000B"}, Case{"\xED\xA0\x80", "U+D800"}, Case{"\xED\xBF\xBF", "U+DFFF"},
+                          Case{"x\xEF\xBF\xBE", "U+FFFE"}, Case{"\xEF\xBF\xBF", "U+FFFF"}}) {
+        pugi::xml_document document;
+        pugi::xml_node element = document.append_child("e");
+        try {
+            Xml::SetText(element, c.text);
+            ADD_FAILURE() << c.named << " was written";
+        } catch (const CodecError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(element.first_child()) << c.named;
+    }
 }
 
 TEST(Xml, ParsesFragmentsWithBomAndRejectsMalformedText) {

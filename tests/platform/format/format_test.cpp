@@ -14,6 +14,7 @@ namespace {
 const Culture& De() { return *Culture::Find("de-DE"); }
 const Culture& Fr() { return *Culture::Find("fr-FR"); }
 const Culture& Inv() { return Culture::Invariant(); }
+const Culture* Us() { return Culture::Find("en-US"); }
 
 struct NumberCase {
     FormatArg value;
@@ -65,7 +66,29 @@ INSTANTIATE_TEST_SUITE_P(Standard, NumberPatterns, ::testing::Values(
     NumberCase {123456.0, "G3", &Inv(), "1.23E+05"},
     NumberCase {-42, "D5", &Inv(), "-00042"},
     NumberCase {0.256, "P1", &Inv(), "25.6 %"},
-    NumberCase {0.256, "P0", Culture::Find("en-US"), "26%"}));
+    NumberCase {0.256, "P0", Us(), "26 %"},
+    NumberCase {0.5, "P", Us(), "50.00 %"},
+    NumberCase {1.0, "P0", Us(), "100 %"},
+    NumberCase {999.0, "P", Us(), "99,900.00 %"},
+    NumberCase {0.5, "P", &Inv(), "50.00 %"},
+    NumberCase {-0.5, "P", &Inv(), "-50.00 %"},
+    NumberCase {0.5, "0%", Us(), "50%"},
+    // G above 7 (float) or 15 (double) digits reads the digits that identify the value, at most
+    // 9 or 17; R is G with 15 (7) digits when they read back the same, else 17 (9).
+    NumberCase {12.345f, "G9", &Inv(), "12.3450003"},
+    NumberCase {12.345f, "G8", &Inv(), "12.345"},
+    NumberCase {0.1 + 0.2, "G17", &Inv(), "0.30000000000000004"},
+    NumberCase {0.1 + 0.2, "G16", &Inv(), "0.3"},
+    NumberCase {0.1, "G20", &Inv(), "0.10000000000000001"},
+    NumberCase {0.1 + 0.2, "R", &Inv(), "0.30000000000000004"},
+    NumberCase {1.0f / 3.0f, "R", &Inv(), "0.333333343"},
+    NumberCase {1.0 / 3.0, "R", &De(), "0,33333333333333331"},
+    NumberCase {0.1f, "R", &Inv(), "0.1"},
+    NumberCase {0.5, "R", &Inv(), "0.5"},
+    NumberCase {1e20, "R", &Inv(), "1E+20"},
+    NumberCase {-1e-10, "r", &Inv(), "-1e-10"},
+    NumberCase {-42, "R", &Inv(), "-42"},
+    NumberCase {std::numeric_limits<double>::max(), "R", &Inv(), "1.7976931348623157E+308"}));
 
 INSTANTIATE_TEST_SUITE_P(Integers, NumberPatterns, ::testing::Values(
     NumberCase {std::numeric_limits<std::int64_t>::min(), "N0", &Inv(), "-9,223,372,036,854,775,808"},
@@ -78,7 +101,26 @@ INSTANTIATE_TEST_SUITE_P(Integers, NumberPatterns, ::testing::Values(
                 "-123\u202F456\u202F789\u202F012\u202F345\u202F678\u202F901\u202F234\u202F567\u202F890"},
     NumberCase {FormatArg::BigInteger("99999999999999999999999999999999999999999999"), "E2", &Inv(), "1.00E+044"},
     NumberCase {FormatArg::BigInteger("-0"), "0.00", &Inv(), "0.00"},
-    NumberCase {FormatArg::BigInteger("1234567"), "#,#", &Inv(), "1,234,567"}));
+    NumberCase {FormatArg::BigInteger("1234567"), "#,#", &Inv(), "1,234,567"},
+    NumberCase {FormatArg::BigInteger("12345"), "R", &Inv(), "12345"},
+    NumberCase {FormatArg::BigInteger("-123456789012345678901234567890"), "R", &Inv(), "-123456789012345678901234567890"},
+    // X: the shortest two's complement, whose first digit tells the sign.
+    NumberCase {FormatArg::BigInteger("-1"), "X", &Inv(), "F"},
+    NumberCase {FormatArg::BigInteger("999"), "X", &Inv(), "3E7"},
+    NumberCase {FormatArg::BigInteger("255"), "X", &Inv(), "0FF"},
+    NumberCase {FormatArg::BigInteger("127"), "X", &Inv(), "7F"},
+    NumberCase {FormatArg::BigInteger("0"), "X", &Inv(), "0"},
+    NumberCase {FormatArg::BigInteger("-0"), "X2", &Inv(), "00"},
+    NumberCase {FormatArg::BigInteger("-8"), "X", &Inv(), "8"},
+    NumberCase {FormatArg::BigInteger("-9"), "X", &Inv(), "F7"},
+    NumberCase {FormatArg::BigInteger("-128"), "X", &Inv(), "80"},
+    NumberCase {FormatArg::BigInteger("-129"), "X", &Inv(), "F7F"},
+    NumberCase {FormatArg::BigInteger("3054"), "x", &Inv(), "0bee"},
+    NumberCase {FormatArg::BigInteger("-1"), "x6", &Inv(), "ffffff"},
+    NumberCase {FormatArg::BigInteger("255"), "X5", &Inv(), "000FF"},
+    NumberCase {FormatArg::BigInteger("18446744073709551616"), "X", &Inv(), "10000000000000000"},
+    NumberCase {FormatArg::BigInteger("-18446744073709551616"), "X", &Inv(), "F0000000000000000"},
+    NumberCase {FormatArg::BigInteger("-18446744073709551617"), "X", &Inv(), "EFFFFFFFFFFFFFFFF"}));
 
 // Custom patterns: placeholders, point, grouping, scaling, percent, literals, sections.
 INSTANTIATE_TEST_SUITE_P(Custom, NumberPatterns, ::testing::Values(
@@ -128,10 +170,12 @@ struct CompositeCase {
     const char* format;
     std::vector<FormatArg> args;
     const Culture* culture;
-    const char* expected;
+    std::string expected;
 };
 
-void PrintTo(const CompositeCase& c, std::ostream* os) { *os << "format \"" << c.format << "\" expecting \"" << c.expected << '"'; }
+void PrintTo(const CompositeCase& c, std::ostream* os) {
+    *os << "format \"" << c.format << "\" expecting \"" << c.expected.substr(0, 40) << (c.expected.size() > 40 ? "...\"" : "\"");
+}
 
 class CompositeFormats : public ::testing::TestWithParam<CompositeCase> {};
 
@@ -155,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(All, CompositeFormats, ::testing::Values(
     CompositeCase {"{0}|{1}|{2}", {FormatArg(), nullptr, true}, &Inv(), "||True"},
     CompositeCase {"{0}{1}", {'x', std::string_view("yz")}, &Inv(), "xyz"},
     CompositeCase {"{0:0.##}", {2.5f}, &De(), "2,5"},
+    CompositeCase {"{0:a}}}}b}", {5}, &Inv(), "a}}b"},    // doubled braces inside a pattern
+    CompositeCase {"{0:{{0}}}", {5}, &Inv(), "{5}"},
+    CompositeCase {"{0:P}|{1:P0}", {0.5, 1}, Us(), "50.00 %|100 %"},
+    CompositeCase {"{0,1000001}", {"x"}, &Inv(), std::string(1'000'000, ' ') + "x"},
     CompositeCase {"plain", {}, &Inv(), "plain"}));
 
 TEST(CompositeFormats, FormatWithConvertsEveryArgument) {
@@ -173,7 +221,7 @@ TEST(CompositeFormats, FormatToAppendsToAReusedBuffer) {
 TEST(FormatErrors, MalformedFormatsThrowFormatError) {
     const FormatArg one[] = {1};
     for (const char* bad : {"{0", "{", "}", "a}b", "{a}", "{}", "{-1}", "{0,}", "{0,x}", "{0:{}", "{0 x}", "{1}",
-                            "{1000000000}", "{0,99999999}"}) {
+                            "{1000000000}", "{0,99999999}", "{0,16777217}", "{0,9000000}{0,-9000000}"}) {
         EXPECT_THROW(Format(Inv(), bad, one), FormatError) << bad;
     }
 }
