@@ -79,11 +79,10 @@ std::optional<std::int64_t> DayStartTicks(std::string_view text) {
 }
 
 // The whole exchange, blocking; runs on a thread of the caller's task group. The socket closes on
-// every path when it goes out of scope. The name lookup cannot be interrupted; a stop requested
-// during it ends the query right after it.
+// every path when it goes out of scope. Both waits, for the name and for the reply, end early
+// when a stop is requested.
 NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float timeout, const std::stop_token& stop) {
-    if (stop.stop_requested()) return Cancelled();
-    const Platform::HostLookup lookup = Platform::Dns::GetHostAddresses(server);
+    const Platform::HostLookup lookup = Platform::Dns::GetHostAddresses(server, stop);
     if (stop.stop_requested()) return Cancelled();
     if (!lookup.Ok()) return Fail("could not resolve '" + server + "': " + lookup.error);
     // The first address decides, as the resolver ranks them; the socket speaks IPv4 only.

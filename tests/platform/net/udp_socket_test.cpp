@@ -160,5 +160,20 @@ TEST(Dns, ResolvesNumericAndLocalNamesAndRejectsImpossibleOnes) {
     }
 }
 
+TEST(Dns, ALookupThatMayBeStoppedResolvesAndAStoppedOneFails) {
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        std::stop_source running;
+        const HostLookup lookup = Dns::GetHostAddresses(host, running.get_token());
+        ASSERT_TRUE(lookup.Ok()) << host << ": " << lookup.error;
+        EXPECT_FALSE(lookup.addresses.empty()) << host;
+    }
+    std::stop_source stopped;
+    stopped.request_stop();
+    const HostLookup lookup = Dns::GetHostAddresses("localhost", stopped.get_token());
+    EXPECT_FALSE(lookup.Ok());
+    EXPECT_NE(lookup.error.find("cancelled"), std::string::npos) << lookup.error;
+    EXPECT_TRUE(lookup.addresses.empty());
+}
+
 } // namespace
 } // namespace Platform
