@@ -16,6 +16,7 @@
 #include "framework/time/unbiased_time.hpp"
 #include "platform/clock/date_time.hpp"
 #include "platform/clock/device_clock.hpp"
+#include "platform/net/task_group.hpp"
 
 namespace {
 
@@ -29,10 +30,11 @@ int RunTimeCommand(const TimeCommandOptions& options, std::ostream& out, std::os
         options.ntpServer.empty() ? Fennowcraft::UnbiasedTime::DefaultNtpServer() : options.ntpServer;
     std::optional<std::int64_t> network_ticks;
     std::string last_failure = "no attempt was made";
+    Platform::TaskGroup queries;
 
     for (int attempt = 1; attempt <= options.maxRetry && !network_ticks; ++attempt) {
         try {
-            auto task = NetworkTimeUtility::QueryNetworkTime(server, options.port, options.timeout);
+            auto task = NetworkTimeUtility::QueryNetworkTime(server, options.port, options.timeout, queries);
             const NetworkTimeUtility::Answer& answer = task.Get();
             network_ticks = answer.ticks;
             if (!network_ticks) last_failure = answer.failure;

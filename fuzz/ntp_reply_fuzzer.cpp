@@ -1,6 +1,6 @@
 // The NTP reply handling: a datagram of any length and content against the request's nonce.
-// Only a plausible answer to the request is taken, and its time converts without overflow for
-// any round trip the query can measure.
+// Only a plausible answer to the request, dated no earlier than the build, is taken, and its time
+// converts without overflow for any round trip the query can measure.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZH_FUZZ_CHECK(Big64(reply.data() + 24) == nonce);
     ZH_FUZZ_CHECK((reply[0] & 7) == 4 && reply[1] >= 1 && reply[1] <= 15 && (reply[0] >> 6) != 3);
     ZH_FUZZ_CHECK((std::uint64_t{check.seconds} << 32 | check.fraction) == Big64(reply.data() + 40));
+    // A time with whole seconds, dated no earlier than the build.
+    ZH_FUZZ_CHECK(check.seconds != 0);
+    ZH_FUZZ_CHECK(NetworkTimeUtility::TimestampToTicks(check.seconds, check.fraction, 0) >=
+                  NetworkTimeUtility::EarliestValidTicks());
 
     // The longest wait the query allows, in ticks, bounds the measured round trip.
     const std::int64_t longest = std::int64_t{NetworkTimeUtility::TimeoutMilliseconds(1e30f)} * 10'000;

@@ -141,7 +141,7 @@ void BM_BootToFirstLevelFrame(benchmark::State& state) {
     const std::filesystem::path previousData = Platform::AppPaths::DataDirectory();
     const std::filesystem::path previousAssets = Platform::AppPaths::AssetsDirectory();
     Platform::AppPaths::SetAssetsDirectory(std::filesystem::path(ZH_SOURCE_DIR) / "assets");
-    Fennowcraft::UnbiasedTime::SetNetworkTimeQuery([](std::string_view, int, float) {
+    Fennowcraft::UnbiasedTime::SetNetworkTimeQuery([](std::string_view, int, float, Platform::TaskGroup&) {
         return Platform::AsyncTask<std::optional<std::int64_t>>::FromResult(std::nullopt);
     });
     // The boots' log lines go to a buffer (shown when a boot fails), not to the terminal.

@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <random>
+#include <optional>
 #include <stdexcept>
+#include <stop_token>
+#include <string_view>
 
+#include "platform/clock/date_time.hpp"
 #include "platform/net/dns.hpp"
 #include "platform/net/udp_socket.hpp"
 
@@ -50,10 +54,36 @@ std::string KissCode(std::span<const std::uint8_t> reply) {
 
 NetworkTimeUtility::Answer Fail(std::string why) { return {std::nullopt, std::move(why)}; }
 
-// The whole exchange, blocking; runs on the task's background thread. The socket closes on every
-// path when it goes out of scope.
-NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float timeout) {
-    const Platform::HostLookup lookup = Platform::Dns::GetHostAddresses(server);
+NetworkTimeUtility::Answer Cancelled() { return Fail("the query was cancelled"); }
+
+// "YYYY-MM-DD" as the UTC date ticks of that day's start; none for any other text.
+std::optional<std::int64_t> DayStartTicks(std::string_view text) {
+    const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto year = digits(0, 4);
+    const auto month = digits(5, 2);
+    const auto day = digits(8, 2);
+    if (!year || !month || !day) return std::nullopt;
+    try {
+        return Platform::DateTime::FromCivil({*year, *month, *day, 0, 0, 0, 0}, Platform::DateTimeKind::Utc).Ticks();
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
+}
+
+// The whole exchange, blocking; runs on a thread of the caller's task group. The socket closes on
+// every path when it goes out of scope. Both waits, for the name and for the reply, end early
+// when a stop is requested.
+NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float timeout, const std::stop_token& stop) {
+    const Platform::HostLookup lookup = Platform::Dns::GetHostAddresses(server, stop);
+    if (stop.stop_requested()) return Cancelled();
     if (!lookup.Ok()) return Fail("could not resolve '" + server + "': " + lookup.error);
     // The first address decides, as the resolver ranks them; the socket speaks IPv4 only.
     const Platform::IpAddress& address = lookup.addresses.front();
@@ -77,10 +107,11 @@ NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float t
     }
     const auto t0 = std::chrono::steady_clock::now();
     NetworkTimeUtility::Packet reply {};
-    const Platform::ReceiveResult received = socket.Receive(reply, std::chrono::milliseconds(timeout_ms));
+    const Platform::ReceiveResult received = socket.Receive(reply, std::chrono::milliseconds(timeout_ms), stop);
     const auto t1 = std::chrono::steady_clock::now();
     socket.Close();
 
+    if (received.error == std::errc::operation_canceled) return Cancelled();
     if (received.error == std::errc::timed_out) {
         return Fail("no reply from " + endpoint + " within " + std::to_string(timeout_ms) + " ms");
     }
@@ -108,8 +139,14 @@ NetworkTimeUtility::Packet NetworkTimeUtility::BuildRequest(std::uint64_t nonce)
     return request;
 }
 
+std::int64_t NetworkTimeUtility::EarliestValidTicks() {
+    // A build date that does not read as a day leaves only the era reading as the bound.
+    static const std::int64_t earliest = DayStartTicks(ZH_BUILD_DATE).value_or(NTP_EPOCH_TICKS);
+    return earliest;
+}
+
 NetworkTimeUtility::ReplyCheck NetworkTimeUtility::ReadReply(std::span<const std::uint8_t> reply,
-                                                             std::uint64_t nonce) {
+                                                             std::uint64_t nonce, std::int64_t earliestTicks) {
     ReplyCheck check;
     if (reply.size() < PACKET_SIZE) {
         check.failure = "reply too short (" + std::to_string(reply.size()) + " of 48 bytes)";
@@ -128,8 +165,15 @@ NetworkTimeUtility::ReplyCheck NetworkTimeUtility::ReadReply(std::span<const std
         check.failure = "the server is not synchronised (leap indicator 3)";
     } else if (ReadBig64(reply, ORIGIN_OFFSET) != nonce) {
         check.failure = "the reply does not answer this request (origin timestamp mismatch)";
-    } else if (ReadBig64(reply, TRANSMIT_OFFSET) == 0) {
+    } else if (ReadBig32(reply, TRANSMIT_OFFSET) == 0) {
+        // Zero seconds is how a server without a time fills the field, whatever the fraction holds.
         check.failure = "the reply has no transmit time";
+    } else if (const std::int64_t sent = TimestampToTicks(ReadBig32(reply, TRANSMIT_OFFSET),
+                                                          ReadBig32(reply, TRANSMIT_OFFSET + 4), 0);
+               sent < earliestTicks) {
+        check.failure = "the reply's time " + Platform::DateTime(sent, Platform::DateTimeKind::Utc).ToIsoString() +
+                        " is before this build's date " +
+                        Platform::DateTime(earliestTicks, Platform::DateTimeKind::Utc).ToIsoString();
     } else {
         check.ok = true;
         check.seconds = ReadBig32(reply, TRANSMIT_OFFSET);
@@ -146,24 +190,28 @@ int NetworkTimeUtility::TimeoutMilliseconds(float timeout) {
 }
 
 Platform::AsyncTask<NetworkTimeUtility::Answer> NetworkTimeUtility::QueryNetworkTime(std::string_view ntpServer,
-                                                                                      int port, float timeout) {
+                                                                                      int port, float timeout,
+                                                                                      Platform::TaskGroup& owner) {
     if (ntpServer.empty()) {
         return Platform::AsyncTask<Answer>::FromError(
             std::make_exception_ptr(std::invalid_argument("ntpServer: no time server given")));
     }
-    return Platform::AsyncTask<Answer>::Run(
-        [server = std::string(ntpServer), port, timeout] { return Exchange(server, port, timeout); });
+    return owner.Run<Answer>([server = std::string(ntpServer), port, timeout](std::stop_token stop) {
+        return Exchange(server, port, timeout, stop);
+    });
 }
 
 Platform::AsyncTask<std::optional<std::int64_t>> NetworkTimeUtility::GetNetworkTime(std::string_view ntpServer,
-                                                                                   int port, float timeout) {
+                                                                                   int port, float timeout,
+                                                                                   Platform::TaskGroup& owner) {
     using Result = std::optional<std::int64_t>;
     if (ntpServer.empty()) {
         return Platform::AsyncTask<Result>::FromError(
             std::make_exception_ptr(std::invalid_argument("ntpServer: no time server given")));
     }
-    return Platform::AsyncTask<Result>::Run(
-        [server = std::string(ntpServer), port, timeout] { return Exchange(server, port, timeout).ticks; });
+    return owner.Run<Result>([server = std::string(ntpServer), port, timeout](std::stop_token stop) {
+        return Exchange(server, port, timeout, stop).ticks;
+    });
 }
 
 } // namespace Fennowcraft

@@ -1,15 +1,16 @@
 #pragma once
 // One SNTP exchange with a time server, answered as a UTC date tick count.
 //
-// The query runs on a background thread (name lookup, send and the bounded wait for the reply)
-// and is delivered as a task; nothing here blocks the caller. One request, one reply, no retry:
-// retries are the caller's policy. The answer is the server's transmit time advanced by half the
-// measured round trip (end of send to end of receive).
+// The query runs on a background thread of the caller's task group (name lookup, send and the
+// bounded wait for the reply) and is delivered as a task; nothing here blocks the caller. When
+// the group cancels, the wait for the reply ends at once and the query answers none. One request,
+// one reply, no retry: retries are the caller's policy. The answer is the server's transmit time
+// advanced by half the measured round trip (end of send to end of receive).
 //
 // A reply is taken only when it is a plausible answer to this request: at least 48 bytes, server
 // mode, a synchronised server (leap indicator other than 3, stratum 1..15), the request's own
-// timestamp echoed back as the origin, and a non-zero transmit time. Anything else, like every
-// network failure, answers none.
+// timestamp echoed back as the origin, a transmit time with whole seconds, and a time no earlier
+// than the day this app was built. Anything else, like every network failure, answers none.
 
 #include <array>
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <string_view>
 
 #include "platform/net/async_task.hpp"
+#include "platform/net/task_group.hpp"
 
 namespace Fennowcraft {
 
@@ -41,12 +43,18 @@ public:
     };
 
     // Asks `ntpServer` (host name or numeric address) on `port`, waiting at most `timeout` seconds
-    // for the reply. The task's value is the UTC date tick count, or none for any failure. An empty
-    // `ntpServer` is a caller error: the task fails with std::invalid_argument naming "ntpServer".
+    // for the reply, on a thread of `owner`. The task's value is the UTC date tick count, or none
+    // for any failure (a cancelled query included). An empty `ntpServer` is a caller error: the
+    // task fails with std::invalid_argument naming "ntpServer".
     static Platform::AsyncTask<std::optional<std::int64_t>> GetNetworkTime(std::string_view ntpServer, int port,
-                                                                          float timeout);
+                                                                          float timeout, Platform::TaskGroup& owner);
     // The same query, also saying why it failed.
-    static Platform::AsyncTask<Answer> QueryNetworkTime(std::string_view ntpServer, int port, float timeout);
+    static Platform::AsyncTask<Answer> QueryNetworkTime(std::string_view ntpServer, int port, float timeout,
+                                                        Platform::TaskGroup& owner);
+
+    // The earliest time a reply may carry: 00:00 UTC of the day this app was built, as UTC date
+    // ticks. No server can rightly answer with a time before the build.
+    static std::int64_t EarliestValidTicks();
 
     // --- The pieces of the exchange, exposed for tools and tests. ---
 
@@ -62,8 +70,10 @@ public:
         std::string failure;         // set when !ok
     };
     // Validates a received datagram (any length; only its first 48 bytes are read) against the
-    // request that carried `nonce` and extracts the transmit timestamp.
-    static ReplyCheck ReadReply(std::span<const std::uint8_t> reply, std::uint64_t nonce);
+    // request that carried `nonce` and extracts the transmit timestamp, which must not fall
+    // before `earliestTicks` (UTC date ticks).
+    static ReplyCheck ReadReply(std::span<const std::uint8_t> reply, std::uint64_t nonce,
+                                std::int64_t earliestTicks = EarliestValidTicks());
 
     // The instant of an NTP timestamp plus half a round trip, as UTC date ticks: the era origin +
     // seconds x 10^7 + floor(fraction x 10^7 / 2^32) + roundTripTicks / 2 (truncated). Seconds with

@@ -1,5 +1,6 @@
 #include "framework/time/unbiased_time.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -68,6 +69,14 @@ std::int64_t UnbiasedTime::UnscaledTicks() {
     return static_cast<std::int64_t>(seconds) * TICKS_PER_SECOND;
 }
 
+std::int64_t UnbiasedTime::RetryDelayTicks() const {
+    std::int64_t delay = std::max(intervalTicks, TICKS_PER_SECOND);
+    for (std::int32_t failed = 1; failed < failedCycles_ && delay < MAX_RETRY_DELAY_TICKS; ++failed) {
+        delay = std::min(delay * 2, MAX_RETRY_DELAY_TICKS);
+    }
+    return delay;
+}
+
 void UnbiasedTime::SetRefreshInterval(std::int64_t seconds) {
     constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / TICKS_PER_SECOND;
     intervalTicks = (seconds > limit ? limit : seconds < -limit ? -limit : seconds) * TICKS_PER_SECOND;
@@ -89,17 +98,25 @@ void UnbiasedTime::Awake() {
 }
 
 void UnbiasedTime::Update() {
-    if (TicksSinceLastUpdate() > intervalTicks) GetTime();
+    if (RefreshDue()) GetTime();
     SetNowFromUtc(TimeTicks());
 }
 
+// A focus that comes within 10 s of the last one honoured is ignored altogether, so switching
+// apps back and forth neither starts cycle after cycle nor keeps a running one going.
 void UnbiasedTime::OnApplicationFocus(bool focused) {
     if (!focused) return;
+    const std::int64_t now = UnscaledTicks();
+    if (lastFocusTicks_ && now - *lastFocusTicks_ < FOCUS_REFRESH_TICKS) return;
+    lastFocusTicks_ = now;
     retryCount_ = 0;
     GetTime();
 }
 
 void UnbiasedTime::OnDestroy() {
+    // The query still running ends here (its wait is cancelled), while the engine, the log and
+    // the main-thread queue it reports to are all still there.
+    queries_.CancelAndJoin();
     // A cycle this clock was running can no longer end; without this the shared status would
     // stay Updating and no clock could ever sync again.
     if (m_Instance == this) {
@@ -116,6 +133,11 @@ void UnbiasedTime::OnDestroy() {
 void UnbiasedTime::Initialize() {
     retryCount_ = 0;
     GetTime();
+}
+
+bool UnbiasedTime::RefreshDue() const {
+    if (TicksSinceLastUpdate() <= intervalTicks) return false;
+    return failedCycles_ == 0 || UnscaledTicks() - lastFailureGameTicks_ > RetryDelayTicks();
 }
 
 void UnbiasedTime::GetTime() {
@@ -137,8 +159,8 @@ void UnbiasedTime::ContinueCycle() {
     while (retryCount_ < maxRetry) {
         QueryTask task;
         try {
-            task = custom ? custom(ntpServer, NTP_PORT, NTP_TIMEOUT_SECONDS)
-                          : NetworkTimeUtility::GetNetworkTime(ntpServer, NTP_PORT, NTP_TIMEOUT_SECONDS);
+            task = custom ? custom(ntpServer, NTP_PORT, NTP_TIMEOUT_SECONDS, queries_)
+                          : NetworkTimeUtility::GetNetworkTime(ntpServer, NTP_PORT, NTP_TIMEOUT_SECONDS, queries_);
         } catch (...) {
             task = {};
         }
@@ -164,6 +186,7 @@ void UnbiasedTime::OnQueryAnswered(const QueryTask& task) {
     }
     if (ticks) {
         cycleRunning_ = false;
+        failedCycles_ = 0;
         status_ = TimeStatus::Success;
         confidenceIsHigh_ = true;
         SetTimeTicks(*ticks);
@@ -175,6 +198,8 @@ void UnbiasedTime::OnQueryAnswered(const QueryTask& task) {
 
 void UnbiasedTime::EndCycleFailed() {
     cycleRunning_ = false;
+    if (failedCycles_ < std::numeric_limits<std::int32_t>::max()) ++failedCycles_;
+    lastFailureGameTicks_ = UnscaledTicks();
     status_ = TimeStatus::Failed;
     if (lastNetworkTicks_ == 0) SetTimeTicks(Platform::DeviceClock::UtcNow().Ticks());
 }

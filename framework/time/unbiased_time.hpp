@@ -4,14 +4,22 @@
 // The time comes from a time server; between syncs it advances with the app's own unscaled
 // running time, in whole seconds, never with the device clock. A sync cycle runs when the clock
 // is created, whenever more than `intervalTicks` of app time have passed since the time was last
-// set, and when the app regains focus. A cycle makes up to `maxRetry` queries back to back; if
-// all fail and no time was ever set, the device's UTC clock seeds the time (confidence stays
-// low). `ConfidenceIsHigh` turns true at the first successful sync and stays true.
+// set, and when the app regains focus (at most once per 10 s of app time). A cycle makes up to
+// `maxRetry` queries back to back; if all fail and no time was ever set, the device's UTC clock
+// seeds the time (confidence stays low). `ConfidenceIsHigh` turns true at the first successful
+// sync and stays true.
+//
+// Without a network every cycle fails, so a failed cycle counts as a cycle for the interval and
+// failures in a row back off: the next refresh waits the interval after the first failed cycle,
+// twice that after the second, and so on up to 30 minutes (never less than the interval). A
+// success ends the back-off. A phone without a connection thus spends no battery or data on a
+// query every frame.
 //
 // One persistent scene component: `Instance` creates "UnbiasedTimeManager" on first use unless a
-// clock placed in a scene already exists. The network waits run on a background thread; every
-// read and write of the clock's state, and every continuation of a cycle, happens on the main
-// thread (through the main-thread dispatcher the frame loop drains), so a frame never waits.
+// clock placed in a scene already exists. The network waits run on background threads the clock
+// owns; every read and write of the clock's state, and every continuation of a cycle, happens on
+// the main thread (through the main-thread dispatcher the frame loop drains), so a frame never
+// waits. Destroying the clock cancels its query and waits for the thread: none outlives it.
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +31,7 @@
 #include "platform/clock/date_time.hpp"
 #include "platform/core/event.hpp"
 #include "platform/net/async_task.hpp"
+#include "platform/net/task_group.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/ref.hpp"
 
@@ -36,11 +45,16 @@ public:
     static constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
     static constexpr std::int32_t DEFAULT_MAX_RETRY = 3;
     static constexpr std::int64_t DEFAULT_INTERVAL_TICKS = 640'000'000;  // 64 s
+    // Longest wait after failed cycles in a row.
+    static constexpr std::int64_t MAX_RETRY_DELAY_TICKS = 30 * 60 * TICKS_PER_SECOND;
+    // Shortest app time between two focus refreshes.
+    static constexpr std::int64_t FOCUS_REFRESH_TICKS = 10 * TICKS_PER_SECOND;
 
-    // What a sync attempt calls: the UTC date tick count, none, or a failed task. The default is
+    // What a sync attempt calls: the UTC date tick count, none, or a failed task. Background work
+    // it starts belongs in `owner`, the clock's own group. The default is
     // NetworkTimeUtility::GetNetworkTime.
     using NetworkTimeQuery = std::function<Platform::AsyncTask<std::optional<std::int64_t>>(
-        std::string_view ntpServer, int port, float timeout)>;
+        std::string_view ntpServer, int port, float timeout, Platform::TaskGroup& owner)>;
 
     // --- Settings ----------------------------------------------------------------------------
     std::string ntpServer = DefaultNtpServer();  // asked by every attempt
@@ -92,6 +106,12 @@ public:
 
     // State of the current cycle and of the last set, for inspection.
     std::int32_t RetryCount() const { return retryCount_; }
+    // Cycles that failed since the last success (or since the start).
+    std::int32_t FailedCycles() const { return failedCycles_; }
+    // App time the next refresh waits after the last failed cycle: the interval (at least one
+    // second) doubled for each failed cycle after the first, at most MAX_RETRY_DELAY_TICKS unless
+    // the interval itself is longer.
+    std::int64_t RetryDelayTicks() const;
     std::int64_t LastGameTicks() const { return lastGameTicks_; }
     std::int64_t LastNetworkTicks() const { return lastNetworkTicks_; }  // 0 = never set
 
@@ -113,6 +133,7 @@ public:
 private:
     using QueryTask = Platform::AsyncTask<std::optional<std::int64_t>>;
 
+    bool RefreshDue() const;
     void GetTimeFromNTP();
     void ContinueCycle();
     void OnQueryAnswered(const QueryTask& task);
@@ -130,6 +151,10 @@ private:
     Platform::DateTime utcNow_ {0, Platform::DateTimeKind::Utc};
     bool confidenceIsHigh_ = false;
     bool cycleRunning_ = false;  // this clock runs the current cycle
+    std::int32_t failedCycles_ = 0;
+    std::int64_t lastFailureGameTicks_ = 0;  // app clock when the last failed cycle ended
+    std::optional<std::int64_t> lastFocusTicks_;  // app clock of the last focus refresh
+    Platform::TaskGroup queries_;  // last member: its threads end before the rest goes
 };
 
 } // namespace Fennowcraft

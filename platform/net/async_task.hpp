@@ -2,8 +2,8 @@
 // A value computed somewhere else, delivered once.
 //
 // `AsyncTask<T>` is a shared handle to one result: a value of T or an error. It completes exactly
-// once. `Run` computes it on a background thread; `AsyncTaskSource` lets a caller complete it by
-// hand (tests, adapters). Continuations never run on the thread that completed the task unless
+// once. `TaskGroup::Run` (task_group.hpp) computes it on a background thread that the group owns;
+// `AsyncTaskSource` lets a caller complete it by hand (tests, adapters). Continuations never run on the thread that completed the task unless
 // the executor given to `Then` chooses to: pass the main-thread dispatcher's post so that the
 // continuation runs in the frame loop, or `InlineExecutor()` to run it wherever completion happens.
 //
@@ -30,12 +30,6 @@ inline Executor InlineExecutor() {
     return [](std::function<void()> work) { work(); };
 }
 
-namespace Detail {
-// Starts `work` on a new detached background thread. A thread that cannot be started is reported
-// by the returned false; `work` is then not run.
-bool StartBackgroundThread(std::function<void()> work) noexcept;
-} // namespace Detail
-
 template <class T>
 class AsyncTaskSource;
 
@@ -44,7 +38,7 @@ class AsyncTask {
 public:
     using Continuation = std::function<void(const AsyncTask&)>;
 
-    // An empty handle: not valid, never completes. Use `Run`, `FromResult` or a source.
+    // An empty handle: not valid, never completes. Use `TaskGroup::Run`, `FromResult` or a source.
     AsyncTask() = default;
 
     bool IsValid() const { return state_ != nullptr; }
@@ -110,24 +104,6 @@ public:
         AsyncTaskSource<T> source;
         source.SetError(std::move(error));
         return source.Task();
-    }
-
-    // Computes `work()` on a background thread; an exception it throws becomes the task's error.
-    // The thread holds only the task's shared state, so dropping every handle is safe.
-    static AsyncTask Run(std::function<T()> work) {
-        AsyncTaskSource<T> source;
-        AsyncTask task = source.Task();
-        const bool started = Detail::StartBackgroundThread([source, work = std::move(work)]() mutable {
-            try {
-                source.SetResult(work());
-            } catch (...) {
-                source.SetError(std::current_exception());
-            }
-        });
-        if (!started) {
-            source.SetError(std::make_exception_ptr(std::runtime_error("could not start a background thread")));
-        }
-        return task;
     }
 
 private:

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <string>
 
 namespace Platform {
 
@@ -25,9 +27,49 @@ struct AddrInfoDeleter {
     void operator()(addrinfo* list) const noexcept { freeaddrinfo(list); }
 };
 
+// One lookup the resolver runs on its own; everything it reads and writes lives here.
+struct AsyncLookup {
+    std::string name;
+    addrinfo hints {};
+    gaicb control {};
+};
+
+// Runs the resolver's asynchronous lookup and waits for it in short slices, giving up when a stop
+// is requested. A lookup the resolver has already begun cannot be withdrawn; it still writes into
+// its request when it ends, so that request is left to it: a few hundred bytes, once, at a stop.
+int LookUpUnlessStopped(const std::string& name, const addrinfo& hints, const std::stop_token& stop,
+                        addrinfo*& result) {
+    if (stop.stop_requested()) return EAI_CANCELED;
+    auto request = std::make_unique<AsyncLookup>();
+    request->name = name;
+    request->hints = hints;
+    request->control.ar_name = request->name.c_str();
+    request->control.ar_request = &request->hints;
+    gaicb* list[] = {&request->control};
+    if (const int status = getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr); status != 0) return status;
+    for (;;) {
+        const int status = gai_error(&request->control);
+        if (status != EAI_INPROGRESS) {
+            result = request->control.ar_result;
+            return status;
+        }
+        if (stop.stop_requested()) {
+            const int cancelled = gai_cancel(&request->control);
+            if (cancelled == EAI_ALLDONE) {
+                freeaddrinfo(request->control.ar_result);
+            } else if (cancelled == EAI_NOTCANCELED) {
+                static_cast<void>(request.release());  // the resolver still uses it
+            }
+            return EAI_CANCELED;
+        }
+        const timespec slice {0, 20'000'000};  // how long a stop may go unnoticed
+        gai_suspend(list, 1, &slice);
+    }
+}
+
 } // namespace
 
-HostLookup Dns::GetHostAddresses(std::string_view host) {
+HostLookup Dns::GetHostAddresses(std::string_view host, std::stop_token stop) {
     HostLookup lookup;
     if (host.empty()) {
         lookup.error = "empty host name";
@@ -43,8 +85,13 @@ HostLookup Dns::GetHostAddresses(std::string_view host) {
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;  // one entry per address instead of one per socket type
     addrinfo* raw = nullptr;
-    const int status = getaddrinfo(name.c_str(), nullptr, &hints, &raw);
+    const int status = stop.stop_possible() ? LookUpUnlessStopped(name, hints, stop, raw)
+                                            : getaddrinfo(name.c_str(), nullptr, &hints, &raw);
     const std::unique_ptr<addrinfo, AddrInfoDeleter> list(raw);
+    if (status == EAI_CANCELED) {
+        lookup.error = "the lookup was cancelled";
+        return lookup;
+    }
     if (status != 0) {
         lookup.error = status == EAI_SYSTEM ? std::string(std::strerror(errno)) : gai_strerror(status);
         return lookup;

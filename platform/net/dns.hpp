@@ -1,6 +1,7 @@
 #pragma once
 // Host name lookup through the system's resolver.
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,11 @@ struct HostLookup {
 class Dns {
 public:
     // Resolves a host name or numeric address to its IPv4 and IPv6 addresses. Blocks for as long as
-    // the resolver takes: call it off the main thread. Names that cannot be host names (empty,
-    // longer than 253 characters, or with characters other than letters, digits and "-._:%")
-    // fail without asking the resolver.
-    static HostLookup GetHostAddresses(std::string_view host);
+    // the resolver takes (seconds when its servers do not answer): call it off the main thread.
+    // A stop requested on `stop` ends the wait within a few hundredths of a second, as a failed
+    // lookup. Names that cannot be host names (empty, longer than 253 characters, or with
+    // characters other than letters, digits and "-._:%") fail without asking the resolver.
+    static HostLookup GetHostAddresses(std::string_view host, std::stop_token stop = {});
 };
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "platform/net/udp_socket.hpp"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace Platform {
@@ -31,16 +33,42 @@ std::error_code ToSockaddr(const IpAddress& address, int port, int minPort, sock
     return {};
 }
 
-// Waits for the socket to become readable; the deadline survives interrupted waits.
-std::error_code WaitReadable(int fd, std::chrono::milliseconds timeout) {
+// Closes a descriptor when it goes out of scope.
+struct FdCloser {
+    int fd = -1;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Waits for the socket to become readable; the deadline survives interrupted waits. A stop
+// request ends the wait at once: its callback makes a wake descriptor readable beside the socket.
+std::error_code WaitReadable(int fd, std::chrono::milliseconds timeout, const std::stop_token& stop) {
     using Clock = std::chrono::steady_clock;
+    if (stop.stop_requested()) return std::make_error_code(std::errc::operation_canceled);
+    FdCloser wake;
+    if (stop.stop_possible()) {
+        wake.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake.fd < 0) return LastError();
+    }
+    const auto signal = [fd = wake.fd] {
+        const std::uint64_t one = 1;
+        // Only a counter at its maximum refuses the write, and then the descriptor is readable.
+        [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
+    };
+    std::optional<std::stop_callback<decltype(signal)>> onStop;  // unregistered before `wake` closes
+    if (wake.fd >= 0) onStop.emplace(stop, signal);
+
     const auto deadline = Clock::now() + std::max(timeout, std::chrono::milliseconds(0));
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         const auto wait = std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX);
-        pollfd entry {fd, POLLIN, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(wait));
-        if (ready > 0) return {};
+        pollfd entries[2] = {{fd, POLLIN, 0}, {wake.fd, POLLIN, 0}};
+        const int ready = poll(entries, wake.fd >= 0 ? 2 : 1, static_cast<int>(wait));
+        if (ready > 0) {
+            if (entries[1].revents != 0) return std::make_error_code(std::errc::operation_canceled);
+            return {};
+        }
         if (ready == 0) {
             if (Clock::now() >= deadline) return std::make_error_code(std::errc::timed_out);
             continue;  // poll rounds down; finish the wait
@@ -90,21 +118,22 @@ std::error_code UdpSocket::Send(std::span<const std::uint8_t> datagram) {
     }
 }
 
-ReceiveResult UdpSocket::Receive(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+ReceiveResult UdpSocket::Receive(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout,
+                                 std::stop_token stop) {
     IpAddress sender;
     int sender_port = 0;
-    return ReceiveFrom(buffer, timeout, sender, sender_port);
+    return ReceiveFrom(buffer, timeout, sender, sender_port, std::move(stop));
 }
 
 ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout,
-                                     IpAddress& sender, int& senderPort) {
+                                     IpAddress& sender, int& senderPort, std::stop_token stop) {
     ReceiveResult result;
     if (fd_ < 0) {
         result.error = std::make_error_code(std::errc::bad_file_descriptor);
         return result;
     }
     for (;;) {
-        if ((result.error = WaitReadable(fd_, timeout))) return result;
+        if ((result.error = WaitReadable(fd_, timeout, stop))) return result;
         sockaddr_in from {};
         socklen_t from_size = sizeof from;
         const ssize_t received = recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/system/log.hpp"
 
@@ -41,6 +41,24 @@ int WaitFor(pid_t pid) {
         if (errno != EINTR) return -1;
     }
     return status;
+}
+
+// Children started without waiting for them, not yet reaped.
+std::vector<pid_t>& Unreaped() {
+    static std::vector<pid_t> children;
+    return children;
+}
+
+// Reaps the children that have exited, without blocking.
+void ReapExited() {
+    std::erase_if(Unreaped(), [](pid_t pid) {
+        int status = 0;
+        pid_t reaped = 0;
+        do {
+            reaped = waitpid(pid, &status, WNOHANG);
+        } while (reaped < 0 && errno == EINTR);
+        return reaped != 0;  // exited and reaped now, or not ours to wait for any more
+    });
 }
 
 } // namespace
@@ -93,6 +111,7 @@ bool UrlOpener::OpenURL(std::string_view url) {
 void UrlOpener::SetHandler(Handler handler) { CustomHandler() = std::move(handler); }
 
 bool UrlOpener::Launch(const std::string& program, std::string_view argument, bool wait) {
+    ReapExited();
     if (program.empty()) return false;
     std::string arg(argument);
     std::string name = program;
@@ -106,9 +125,10 @@ bool UrlOpener::Launch(const std::string& program, std::string_view argument, bo
         const int status = WaitFor(pid);
         return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
-    // The opener usually hands the URL to a running browser and exits at once; reap it so no
-    // finished child lingers for the rest of the run.
-    std::thread([pid] { WaitFor(pid); }).detach();
+    // The opener usually hands the URL to a running browser and exits at once; the next launch
+    // reaps it. No thread waits for it: one that did could outlive the run, and the opener may
+    // stay as long as the browser it started.
+    Unreaped().push_back(pid);
     return true;
 }
 

@@ -8,8 +8,8 @@
 // with a warning on the platform log and `OpenURL` returns false.
 //
 // The handler program ("xdg-open") is started directly with the URL as its one argument: no
-// shell ever sees the URL, so no character of it can change what runs. The child is reaped in the
-// background; `OpenURL` does not wait for it.
+// shell ever sees the URL, so no character of it can change what runs. `OpenURL` does not wait
+// for the child: every later launch reaps the children that have exited by then.
 //
 // `SetHandler` replaces the launch for valid URLs (tests, headless runs that must not start
 // programs); validation still applies before the handler is called. Main thread only.
@@ -37,7 +37,7 @@ public:
 
     // Starts `program` (looked up in PATH when it has no '/') with `argument` as its only
     // argument, without a shell. With `wait`, waits for it and returns whether it exited with
-    // status 0; otherwise returns whether it started, and reaps it in the background.
+    // status 0; otherwise returns whether it started, and a later launch reaps it once it exits.
     static bool Launch(const std::string& program, std::string_view argument, bool wait);
 };
 

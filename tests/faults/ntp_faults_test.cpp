@@ -1,7 +1,8 @@
 // The network clock against a time server that misbehaves: garbage, short datagrams, replies
 // that come too late. Every bad reply is a failed attempt that the clock retries; frames never
 // wait for the network; once every attempt failed the device clock seeds the time, and a good
-// reply after bad ones sets the server's time.
+// reply after bad ones sets the server's time. Without any network the clock backs off instead
+// of asking every frame.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,14 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "framework/time/network_time_utility.hpp"
 #include "framework/time/unbiased_time.hpp"
 #include "platform/clock/device_clock.hpp"
 #include "platform/core/main_thread_dispatcher.hpp"
+#include "platform/net/task_group.hpp"
+#include "platform/net/udp_socket.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
 #include "tests/framework/time/ntp_responder.hpp"
@@ -33,8 +37,9 @@ using Fennowcraft::Testing::ServerFields;
 using Fennowcraft::Testing::ServerReply;
 
 constexpr float TIMEOUT_SECONDS = 0.3f;
-constexpr std::uint32_t SERVER_SECONDS = 3'944'678'400u;  // 2025-01-01 00:00:00 UTC
-constexpr std::int64_t SERVER_TICKS = 638'712'864'000'000'000;
+// Two days after the build day, so that the late reply's day-old time is still a valid one.
+const std::uint32_t SERVER_SECONDS = Fennowcraft::Testing::SecondsAfterBuild(2);
+const std::int64_t SERVER_TICKS = Fennowcraft::Testing::TicksOf(SERVER_SECONDS);
 constexpr std::int64_t SECOND = UnbiasedTime::TICKS_PER_SECOND;
 
 // What the responder does with one request.
@@ -92,8 +97,8 @@ protected:
     // A clock asking `server`, with `attempts` attempts per cycle.
     UnbiasedTime& StartClock(const ScriptedServer& server, std::int32_t attempts) {
         const int port = server.Port();
-        UnbiasedTime::SetNetworkTimeQuery([port](std::string_view host, int, float) {
-            return NetworkTimeUtility::GetNetworkTime(host, port, TIMEOUT_SECONDS);
+        UnbiasedTime::SetNetworkTimeQuery([port](std::string_view host, int, float, Platform::TaskGroup& owner) {
+            return NetworkTimeUtility::GetNetworkTime(host, port, TIMEOUT_SECONDS, owner);
         });
         UnbiasedTime::SetDefaultNtpServer("127.0.0.1");
         engine_ = std::make_unique<Platform::Engine>();
@@ -150,6 +155,54 @@ TEST_F(NtpFaults, AGoodReplyAfterBadOnesSetsTheServersTime) {
     // The server's time, not the late reply's day-old one, plus at most a few seconds of waiting.
     EXPECT_GE(clock.LastNetworkTicks(), SERVER_TICKS);
     EXPECT_LT(clock.LastNetworkTicks(), SERVER_TICKS + 5 * SECOND);
+}
+
+// What the clock meets when there is no usable network.
+enum class Outage { Refused, SilentlyDropped, NoUsableReply, NoName };
+
+// A closed loopback port: a datagram sent there is refused at once.
+int ClosedPort() {
+    Platform::UdpSocket probe;
+    if (probe.Open() || probe.Bind(Platform::IpAddress::Loopback(), 0)) return 0;
+    return probe.LocalPort();
+}
+
+TEST_F(NtpFaults, WithoutANetworkHalfAnHourCostsAHandfulOfAttempts) {
+    for (const Outage outage : {Outage::Refused, Outage::SilentlyDropped, Outage::NoUsableReply, Outage::NoName}) {
+        SCOPED_TRACE(static_cast<int>(outage));
+        NtpResponder silent([](const Packet&) { return std::nullopt; });
+        NtpResponder garbage([](const Packet&) { return Bytes(48, 0xA5); });
+        const int port = outage == Outage::SilentlyDropped ? silent.Port()
+                         : outage == Outage::NoUsableReply ? garbage.Port()
+                                                           : ClosedPort();
+        ASSERT_NE(port, 0);
+        int attempts = 0;
+        UnbiasedTime::SetNetworkTimeQuery(
+            [port, &attempts](std::string_view host, int, float, Platform::TaskGroup& owner) {
+                ++attempts;
+                return NetworkTimeUtility::GetNetworkTime(host, port, 0.05f, owner);
+            });
+        // A name that fails as soon as it is looked up, as every name does without a network.
+        UnbiasedTime::SetDefaultNtpServer(outage == Outage::NoName ? "no network!" : "127.0.0.1");
+        engine_ = std::make_unique<Platform::Engine>(Platform::EngineOptions {1.0});
+        UnbiasedTime& clock = Platform::GameObject::Create("Clock").AddComponent<UnbiasedTime>();
+
+        // Whole-second frames, except while a cycle waits for the network: those frames are kept
+        // short, so that the real time an attempt takes does not count as app time.
+        while (UnbiasedTime::UnscaledTicks() < 30 * 60 * SECOND) {
+            const bool waiting = UnbiasedTime::Status() == TimeStatus::Updating;
+            engine_->SetFrameDuration(waiting ? 0.001 : 1.0);
+            engine_->Step();
+            if (waiting) std::this_thread::sleep_for(1ms);
+        }
+        // Cycles of 3 attempts start at 0, 65, 194, 451 and 964 s; the next would be at 1989 s.
+        EXPECT_EQ(clock.FailedCycles(), 5);
+        EXPECT_EQ(attempts, 15);
+        EXPECT_FALSE(clock.ConfidenceIsHigh());
+        EXPECT_EQ(silent.Requests() + garbage.Requests(),
+                  outage == Outage::SilentlyDropped || outage == Outage::NoUsableReply ? 15 : 0);
+        TearDown();
+    }
 }
 
 }  // namespace

@@ -155,11 +155,12 @@ protected:
     CoreFixture() {
         Platform::AppPaths::SetDataDirectory(dir_.path());
         prefs_ = std::make_unique<Platform::PreferenceStore>(dir_.path() / "test-prefs.sqlite");
-        Fennowcraft::UnbiasedTime::SetNetworkTimeQuery([this](std::string_view server, int, float) {
-            timeServer.servers.emplace_back(server);
-            if (timeServer.onQuery) timeServer.onQuery();
-            return Platform::AsyncTask<std::optional<std::int64_t>>::FromResult(std::nullopt);
-        });
+        Fennowcraft::UnbiasedTime::SetNetworkTimeQuery(
+            [this](std::string_view server, int, float, Platform::TaskGroup&) {
+                timeServer.servers.emplace_back(server);
+                if (timeServer.onQuery) timeServer.onQuery();
+                return Platform::AsyncTask<std::optional<std::int64_t>>::FromResult(std::nullopt);
+            });
         engine_ = std::make_unique<Platform::Engine>();
     }
 

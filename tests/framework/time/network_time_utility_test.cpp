@@ -7,8 +7,12 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "ntp_responder.hpp"
+#include "platform/clock/date_time.hpp"
+#include "platform/clock/device_clock.hpp"
+#include "platform/net/task_group.hpp"
 
 namespace Fennowcraft {
 namespace {
@@ -22,6 +26,11 @@ using Testing::ServerReply;
 
 constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
 constexpr std::uint32_t SECONDS_2023 = 0xE9000000;  // top bit set: NTP era 0
+
+std::uint32_t ReadBig32(const Bytes& bytes, std::size_t offset) {
+    return (std::uint32_t {bytes[offset]} << 24) | (std::uint32_t {bytes[offset + 1]} << 16) |
+           (std::uint32_t {bytes[offset + 2]} << 8) | std::uint32_t {bytes[offset + 3]};
+}
 
 // ---- Tick arithmetic ----------------------------------------------------------------------------
 
@@ -94,6 +103,7 @@ TEST(NetworkTimeUtilityPacket, ReplyValidation) {
     short_reply.resize(47);
     Bytes zero_transmit = with(same);
     std::fill(zero_transmit.begin() + 40, zero_transmit.end(), std::uint8_t {0});
+    const std::uint32_t build_day = Testing::SecondsAfterBuild(0);
 
     const struct {
         const char* name;
@@ -114,22 +124,41 @@ TEST(NetworkTimeUtilityPacket, ReplyValidation) {
         {"alarm leap indicator", with([](ServerFields& f) { f.leap = 3; }), false},
         {"origin not echoed", with([](ServerFields& f) { f.echoOrigin = false; }), false},
         {"zero transmit time", zero_transmit, false},
+        // Zero seconds would read as 2036-02-07 06:28:16, the start of era 1: the fraction alone
+        // is no time.
+        {"zero seconds with a fraction", with([](ServerFields& f) { f.seconds = 0; }), false},
+        {"the start of the build day", with([&](ServerFields& f) { f.seconds = build_day; }), true},
+        {"a second before the build day", with([&](ServerFields& f) { f.seconds = build_day - 1; }), false},
+        {"years before the build", with([](ServerFields& f) { f.seconds = SECONDS_2023 - 400'000'000u; }), false},
+        {"era 1, after 2036", with([](ServerFields& f) { f.seconds = 5; }), true},
     };
     for (const auto& c : cases) {
         const auto check = NetworkTimeUtility::ReadReply(c.reply, NONCE);
         EXPECT_EQ(check.ok, c.ok) << c.name << ": " << check.failure;
         EXPECT_EQ(check.failure.empty(), c.ok) << c.name;
         if (c.ok) {
-            EXPECT_EQ(check.seconds, SECONDS_2023) << c.name;
+            EXPECT_EQ(check.seconds, ReadBig32(c.reply, 40)) << c.name;
             EXPECT_EQ(check.fraction, 0x4000'0000u) << c.name;
         }
     }
+    const auto early = NetworkTimeUtility::ReadReply(with([&](ServerFields& f) { f.seconds = build_day - 1; }), NONCE);
+    EXPECT_NE(early.failure.find("before this build's date"), std::string::npos) << early.failure;
+    // The bound is the caller's to give: a 2023 reply passes a 2023 bound.
+    EXPECT_TRUE(NetworkTimeUtility::ReadReply(with(same), NONCE, 0).ok);
+}
+
+TEST(NetworkTimeUtilityPacket, TheEarliestValidTimeIsTheStartOfTheBuildDay) {
+    const std::int64_t earliest = NetworkTimeUtility::EarliestValidTicks();
+    EXPECT_EQ(earliest % Platform::DateTime::TICKS_PER_DAY, 0);
+    EXPECT_GT(earliest, Platform::DateTime::FromCivil({2024, 1, 1}, Platform::DateTimeKind::Utc).Ticks());
+    EXPECT_LE(earliest, Platform::DeviceClock::UtcNow().Ticks());
 }
 
 // ---- The exchange over loopback -----------------------------------------------------------------
 
 std::optional<std::int64_t> Query(int port, float timeout) {
-    auto task = NetworkTimeUtility::GetNetworkTime("127.0.0.1", port, timeout);
+    Platform::TaskGroup owner;
+    auto task = NetworkTimeUtility::GetNetworkTime("127.0.0.1", port, timeout, owner);
     EXPECT_TRUE(task.WaitFor(10s)) << "the query must end by itself";
     return task.Get();
 }
@@ -197,18 +226,38 @@ TEST(NetworkTimeUtilityQuery, UnreachableServersAnswerNoneWithAReason) {
         {"port out of range", "127.0.0.1", 70000, "could not connect"},
         {"impossible host name", "bad\nname\x01", 123, "could not resolve"},
     };
+    Platform::TaskGroup owner;
     for (const auto& c : cases) {
-        auto task = NetworkTimeUtility::QueryNetworkTime(c.server, c.port, 2.0f);
+        auto task = NetworkTimeUtility::QueryNetworkTime(c.server, c.port, 2.0f, owner);
         ASSERT_TRUE(task.WaitFor(10s)) << c.name;
         const auto& answer = task.Get();
         EXPECT_EQ(answer.ticks, std::nullopt) << c.name;
         EXPECT_NE(answer.failure.find(c.reason), std::string::npos) << c.name << ": " << answer.failure;
-        EXPECT_EQ(NetworkTimeUtility::GetNetworkTime(c.server, c.port, 2.0f).Get(), std::nullopt) << c.name;
+        EXPECT_EQ(NetworkTimeUtility::GetNetworkTime(c.server, c.port, 2.0f, owner).Get(), std::nullopt) << c.name;
     }
 }
 
+TEST(NetworkTimeUtilityQuery, CancellingTheOwnerEndsTheWaitForAReplyAtOnce) {
+    NtpResponder silent([](const Packet&) { return std::nullopt; });
+    std::optional<Platform::AsyncTask<NetworkTimeUtility::Answer>> task;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Platform::TaskGroup owner;
+        task = NetworkTimeUtility::QueryNetworkTime("127.0.0.1", silent.Port(), 60.0f, owner);
+        const auto asked = std::chrono::steady_clock::now() + 5s;
+        while (silent.Requests() == 0 && std::chrono::steady_clock::now() < asked) std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(silent.Requests(), 1);
+        EXPECT_FALSE(task->IsCompleted());
+    }  // the owner goes: its query is cancelled and its thread joined
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    ASSERT_TRUE(task->IsCompleted()) << "the query ended before its owner was gone";
+    EXPECT_EQ(task->Get().ticks, std::nullopt);
+    EXPECT_NE(task->Get().failure.find("cancelled"), std::string::npos) << task->Get().failure;
+}
+
 TEST(NetworkTimeUtilityQuery, AMissingServerNameFailsTheTask) {
-    auto task = NetworkTimeUtility::GetNetworkTime("", 123, 5.0f);
+    Platform::TaskGroup owner;
+    auto task = NetworkTimeUtility::GetNetworkTime("", 123, 5.0f, owner);
     ASSERT_TRUE(task.IsCompleted());
     ASSERT_TRUE(task.IsFaulted());
     try {
@@ -217,7 +266,7 @@ TEST(NetworkTimeUtilityQuery, AMissingServerNameFailsTheTask) {
     } catch (const std::invalid_argument& error) {
         EXPECT_NE(std::string(error.what()).find("ntpServer"), std::string::npos);
     }
-    EXPECT_TRUE(NetworkTimeUtility::QueryNetworkTime("", 123, 5.0f).IsFaulted());
+    EXPECT_TRUE(NetworkTimeUtility::QueryNetworkTime("", 123, 5.0f, owner).IsFaulted());
 }
 
 } // namespace

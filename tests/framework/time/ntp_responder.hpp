@@ -20,8 +20,17 @@ namespace Fennowcraft::Testing {
 using Bytes = std::vector<std::uint8_t>;
 using Packet = NetworkTimeUtility::Packet;
 
+// NTP seconds (of whichever era) of the instant `days` days after the start of the build day:
+// replies dated before the build are refused, so every good test reply is dated after it.
+inline std::uint32_t SecondsAfterBuild(std::int64_t days) {
+    const std::int64_t ticks = NetworkTimeUtility::EarliestValidTicks() + days * 86'400 * 10'000'000;
+    return static_cast<std::uint32_t>((ticks - NetworkTimeUtility::NTP_EPOCH_TICKS) / 10'000'000);
+}
+// The UTC date ticks of a reply carrying `seconds` and no fraction.
+inline std::int64_t TicksOf(std::uint32_t seconds) { return NetworkTimeUtility::TimestampToTicks(seconds, 0, 0); }
+
 struct ServerFields {
-    std::uint32_t seconds = 0xE9000000;  // 2023-11
+    std::uint32_t seconds = SecondsAfterBuild(1);
     std::uint32_t fraction = 0;
     int leap = 0;
     int version = 3;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ntp_responder.hpp"
+#include "platform/clock/date_time.hpp"
 
 namespace Fennowcraft {
 namespace {
@@ -18,8 +19,9 @@ using Testing::ServerFields;
 using Testing::ServerReply;
 
 TEST(TimeCommand, PrintsTheServerTimeWithHighConfidence) {
-    ServerFields fields;
-    fields.seconds = 3'944'678'400u;  // 2025-01-01 00:00:00 UTC
+    ServerFields fields;  // the day after the build day, 00:00:00 UTC
+    const std::string day =
+        Platform::DateTime(Testing::TicksOf(fields.seconds), Platform::DateTimeKind::Utc).ToIsoString().substr(0, 10);
     NtpResponder server([&](const Packet& request) { return ServerReply(request, fields); });
     std::ostringstream out;
     std::ostringstream err;
@@ -27,7 +29,7 @@ TEST(TimeCommand, PrintsTheServerTimeWithHighConfidence) {
     EXPECT_EQ(code, 0) << err.str();
     EXPECT_NE(out.str().find("Status:      Success"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("Confidence:  high"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("UTC time:    2025-01-01T00:00:00."), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("UTC time:    " + day + "T00:00:00."), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("Local time:  "), std::string::npos);
     EXPECT_TRUE(err.str().empty()) << err.str();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -39,6 +40,7 @@ public:
         int port = 0;
         float timeout = 0;
         Platform::AsyncTaskSource<Result> answer;
+        std::int64_t appSeconds = 0;  // when it was asked
     };
 
     std::deque<Query> queries;
@@ -47,9 +49,10 @@ public:
     bool throwOnQuery = false;
 
     UnbiasedTime::NetworkTimeQuery Function() {
-        return [this](std::string_view server, int port, float timeout) {
+        return [this](std::string_view server, int port, float timeout, Platform::TaskGroup&) {
             if (throwOnQuery) throw std::runtime_error("no socket");
-            Query& q = queries.emplace_back(Query {std::string(server), port, timeout, {}});
+            Query& q = queries.emplace_back(
+                Query {std::string(server), port, timeout, {}, UnbiasedTime::UnscaledTicks() / SECOND});
             if (autoAnswer) q.answer.SetResult(*autoAnswer);
             return q.answer.Task();
         };
@@ -331,18 +334,51 @@ TEST_F(UnbiasedTimeTest, AFailedCycleAfterASyncKeepsTheTimeAndConfidence) {
     EXPECT_EQ(clock.UtcNow().Ticks(), SERVER_TICKS + clock.TicksSinceLastUpdate());
 }
 
-TEST_F(UnbiasedTimeTest, WithoutNetworkTheClockKeepsRetryingOnceTheLastSetIsOlderThanTheInterval) {
-    UnbiasedTime& clock = SyncedClock();
-    clock.SetRefreshInterval(2);
+// Without a network every cycle fails. Each failed cycle counts for the interval, and failures in
+// a row wait twice as long each time, up to 30 minutes; a success goes back to the interval.
+TEST_F(UnbiasedTimeTest, FailedCyclesInARowBackOffUpToThirtyMinutesUntilASuccess) {
     server.autoAnswer = Result {};
-    std::size_t asked = server.Asked();
-    for (int round = 0; round < 3; ++round) {
-        Frames(4);  // one failing cycle (3 attempts) fits in these frames
-        EXPECT_GT(server.Asked(), asked) << round;
-        asked = server.Asked();
+    UnbiasedTime& clock = PlaceClock(1);
+    Frames(4 * 3600);
+    ASSERT_GE(server.Asked(), 8u);
+    // An answer is taken in the frame after the query, and the next cycle starts in the first
+    // frame more than the delay after that.
+    std::int64_t delay = 64;
+    for (std::size_t i = 1; i < server.Asked(); ++i) {
+        EXPECT_EQ(server.queries[i].appSeconds - server.queries[i - 1].appSeconds, delay + 2) << i;
+        delay = std::min<std::int64_t>(delay * 2, 1800);
     }
+    EXPECT_EQ(clock.FailedCycles(), static_cast<std::int32_t>(server.Asked()));
+    EXPECT_EQ(clock.RetryDelayTicks(), 1800 * SECOND);
+
+    // One success, then the network is gone again: back to the interval.
+    server.autoAnswer = Result {SERVER_TICKS};
+    const std::size_t before = server.Asked();
+    while (server.Asked() == before) Frames(1);
+    Frames(1);
+    ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
+    EXPECT_EQ(clock.FailedCycles(), 0);
+    server.autoAnswer = Result {};
+    Frames(66);
+    ASSERT_EQ(server.Asked(), before + 2);
+    EXPECT_EQ(server.queries[before + 1].appSeconds - server.queries[before].appSeconds, 66);
+    EXPECT_EQ(clock.RetryDelayTicks(), 64 * SECOND);
     EXPECT_EQ(clock.LastNetworkTicks(), SERVER_TICKS);
     EXPECT_TRUE(clock.ConfidenceIsHigh());
+}
+
+TEST_F(UnbiasedTimeTest, CyclesThatFailAtOnceBackOffToo) {
+    // No attempt at all (maxRetry 0), and an interval of 0 that asks for a refresh every frame.
+    for (const std::int64_t interval : {std::int64_t {64}, std::int64_t {0}}) {
+        engine.reset();
+        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions {1.0});
+        UnbiasedTime& clock = PlaceClock(0);
+        clock.SetRefreshInterval(interval);
+        Frames(30 * 60);
+        // Cycles at 0, 65, 194, 451 and 964 s with the interval; from one second up without it.
+        EXPECT_EQ(clock.FailedCycles(), interval == 64 ? 5 : 11) << interval;
+        EXPECT_EQ(server.Asked(), 0u);
+    }
 }
 
 // ---- Focus --------------------------------------------------------------------------------------
@@ -361,6 +397,7 @@ TEST_F(UnbiasedTimeTest, RegainingFocusRefreshesUnlessACycleRuns) {
 
     engine->SendApplicationFocus(false);  // losing focus does nothing
     EXPECT_EQ(server.Asked(), 2u);
+    Frames(9);  // a focus within 10 s of the last one is ignored
     engine->SendApplicationFocus(true);  // idle: a cycle starts at once
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
     EXPECT_EQ(server.Asked(), 3u);
@@ -368,6 +405,32 @@ TEST_F(UnbiasedTimeTest, RegainingFocusRefreshesUnlessACycleRuns) {
     server.Answer(SERVER_TICKS + 100 * SECOND);
     Frames(1);
     EXPECT_EQ(clock.UtcNow().Ticks(), SERVER_TICKS + 100 * SECOND);
+}
+
+TEST_F(UnbiasedTimeTest, RegainingFocusStartsACycleAtMostOnceInTenSeconds) {
+    UnbiasedTime& clock = SyncedClock();
+    server.autoAnswer = Result {SERVER_TICKS};
+    engine->SendApplicationFocus(true);
+    EXPECT_EQ(server.Asked(), 2u);
+    for (int second = 1; second < 10; ++second) {
+        Frames(1);
+        engine->SendApplicationFocus(false);
+        engine->SendApplicationFocus(true);
+        EXPECT_EQ(server.Asked(), 2u) << second;
+    }
+    Frames(1);
+    engine->SendApplicationFocus(true);
+    EXPECT_EQ(server.Asked(), 3u);
+
+    // A focus refresh does not wait for the back-off of failed cycles.
+    server.autoAnswer = Result {};
+    Frames(10);
+    engine->SendApplicationFocus(true);
+    Frames(3);
+    ASSERT_EQ(clock.FailedCycles(), 1);
+    Frames(7);
+    engine->SendApplicationFocus(true);
+    EXPECT_EQ(server.Asked(), 7u);
 }
 
 TEST_F(UnbiasedTimeTest, InitializeAndGetTimeDoNotStartASecondCycle) {
@@ -384,14 +447,14 @@ TEST_F(UnbiasedTimeTest, InitializeAndGetTimeDoNotStartASecondCycle) {
 // ---- Over the real query: loopback server, background thread, main-thread continuation ----------
 
 TEST_F(UnbiasedTimeTest, SyncsOverUdpWithoutHoldingUpFrames) {
-    Testing::ServerFields fields;
-    fields.seconds = 3'944'678'400u;  // 2025-01-01 00:00:00 UTC
+    const Testing::ServerFields fields;
+    const std::int64_t server_ticks = Testing::TicksOf(fields.seconds);
     Testing::NtpResponder responder(
         [&](const Testing::Packet& request) { return Testing::ServerReply(request, fields); },
         std::chrono::milliseconds(100));
     const int port = responder.Port();
-    UnbiasedTime::SetNetworkTimeQuery([port](std::string_view host, int, float) {
-        return NetworkTimeUtility::GetNetworkTime(host, port, 2.0f);
+    UnbiasedTime::SetNetworkTimeQuery([port](std::string_view host, int, float, Platform::TaskGroup& owner) {
+        return NetworkTimeUtility::GetNetworkTime(host, port, 2.0f, owner);
     });
     UnbiasedTime::SetDefaultNtpServer("127.0.0.1");
     UnbiasedTime& clock = PlaceClock();
@@ -405,8 +468,33 @@ TEST_F(UnbiasedTimeTest, SyncsOverUdpWithoutHoldingUpFrames) {
     }
     EXPECT_GT(frames, 0) << "frames ran while the reply was on its way";
     ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
-    EXPECT_GE(clock.LastNetworkTicks(), SERVER_TICKS);
-    EXPECT_LT(clock.LastNetworkTicks(), SERVER_TICKS + 10 * SECOND);
+    EXPECT_GE(clock.LastNetworkTicks(), server_ticks);
+    EXPECT_LT(clock.LastNetworkTicks(), server_ticks + 10 * SECOND);
+}
+
+// The app's exit destroys the engine, and with it the clock: a query still waiting for its reply
+// is cancelled and its thread has ended before the engine is gone, so nothing of it runs while
+// the process tears down.
+TEST_F(UnbiasedTimeTest, DestroyingTheEngineEndsTheClocksQueryFirst) {
+    Testing::NtpResponder silent([](const Testing::Packet&) { return std::nullopt; });
+    const int port = silent.Port();
+    std::vector<Platform::AsyncTask<Result>> started;
+    UnbiasedTime::SetNetworkTimeQuery([&](std::string_view host, int, float, Platform::TaskGroup& owner) {
+        return started.emplace_back(NetworkTimeUtility::GetNetworkTime(host, port, 60.0f, owner));
+    });
+    UnbiasedTime::SetDefaultNtpServer("127.0.0.1");
+    PlaceClock();
+    const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (silent.Requests() == 0 && std::chrono::steady_clock::now() < asked) Frames(1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_FALSE(started[0].IsCompleted());
+
+    const auto start = std::chrono::steady_clock::now();
+    engine.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the wait was not cut short";
+    ASSERT_TRUE(started[0].IsCompleted()) << "the query outlived the clock";
+    EXPECT_EQ(started[0].Get(), std::nullopt);
+    EXPECT_EQ(Platform::MainThreadDispatcher::PendingCount(), 0u);
 }
 
 } // namespace

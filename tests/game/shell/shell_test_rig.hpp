@@ -34,7 +34,7 @@ namespace ShellTest {
 class BootFixture : public ::testing::Test {
 protected:
     BootFixture() {
-        Fennowcraft::UnbiasedTime::SetNetworkTimeQuery([](std::string_view, int, float) {
+        Fennowcraft::UnbiasedTime::SetNetworkTimeQuery([](std::string_view, int, float, Platform::TaskGroup&) {
             return Platform::AsyncTask<std::optional<std::int64_t>>::FromResult(std::nullopt);
         });
     }

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
+
+#include "platform/net/task_group.hpp"
+#include "platform/net/udp_socket.hpp"
 
 namespace Platform {
 namespace {
@@ -42,12 +49,13 @@ struct QueueExecutor {
 };
 
 TEST(AsyncTask, RunDeliversTheValueOrTheErrorFromABackgroundThread) {
+    TaskGroup group;
     const auto caller = std::this_thread::get_id();
-    auto value = AsyncTask<std::thread::id>::Run([] { return std::this_thread::get_id(); });
+    auto value = group.Run<std::thread::id>([](std::stop_token) { return std::this_thread::get_id(); });
     EXPECT_NE(value.Get(), caller);
     EXPECT_FALSE(value.IsFaulted());
 
-    auto failing = AsyncTask<int>::Run([]() -> int { throw std::runtime_error("boom"); });
+    auto failing = group.Run<int>([](std::stop_token) -> int { throw std::runtime_error("boom"); });
     failing.Wait();
     EXPECT_TRUE(failing.IsFaulted());
     EXPECT_THROW(failing.Get(), std::runtime_error);
@@ -74,8 +82,9 @@ TEST(AsyncTask, ContinuationsRunThroughTheirExecutorOnlyOnceTheTaskCompletes) {
 
 TEST(AsyncTask, ABackgroundCompletionReachesTheDrainingThread) {
     QueueExecutor queue;
+    TaskGroup group;
     std::atomic<bool> release {false};
-    auto task = AsyncTask<int>::Run([&] {
+    auto task = group.Run<int>([&](std::stop_token) {
         while (!release) std::this_thread::yield();
         return 7;
     });
@@ -108,6 +117,58 @@ TEST(AsyncTask, EmptyHandlesAndFactoriesBehave) {
     AsyncTaskSource<int> source;
     EXPECT_TRUE(source.SetError(nullptr));  // a null error still faults the task
     EXPECT_TRUE(source.Task().IsFaulted());
+}
+
+// ---- The group owns its threads ----------------------------------------------------------------
+
+// A task blocked in a long network wait when its owner goes away: the wait is cut short and the
+// owner is gone only once the task's work has ended, so the work never runs on into the teardown
+// of what it reports to.
+TEST(TaskGroup, GoingAwayCancelsAWaitingTaskAndWaitsForItsEnd) {
+    UdpSocket socket;  // bound, and nobody ever writes to it
+    ASSERT_FALSE(socket.Open());
+    ASSERT_FALSE(socket.Bind(IpAddress::Loopback(), 0));
+    std::atomic<bool> waiting {false};
+    std::atomic<bool> ended {false};
+    std::optional<AsyncTask<std::error_code>> task;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        TaskGroup group;
+        task = group.Run<std::error_code>([&](std::stop_token stop) {
+            std::array<std::uint8_t, 48> buffer {};
+            waiting = true;
+            const ReceiveResult got = socket.Receive(buffer, 60s, stop);
+            std::this_thread::sleep_for(20ms);  // work after the wait, which the owner waits for too
+            ended = true;
+            return got.error;
+        });
+        while (!waiting) std::this_thread::yield();
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(group.Running(), 1u);
+    }
+    EXPECT_TRUE(ended) << "the owner went while its task was still running";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the wait was not cut short";
+    ASSERT_TRUE(task->IsCompleted());
+    EXPECT_EQ(task->Get(), std::errc::operation_canceled);
+}
+
+TEST(TaskGroup, WorkThatIgnoresCancellationIsWaitedFor) {
+    std::atomic<int> finished {0};
+    TaskGroup group;
+    std::vector<AsyncTask<int>> tasks;
+    for (int i = 0; i < 3; ++i) {
+        tasks.push_back(group.Run<int>([&finished, i](std::stop_token) {
+            std::this_thread::sleep_for(30ms);
+            ++finished;
+            return i;
+        }));
+    }
+    group.CancelAndJoin();
+    EXPECT_EQ(finished, 3);
+    EXPECT_EQ(group.Running(), 0u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tasks[static_cast<std::size_t>(i)].Get(), i);
+    // Still usable afterwards.
+    EXPECT_EQ(group.Run<int>([](std::stop_token stop) { return stop.stop_requested() ? -1 : 5; }).Get(), 5);
 }
 
 } // namespace

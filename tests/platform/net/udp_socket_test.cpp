@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,36 @@ TEST(UdpSocket, ReceiveGivesUpAtTheTimeoutOrAtOnceForZero) {
         EXPECT_EQ(result.error, std::errc::timed_out) << timeout.count();
         EXPECT_GE(waited, std::max(timeout, 0ms)) << timeout.count();
     }
+}
+
+TEST(UdpSocket, AStopRequestEndsTheWaitAtOnce) {
+    UdpSocket socket = BoundLoopback();
+    std::array<std::uint8_t, 8> buffer {};
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_EQ(socket.Receive(buffer, 60s, before.get_token()).error, std::errc::operation_canceled);
+
+    std::stop_source during;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread stopper([&during] {
+        std::this_thread::sleep_for(30ms);
+        during.request_stop();
+    });
+    const ReceiveResult result = socket.Receive(buffer, 60s, during.get_token());
+    stopper.join();
+    EXPECT_EQ(result.error, std::errc::operation_canceled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+
+    // A datagram that is there is still taken when a stop is possible but not requested.
+    UdpSocket client;
+    ASSERT_FALSE(client.Open());
+    ASSERT_FALSE(client.Connect(IpAddress::Loopback(), socket.LocalPort()));
+    const std::array<std::uint8_t, 2> hello {7, 8};
+    ASSERT_FALSE(client.Send(hello));
+    std::stop_source unused;
+    const ReceiveResult got = socket.Receive(buffer, 2s, unused.get_token());
+    EXPECT_FALSE(got.error) << got.error.message();
+    EXPECT_EQ(got.size, 2u);
 }
 
 TEST(UdpSocket, APeerWithNoListenerIsRefusedRatherThanWaitedFor) {
@@ -127,6 +158,21 @@ TEST(Dns, ResolvesNumericAndLocalNamesAndRejectsImpossibleOnes) {
         EXPECT_FALSE(lookup.Ok()) << bad;
         EXPECT_TRUE(lookup.addresses.empty());
     }
+}
+
+TEST(Dns, ALookupThatMayBeStoppedResolvesAndAStoppedOneFails) {
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        std::stop_source running;
+        const HostLookup lookup = Dns::GetHostAddresses(host, running.get_token());
+        ASSERT_TRUE(lookup.Ok()) << host << ": " << lookup.error;
+        EXPECT_FALSE(lookup.addresses.empty()) << host;
+    }
+    std::stop_source stopped;
+    stopped.request_stop();
+    const HostLookup lookup = Dns::GetHostAddresses("localhost", stopped.get_token());
+    EXPECT_FALSE(lookup.Ok());
+    EXPECT_NE(lookup.error.find("cancelled"), std::string::npos) << lookup.error;
+    EXPECT_TRUE(lookup.addresses.empty());
 }
 
 } // namespace

@@ -1,9 +1,14 @@
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system/log.hpp"
@@ -89,6 +94,50 @@ TEST(UrlOpener, LaunchPassesTheUrlAsOneArgumentWithoutAShell) {
 
     EXPECT_FALSE(UrlOpener::Launch((dir.path() / "missing").string(), url, true));
     EXPECT_FALSE(UrlOpener::Launch("", url, true));
+}
+
+// No thread waits for a child that was not waited for: a waiter could outlive the run (the
+// opener may stay as long as the browser it started). The next launch reaps it instead.
+TEST(UrlOpener, ALaunchThatDoesNotWaitLeavesNoThreadAndTheNextLaunchReapsTheChild) {
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator {});
+    };
+    Platform::Testing::TemporaryDirectory dir("zh-url");
+    const std::filesystem::path script = dir.path() / "opener.sh";
+    const std::filesystem::path pidFile = dir.path() / "pid";
+    {
+        std::ofstream file(script);
+        file << "#!/bin/sh\necho $$ > '" << pidFile.string() << ".tmp'\nmv '" << pidFile.string() << ".tmp' '"
+             << pidFile.string() << "'\nsleep 0.2\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+    const auto before = threads();
+    ASSERT_TRUE(UrlOpener::Launch(script.string(), "https://example.com/", false));
+    EXPECT_EQ(threads(), before);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(pidFile) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_t child = 0;
+    std::ifstream(pidFile) >> child;
+    ASSERT_GT(child, 0);
+    // The child has exited once it is a zombie: state 'Z' in its stat line.
+    const auto state = [child] {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+    };
+    while (state() != 'Z' && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(state(), 'Z');
+    EXPECT_FALSE(UrlOpener::Launch("", "https://example.com/", true));  // any launch reaps
+    EXPECT_EQ(state(), '?') << "the exited child was not reaped";
 }
 
 } // namespace
