@@ -205,8 +205,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZH_FUZZ_CHECK(loaded.size() == 0);
     }
 
-    // Saving.
-    storage.SetString("Fuzz", input.ConsumeRandomLengthString(64));
+    // Saving. A text with a NUL cannot be stored (XML has no way to write it): that save is
+    // skipped and writes nothing.
+    const std::string change = input.ConsumeRandomLengthString(64);
+    storage.SetString("Fuzz", change);
+    if (change.find('\0') != std::string::npos) {
+        ZH_FUZZ_CHECK(!storage.Save(true));
+        ZH_FUZZ_CHECK(Snapshot() == before);
+        return 0;
+    }
     ZH_FUZZ_CHECK(storage.Save(true));
     const std::map<std::string, Cell> after = Snapshot();
     const Cell& pointerCell = after.at(PointerKey());

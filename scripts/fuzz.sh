@@ -77,6 +77,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
 results="$build/results"
 rm -rf "$results"
 mkdir -p "$results"
+touch "$results/.start"  # findings newer than this are this run's
 
 # Runs one target; writes "<target> <executions> <seconds> <exec/s> <cov> <ft> <corpus> <findings>"
 # to $results/<target>.row and the log to $build/findings/<target>.log.
@@ -87,6 +88,10 @@ fuzz_target() {
   mkdir -p "$work" "$findings"
   # Inputs up to 64 KiB: enough for every reader's real data, small enough to stay fast.
   local args=(-max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/")
+  # The target's own flags (zh_fuzz OPTIONS in fuzz/CMakeLists.txt).
+  local own=()
+  [ ! -f "$exe.options" ] || read -r -a own <"$exe.options" || true
+  args+=("${own[@]}")
   [ -z "$seconds" ] || args+=(-max_total_time="$seconds")
   [ -z "$runs" ] || args+=(-runs="$runs")
   if [ "$workers" -gt 1 ] || [ "$keep_going" -eq 1 ]; then
@@ -109,10 +114,10 @@ fuzz_target() {
   corp=$(sed -nE 's/.*corp: ([0-9]+).*/\1/p' <<<"$line")
   local found
   found=$(find "$findings" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
-    -o -name 'oom-*' -o -name 'slow-unit-*' \) -newer "$results" | wc -l)
+    -o -name 'oom-*' -o -name 'slow-unit-*' \) -newer "$results/.start" | wc -l)
   [ "$status" -eq 0 ] || [ "$found" -gt 0 ] || found=1
   local speed
-  speed=$(awk -v n="${executed:-0}" -v t="$elapsed" 'BEGIN { printf "%.0f", t > 0 ? n / t : 0 }')
+  speed=$(awk -v n="${executed:-0}" -v t="$elapsed" 'BEGIN { s = 0; if (t > 0) s = n / t; printf "%.0f", s }')
   echo "$target ${executed:-0} $(printf %.0f "$elapsed") $speed ${cov:-?} ${ft:-?} ${corp:-?} $found" >"$results/$target.row"
   if [ "$found" -gt 0 ]; then
     echo "== $target: FINDING ($found): see $log and $findings/"
