@@ -6,15 +6,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "framework/serialization/aes_encryption.hpp"
 #include "framework/serialization/save_data_wrapper.hpp"
+#include "framework/serialization/secure_storage.hpp"
 #include "framework/serialization/serializable_dictionary.hpp"
 #include "framework/serialization/serialization_utility.hpp"
 #include "framework/serialization/xml_utility.hpp"
 #include "fuzz/slot_cipher.hpp"
+#include "platform/system/preference_store.hpp"
 
 namespace {
 
@@ -38,6 +41,34 @@ void WritePlain(const std::filesystem::path& file, std::string_view content) {
 std::string Base64Of(const auto& object) {
     return SerializationUtility::ToStringBase64(
         SerializationUtility::SerializeToByteArray(object, false, nullptr));
+}
+
+// The bytes of a preference store as the game leaves it: two saves of the slot storage (so both
+// slots and the pointer are set) and a legacy save document.
+std::string StoreFile(const std::filesystem::path& folder, const Dictionary& game) {
+    const std::filesystem::path file = folder / Platform::PreferenceStore::FileName;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        Platform::PreferenceStore store(file);
+        Fennowcraft::SecureStorage storage;
+        storage.key1 = Fuzz::SlotKeyMaterial();
+        storage.key2 = Fuzz::SlotMixingText();
+        storage.saveOnQuit = false;
+        storage.SetPreferenceStore(&store);
+        storage.Initialize();
+        for (const auto& [key, value] : game) storage.SetString(key, value);
+        storage.Save(true);
+        storage.SetString("CoreVersion", "1");
+        storage.SetString("Minutes", "older");
+        storage.Save(true);
+        store.SetString("_SaveKey_", R"({"keys":["GdprAccepted"],"values":["1"]})");
+        store.Flush();
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(folder);
+    return bytes;
 }
 
 }  // namespace
@@ -86,6 +117,11 @@ int main(int argc, char** argv) {
     Write(wrappers / "no-record", 0, Base64Of(empty));
     const Platform::Bytes wrapperXml = SerializationUtility::SerializeToByteArray(consent, false, nullptr);
     Write(wrappers / "consent-xml", Fuzz::RawBytes, Platform::AsText(wrapperXml));
+
+    // A store file, to be opened read-write (mode 0) and read-only (mode 1).
+    const std::string store = StoreFile(std::filesystem::temp_directory_path() / "zh-fuzz-seed-store", game);
+    Write(corpus / "preference_file" / "store", 0, store);
+    Write(corpus / "preference_file" / "store-read-only", 1, store);
 
     // Working key material (made for the seeds only), as loader input and inside save settings.
     // The last byte picks the loader's entry point.

@@ -3,8 +3,10 @@
 // that committed encrypted seeds stay readable. A test key, never a project's.
 
 #include <cstdint>
+#include <string>
 
 #include "framework/serialization/aes_encryption.hpp"
+#include "platform/codec/base64.hpp"
 
 namespace Fuzz {
 
@@ -17,6 +19,23 @@ inline const Fennowcraft::AesConfiguration& SlotCipher() {
         return Fennowcraft::AesConfiguration(std::move(key), std::move(iv));
     }();
     return cipher;
+}
+
+// Key material (`key1`) that unmixes with `SlotMixingText()` (`key2`) to `SlotCipher()`, for the
+// fuzzers that drive the storage through its settings as the game does.
+inline const char* SlotMixingText() { return "FuzzMixing"; }
+
+inline const std::string& SlotKeyMaterial() {
+    static const std::string material = [] {
+        const Fennowcraft::AesConfiguration& cipher = SlotCipher();
+        const std::string text = Platform::Base64::Encode(cipher.Key) + "|" + Platform::Base64::Encode(cipher.IV);
+        const std::string mixing = SlotMixingText();
+        Platform::Bytes mixed(text.begin(), text.end());
+        for (std::size_t i = 0; i < mixed.size(); ++i)
+            mixed[i] = static_cast<std::uint8_t>(mixed[i] ^ static_cast<std::uint8_t>(mixing[i % mixing.size()]));
+        return Platform::Base64::Encode(mixed);
+    }();
+    return material;
 }
 
 // Mode byte of the slot and wrapper inputs.
