@@ -83,6 +83,26 @@ function(zh_finish_layers)
   endforeach()
 endfunction()
 
+# Components and settings assets register their type names from static initialisers in their
+# own .cpp files, and data files may be the only thing that names a type: links every module of
+# every layer whole into `target`, so that no registration is dropped with an otherwise
+# unreferenced object file (the archives stay on the normal link line for their dependencies).
+function(zh_link_every_module_whole target)
+  set(archives)
+  foreach(layer IN LISTS ZH_LAYERS)
+    get_property(mods GLOBAL PROPERTY ZH_LAYER_MODULES_${layer})
+    foreach(mod IN LISTS mods)
+      get_target_property(type ${mod} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        list(APPEND archives "$<TARGET_FILE:${mod}>")
+      endif()
+    endforeach()
+  endforeach()
+  if(archives)
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
+  endif()
+endfunction()
+
 # zh_test(<name> LIBS <targets>...): one GoogleTest executable from the .cpp files of the
 # calling test folder, registered with CTest test by test.
 function(zh_test name)
