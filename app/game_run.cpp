@@ -23,7 +23,17 @@
 #include "platform/system/log.hpp"
 #include "platform/window/run_windowed.hpp"
 
+const char* ControlsHelp() {
+    return "Controls (in the window):\n"
+           "  Move             drag a finger, hold the left mouse button and drag, or WASD / arrow keys\n"
+           "  Strike           lift the finger (or release the mouse button), or press Space\n"
+           "  Pause            the pause button at the top left, Escape, or a phone's Back key\n"
+           "  Debug panel      ` (backquote), or tap with three fingers at once\n"
+           "  Frame stats      F3";
+}
+
 void AddRunOptions(CLI::App& app, RunOptions& options) {
+    app.footer(ControlsHelp());
     app.add_flag("--headless", options.headless, "Run without a window, at a fixed 1/60 s frame");
     app.add_option("--frames", options.frames,
                    "Number of frames to run (default: until the app quits, at most " +
@@ -205,6 +215,13 @@ int RunGame(const RunOptions& options) {
             Platform::AppPaths::SetDataDirectory(options.dataDirectory);
         }
         if (!options.assetsDirectory.empty()) Platform::AppPaths::SetAssetsDirectory(options.assetsDirectory);
+        if (!options.screenshot.empty() && (options.headless || !DisplayAvailable())) {
+            // A screenshot needs a window: saying so beats a run that writes no file and succeeds.
+            std::cerr << "error: --screenshot needs a window: run with a display (DISPLAY or WAYLAND_DISPLAY set, "
+                         "e.g. under xvfb-run) and without --headless"
+                      << std::endl;
+            return ExitStatus::kFailure;
+        }
         if (!options.headless) {
             if (DisplayAvailable()) return RunInWindow(options);
             std::cout << "no display available; running headless" << std::endl;

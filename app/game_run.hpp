@@ -35,11 +35,13 @@ struct RunOptions {
 
 // Adds --headless, --frames, --seed, --data-dir, --assets-dir, --scene, --autoplay,
 // --windowed-autoplay, --autoplay-levels, --screenshot, --mute and --verbose. Numeric options
-// refuse values outside their type and range.
+// refuse values outside their type and range. The help's footer lists the controls (the same
+// table as the README's "Controls").
 void AddRunOptions(CLI::App& app, RunOptions& options);
 
 // Runs the game. Returns the process exit code: 0 on success, 2 for bad data (the LoadError
-// message goes to stderr), 1 for any other failure.
+// message goes to stderr), 1 for any other failure, including --screenshot without a window
+// (headless, or no display).
 //
 // Every run ends with the app's quit notification (the framework saves the game then): when the
 // frames are run, when the app asks to quit, on SIGINT or SIGTERM (the run stops after the

@@ -60,7 +60,10 @@ void PlayerCharacter::Start() {
         }
     }
 
-    _fingerUpToken = Input::OnFingerUp().Add([this](const Finger&) { HandleFingerUp(); });
+    // A finger pressed on the UI (a button, the pause screen) is no action.
+    _fingerUpToken = Input::OnFingerUp().Add([this](const Finger& finger) {
+        if (!finger.onUi) HandleFingerUp();
+    });
 }
 
 void PlayerCharacter::OnDestroy() {

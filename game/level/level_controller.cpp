@@ -37,6 +37,16 @@ void LevelController::ResetCarriedState() {
     _carryOverZombies = 0;
 }
 
+void LevelController::SetCarriedState(std::optional<float> health, int zombies) {
+    _playerHealthAtEndOfPreviousLevel = health;
+    _carryOverZombies = std::max(zombies, 0);
+}
+
+Event<>& LevelController::LevelStarted() {
+    static Event<> started;
+    return started;
+}
+
 // --- Lifecycle -----------------------------------------------------------------------------
 
 void LevelController::Awake() {
@@ -84,6 +94,7 @@ void LevelController::Start() {
     if (_playerHealthAtEndOfPreviousLevel) {
         if (PlayerCharacter* player = _player.Get()) player->OverrideHealth(*_playerHealthAtEndOfPreviousLevel);
     }
+    LevelStarted().Invoke();
     StartSequence(SpawnCarriedZombies());
     Time::SetTimeScale(1.0f);
 }

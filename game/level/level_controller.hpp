@@ -27,7 +27,10 @@
 //   the active scene by name.
 // - `spawnZombieKey` pressed this frame spawns one zombie near the player.
 // - The carried health and zombie count are process-wide: they survive scene loads and the
-//   carried health is dropped when the app quits.
+//   carried health is dropped when the app quits. `SetCarriedState` hands in a state kept from an
+//   earlier run (the saved progress) before the level it belongs to is loaded.
+// - `LevelStarted` is raised at the end of every level's start, after the carried health was
+//   restored and before the carried zombies spawn, so that a listener sees the level as it begins.
 //
 // Information lines ("Need to kill 4 out of 9 enemies", "Spawning 3 zombies", "Level won", ...)
 // go to the platform log under the tag "LevelController".
@@ -79,6 +82,11 @@ public:
     static int CarryOverZombies() { return _carryOverZombies; }
     // Back to the state of a fresh run: no carried health, no carried zombies.
     static void ResetCarriedState();
+    // The state the next level starts with (a negative zombie count is taken as 0).
+    static void SetCarriedState(std::optional<float> health, int zombies);
+    // Raised at every level start (see the contract); handlers read the carried state above and
+    // the active scene. Process-wide, like the carried state.
+    static Platform::Event<>& LevelStarted();
 
     // --- Operations ----------------------------------------------------------------------------
     void WinLevel();

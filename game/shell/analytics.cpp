@@ -5,6 +5,7 @@
 #include "framework/log/dev_log.hpp"
 #include "framework/serialization/save_data_wrapper.hpp"
 #include "framework/serialization/save_game_manager.hpp"
+#include "game/level/pause_menu.hpp"
 #include "game/shell/minutes_save_data.hpp"
 #include "platform/analytics/analytics_sdk.hpp"
 #include "platform/core/time.hpp"
@@ -55,6 +56,8 @@ void Analytics::VisitFields(Platform::FieldVisitor& visitor) {
 void Analytics::Awake() { Platform::DontDestroyOnLoad(gameObject()); }
 
 void Analytics::Update() {
+    // The pause screen is no play time.
+    if (PauseMenu::IsGamePaused()) return;
     currentTime += Platform::Time::unscaledDeltaTime();
     // Compared as a float first: a huge or damaged time must not reach the integer conversion.
     const float minutes = std::floor(currentTime / 60.0F);

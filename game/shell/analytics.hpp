@@ -6,8 +6,9 @@
 // the app returns from the background.
 //
 // Lives in the loading scene and survives every later scene load. Counts real (unscaled) frame
-// time from its first frame; `Initialize` (called once by the boot loader, after consent) hands
-// the count to the saved game, whose "Minutes" record then replaces it.
+// time from its first frame, except while the level's pause screen is up; `Initialize` (called
+// once by the boot loader, after consent) hands the count to the saved game, whose "Minutes"
+// record then replaces it.
 //
 // A minute is retried every frame until the SDK accepts it: nothing is lost while the SDK
 // starts. The record is written on every save (it is always dirty).

@@ -11,6 +11,7 @@
 #include "game/enemies/enemy.hpp"
 #include "game/level/exit.hpp"
 #include "game/level/level_controller.hpp"
+#include "game/level/pause_menu.hpp"
 #include "game/level/ui.hpp"
 #include "game/shell/autoplay_navigation.hpp"
 #include "game/shell/gdpr_popup.hpp"
@@ -151,6 +152,7 @@ void AutoplayBot::OnFrameEnd() {
     }
     LookAround(now);
     HandleConsent(now);
+    if (HandlePause()) return;
     if (HandleScreens(now)) return;
     Steer(now);
 }
@@ -192,6 +194,21 @@ void AutoplayBot::HandleConsent(float now) {
         // Wait for the popup to go before tapping again.
         popupSeenAt_ = now + 1.0f;
     }
+}
+
+// --- Pause ------------------------------------------------------------------------------------
+
+bool AutoplayBot::HandlePause() {
+    PauseMenu* menu = PauseMenu::Current();
+    if (menu == nullptr || !menu->IsPaused()) return false;
+    // A window that lost focus paused the game: the bot plays on, as a person coming back would.
+    SetStick({0.0f, 0.0f});
+    if (menu->SettingsOpen()) {
+        Platform::Input::InjectKeyPress(Platform::Key::Escape);
+    } else if (const Platform::Button* button = menu->resumeButton.Get()) {
+        TapButton(*button);
+    }
+    return true;
 }
 
 // --- Win and loss screens -----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 //   sphere sweeps against the blocking layers and turns aside or backs off when stuck;
 // - taps (a lifted finger, outside the stick's area and every button) to fire the abilities when
 //   an enemy is close;
+// - paused (the window lost focus): resumes through the pause screen's button;
 // - win screen: drags the consume slider to the number of zombies that heals the leader fully
 //   (never more than there are) and taps the screen's button; loss screen: taps its button.
 // It never calls game operations: it reads the scene (positions, health, which screen shows)
@@ -91,6 +92,8 @@ private:
 
     void LookAround(float now);
     void HandleConsent(float now);
+    // True while the game is paused (the bot then resumes it).
+    bool HandlePause();
     // True while a win or loss screen is shown (the bot then only works the screen).
     bool HandleScreens(float now);
     void DragSlider(const Platform::Slider& slider);

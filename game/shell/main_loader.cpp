@@ -8,6 +8,7 @@
 #include "framework/log/dev_log.hpp"
 #include "game/level/fill_bar_ui.hpp"
 #include "game/shell/analytics.hpp"
+#include "game/shell/game_progress.hpp"
 #include "game/shell/gdpr_popup.hpp"
 #include "platform/format/format.hpp"
 #include "platform/scene/field_visitor.hpp"
@@ -80,8 +81,10 @@ Platform::Sequence MainLoader::Load(Platform::Ref<MainLoader> self) {
     if (!self) co_return;
 
     self->UpdateLoadingProgress(1.0f);
-    if (!Platform::SceneManager::LoadScene(std::string_view(self->mainScene))) {
-        Fennowcraft::DevLog::LogError(LOG_TAG, "The main scene \"" + self->mainScene + "\" cannot be loaded");
+    // The saved progress picks the level (the main scene when none is recorded).
+    const std::string scene = GameProgress::Instance().Continue(self->mainScene);
+    if (!Platform::SceneManager::LoadScene(std::string_view(scene))) {
+        Fennowcraft::DevLog::LogError(LOG_TAG, "The main scene \"" + scene + "\" cannot be loaded");
     }
 }
 

@@ -10,7 +10,8 @@
 //     continue action; the loader then waits (tested at once, then once per frame) until GDPR
 //     reads Accepted; there is no other way on,
 //   Analytics.Initialize, 60 %, a pause drawn from `randomDelay`, 80 %, a fresh pause, 100 %,
-//   the scene named `mainScene` is loaded.
+//   the level of the saved progress is loaded (game_progress.hpp), or the scene named `mainScene`
+//   when none is recorded.
 // With consent on record the whole walk takes 3 to 4 s with the default pauses.
 //
 // Every progress step is also written to the log's debug channel as "MainLoader: Loading 10%" (and

@@ -12,6 +12,7 @@ struct AudioState {
     Vector3 listener{0.0f, 0.0f, 0.0f};
     Vector3 right{1.0f, 0.0f, 0.0f};
     std::uint64_t requests = 0;
+    float effectsVolume = 1.0f;
 };
 
 AudioState& State() {
@@ -22,7 +23,9 @@ AudioState& State() {
 void Send(const SoundRequest& request) {
     AudioState& state = State();
     ++state.requests;
-    if (state.sink != nullptr && request.volume > 0.001f) state.sink->Play(request);
+    SoundRequest heard = request;
+    heard.volume *= state.effectsVolume;
+    if (state.sink != nullptr && heard.volume > 0.001f) state.sink->Play(heard);
 }
 
 }  // namespace
@@ -52,6 +55,10 @@ void Audio::SetListener(const Vector3& position, const Vector3& right) {
     const float length = glm::length(flat);
     state.right = length > Math::Epsilon ? flat / length : Vector3(1.0f, 0.0f, 0.0f);
 }
+
+void Audio::SetEffectsVolume(float volume) { State().effectsVolume = std::clamp(volume, 0.0f, 1.0f); }
+
+float Audio::effectsVolume() { return State().effectsVolume; }
 
 void Audio::SetSink(SoundSink* sink) { State().sink = sink; }
 

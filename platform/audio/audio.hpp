@@ -37,6 +37,11 @@ public:
     static void Play(SoundKind kind, float volume = 1.0f);
     static void PlayAt(SoundKind kind, const Vector3& position, float volume = 1.0f);
 
+    // The player's effects volume in [0, 1] (clamped; 0: off), applied to every request before it
+    // reaches the sink. Default 1.
+    static void SetEffectsVolume(float volume);
+    static float effectsVolume();
+
     // Where the player hears from (the camera's focus) and the screen's right in the world.
     static void SetListener(const Vector3& position, const Vector3& right);
     // The request `PlayAt` would make (pure: tests, and the sink's own use).

@@ -33,6 +33,7 @@ struct InputState {
     std::vector<Finger> downThisPoll;
     Event<const Finger&> fingerUp;
     Event<const Finger&> fingerDown;
+    std::vector<const PointerTarget*> pointerTargets;
     std::function<void()> pollSource;
     Vector2 screenSize{1080.0f, 1920.0f};
 };
@@ -57,9 +58,9 @@ constexpr std::array<std::string_view, kKeyCount> kKeyNames {
     "LeftArrow", "RightArrow", "UpArrow", "DownArrow",
     "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "BackQuote", "Minus", "Equals", "Comma", "Period", "Slash"};
+    "BackQuote", "Minus", "Equals", "Comma", "Period", "Slash", "Back"};
 // clang-format on
-static_assert(kKeyNames.back() == "Slash", "every key needs its name");
+static_assert(kKeyNames.back() == "Back", "every key needs its name");
 
 }  // namespace
 
@@ -124,6 +125,13 @@ void Input::InjectTap(Vector2 screenPosition) {
     InjectFingerUp(index, screenPosition);
 }
 
+void Input::AddPointerTarget(const PointerTarget& target) {
+    auto& targets = State().pointerTargets;
+    if (std::find(targets.begin(), targets.end(), &target) == targets.end()) targets.push_back(&target);
+}
+
+void Input::RemovePointerTarget(const PointerTarget& target) { std::erase(State().pointerTargets, &target); }
+
 void Input::SetPollSource(std::function<void()> source) { State().pollSource = std::move(source); }
 
 void Input::Poll(float unscaledDeltaTime) {
@@ -157,7 +165,9 @@ void Input::Poll(float unscaledDeltaTime) {
         switch (e.kind) {
             case FingerEvent::Kind::Down:
                 if (it == s.fingers.end()) {
-                    s.fingers.push_back(Finger{e.index, e.position, e.position, 0.0f, true});
+                    const bool onUi = std::any_of(s.pointerTargets.begin(), s.pointerTargets.end(),
+                                                  [&](const PointerTarget* t) { return t->TakesPointerAt(e.position); });
+                    s.fingers.push_back(Finger{e.index, e.position, e.position, 0.0f, true, onUi});
                     s.downThisPoll.push_back(s.fingers.back());
                 }
                 break;
@@ -194,6 +204,7 @@ void Input::Reset() {
     s.downThisPoll.clear();
     s.fingerUp.Clear();
     s.fingerDown.Clear();
+    s.pointerTargets.clear();
     s.pollSource = nullptr;
     s.screenSize = {1080.0f, 1920.0f};
 }

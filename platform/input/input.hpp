@@ -29,6 +29,7 @@ enum class Key : std::uint16_t {
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     BackQuote, Minus, Equals, Comma, Period, Slash,
+    Back,  // a phone's Back key (or gesture)
     Count
 };
 // clang-format on
@@ -45,6 +46,19 @@ struct Finger {
     Vector2 startScreenPosition{};
     float age = 0.0f;  // seconds (unscaled) since it went down
     bool isDown = false;
+    // It went down on a UI target (a button, a slider, a modal screen): the UI's, not the
+    // game's. Decided once, when it goes down, before any finger event of that poll is raised.
+    bool onUi = false;
+};
+
+// Something on the screen that takes the fingers landing on it (UI widgets). Registered while
+// it can take fingers; the target must stay alive while registered.
+class PointerTarget {
+public:
+    virtual bool TakesPointerAt(Vector2 screenPosition) const = 0;
+
+protected:
+    ~PointerTarget() = default;
 };
 
 class Input {
@@ -60,6 +74,10 @@ public:
     static Event<const Finger&>& OnFingerUp();
     // Raised in frame step 2, after the poll, once for every finger that went down.
     static Event<const Finger&>& OnFingerDown();
+
+    // Targets asked, for every finger that goes down, whether it lands on the UI (`onUi`).
+    static void AddPointerTarget(const PointerTarget& target);
+    static void RemovePointerTarget(const PointerTarget& target);
 
     // --- Injection (front ends, tests, bots) ------------------------------------------------
     static void InjectKeyDown(Key key);
@@ -78,7 +96,7 @@ public:
     static void SetPollSource(std::function<void()> source);
     // Applies injected input and raises the finger events (frame step 2).
     static void Poll(float unscaledDeltaTime);
-    // Forgets all state, queued input and event handlers (new engine, tests).
+    // Forgets all state, queued input, event handlers and pointer targets (new engine, tests).
     static void Reset();
     // Screen size used by callers that convert positions (default 1080 x 1920, portrait).
     static Vector2 screenSize();

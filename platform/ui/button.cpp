@@ -25,12 +25,18 @@ void Button::HandleFingerUp(const Finger& finger) {
     if (ContainsScreenPoint(finger.screenPosition)) Click();
 }
 
+bool Button::TakesPointerAt(Vector2 screenPosition) const {
+    return IsShown() && interactable && ContainsScreenPoint(screenPosition);
+}
+
 void Button::OnEnable() {
+    Input::AddPointerTarget(*this);
     downToken_ = Input::OnFingerDown().Add([this](const Finger& f) { HandleFingerDown(f); });
     upToken_ = Input::OnFingerUp().Add([this](const Finger& f) { HandleFingerUp(f); });
 }
 
 void Button::OnDisable() {
+    Input::RemovePointerTarget(*this);
     Input::OnFingerDown().Remove(downToken_);
     Input::OnFingerUp().Remove(upToken_);
     downToken_ = {};
@@ -42,6 +48,7 @@ void Button::VisitFields(FieldVisitor& visitor) {
     Widget::VisitFields(visitor);
     visitor.Field("label", label);
     visitor.Field("interactable", interactable);
+    visitor.Field("modal", modal);
 }
 
 } // namespace Platform

@@ -7,6 +7,11 @@
 // - Handlers run synchronously, in the order they were added, inside the frame's input step
 //   (finger clicks) or inside `Click()`.
 // - A hidden or non-interactable button ignores fingers and `Click()`.
+// - A finger that goes down on a shown, interactable button is the UI's (`Finger::onUi`): the
+//   game does not take its lift as an action.
+// - `modal` (default true): while the button shows, its screen (the button's parent) is modal,
+//   and the window dims what lies behind it; a button that sits on the play screen (the HUD's
+//   pause button) clears it.
 //
 //   {"type": "Button", "label": "Next level", "anchor": [0.5, 0.3], "size": [420, 120]}
 
@@ -18,11 +23,12 @@
 
 namespace Platform {
 
-class Button : public Widget {
+class Button : public Widget, public PointerTarget {
 public:
     // --- Settings ------------------------------------------------------------------------------
     std::string label;
     bool interactable = true;
+    bool modal = true;
 
     Event<> OnClick;
 
@@ -30,6 +36,8 @@ public:
     bool Click();
     // Clicks that raised `OnClick` since creation.
     int ClickCount() const { return clicks_; }
+
+    bool TakesPointerAt(Vector2 screenPosition) const override;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -46,7 +46,8 @@ bool Joystick::InArea(Vector2 screenPosition) const {
 }
 
 void Joystick::HandleFingerDown(const Finger& finger) {
-    if (fingerIndex_ >= 0 || !InArea(finger.screenPosition)) return;
+    // A finger pressed on a button or a modal screen is the UI's.
+    if (fingerIndex_ >= 0 || finger.onUi || !InArea(finger.screenPosition)) return;
     fingerIndex_ = finger.index;
     origin_ = finger.screenPosition;
 }

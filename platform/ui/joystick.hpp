@@ -8,7 +8,7 @@
 //   deflections shorter than `deadZone` read as zero.
 // - The first finger that goes down inside the activation area (`areaMin`..`areaMax`, fractions
 //   of the screen, origin bottom-left) takes the stick until it is lifted; other fingers are
-//   ignored meanwhile. A `Floating` stick centres where that finger went down; a `Fixed` one
+//   ignored meanwhile, and so are fingers that went down on the UI (`Finger::onUi`). A `Floating` stick centres where that finger went down; a `Fixed` one
 //   always centres at `fixedCenter`.
 // - `SetDirection` injects a direction (bots, tests): it is what the stick reads while no finger
 //   holds it, each component clamped to [-1, 1]. It stays until changed; `SetDirection({0, 0})`

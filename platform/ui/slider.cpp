@@ -91,12 +91,18 @@ void Slider::Update() {
 
 void Slider::Awake() { value_ = Normalize(value_); }
 
+bool Slider::TakesPointerAt(Vector2 screenPosition) const {
+    return IsShown() && interactable && ContainsScreenPoint(screenPosition);
+}
+
 void Slider::OnEnable() {
+    Input::AddPointerTarget(*this);
     downToken_ = Input::OnFingerDown().Add([this](const Finger& f) { HandleFingerDown(f); });
     upToken_ = Input::OnFingerUp().Add([this](const Finger& f) { HandleFingerUp(f); });
 }
 
 void Slider::OnDisable() {
+    Input::RemovePointerTarget(*this);
     Input::OnFingerDown().Remove(downToken_);
     Input::OnFingerUp().Remove(upToken_);
     downToken_ = {};

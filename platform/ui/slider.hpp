@@ -19,7 +19,7 @@
 
 namespace Platform {
 
-class Slider : public Widget {
+class Slider : public Widget, public PointerTarget {
 public:
     // --- Settings ------------------------------------------------------------------------------
     bool interactable = true;
@@ -40,6 +40,9 @@ public:
 
     // True while a finger drags the slider.
     bool IsDragged() const { return dragFinger_ >= 0; }
+
+    // A finger going down on the shown, interactable slider is the UI's (`Finger::onUi`).
+    bool TakesPointerAt(Vector2 screenPosition) const override;
 
     void Awake() override;
     void OnEnable() override;

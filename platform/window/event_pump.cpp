@@ -14,11 +14,12 @@ struct ScancodeKey {
     Key key;
 };
 
-constexpr std::array<ScancodeKey, 33> kOtherKeys {{
+constexpr std::array<ScancodeKey, 34> kOtherKeys {{
     {SDL_SCANCODE_SPACE, Key::Space},
     {SDL_SCANCODE_RETURN, Key::Return},
     {SDL_SCANCODE_KP_ENTER, Key::Return},
     {SDL_SCANCODE_ESCAPE, Key::Escape},
+    {SDL_SCANCODE_AC_BACK, Key::Back},
     {SDL_SCANCODE_TAB, Key::Tab},
     {SDL_SCANCODE_BACKSPACE, Key::Backspace},
     {SDL_SCANCODE_DELETE, Key::Delete},

@@ -287,11 +287,12 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
     const TypeInfo* barType = &TypeRegistry::Of<HealthBar>();
     const TypeInfo& stickType = TypeRegistry::Of<Joystick>();
 
-    // A shown button makes its screen (the button's parent, with everything under it) modal: the
+    // A shown modal button makes its screen (the button's parent, with everything under it) modal: the
     // world and the widgets drawn before that screen are dimmed behind it.
     const GameObject* modalScreen = nullptr;
     for (Component* component : world.components()) {
-        if (&component->type() == buttonType && component->isActiveAndEnabled()) {
+        if (&component->type() == buttonType && component->isActiveAndEnabled() &&
+            static_cast<const Button*>(component)->modal) {
             const Transform* parent = component->transform().parent();
             modalScreen = parent != nullptr ? &parent->gameObject() : &component->gameObject();
             break;

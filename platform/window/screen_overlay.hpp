@@ -9,7 +9,7 @@
 // `TextLabel` defines it (equally wide characters, lines of `kLineHeight`).
 //
 // Order: widgets in creation order (a screen's parts as its file lists them), then the joystick.
-// While a button is shown (a popup, the win or loss screen) its screen (the button's parent and
+// While a modal button is shown (a popup, the win or loss screen) its screen (the button's parent and
 // everything under it) is modal: the 3D view and the widgets drawn before the screen are dimmed
 // behind it, and the joystick is hidden. Each click of a button plays the click sound.
 //

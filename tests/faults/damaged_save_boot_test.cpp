@@ -114,12 +114,13 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new Platform::Testing::TemporaryDirectory("zh-damaged-boot");
         // Three plays: the second leaves its save in one slot and the first's in the other,
-        // the third swaps them.
+        // the third swaps them. Every level start saves too, so the third play ends on the
+        // loading screen (2 s), where only quitting saves: one save, one step round the ring.
         const fs::path first = dir_->path() / "first";
         for (const int frames : {4000, 2000}) Play(first, frames);
         const fs::path second = dir_->path() / "second";
         fs::copy(first, second, fs::copy_options::recursive);
-        Play(second, 1500);
+        Play(second, 120);
         for (const fs::path& data : {first, second}) stores_.push_back(Describe(data));
     }
 

@@ -1,6 +1,7 @@
 // Synthetic input through the real window: SDL events pushed into the event queue (as the OS
 // would deliver them) press the consent popup's button on a first start and drag the on-screen
-// joystick in the first level, and the leader walks the way the stick points.
+// joystick in the first level, and the leader walks the way the stick points; Escape pauses and a
+// click opens the settings.
 
 #include "platform/input/input.hpp"
 
@@ -17,6 +18,10 @@
 #include "game/actors/player_character.hpp"
 #include "game/actors/zombie.hpp"
 #include "game/level/level_controller.hpp"
+#include "game/level/pause_menu.hpp"
+#include "game/shell/gdpr_popup.hpp"
+#include "game/shell/settings_menu.hpp"
+#include "platform/core/time.hpp"
 #include "game/level/ui.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
@@ -425,3 +430,66 @@ TEST(WindowedInput, TheDebugPanelListsTheGamesOptionsThroughReflectionAndRunsThe
 }
 
 }  // namespace
+
+// The pause screen by keyboard, then the settings screen by a mouse click on its button: the
+// first level stops behind the pause screen (screenshot "pause_screen.png"), and the settings
+// show over a paused level after a real start through the loading scene ("settings_screen.png").
+TEST(WindowedInput, EscapePausesAndTheSettingsOpenFromThePauseScreen) {
+    bool paused = false;
+    float scale = -1.0f;
+    const Session pause = RunScript(1, "pause_screen", [&](Platform::Engine&, std::int64_t frame) {
+        if (frame == 30) PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+        if (frame == 31) PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+        paused = Game::PauseMenu::IsGamePaused();
+        scale = Platform::Time::timeScale();
+        return frame < 50;
+    });
+    if (pause.code == 1 && !std::filesystem::exists(pause.screenshot)) GTEST_SKIP() << "no window could open here";
+    ASSERT_EQ(pause.code, 0);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(scale, 0.0f);
+    const Screens::Png image = Screens::LoadPng(pause.screenshot);
+    ASSERT_GT(image.width, 0);
+    for (const double y : {0.6, 0.5, 0.4}) {
+        EXPECT_GT(Screens::ShareWhere(image, 0.3, 1.0 - y - 0.02, 0.7, 1.0 - y + 0.02,
+                                      [](const Screens::Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 40; }),
+                  0.5)
+            << "no pause-screen button at " << y;
+    }
+
+    int step = 0;
+    std::int64_t at = 0;
+    bool settingsShown = false;
+    const Session settings = RunScript(0, "settings_screen", [&](Platform::Engine&, std::int64_t frame) {
+        if (Game::GDPRPopup* popup = Platform::FindObjectOfType<Game::GDPRPopup>();
+            popup != nullptr && popup->continueButton && popup->continueButton->IsShown()) {
+            popup->continueButton->Click();
+        }
+        Game::PauseMenu* menu = Game::PauseMenu::Current();
+        if (menu == nullptr) return frame < 60 * 12;
+        if (step == 0) {
+            step = 1;
+            at = frame;
+        } else if (step == 1 && frame == at + 20) {
+            PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+        } else if (step == 1 && frame == at + 21) {
+            PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+            step = 2;
+        } else if (step == 2 && frame == at + 30) {
+            const Platform::Vector2 p = ToWindow(menu->settingsButton->ScreenRectangle().center());
+            PushMouse(SDL_MOUSEBUTTONDOWN, p.x, p.y);
+        } else if (step == 2 && frame == at + 32) {
+            const Platform::Vector2 p = ToWindow(menu->settingsButton->ScreenRectangle().center());
+            PushMouse(SDL_MOUSEBUTTONUP, p.x, p.y);
+            step = 3;
+        } else if (step == 3) {
+            const Game::SettingsMenu* screen = Platform::FindObjectOfType<Game::SettingsMenu>();
+            settingsShown = screen != nullptr && screen->IsShown();
+            return frame < at + 45;
+        }
+        return frame < 60 * 12;
+    });
+    ASSERT_EQ(settings.code, 0);
+    EXPECT_EQ(step, 3) << "the level never started, or the pause screen never showed";
+    EXPECT_TRUE(settingsShown);
+}
