@@ -120,23 +120,38 @@ void HordeFrame(benchmark::State& state) {
         engine->Step();
     }
 
+    // The fight spawns nobody, so the population is the one the warm-up left, less the dead.
+    std::vector<Platform::Ref<Game::Zombie>> horde;
+    for (Game::Zombie* zombie : Platform::FindObjectsOfType<Game::Zombie>()) horde.emplace_back(zombie);
+    std::vector<Platform::Ref<Game::Enemy>> foes;
+    for (Game::Enemy* enemy : Platform::FindObjectsOfType<Game::Enemy>()) foes.emplace_back(enemy);
+
     std::vector<double> frameMs;
     frameMs.reserve(static_cast<std::size_t>(kTimedFrames));
     Tally liveZombies;
     Tally liveEnemies;
     Tally inCombat;
+    std::size_t zombiesLeft = 0;
+    std::size_t enemiesLeft = 0;
     for (auto _ : state) {
         HordeLevel::Steer(*stick, frame++);
         const auto start = std::chrono::steady_clock::now();
         engine->Step();
         frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
-        const std::vector<Game::Zombie*> horde = Platform::FindObjectsOfType<Game::Zombie>();
-        liveZombies.Add(horde.size());
-        liveEnemies.Add(Platform::FindObjectsOfType<Game::Enemy>().size());
-        inCombat.Add(static_cast<std::size_t>(std::count_if(horde.begin(), horde.end(), [](const Game::Zombie* z) {
-            return z->State() == Game::ZombieState::Attack;
-        })));
+        zombiesLeft = 0;
+        std::size_t attacking = 0;
+        for (const auto& zombie : horde) {
+            if (const Game::Zombie* z = zombie.Get()) {
+                ++zombiesLeft;
+                if (z->State() == Game::ZombieState::Attack) ++attacking;
+            }
+        }
+        enemiesLeft = static_cast<std::size_t>(
+            std::count_if(foes.begin(), foes.end(), [](const auto& enemy) { return enemy.Get() != nullptr; }));
+        liveZombies.Add(zombiesLeft);
+        liveEnemies.Add(enemiesLeft);
+        inCombat.Add(attacking);
         state.ResumeTiming();
     }
 
@@ -153,8 +168,8 @@ void HordeFrame(benchmark::State& state) {
     state.counters["enemies_mean"] = liveEnemies.Mean();
     state.counters["combat_min"] = inCombat.min;
     state.counters["combat_mean"] = inCombat.Mean();
-    state.counters["zombies"] = static_cast<double>(Platform::FindObjectsOfType<Game::Zombie>().size());
-    state.counters["enemies"] = static_cast<double>(Platform::FindObjectsOfType<Game::Enemy>().size());
+    state.counters["zombies"] = static_cast<double>(zombiesLeft);
+    state.counters["enemies"] = static_cast<double>(enemiesLeft);
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
     engine.reset();
 }

@@ -761,7 +761,7 @@ void PhysicsWorld::Impl::ApplyBodyProperties(BodyRecord& b) {
 }
 
 void PhysicsWorld::Impl::AddBodyToWorld(BodyRecord& b) {
-    if (b.inWorld) return;
+    if (b.inWorld || !b.enabled) return;
     // Flags and mass first: Bullet sorts the body into its lists as it is added.
     ApplyBodyProperties(b);
     world->addRigidBody(b.rigidBody.get(), btBroadphaseProxy::DefaultFilter,
@@ -777,16 +777,24 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyRecord& b) {
 
 void PhysicsWorld::Impl::RebuildCompound(BodyRecord& b) {
     b.compoundDirty = false;
-    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
+    // Out of the world first: Bullet's pairs and box of the body refer to the shape.
+    RemoveBodyFromWorld(b);
+    // The body keeps one compound and refills it, so that rebuilding allocates nothing once
+    // the compound has held as many children.
+    if (!b.compound) {
+        b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
+    }
+    btCompoundShape& compound = *b.compound;
+    for (int i = compound.getNumChildShapes() - 1; i >= 0; --i) compound.removeChildShapeByIndex(i);
     for (std::uint32_t index : b.colliders) {
         ColliderRecord& c = colliders[index];
-        if (c.alive && c.enabled && !c.isTrigger) compound->addChildShape(c.localToBody, c.btShape.get());
+        if (c.alive && c.enabled && !c.isTrigger) compound.addChildShape(c.localToBody, c.btShape.get());
     }
-    b.hasSolidShape = compound->getNumChildShapes() > 0;
-    RemoveBodyFromWorld(b);
-    b.rigidBody->setCollisionShape(b.hasSolidShape ? static_cast<btCollisionShape*>(compound.get())
+    // Removing children leaves the old box: measure the new children only, as a new compound would.
+    compound.recalculateLocalAabb();
+    b.hasSolidShape = compound.getNumChildShapes() > 0;
+    b.rigidBody->setCollisionShape(b.hasSolidShape ? static_cast<btCollisionShape*>(&compound)
                                                    : placeholderShape.get());
-    std::swap(b.compound, compound);
     AddBodyToWorld(b);
 }
 
@@ -800,6 +808,16 @@ void PhysicsWorld::Impl::MoveAttachedColliders(BodyRecord& b) {
         c.pose.rotation = glm::normalize(rotation * c.relativeRotation);
         UpdateCore(c);
     }
+}
+
+void PhysicsWorld::Impl::DetachAll(BodyRecord& b) {
+    // Detach takes each collider off the body's list: walk the list moved out, then hand its
+    // buffer back so that the body keeps its capacity.
+    std::vector<std::uint32_t> attached = std::move(b.colliders);
+    b.colliders.clear();
+    for (std::uint32_t index : attached) Detach(colliders[index], index);
+    attached.clear();
+    b.colliders = std::move(attached);
 }
 
 void PhysicsWorld::Impl::Detach(ColliderRecord& c, std::uint32_t colliderIndex) {
@@ -816,6 +834,7 @@ BodyHandle PhysicsWorld::CreateBody(const Pose& pose, const BodyProperties& prop
     const std::uint32_t index = Allocate(impl.bodies, impl.freeBodies);
     BodyRecord& b = impl.bodies[index];
     b.alive = true;
+    b.enabled = true;
     b.sequence = impl.nextSequence++;
     b.properties = Sanitize(properties);
     b.colliders.clear();
@@ -840,8 +859,7 @@ void PhysicsWorld::DestroyBody(BodyHandle handle) {
     Impl& impl = *impl_;
     BodyRecord* b = impl.Find(handle);
     if (b == nullptr) return;
-    const std::vector<std::uint32_t> attached = b->colliders;
-    for (std::uint32_t index : attached) impl.Detach(impl.colliders[index], index);
+    impl.DetachAll(*b);
     impl.RemoveBodyFromWorld(*b);
     b->rigidBody.reset();
     b->compound.reset();
@@ -854,6 +872,38 @@ void PhysicsWorld::DestroyBody(BodyHandle handle) {
 }
 
 bool PhysicsWorld::IsValid(BodyHandle body) const { return impl_->Find(body) != nullptr; }
+
+void PhysicsWorld::DisableBody(BodyHandle handle) {
+    Impl& impl = *impl_;
+    BodyRecord* b = impl.Find(handle);
+    if (b == nullptr || !b->enabled) return;
+    impl.DetachAll(*b);
+    impl.RemoveBodyFromWorld(*b);
+    b->enabled = false;
+    impl.bodiesDirty = true;
+}
+
+void PhysicsWorld::EnableBody(BodyHandle handle, const Pose& pose, const BodyProperties& properties) {
+    Impl& impl = *impl_;
+    BodyRecord* b = impl.Find(handle);
+    if (b == nullptr || b->enabled) return;
+    // What CreateBody makes: a new place in the creation order, at rest, nothing pending.
+    b->enabled = true;
+    b->sequence = impl.nextSequence++;
+    b->properties = Sanitize(properties);
+    const Pose p = Sanitize(pose);
+    btRigidBody& rb = *b->rigidBody;
+    rb.setCenterOfMassTransform(ToTransform(p.position, p.rotation));
+    rb.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rb.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rb.setInterpolationLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rb.setInterpolationAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rb.clearForces();
+    rb.setDeactivationTime(0.0f);
+    rb.forceActivationState(ACTIVE_TAG);
+    impl.AddBodyToWorld(*b);
+    impl.bodiesDirty = true;
+}
 
 void PhysicsWorld::AttachCollider(ColliderHandle collider, BodyHandle body) {
     Impl& impl = *impl_;
@@ -990,7 +1040,7 @@ void PhysicsWorld::Step(float dt) {
             impl.dynamicBodies.clear();
             for (std::uint32_t i = 0; i < impl.bodies.size(); ++i) {
                 const BodyRecord& b = impl.bodies[i];
-                if (b.alive && !b.properties.isKinematic) impl.dynamicBodies.push_back(i);
+                if (b.alive && b.enabled && !b.properties.isKinematic) impl.dynamicBodies.push_back(i);
             }
             std::sort(impl.dynamicBodies.begin(), impl.dynamicBodies.end(),
                       [&impl](std::uint32_t a, std::uint32_t b) {

@@ -177,6 +177,12 @@ public:
     // Detaches the body's colliders (they stay, as static colliders) and removes the body.
     void DestroyBody(BodyHandle body);
     bool IsValid(BodyHandle body) const;
+    // Takes the body out of the simulation, keeping its handle and memory: its colliders are
+    // detached (they stay, as static colliders) and it neither moves nor touches anything.
+    void DisableBody(BodyHandle body);
+    // Puts a disabled body back as `CreateBody` would make it (at `pose`, at rest, nothing
+    // pending, last in the creation order), without allocating. Attach its colliders again.
+    void EnableBody(BodyHandle body, const Pose& pose, const BodyProperties& properties);
     // Colliders attached to a body move with it; their current placement relative to the body
     // is kept. An invalid body handle detaches.
     void AttachCollider(ColliderHandle collider, BodyHandle body);

@@ -79,6 +79,10 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        CollectInChildren(*this, includeInactive, out);  // appends; no allocation once sized
+    }
     // This object first, then its ancestors.
     template <typename T>
     T* GetComponentInParent() const;

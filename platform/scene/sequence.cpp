@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "platform/core/time.hpp"
@@ -11,6 +12,49 @@
 #include "platform/scene/sequence_scheduler.hpp"
 
 namespace Platform {
+
+namespace {
+
+// Freed coroutine frames by size class (multiples of kFrameGranule), each list threaded through
+// the frames themselves. Frames are never handed back to the heap: a game starts the same few
+// kinds of sequence over and over. Larger frames than the classes cover use the heap directly.
+constexpr std::size_t kFrameGranule = 64;
+constexpr std::size_t kFrameClasses = 64;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+FreeFrame*& FreeFrames(std::size_t sizeClass) {
+    static FreeFrame* lists[kFrameClasses] = {};
+    return lists[sizeClass];
+}
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameGranule - 1) / kFrameGranule; }
+
+} // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+    const std::size_t sizeClass = FrameClass(size);
+    if (sizeClass >= kFrameClasses) return ::operator new(size);
+    FreeFrame*& head = FreeFrames(sizeClass);
+    if (FreeFrame* frame = head) {
+        head = frame->next;
+        return frame;
+    }
+    return ::operator new(sizeClass * kFrameGranule);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t sizeClass = FrameClass(size);
+    if (sizeClass >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    FreeFrame*& head = FreeFrames(sizeClass);
+    head = new (frame) FreeFrame {head};
+}
+
 
 namespace {
 

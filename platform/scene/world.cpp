@@ -305,7 +305,8 @@ void World::RunDestroyHooks(GameObject& object) {
 void World::ApplyRemovals() {
     if (!timedDestroys_.empty()) {
         const double now = Time::timeAsDouble();
-        std::vector<Ref<Object>> due;
+        std::vector<Ref<Object>>& due = dueDestroys_;
+        due.clear();
         std::erase_if(timedDestroys_, [&](const TimedDestroy& entry) {
             if (!entry.target) return true;
             if (entry.time > now + 1e-6) return false;
@@ -320,26 +321,30 @@ void World::ApplyRemovals() {
                 Destroy(*c);
             }
         }
+        due.clear();
     }
     if (!removalsPending_) return;
 
     // Hooks first (they may destroy more), then the memory, so that every OnDestroy of this
-    // frame still sees the others' objects.
-    std::vector<GameObject*> objects;
-    std::vector<Component*> components;
+    // frame still sees the others' objects. The lists are members so that their capacity
+    // carries over: a frame that removes a few objects allocates nothing.
+    std::vector<GameObject*>& objects = removedObjects_;
+    std::vector<Component*>& components = removedComponents_;
+    objects.clear();
+    components.clear();
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        std::vector<GameObject*> objectBatch;
-        std::vector<Component*> componentBatch;
-        objectBatch.swap(destroyObjects_);
-        componentBatch.swap(destroyComponents_);
-        for (Component* c : componentBatch) {
+        objectBatch_.swap(destroyObjects_);
+        componentBatch_.swap(destroyComponents_);
+        for (Component* c : componentBatch_) {
             RunDestroyHooks(*c);
             components.push_back(c);
         }
-        for (GameObject* o : objectBatch) {
+        for (GameObject* o : objectBatch_) {
             RunDestroyHooks(*o);
             objects.push_back(o);
         }
+        objectBatch_.clear();
+        componentBatch_.clear();
     }
     removalsPending_ = false;
 
@@ -360,6 +365,8 @@ void World::ApplyRemovals() {
         std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
     EraseRemovedObjects();
+    objects.clear();  // freed now
+    components.clear();
     assert(std::none_of(components_.begin(), components_.end(), gone));
     assert(std::none_of(objects_.begin(), objects_.end(),
                         [](const GameObject* o) { return o->destroyPending_; }));

@@ -141,6 +141,12 @@ private:
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::vector<TimedDestroy> timedDestroys_;
+    // Scratch of ApplyRemovals, kept between frames.
+    std::vector<Ref<Object>> dueDestroys_;
+    std::vector<GameObject*> objectBatch_;
+    std::vector<Component*> componentBatch_;
+    std::vector<GameObject*> removedObjects_;
+    std::vector<Component*> removedComponents_;
     std::unique_ptr<Detail::SequenceScheduler> sequences_;
     Scene activeScene_;
     bool removalsPending_ = false;

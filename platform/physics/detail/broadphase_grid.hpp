@@ -223,6 +223,8 @@ private:
     void EnsureCovers(Level& level, int x, int z);
     void AddToCell(Level& level, std::uint32_t cell, const Entry& entry);
     void RemoveFromCell(Level& level, std::uint32_t cell, std::uint32_t position);
+    // Counts a collider that enters the grid and makes sure a cell buffer waits for it.
+    void Admit();
 
     template <typename Test, typename Visit>
     void Search(const Vector3& min, const Vector3& max, std::uint32_t layerMask, Test&& test,
@@ -231,6 +233,13 @@ private:
     std::vector<Slot> slots_;  // by collider index
     Layer layers_[32];
     std::uint32_t occupied_ = 0;  // layers with at least one collider
+    // Cell buffers move between the cells: a cell that empties hands its buffer to `spare_`, a
+    // cell that fills takes one from there. There are always at least as many buffers as
+    // colliders filed (at most one non-empty cell each), made when a collider enters, so that a
+    // crowd walking into new cells allocates nothing.
+    std::vector<std::vector<Entry>> spare_;
+    std::size_t buffers_ = 0;  // in cells and in `spare_`
+    std::size_t filed_ = 0;    // colliders in the grid
 };
 
 // Moving colliders call this every frame and mostly stay in their cell: that case is decided and

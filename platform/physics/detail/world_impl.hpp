@@ -104,6 +104,7 @@ struct ColliderRecord {
 struct BodyRecord {
     std::uint32_t generation = 1;
     bool alive = false;
+    bool enabled = true;  // out of the simulation while false (see `DisableBody`)
     std::uint64_t sequence = 0;
 
     BodyProperties properties;
@@ -198,6 +199,7 @@ struct PhysicsWorld::Impl {
     void RemoveBodyFromWorld(PhysicsDetail::BodyRecord& b);
     void MoveAttachedColliders(PhysicsDetail::BodyRecord& b);
     void Detach(PhysicsDetail::ColliderRecord& c, std::uint32_t colliderIndex);
+    void DetachAll(PhysicsDetail::BodyRecord& b);
 
     // --- Broadphase helpers ------------------------------------------------------------------
     // Colliders on the layers of `layerMask` whose boxes touch [min, max], in creation order
