@@ -101,6 +101,8 @@ std::uint32_t Allocate(std::vector<Record>& records, std::vector<std::uint32_t>&
         return index;
     }
     records.emplace_back();
+    // Every record may come free at once: destroying never allocates.
+    if (free.capacity() < records.capacity()) free.reserve(records.capacity());
     return static_cast<std::uint32_t>(records.size() - 1);
 }
 
@@ -551,6 +553,7 @@ void PhysicsWorld::Impl::Readmit(ColliderRecord& c) {
 ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     Impl& impl = *impl_;
     const std::uint32_t index = Allocate(impl.colliders, impl.freeColliders);
+    impl.ReserveForColliders();
     ColliderRecord& c = impl.colliders[index];
     c.alive = true;
     c.sequence = impl.nextSequence++;
@@ -674,6 +677,32 @@ void PhysicsWorld::SetColliderEnabled(ColliderHandle handle, bool enabled) {
     if (c->body != kNone) impl_->bodies[c->body].compoundDirty = true;
     impl_->RefreshBroadphase(*c);
     if (enabled) impl_->UpdateAabb(*c);
+}
+
+// The lists that hold colliders or their pairs get room for every collider whenever the records
+// grow (a level loading), so that queries, moves, steps and trigger passes never allocate.
+void PhysicsWorld::Impl::ReserveForColliders() {
+    const std::size_t room = colliders.capacity();
+    grid.Reserve(room);
+    if (scratchCandidates.capacity() >= room) return;
+    for (auto* list : {&scratchCandidates, &scratchTriggerCandidates, &moveCandidates}) list->reserve(room);
+    obstacles.reserve(room);
+    bulletStale.reserve(room);
+    triggers.reserve(room);
+    scratchHits.reserve(room);
+    scratchOrdered.reserve(room);
+    previousPairs.reserve(room);
+    currentPairs.reserve(room);
+    enters.reserve(room);
+}
+
+void PhysicsWorld::RenewCollider(ColliderHandle handle) {
+    Impl& impl = *impl_;
+    ColliderRecord* c = impl.Find(handle);
+    if (c == nullptr) return;
+    c->sequence = impl.nextSequence++;
+    if (c->inBroadphase) impl.grid.Set(impl.IndexOf(*c), c->layer, c->bounds.min(), c->bounds.max(), c->sequence);
+    impl.triggersDirty = true;  // kept in creation order
 }
 
 bool PhysicsWorld::IsColliderTrigger(ColliderHandle handle) const {
@@ -832,6 +861,10 @@ void PhysicsWorld::Impl::Detach(ColliderRecord& c, std::uint32_t colliderIndex) 
 BodyHandle PhysicsWorld::CreateBody(const Pose& pose, const BodyProperties& properties) {
     Impl& impl = *impl_;
     const std::uint32_t index = Allocate(impl.bodies, impl.freeBodies);
+    if (impl.dynamicBodies.capacity() < impl.bodies.capacity()) {
+        impl.dynamicBodies.reserve(impl.bodies.capacity());
+        impl.moved.reserve(impl.bodies.capacity());
+    }
     BodyRecord& b = impl.bodies[index];
     b.alive = true;
     b.enabled = true;

@@ -153,6 +153,9 @@ public:
     void SetColliderLayer(ColliderHandle collider, int layer);
     void SetColliderTrigger(ColliderHandle collider, bool isTrigger);
     void SetColliderEnabled(ColliderHandle collider, bool enabled);
+    // Gives the collider a new place in the creation order, last, as if it had been created
+    // now (a pooled clone coming back into play).
+    void RenewCollider(ColliderHandle collider);
     bool IsColliderTrigger(ColliderHandle collider) const;
     bool IsColliderEnabled(ColliderHandle collider) const;
     int ColliderLayer(ColliderHandle collider) const;

@@ -28,6 +28,9 @@ namespace Platform {
 class Collider;
 class TypeInfo;
 class World;
+namespace Detail {
+struct PooledClone;
+}  // namespace Detail
 
 class GameObject final : public Object {
 public:
@@ -122,6 +125,10 @@ private:
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
     bool kept_ = false;  // kept across scene loads (meaningful on roots)
+    // A member of a pooled clone (see World::Spawn): parked instead of freed when destroyed.
+    bool parked_ = false;
+    bool parkPending_ = false;
+    Detail::PooledClone* pool_ = nullptr;
     World* world_ = nullptr;
     std::uint64_t serial_ = 0;  // the world's registration count; its lists are sorted by it
     Transform transform_;

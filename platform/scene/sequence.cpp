@@ -17,9 +17,11 @@ namespace {
 
 // Freed coroutine frames by size class (multiples of kFrameGranule), each list threaded through
 // the frames themselves. Frames are never handed back to the heap: a game starts the same few
-// kinds of sequence over and over. Larger frames than the classes cover use the heap directly.
-constexpr std::size_t kFrameGranule = 64;
-constexpr std::size_t kFrameClasses = 64;
+// kinds of sequence over and over. The classes are coarse so that the frames of one kind serve
+// another (the thousands of start sequences of a level's actors, later a fight's short ones).
+// Larger frames than the classes cover use the heap directly.
+constexpr std::size_t kFrameGranule = 256;
+constexpr std::size_t kFrameClasses = 16;
 
 struct FreeFrame {
     FreeFrame* next;
@@ -199,6 +201,11 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
     } else {
         slot = static_cast<std::uint32_t>(runs_.size());
         runs_.emplace_back();
+        // Room for every run to finish (free slots) and for the order's stale entries, which
+        // stay until the next compaction, so that starting and finishing sequences in a steady
+        // game allocates nothing.
+        if (free_.capacity() < runs_.size()) free_.reserve(2 * runs_.size());
+        if (order_.capacity() < 2 * runs_.size()) order_.reserve(4 * runs_.size());
     }
     SequenceRun& run = runs_[slot];
     const std::uint32_t generation = run.generation;

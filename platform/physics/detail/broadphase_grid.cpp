@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxSide = 512;
 constexpr int kFirstSide = 32;
 // Entries a new cell buffer has room for: a crowd's cell rarely holds more.
-constexpr std::size_t kCellReserve = 8;
+constexpr std::size_t kCellReserve = 16;
 constexpr long long kCoordinateLimit = 100000000;
 
 } // namespace
@@ -133,6 +133,22 @@ void BroadphaseGrid::Remove(std::uint32_t index) {
     if (empty) occupied_ &= ~(1u << static_cast<unsigned>(slot.layer));
     slot.layer = -1;
     --filed_;
+}
+
+void BroadphaseGrid::Reserve(std::size_t colliders) {
+    if (slots_.capacity() < colliders) slots_.reserve(colliders);
+    if (!fewReserved_) {
+        // A level's short list never holds more than kFew: its room is made once.
+        for (Layer& layer : layers_) {
+            for (Level& level : layer.levels) level.few.reserve(kFew);
+        }
+        fewReserved_ = true;
+    }
+    if (spare_.capacity() < colliders) spare_.reserve(colliders * 2);
+    while (buffers_ < colliders) {
+        spare_.emplace_back().reserve(kCellReserve);
+        ++buffers_;
+    }
 }
 
 void BroadphaseGrid::Admit() {

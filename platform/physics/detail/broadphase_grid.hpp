@@ -59,6 +59,8 @@ public:
     // search reads nothing but the grid).
     void Set(std::uint32_t index, int layer, const Vector3& min, const Vector3& max, std::uint64_t key);
     void Remove(std::uint32_t index);
+    // Room for `colliders` colliders: filing that many allocates nothing beyond growing a grid.
+    void Reserve(std::size_t colliders);
     bool Contains(std::uint32_t index) const {
         return index < slots_.size() && slots_[index].layer >= 0;
     }
@@ -240,6 +242,7 @@ private:
     std::vector<std::vector<Entry>> spare_;
     std::size_t buffers_ = 0;  // in cells and in `spare_`
     std::size_t filed_ = 0;    // colliders in the grid
+    bool fewReserved_ = false;
 };
 
 // Moving colliders call this every frame and mostly stay in their cell: that case is decided and

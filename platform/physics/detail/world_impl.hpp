@@ -177,7 +177,8 @@ struct PhysicsWorld::Impl {
     void LeaveBroadphase(PhysicsDetail::ColliderRecord& c);    // Bullet's and the grid's
     // Re-admits a collider so that its pairs are filtered under its new state.
     void Readmit(PhysicsDetail::ColliderRecord& c);
-    void UpdateAabb(PhysicsDetail::ColliderRecord& c);  // the grid's box now, Bullet's at the next step
+    void UpdateAabb(PhysicsDetail::ColliderRecord& c);
+    void ReserveForColliders();  // the grid's box now, Bullet's at the next step
     void SyncBullet(PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record, its transform when needed
     void SyncStaleToBullet();
     void PlaceObject(PhysicsDetail::ColliderRecord& c);  // Bullet's transform from the record
