@@ -566,28 +566,34 @@ void World::RunStarts() {
 // (they have not started anyway); the index loop survives the list growing. An idle entry is
 // passed over on its own flag: most components of a big world sit idle, and reading each of
 // them (and its object) only to learn that would cost more than the Updates that do run.
+// The loop's place is a member: a respawn during an Update moves entries of the list (see
+// Revive), and shifts the place and the end with them.
 void World::RunUpdates() {
-    const std::size_t count = updateComponents_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const HookEntry& entry = updateComponents_[i];
+    LoopCursor& at = updateCursor_;
+    at = {0, updateComponents_.size(), true};
+    for (; at.index < at.end; ++at.index) {
+        const HookEntry& entry = updateComponents_[at.index];
         if (entry.idle) continue;
         Component* c = entry.component;
         if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
             Detail::GuardedHook(*c, "Update", [&] { c->Update(); });
         }
     }
+    at.running = false;
 }
 
 void World::RunSequences() { sequences_->ResumeAll(); }
 
 void World::RunLateUpdates() {
-    const std::size_t count = lateUpdateComponents_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = lateUpdateComponents_[i].component;
+    LoopCursor& at = lateCursor_;
+    at = {0, lateUpdateComponents_.size(), true};
+    for (; at.index < at.end; ++at.index) {
+        Component* c = lateUpdateComponents_[at.index].component;
         if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
             Detail::GuardedHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
         }
     }
+    at.running = false;
 }
 
 void World::SendApplicationPause(bool paused) {
@@ -664,12 +670,15 @@ GameObject* World::FindByPath(std::string_view path) const {
 
 GameObject& World::Spawn(const GameObject& original, const Vector3& position, const Quaternion& rotation) {
     for (ReadyClones& ready : ready_) {
-        if (ready.original != &original || ready.clones.empty()) continue;
-        Detail::PooledClone* clone = ready.clones.back();
-        ready.clones.pop_back();
-        if (clone->broken || !clone->original) continue;
-        Revive(*clone, position, rotation);
-        return *clone->members.front();
+        if (ready.original != &original) continue;
+        while (!ready.clones.empty()) {
+            Detail::PooledClone* clone = ready.clones.back();
+            ready.clones.pop_back();
+            if (clone->broken || !clone->original || !Intact(*clone)) continue;
+            Revive(*clone, position, rotation);
+            return *clone->members.front();
+        }
+        break;
     }
     InstantiateParams params;
     params.position = &position;
@@ -683,6 +692,10 @@ void World::ReserveSpawns(const GameObject& original, int count) {
     for (int i = 0; i < count; ++i) {
         GameObject& made = Instantiate(original);
         Detail::PooledClone& clone = Pool(made, original);
+        if (clone.broken) {
+            Destroy(made);  // its Awake changed it: no use as a pooled clone
+            continue;
+        }
         // Parked at once: through OnDisable now, as if destroyed and removed.
         for (GameObject* member : clone.members) member->parkPending_ = true;
         Park(made);
@@ -729,6 +742,17 @@ bool World::MarkPark(GameObject& object) {
     mark(mark, object);
     parkObjects_.push_back(&object);
     removalsPending_ = true;
+    return true;
+}
+
+// Whether a parked clone still has exactly its own objects below each of its objects (nothing
+// was parented under it while it waited).
+bool World::Intact(const Detail::PooledClone& clone) const {
+    for (const GameObject* member : clone.members) {
+        for (const Transform* child : member->transform_.children_) {
+            if (child->gameObject_->pool_ != &clone) return false;
+        }
+    }
     return true;
 }
 
@@ -815,12 +839,24 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
     }
     std::sort(positions.begin(), positions.end());
     std::vector<std::size_t>& listed = listPositions_;
-    for (std::vector<HookEntry>* list : {&updateComponents_, &lateUpdateComponents_}) {
+    const std::pair<std::vector<HookEntry>*, LoopCursor*> lists[] = {{&updateComponents_, &updateCursor_},
+                                                                     {&lateUpdateComponents_, &lateCursor_}};
+    for (const auto& [list, cursor] : lists) {
         listed.clear();
         for (const std::size_t at : positions) {
             const Component* c = components_[at];
             const std::size_t inList = EntryPosition(*list, c, c->serial_);
             if (inList != kNotListed) listed.push_back(inList);
+        }
+        std::sort(listed.begin(), listed.end());
+        if (cursor->running) {
+            // A loop over this list is running: its place and end move down with the entries
+            // taken out before them (the entry it is at is in play, so never one of these).
+            const auto before = [&](std::size_t at) {
+                return static_cast<std::size_t>(std::lower_bound(listed.begin(), listed.end(), at) - listed.begin());
+            };
+            cursor->end -= before(cursor->end);
+            cursor->index -= before(cursor->index);
         }
         EraseAt(*list, listed);
     }

@@ -158,6 +158,7 @@ private:
     void Park(GameObject& object);
     void Revive(Detail::PooledClone& clone, const Vector3& position, const Quaternion& rotation);
     void BreakPool(GameObject& object);
+    bool Intact(const Detail::PooledClone& clone) const;
 
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<GameObject*> objects_;
@@ -198,6 +199,13 @@ private:
     std::vector<GameObject*> parkBatch_;
     std::vector<std::unique_ptr<GameObject>> reviving_;  // scratch of Revive
     std::size_t componentRoom_ = 0;  // the capacity of components_ the lists were sized for
+    struct LoopCursor {
+        std::size_t index = 0;
+        std::size_t end = 0;
+        bool running = false;
+    };
+    LoopCursor updateCursor_;  // where RunUpdates is in updateComponents_
+    LoopCursor lateCursor_;
     std::size_t objectRoom_ = 0;
     std::unique_ptr<Detail::SequenceScheduler> sequences_;
     Scene activeScene_;

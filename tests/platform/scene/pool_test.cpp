@@ -125,4 +125,42 @@ TEST(PoolTest, ReservedClonesServeSpawnsAndChangedOnesAreFreedAsUsual) {
     EXPECT_EQ(world.world().objects().size(), objects);
 }
 
+// Spawns a clone of `original` in its Update once `armed`.
+class Spawner : public Component {
+public:
+    const GameObject* original = nullptr;
+    bool armed = false;
+    GameObject* spawned = nullptr;
+    void Update() override {
+        if (!armed) return;
+        armed = false;
+        spawned = &Spawn(*original, {0.0f, 0.0f, 0.0f}, Math::Identity());
+    }
+};
+
+// A respawn in the middle of the Update loop moves the clone's entries to the end of the list:
+// every other component still gets exactly one Update in that frame.
+TEST(PoolTest, ARespawnDuringTheUpdateLoopSkipsNoOtherUpdate) {
+    TestWorld world;
+    GameObject& shot = ShotTemplate();
+    GameObject& parked = Spawn(shot, {0.0f, 0.0f, 0.0f}, Math::Identity());
+    auto& before = world.Create("Before").AddComponent<PoolProbe>();
+    auto& spawner = world.Create("Spawner").AddComponent<Spawner>();
+    spawner.original = &shot;
+    auto& after = world.Create("After").AddComponent<PoolProbe>();
+    world.Step();
+    Destroy(parked);
+    world.Step();
+    const int beforeHits = before.hits;
+    const int afterHits = after.hits;
+    spawner.armed = true;
+    world.Step();
+    EXPECT_EQ(spawner.spawned, &parked);
+    EXPECT_EQ(before.hits, beforeHits + 1);
+    EXPECT_EQ(after.hits, afterHits + 1);
+    world.Step();
+    EXPECT_EQ(after.hits, afterHits + 2);
+    EXPECT_EQ(parked.GetComponent<PoolProbe>()->hits, 1);  // started in the frame after its spawn
+}
+
 }  // namespace
