@@ -1,30 +1,34 @@
-// Frame cost of a big fight: an open level built from the game's real templates (the Player, the
-// zombie kinds and the enemy kinds), N zombies following the leader and N/4 enemies of every
-// behaviour fighting them under a combat limiter, while the leader walks a slow circle.
+// Frame cost of a big fight (`HordeFrame/<N>`): the level of tests/support/horde_level.hpp,
+// built from the game's real templates, with N zombies following the leader and N / 4 enemies of
+// every behaviour fighting them under a combat limiter, while the leader walks a slow circle.
 //
-// Each benchmark builds its level once, runs a warm-up (the start invulnerability runs out, the
-// horde closes up and the first fights start), then times single frames. Counters:
+// Each case builds its level once, runs the warm-up, then times 300 single frames. Nothing is
+// respawned: the live population is counted after every timed frame (outside the timing) and
+// reported beside the time, so that a case whose crowd thinned out cannot pass for a fast one.
+// Counters:
 //   ms_median        median wall time of one frame (all systems, headless: no render step)
-//   budget_fraction  ms_median / 8.33 ms (one frame at 120 Hz); the goal is 0.5 at N = 2,000
+//   budget_fraction  ms_median / 8.33 ms (one frame at 120 Hz)
 //   us_per_zombie    ms_median * 1000 / N: flat when the cost grows linearly with N
-//   scaling          (ms_median / ms_median at N = 100) / (N / 100): 1.0 is exactly linear
-//   zombies, enemies the population left at the end of the timed frames
-//   peak_rss_MB      the process's peak resident memory so far (getrusage), so after the largest
-//                    N it is the peak of the 2,000-zombie run
+//   growth           ms_median / ms_median at N = 200: linear growth is N / 200
+//   zombies_min, zombies_mean, enemies_min, enemies_mean
+//                    the live zombies and enemies over the timed frames
+//   combat_min, combat_mean
+//                    the zombies attacking a target over the timed frames
+//   zombies, enemies the population left at the end: the same figures for the same code, as the
+//                    run is deterministic (a change of rounding shows here first)
+//   peak_rss_MB      the process's peak resident memory so far (getrusage)
 //
-// Everything runs on one core, as on a phone: the engine has no worker threads.
+// Everything runs on one core, as on a phone: the engine has no worker threads. Pin the process
+// to one core when measuring (`taskset -c 3 bench_horde`).
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <numbers>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -35,15 +39,16 @@
 #include "game/enemies/enemy.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
-#include "platform/ui/joystick.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/objects.hpp"
+#include "platform/ui/joystick.hpp"
+#include "tests/support/horde_level.hpp"
 
 namespace {
 
 constexpr double kBudgetMs = 1000.0 / 120.0;
-constexpr int kWarmupFrames = 180;
 constexpr int kTimedFrames = 300;
+constexpr int kBaseZombies = 200;
 
 // A scratch data folder for the run (preferences, analytics), removed afterwards.
 class ScratchDataDirectory {
@@ -71,113 +76,110 @@ private:
     std::filesystem::path previousAssets_;
 };
 
-std::string Number(float value) { return std::to_string(value); }
-
-// The level as scene text: ground, level objects and the player as in the game's own levels,
-// the horde in a disc around the player (about 1.1 units apart), the enemies in a ring outside
-// it, facing in. The limiter lets a fifth of the enemies engage at once, so that a big crowd
-// really fights.
-std::string HordeLevelJson(int zombies, int enemies) {
-    static constexpr const char* kZombieKinds[] = {"Zombie", "Zombie", "ZombieRunner", "ZombieBrute"};
-    static constexpr const char* kEnemyKinds[] = {"EnemyWalker", "EnemyChaser", "EnemyHitter", "EnemyShooter",
-                                                  "EnemyMixed"};
-    std::string json = R"({"objects": [
-      {"name": "Ground", "layer": 9, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [600, 1, 600]}]},
-      {"name": "Level", "components": [{"type": "CombatLimiter", "maxActiveCombatValue": )" +
-                       std::to_string(std::max(3, enemies / 5)) + R"(}]},
-      {"name": "CameraTarget"},
-      {"template": "HUD"},
-      {"template": "Player", "position": [0, 0, 0],
-       "overrides": [{"type": "PlayerCharacter", "camTarget": "CameraTarget",
-                      "rageBar": {"path": "HUD/RageBar", "component": "HealthBar"},
-                      "abilityBar1": {"path": "HUD/AbilityBar1", "component": "HealthBar"},
-                      "abilityBar2": {"path": "HUD/AbilityBar2", "component": "HealthBar"}}]},
-)";
-    json.reserve(json.size() + static_cast<std::size_t>(zombies + enemies) * 120u);
-    // Sunflower disc: even spacing for any count.
-    const float golden = std::numbers::pi_v<float> * (3.0f - std::sqrt(5.0f));
-    const float spacing = 1.1f;
-    for (int i = 0; i < zombies; ++i) {
-        const float r = spacing * std::sqrt(static_cast<float>(i) + 2.0f) * 0.6f;
-        const float a = golden * static_cast<float>(i);
-        json += R"({"template": ")" + std::string(kZombieKinds[i % 4]) + R"(", "name": "Zombie )" +
-                std::to_string(i) + R"(", "position": [)" + Number(r * std::cos(a)) + ", 0, " +
-                Number(r * std::sin(a)) + "]},\n";
-    }
-    const float hordeRadius = spacing * std::sqrt(static_cast<float>(zombies) + 2.0f) * 0.6f;
-    for (int i = 0; i < enemies; ++i) {
-        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(enemies);
-        const float r = hordeRadius + 6.0f + static_cast<float>(i % 5) * 2.5f;
-        const float heading = 270.0f - a * 180.0f / std::numbers::pi_v<float>;  // facing the centre
-        json += R"({"template": ")" + std::string(kEnemyKinds[i % 5]) + R"(", "name": "Enemy )" +
-                std::to_string(i) + R"(", "position": [)" + Number(r * std::cos(a)) + ", 0, " +
-                Number(r * std::sin(a)) + R"(], "rotation": [0, )" + Number(heading) + ", 0]},\n";
-    }
-    json += R"({"name": "End"}]})";
-    return json;
-}
-
 double PeakRssMegabytes() {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-double& MedianAt100() {
+double& BaseMedian() {
     static double median = 0.0;
     return median;
 }
 
-void BM_HordeFrame(benchmark::State& state) {
+// Minimum and mean of a count over the timed frames.
+struct Tally {
+    double min = 0.0;
+    double sum = 0.0;
+    int samples = 0;
+    void Add(std::size_t value) {
+        const double v = static_cast<double>(value);
+        min = samples == 0 ? v : std::min(min, v);
+        sum += v;
+        ++samples;
+    }
+    double Mean() const { return samples == 0 ? 0.0 : sum / samples; }
+};
+
+void HordeFrame(benchmark::State& state) {
     const int zombies = static_cast<int>(state.range(0));
     const int enemies = zombies / 4;
     ScratchDataDirectory data;
     Platform::Random::InitState(2024);
     auto engine = std::make_unique<Platform::Engine>();
-    engine->LoadSceneFromText(HordeLevelJson(zombies, enemies), "horde-bench.json", "Horde");
+    engine->LoadSceneFromText(HordeLevel::Json(zombies, enemies), "horde-bench.json", "Horde");
     Platform::Joystick* stick = Platform::FindObjectOfType<Platform::Joystick>();
     if (stick == nullptr) {
         state.SkipWithError("the HUD has no joystick");
         return;
     }
 
-    // Half deflection, one turn every 12 s: the horde keeps moving and sweeps the enemy ring.
     std::int64_t frame = 0;
-    const auto steer = [&] {
-        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(frame) / (12.0f * 60.0f);
-        stick->SetDirection({0.5f * std::cos(a), 0.5f * std::sin(a)});
-        ++frame;
-    };
-    for (int i = 0; i < kWarmupFrames; ++i) {
-        steer();
+    for (; frame < HordeLevel::kWarmupFrames; ++frame) {
+        HordeLevel::Steer(*stick, frame);
         engine->Step();
     }
 
+    // The fight spawns nobody, so the population is the one the warm-up left, less the dead.
+    std::vector<Platform::Ref<Game::Zombie>> horde;
+    for (Game::Zombie* zombie : Platform::FindObjectsOfType<Game::Zombie>()) horde.emplace_back(zombie);
+    std::vector<Platform::Ref<Game::Enemy>> foes;
+    for (Game::Enemy* enemy : Platform::FindObjectsOfType<Game::Enemy>()) foes.emplace_back(enemy);
+
     std::vector<double> frameMs;
     frameMs.reserve(static_cast<std::size_t>(kTimedFrames));
+    Tally liveZombies;
+    Tally liveEnemies;
+    Tally inCombat;
+    std::size_t zombiesLeft = 0;
+    std::size_t enemiesLeft = 0;
     for (auto _ : state) {
-        steer();
+        HordeLevel::Steer(*stick, frame++);
         const auto start = std::chrono::steady_clock::now();
         engine->Step();
         frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        zombiesLeft = 0;
+        std::size_t attacking = 0;
+        for (const auto& zombie : horde) {
+            if (const Game::Zombie* z = zombie.Get()) {
+                ++zombiesLeft;
+                if (z->State() == Game::ZombieState::Attack) ++attacking;
+            }
+        }
+        enemiesLeft = static_cast<std::size_t>(
+            std::count_if(foes.begin(), foes.end(), [](const auto& enemy) { return enemy.Get() != nullptr; }));
+        liveZombies.Add(zombiesLeft);
+        liveEnemies.Add(enemiesLeft);
+        inCombat.Add(attacking);
+        state.ResumeTiming();
     }
 
     std::sort(frameMs.begin(), frameMs.end());
     const double median = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
-    if (zombies == 100) MedianAt100() = median;
+    if (zombies == kBaseZombies) BaseMedian() = median;
     state.counters["ms_median"] = median;
     state.counters["budget_fraction"] = median / kBudgetMs;
     state.counters["us_per_zombie"] = median * 1000.0 / zombies;
-    if (MedianAt100() > 0.0) state.counters["scaling"] = (median / MedianAt100()) / (zombies / 100.0);
-    state.counters["zombies"] = static_cast<double>(Platform::FindObjectsOfType<Game::Zombie>().size());
-    state.counters["enemies"] = static_cast<double>(Platform::FindObjectsOfType<Game::Enemy>().size());
+    if (BaseMedian() > 0.0) state.counters["growth"] = median / BaseMedian();
+    state.counters["zombies_min"] = liveZombies.min;
+    state.counters["zombies_mean"] = liveZombies.Mean();
+    state.counters["enemies_min"] = liveEnemies.min;
+    state.counters["enemies_mean"] = liveEnemies.Mean();
+    state.counters["combat_min"] = inCombat.min;
+    state.counters["combat_mean"] = inCombat.Mean();
+    state.counters["zombies"] = static_cast<double>(zombiesLeft);
+    state.counters["enemies"] = static_cast<double>(enemiesLeft);
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
     engine.reset();
 }
-BENCHMARK(BM_HordeFrame)
-    ->Arg(100)
+
+// N = 200 runs first: the others' growth is measured against it.
+BENCHMARK(HordeFrame)
+    ->Arg(kBaseZombies)
     ->Arg(1000)
     ->Arg(2000)
+    ->Arg(4000)
     ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,16 @@
 // The save pipeline on about 1 MB of slot entries, beside the raw primitives (gzip, AES, Base64)
-// on the same bytes. The pipeline's own work (XML writing and reading, map building) should
-// keep a save or load within 1.3x of the primitives alone.
+// on the same bytes, timed in the same iterations; `x_primitives` is the pipeline's time over
+// theirs. The pipeline's own work (XML writing and reading, map building) should keep a load
+// within 1.3x and a save within 1.2x of the primitives alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/serialization/aes_encryption.hpp"
 #include "framework/serialization/save_data_wrapper.hpp"
@@ -66,47 +71,74 @@ const Fixture& Data() {
     return fixture;
 }
 
+// The primitives of a save (MD5 of the document for the gzip comment, gzip, AES, Base64) on the
+// fixture's bytes.
+std::string SavePrimitives(const Fixture& f) {
+    const std::string comment = Platform::Base64::Encode(Platform::Md5::Compute(f.xml));
+    const Platform::Bytes packed = Platform::Gzip::Compress(f.xml, comment);
+    const Platform::Bytes cipher = Platform::AesCbc::Encrypt(f.key.Key, f.key.IV, packed);
+    return Platform::Base64::Encode(cipher);
+}
+
+// The primitives of a load (Base64, AES, gunzip) on the stored slot text.
+Platform::Bytes LoadPrimitives(const Fixture& f) {
+    const Platform::Bytes cipher = Platform::Base64::Decode(f.slot);
+    const Platform::Bytes packed = Platform::AesCbc::Decrypt(f.key.Key, f.key.IV, cipher);
+    return Platform::Gzip::Decompress(packed);
+}
+
+// Times `pipeline` (the benchmark's own time) and, in the same iteration but outside that time,
+// `primitives`, so that both see the same state of a noisy machine. Counters: the medians of
+// both in ms and `x_primitives`, the median of the per-iteration ratios pipeline / primitives.
+template <class Pipeline, class Primitives>
+void AgainstPrimitives(benchmark::State& state, Pipeline&& pipeline, Primitives&& primitives) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours;
+    std::vector<double> raw;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        pipeline();
+        const auto middle = Clock::now();
+        state.PauseTiming();
+        const auto rawStart = Clock::now();
+        primitives();
+        const auto rawEnd = Clock::now();
+        state.ResumeTiming();
+        ours.push_back(std::chrono::duration<double, std::milli>(middle - start).count());
+        raw.push_back(std::chrono::duration<double, std::milli>(rawEnd - rawStart).count());
+        ratios.push_back(ours.back() / raw.back());
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["ms_pipeline"] = median(ours);
+    state.counters["ms_primitives"] = median(raw);
+    state.counters["x_primitives"] = median(ratios);
+}
+
 void BM_SavePipeline(benchmark::State& state) {
     const Fixture& f = Data();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(SerializationUtility::SerializeToBase64(f.map, true, &f.key));
-    }
+    AgainstPrimitives(
+        state, [&] { benchmark::DoNotOptimize(SerializationUtility::SerializeToBase64(f.map, true, &f.key)); },
+        [&] { benchmark::DoNotOptimize(SavePrimitives(f)); });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.xml.size()));
     state.counters["entries"] = static_cast<double>(f.map.size());
     state.counters["xml_bytes"] = static_cast<double>(f.xml.size());
 }
 
-void BM_SavePrimitives(benchmark::State& state) {
-    const Fixture& f = Data();
-    for (auto _ : state) {
-        const std::string comment = Platform::Base64::Encode(Platform::Md5::Compute(f.xml));
-        const Platform::Bytes packed = Platform::Gzip::Compress(f.xml, comment);
-        const Platform::Bytes cipher = Platform::AesCbc::Encrypt(f.key.Key, f.key.IV, packed);
-        benchmark::DoNotOptimize(Platform::Base64::Encode(cipher));
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.xml.size()));
-}
-
 void BM_LoadPipeline(benchmark::State& state) {
     const Fixture& f = Data();
-    for (auto _ : state) {
-        auto map = SerializationUtility::DeserializeFromBase64<std::optional<Dictionary>>(
-            f.slot, std::nullopt, true, &f.key);
-        if (!map || map->size() != f.map.size()) {
-            state.SkipWithError("the slot did not read back");
-        }
-        benchmark::DoNotOptimize(map);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.xml.size()));
-}
-
-void BM_LoadPrimitives(benchmark::State& state) {
-    const Fixture& f = Data();
-    for (auto _ : state) {
-        const Platform::Bytes cipher = Platform::Base64::Decode(f.slot);
-        const Platform::Bytes packed = Platform::AesCbc::Decrypt(f.key.Key, f.key.IV, cipher);
-        benchmark::DoNotOptimize(Platform::Gzip::Decompress(packed));
-    }
+    AgainstPrimitives(
+        state,
+        [&] {
+            auto map = SerializationUtility::DeserializeFromBase64<std::optional<Dictionary>>(f.slot, std::nullopt,
+                                                                                            true, &f.key);
+            if (!map || map->size() != f.map.size()) state.SkipWithError("the slot did not read back");
+            benchmark::DoNotOptimize(map);
+        },
+        [&] { benchmark::DoNotOptimize(LoadPrimitives(f)); });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.xml.size()));
 }
 
@@ -145,7 +177,5 @@ void BM_StorageSaveAndLoad(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SavePipeline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SavePrimitives)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPipeline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadPrimitives)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StorageSaveAndLoad)->Unit(benchmark::kMillisecond);

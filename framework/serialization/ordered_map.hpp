@@ -2,14 +2,16 @@
 // A map that iterates in insertion order (the order the save documents are written in).
 //
 // Replacing the value of an existing key keeps its place; removing a key keeps the order of the
-// rest. Lookups are O(1) on average; text keys can be looked up by `std::string_view`.
+// rest (and costs O(n)). Lookups are O(1) on average; text keys can be looked up by
+// `std::string_view`.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,45 +53,47 @@ public:
         const std::size_t at = IndexOf(key);
         return at == NOT_FOUND ? nullptr : &entries_[at].second;
     }
-    bool Contains(LookupKey key) const { return index_.find(key) != index_.end(); }
+    bool Contains(LookupKey key) const { return IndexOf(key) != NOT_FOUND; }
 
     // Adds a new entry; false (and no change) when the key is already present.
     bool Add(K key, V value) {
-        if (!index_.try_emplace(key, entries_.size()).second) {
+        const std::size_t hash = Hash(key);
+        if (IndexOf(key, hash) != NOT_FOUND) {
             return false;
         }
-        entries_.emplace_back(std::move(key), std::move(value));
+        Append(std::move(key), std::move(value), hash);
         return true;
     }
     // Adds, or replaces the value of an existing key in place.
     void Set(K key, V value) {
-        if (V* existing = Find(key)) {
-            *existing = std::move(value);
+        const std::size_t hash = Hash(key);
+        if (const std::size_t at = IndexOf(key, hash); at != NOT_FOUND) {
+            entries_[at].second = std::move(value);
             return;
         }
-        index_.emplace(key, entries_.size());
-        entries_.emplace_back(std::move(key), std::move(value));
+        Append(std::move(key), std::move(value), hash);
     }
     bool Remove(LookupKey key) {
-        const auto found = index_.find(key);
-        if (found == index_.end()) {
+        const std::size_t at = IndexOf(key);
+        if (at == NOT_FOUND) {
             return false;
         }
-        const std::size_t at = found->second;
-        index_.erase(found);
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-        for (std::size_t i = at; i < entries_.size(); ++i) {
-            index_.find(entries_[i].first)->second = i;
-        }
+        hashes_.erase(hashes_.begin() + static_cast<std::ptrdiff_t>(at));
+        Rebuild(slots_.size());  // every later entry moved down by one
         return true;
     }
     void Clear() noexcept {
         entries_.clear();
-        index_.clear();
+        hashes_.clear();
+        std::fill(slots_.begin(), slots_.end(), 0U);
     }
     void Reserve(std::size_t count) {
         entries_.reserve(count);
-        index_.reserve(count);
+        hashes_.reserve(count);
+        if (SlotsFor(count) > slots_.size()) {
+            Rebuild(SlotsFor(count));
+        }
     }
 
     friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.entries_ == b.entries_; }
@@ -97,16 +101,61 @@ public:
 private:
     static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
 
-    std::size_t IndexOf(LookupKey key) const {
-        const auto found = index_.find(key);
-        if (found == index_.end()) {
+    // The index is an open-addressing table (linear probing) of entry positions plus one (0:
+    // empty), at most half full, so that building a map allocates only for its entries and a
+    // lookup compares keys only where the full hashes match.
+    static std::size_t SlotsFor(std::size_t count) {
+        std::size_t slots = 16;
+        while (slots < count * 2) {
+            slots *= 2;
+        }
+        return slots;
+    }
+    static std::size_t Hash(LookupKey key) { return Detail::OrderedMapHash<K>{}(key); }
+
+    std::size_t IndexOf(LookupKey key) const { return IndexOf(key, Hash(key)); }
+    std::size_t IndexOf(LookupKey key, std::size_t hash) const {
+        if (slots_.empty()) {
             return NOT_FOUND;
         }
-        return found->second;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) {
+                return NOT_FOUND;
+            }
+            const std::size_t at = slot - 1;
+            if (hashes_[at] == hash && entries_[at].first == key) {
+                return at;
+            }
+        }
+    }
+    void Place(std::size_t at) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hashes_[at] & mask;
+        while (slots_[i] != 0) {
+            i = (i + 1) & mask;
+        }
+        slots_[i] = static_cast<std::uint32_t>(at + 1);
+    }
+    void Rebuild(std::size_t slots) {
+        slots_.assign(slots, 0U);
+        for (std::size_t at = 0; at < entries_.size(); ++at) {
+            Place(at);
+        }
+    }
+    void Append(K key, V value, std::size_t hash) {
+        if (SlotsFor(entries_.size() + 1) > slots_.size()) {
+            Rebuild(SlotsFor(entries_.size() + 1));
+        }
+        entries_.emplace_back(std::move(key), std::move(value));
+        hashes_.push_back(hash);
+        Place(entries_.size() - 1);
     }
 
     std::vector<value_type> entries_;
-    std::unordered_map<K, std::size_t, Detail::OrderedMapHash<K>, std::equal_to<>> index_;
+    std::vector<std::size_t> hashes_;   // of each entry's key
+    std::vector<std::uint32_t> slots_;  // the index: a power of two long, or empty
 };
 
 }  // namespace Fennowcraft

@@ -1,6 +1,7 @@
 #include "framework/serialization/stored_dictionary_reader.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -39,7 +40,9 @@ public:
         rest_.remove_prefix(end);
         // A carriage return reads as a line feed in XML, and a NUL byte ends the general reader's
         // text (and could never be written again): both are the general reader's to handle.
-        return Take("</string>") && raw.find_first_of(std::string_view("\r\0", 2)) == std::string_view::npos;
+        // (Two memchr passes: find_first_of calls memchr once per character of the text.)
+        return Take("</string>") && std::memchr(raw.data(), '\r', raw.size()) == nullptr &&
+               std::memchr(raw.data(), '\0', raw.size()) == nullptr;
     }
 
     static void AppendUtf8(std::string& out, std::uint32_t c) {
@@ -145,30 +148,26 @@ bool TryReadStoredDictionary(Platform::ByteView document, OrderedMap<std::string
     if (!scan.Take("<dictionary>")) {
         return false;
     }
-    // First the layout, keeping views of the texts; then the map, built once at its final size.
-    std::vector<std::pair<std::string_view, std::string_view>> texts;
-    texts.reserve(document.size() / 256 + 1);
+    // One pass: the map is filled as the entries are read, sized by a guess from the document's
+    // length (the entries of a save are a few hundred bytes each).
+    OrderedMap<std::string, std::string> read;
+    read.Reserve(document.size() / 256 + 1);
     std::string_view key;
     std::string_view value;
+    std::string keyText;
+    std::string valueText;
     while (scan.Take("\n\t<item>\n\t\t<key>\n\t\t\t")) {
         if (!scan.TakeString(key) || !scan.Take("\n\t\t</key>\n\t\t<value>\n\t\t\t") ||
             !scan.TakeString(value) || !scan.Take("\n\t\t</value>\n\t</item>")) {
             return false;
         }
-        texts.emplace_back(key, value);
-    }
-    if (!scan.Take("\n</dictionary>") || !scan.AtEnd()) {
-        return false;
-    }
-    OrderedMap<std::string, std::string> read;
-    read.Reserve(texts.size());
-    std::string keyText;
-    std::string valueText;
-    for (const auto& [rawKey, rawValue] : texts) {
-        if (!Scanner::Unescape(rawKey, keyText) || !Scanner::Unescape(rawValue, valueText) ||
+        if (!Scanner::Unescape(key, keyText) || !Scanner::Unescape(value, valueText) ||
             !read.Add(std::move(keyText), std::move(valueText))) {
             return false;  // an unusual reference or a repeated key: the general reader handles it
         }
+    }
+    if (!scan.Take("\n</dictionary>") || !scan.AtEnd()) {
+        return false;
     }
     map = std::move(read);
     return true;

@@ -1,11 +1,13 @@
 #include "game/enemies/enemy.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/actors/player_character.hpp"
 #include "game/actors/zombie.hpp"
 #include "game/enemies/fc_mathf.hpp"
 #include "platform/core/time.hpp"
+#include "platform/presentation/particle_effect.hpp"
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/type_registry.hpp"
@@ -42,7 +44,37 @@ void Enemy::UnregisterZombieAttack(Zombie& zombie) {
 
 // --- First frame -----------------------------------------------------------------------------
 
+namespace {
+
+// Clones of an effect that one enemy can have in play at once: one per `interval` over its
+// `lifetime`, and one more.
+int InPlay(float lifetime, float interval) {
+    if (!(interval > 0.0f) || !(lifetime > 0.0f)) return 1;
+    return std::min(8, static_cast<int>(std::ceil(lifetime / interval)) + 1);
+}
+
+// How long a spawned clone stays out of its pool: its own life plus the longest effect it
+// leaves behind (an impact detached from a shot plays on after the shot is gone).
+float Lifetime(const GameObject& clone, float own) {
+    float longest = own;
+    for (const ParticleEffect* effect : clone.GetComponentsInChildren<ParticleEffect>(true)) {
+        longest = std::max(longest, own + effect->duration);
+    }
+    return longest;
+}
+
+} // namespace
+
 void Enemy::Start() {
+    // The shots and sparks of a fight come from pools made now, while the level loads.
+    if (const Projectile* shot = projectileTemplate.Get()) {
+        const int shots = InPlay(Lifetime(shot->gameObject(), shot->duration), shootCooldown);
+        ReserveSpawns(shot->gameObject(), shots);
+        if (const GameObject* impact = shot->hitTemplate.Get()) ReserveSpawns(*impact, shots);
+    }
+    if (const GameObject* spark = hitFeedbackTemplate.Get()) {
+        ReserveSpawns(*spark, InPlay(Lifetime(*spark, 0.0f), hitCooldown));
+    }
     _damagedToken = Damaged.Add([this] { _stunCooldownRemaining = stunCooldown; });
     _combatant = Ref<Level::Combatant>(GetComponent<Level::Combatant>());
     _rb = Ref<Rigidbody>(GetComponent<Rigidbody>());
@@ -129,9 +161,7 @@ void Enemy::RegisterCombat() {
 }
 
 void Enemy::Hit(Damageable& threat) {
-    if (const GameObject* effect = hitFeedbackTemplate.Get()) {
-        Instantiate(*effect, transform().position(), Math::Identity());
-    }
+    if (const GameObject* effect = hitFeedbackTemplate.Get()) Spawn(*effect, transform().position(), Math::Identity());
     threat.TakeDamage(static_cast<float>(hitDamage));
 }
 
@@ -143,7 +173,7 @@ void Enemy::Shoot() {
     // Without a muzzle the shot leaves from the enemy itself.
     const GameObject* muzzle = projectileOrigin.Get();
     const Vector3 origin = muzzle != nullptr ? muzzle->transform().position() : transform().position();
-    Instantiate(*shot, origin, transform().rotation());
+    Spawn(shot->gameObject(), origin, transform().rotation());
 }
 
 void Enemy::LookAtHorizontal(const Vector3& threatPosition, float dt) {

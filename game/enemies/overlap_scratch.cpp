@@ -10,7 +10,18 @@ namespace Game {
 namespace {
 constexpr std::size_t kInitialSize = 64;
 
-std::vector<std::unique_ptr<std::vector<Platform::Collider*>>> lists;
+constexpr std::size_t kPreparedLists = 4;  // deeper than damage ever nests queries in practice
+
+// Made before the game runs, so that the first explosion of a fight allocates nothing.
+std::vector<std::unique_ptr<std::vector<Platform::Collider*>>> PrepareLists() {
+    std::vector<std::unique_ptr<std::vector<Platform::Collider*>>> prepared;
+    for (std::size_t i = 0; i < kPreparedLists; ++i) {
+        prepared.push_back(std::make_unique<std::vector<Platform::Collider*>>(kInitialSize));
+    }
+    return prepared;
+}
+
+std::vector<std::unique_ptr<std::vector<Platform::Collider*>>> lists = PrepareLists();
 std::size_t depth = 0;
 
 std::vector<Platform::Collider*>& Borrow() {

@@ -15,6 +15,13 @@ namespace Game {
 
 using namespace Platform;
 
+void Projectile::Awake() {
+    // A pooled projectile coming back into play starts afresh.
+    _rb.Reset();
+    _remainingTime = 0.0f;
+    _explosions = 0;
+}
+
 void Projectile::Start() {
     _rb = Ref<Rigidbody>(GetComponent<Rigidbody>());
     _remainingTime = duration;
@@ -40,8 +47,7 @@ void Projectile::OnTriggerEnter(Collider& other) {
 
     Damageable* directHit = contact.GetComponent<Damageable>();
     if (directHit != nullptr && directHit->TakeDamage(static_cast<float>(damage))) {
-        if (const GameObject* effect = hitTemplate.Get())
-            Instantiate(*effect, transform().position(), Math::Identity());
+        if (const GameObject* effect = hitTemplate.Get()) Spawn(*effect, transform().position(), Math::Identity());
         remove = true;
     }
     Explode(directHit);

@@ -17,6 +17,8 @@
 // deals `damage` to every `Damageable` owning a collider within `range` (through the collider's
 // body when it has one; every layer except "Ignore Raycast"), once per collider, except the
 // direct hit. Contacts still arriving in the frame of the removal are handled.
+// Shooters spawn their projectiles from a pool (`Spawn`): a removed projectile is parked, and
+// starts from its beginning when it is handed out again.
 
 #include <cstdint>
 
@@ -53,6 +55,7 @@ public:
     // Explosions so far (tests, debugging).
     int ExplosionCount() const { return _explosions; }
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnTriggerEnter(Platform::Collider& other) override;

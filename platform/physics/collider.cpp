@@ -94,6 +94,12 @@ void Collider::EnterWorld() {
     OnEnteredWorld();
 }
 
+// Awake again means a pooled clone coming back: the collider it kept takes the place in the
+// creation order that a new one would.
+void Collider::Awake() {
+    if (system_ != nullptr) system_->world().RenewCollider(handle_);
+}
+
 void Collider::OnEnable() {
     if (system_ == nullptr) {
         EnterWorld();

@@ -42,6 +42,7 @@ public:
     Rigidbody* attachedRigidbody() const { return attached_.Get(); }
 
     void VisitFields(FieldVisitor& visitor) override;
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

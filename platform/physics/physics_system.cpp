@@ -26,7 +26,9 @@ PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings.
 
 PhysicsSystem::~PhysicsSystem() {
     for (Collider* collider : colliders_) collider->Unlink();
-    for (Rigidbody* body : bodies_) body->Unlink();
+    for (Rigidbody* body : bodyOwners_) {
+        if (body != nullptr) body->Unlink();  // disabled ones too: they keep their bodies here
+    }
     if (currentSystem == this) currentSystem = nullptr;
 }
 
@@ -61,6 +63,10 @@ void PhysicsSystem::Add(Rigidbody& body) {
 void PhysicsSystem::Remove(Rigidbody& body) {
     const std::uint32_t index = body.handle().index;
     if (index < bodyOwners_.size() && bodyOwners_[index] == &body) bodyOwners_[index] = nullptr;
+    Park(body);
+}
+
+void PhysicsSystem::Park(Rigidbody& body) {
     const std::size_t at = body.systemIndex_;
     if (at >= bodies_.size() || bodies_[at] != &body) return;
     bodies_[at] = bodies_.back();

@@ -46,6 +46,8 @@ public:
     void Remove(Collider& collider);
     void Add(Rigidbody& body);
     void Remove(Rigidbody& body);
+    // A disabled body: no longer stepped, still owned (it comes back with `Add`).
+    void Park(Rigidbody& body);
 
 private:
     void RaiseTriggerEnters();

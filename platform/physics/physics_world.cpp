@@ -101,6 +101,8 @@ std::uint32_t Allocate(std::vector<Record>& records, std::vector<std::uint32_t>&
         return index;
     }
     records.emplace_back();
+    // Every record may come free at once: destroying never allocates.
+    if (free.capacity() < records.capacity()) free.reserve(records.capacity());
     return static_cast<std::uint32_t>(records.size() - 1);
 }
 
@@ -551,6 +553,7 @@ void PhysicsWorld::Impl::Readmit(ColliderRecord& c) {
 ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     Impl& impl = *impl_;
     const std::uint32_t index = Allocate(impl.colliders, impl.freeColliders);
+    impl.ReserveForColliders();
     ColliderRecord& c = impl.colliders[index];
     c.alive = true;
     c.sequence = impl.nextSequence++;
@@ -676,6 +679,32 @@ void PhysicsWorld::SetColliderEnabled(ColliderHandle handle, bool enabled) {
     if (enabled) impl_->UpdateAabb(*c);
 }
 
+// The lists that hold colliders or their pairs get room for every collider whenever the records
+// grow (a level loading), so that queries, moves, steps and trigger passes never allocate.
+void PhysicsWorld::Impl::ReserveForColliders() {
+    const std::size_t room = colliders.capacity();
+    grid.Reserve(room);
+    if (scratchCandidates.capacity() >= room) return;
+    for (auto* list : {&scratchCandidates, &scratchTriggerCandidates, &moveCandidates}) list->reserve(room);
+    obstacles.reserve(room);
+    bulletStale.reserve(room);
+    triggers.reserve(room);
+    scratchHits.reserve(room);
+    scratchOrdered.reserve(room);
+    previousPairs.reserve(room);
+    currentPairs.reserve(room);
+    enters.reserve(room);
+}
+
+void PhysicsWorld::RenewCollider(ColliderHandle handle) {
+    Impl& impl = *impl_;
+    ColliderRecord* c = impl.Find(handle);
+    if (c == nullptr) return;
+    c->sequence = impl.nextSequence++;
+    if (c->inBroadphase) impl.grid.Set(impl.IndexOf(*c), c->layer, c->bounds.min(), c->bounds.max(), c->sequence);
+    impl.triggersDirty = true;  // kept in creation order
+}
+
 bool PhysicsWorld::IsColliderTrigger(ColliderHandle handle) const {
     const ColliderRecord* c = impl_->Find(handle);
     return c != nullptr && c->isTrigger;
@@ -761,7 +790,7 @@ void PhysicsWorld::Impl::ApplyBodyProperties(BodyRecord& b) {
 }
 
 void PhysicsWorld::Impl::AddBodyToWorld(BodyRecord& b) {
-    if (b.inWorld) return;
+    if (b.inWorld || !b.enabled) return;
     // Flags and mass first: Bullet sorts the body into its lists as it is added.
     ApplyBodyProperties(b);
     world->addRigidBody(b.rigidBody.get(), btBroadphaseProxy::DefaultFilter,
@@ -777,16 +806,24 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyRecord& b) {
 
 void PhysicsWorld::Impl::RebuildCompound(BodyRecord& b) {
     b.compoundDirty = false;
-    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
+    // Out of the world first: Bullet's pairs and box of the body refer to the shape.
+    RemoveBodyFromWorld(b);
+    // The body keeps one compound and refills it, so that rebuilding allocates nothing once
+    // the compound has held as many children.
+    if (!b.compound) {
+        b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
+    }
+    btCompoundShape& compound = *b.compound;
+    for (int i = compound.getNumChildShapes() - 1; i >= 0; --i) compound.removeChildShapeByIndex(i);
     for (std::uint32_t index : b.colliders) {
         ColliderRecord& c = colliders[index];
-        if (c.alive && c.enabled && !c.isTrigger) compound->addChildShape(c.localToBody, c.btShape.get());
+        if (c.alive && c.enabled && !c.isTrigger) compound.addChildShape(c.localToBody, c.btShape.get());
     }
-    b.hasSolidShape = compound->getNumChildShapes() > 0;
-    RemoveBodyFromWorld(b);
-    b.rigidBody->setCollisionShape(b.hasSolidShape ? static_cast<btCollisionShape*>(compound.get())
+    // Removing children leaves the old box: measure the new children only, as a new compound would.
+    compound.recalculateLocalAabb();
+    b.hasSolidShape = compound.getNumChildShapes() > 0;
+    b.rigidBody->setCollisionShape(b.hasSolidShape ? static_cast<btCollisionShape*>(&compound)
                                                    : placeholderShape.get());
-    std::swap(b.compound, compound);
     AddBodyToWorld(b);
 }
 
@@ -802,6 +839,16 @@ void PhysicsWorld::Impl::MoveAttachedColliders(BodyRecord& b) {
     }
 }
 
+void PhysicsWorld::Impl::DetachAll(BodyRecord& b) {
+    // Detach takes each collider off the body's list: walk the list moved out, then hand its
+    // buffer back so that the body keeps its capacity.
+    std::vector<std::uint32_t> attached = std::move(b.colliders);
+    b.colliders.clear();
+    for (std::uint32_t index : attached) Detach(colliders[index], index);
+    attached.clear();
+    b.colliders = std::move(attached);
+}
+
 void PhysicsWorld::Impl::Detach(ColliderRecord& c, std::uint32_t colliderIndex) {
     BodyRecord& body = bodies[c.body];
     body.colliders.erase(std::remove(body.colliders.begin(), body.colliders.end(), colliderIndex),
@@ -814,8 +861,13 @@ void PhysicsWorld::Impl::Detach(ColliderRecord& c, std::uint32_t colliderIndex) 
 BodyHandle PhysicsWorld::CreateBody(const Pose& pose, const BodyProperties& properties) {
     Impl& impl = *impl_;
     const std::uint32_t index = Allocate(impl.bodies, impl.freeBodies);
+    if (impl.dynamicBodies.capacity() < impl.bodies.capacity()) {
+        impl.dynamicBodies.reserve(impl.bodies.capacity());
+        impl.moved.reserve(impl.bodies.capacity());
+    }
     BodyRecord& b = impl.bodies[index];
     b.alive = true;
+    b.enabled = true;
     b.sequence = impl.nextSequence++;
     b.properties = Sanitize(properties);
     b.colliders.clear();
@@ -840,8 +892,7 @@ void PhysicsWorld::DestroyBody(BodyHandle handle) {
     Impl& impl = *impl_;
     BodyRecord* b = impl.Find(handle);
     if (b == nullptr) return;
-    const std::vector<std::uint32_t> attached = b->colliders;
-    for (std::uint32_t index : attached) impl.Detach(impl.colliders[index], index);
+    impl.DetachAll(*b);
     impl.RemoveBodyFromWorld(*b);
     b->rigidBody.reset();
     b->compound.reset();
@@ -854,6 +905,38 @@ void PhysicsWorld::DestroyBody(BodyHandle handle) {
 }
 
 bool PhysicsWorld::IsValid(BodyHandle body) const { return impl_->Find(body) != nullptr; }
+
+void PhysicsWorld::DisableBody(BodyHandle handle) {
+    Impl& impl = *impl_;
+    BodyRecord* b = impl.Find(handle);
+    if (b == nullptr || !b->enabled) return;
+    impl.DetachAll(*b);
+    impl.RemoveBodyFromWorld(*b);
+    b->enabled = false;
+    impl.bodiesDirty = true;
+}
+
+void PhysicsWorld::EnableBody(BodyHandle handle, const Pose& pose, const BodyProperties& properties) {
+    Impl& impl = *impl_;
+    BodyRecord* b = impl.Find(handle);
+    if (b == nullptr || b->enabled) return;
+    // What CreateBody makes: a new place in the creation order, at rest, nothing pending.
+    b->enabled = true;
+    b->sequence = impl.nextSequence++;
+    b->properties = Sanitize(properties);
+    const Pose p = Sanitize(pose);
+    btRigidBody& rb = *b->rigidBody;
+    rb.setCenterOfMassTransform(ToTransform(p.position, p.rotation));
+    rb.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rb.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rb.setInterpolationLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rb.setInterpolationAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    rb.clearForces();
+    rb.setDeactivationTime(0.0f);
+    rb.forceActivationState(ACTIVE_TAG);
+    impl.AddBodyToWorld(*b);
+    impl.bodiesDirty = true;
+}
 
 void PhysicsWorld::AttachCollider(ColliderHandle collider, BodyHandle body) {
     Impl& impl = *impl_;
@@ -990,7 +1073,7 @@ void PhysicsWorld::Step(float dt) {
             impl.dynamicBodies.clear();
             for (std::uint32_t i = 0; i < impl.bodies.size(); ++i) {
                 const BodyRecord& b = impl.bodies[i];
-                if (b.alive && !b.properties.isKinematic) impl.dynamicBodies.push_back(i);
+                if (b.alive && b.enabled && !b.properties.isKinematic) impl.dynamicBodies.push_back(i);
             }
             std::sort(impl.dynamicBodies.begin(), impl.dynamicBodies.end(),
                       [&impl](std::uint32_t a, std::uint32_t b) {

@@ -153,6 +153,9 @@ public:
     void SetColliderLayer(ColliderHandle collider, int layer);
     void SetColliderTrigger(ColliderHandle collider, bool isTrigger);
     void SetColliderEnabled(ColliderHandle collider, bool enabled);
+    // Gives the collider a new place in the creation order, last, as if it had been created
+    // now (a pooled clone coming back into play).
+    void RenewCollider(ColliderHandle collider);
     bool IsColliderTrigger(ColliderHandle collider) const;
     bool IsColliderEnabled(ColliderHandle collider) const;
     int ColliderLayer(ColliderHandle collider) const;
@@ -177,6 +180,12 @@ public:
     // Detaches the body's colliders (they stay, as static colliders) and removes the body.
     void DestroyBody(BodyHandle body);
     bool IsValid(BodyHandle body) const;
+    // Takes the body out of the simulation, keeping its handle and memory: its colliders are
+    // detached (they stay, as static colliders) and it neither moves nor touches anything.
+    void DisableBody(BodyHandle body);
+    // Puts a disabled body back as `CreateBody` would make it (at `pose`, at rest, nothing
+    // pending, last in the creation order), without allocating. Attach its colliders again.
+    void EnableBody(BodyHandle body, const Pose& pose, const BodyProperties& properties);
     // Colliders attached to a body move with it; their current placement relative to the body
     // is kept. An invalid body handle detaches.
     void AttachCollider(ColliderHandle collider, BodyHandle body);

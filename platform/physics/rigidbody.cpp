@@ -43,6 +43,9 @@ Rigidbody::~Rigidbody() {
     if (system_ != nullptr) {
         system_->world().DestroyBody(handle_);
         system_->Remove(*this);
+    } else if (parked_ != nullptr) {
+        parked_->world().DestroyBody(handle_);
+        parked_->Remove(*this);
     }
 }
 
@@ -149,19 +152,38 @@ void Rigidbody::OnEnable() {
     if (system_ != nullptr) return;
     PhysicsSystem* system = PhysicsSystem::Current();
     if (system == nullptr) return;
-    system_ = system;
     const Transform& t = transform();
     pushed_ = CurrentProperties();
-    handle_ = system->world().CreateBody({t.position(), t.rotation(), Math::One}, pushed_);
+    const Pose pose {t.position(), t.rotation(), Math::One};
+    if (parked_ == system && system->world().IsValid(handle_)) {
+        // Back from a disable: the body it kept comes back as a new one would.
+        system->world().EnableBody(handle_, pose, pushed_);
+    } else {
+        handle_ = system->world().CreateBody(pose, pushed_);
+    }
+    system_ = system;
+    parked_ = nullptr;
     (void)t.position();
     syncedStamp_ = t.changeStamp();
     system->Add(*this);
     AttachColliders();
 }
 
+namespace {
+
+// The colliders of a body's subtree, gathered into one list that keeps its capacity: enabling
+// and disabling bodies (pooled objects) allocates nothing.
+std::vector<Collider*>& SubtreeColliders(const GameObject& root) {
+    static std::vector<Collider*> colliders;
+    colliders.clear();
+    root.GetComponentsInChildren(colliders, true);
+    return colliders;
+}
+
+} // namespace
+
 void Rigidbody::AttachColliders() {
-    std::vector<Collider*> colliders = gameObject().GetComponentsInChildren<Collider>(true);
-    for (Collider* collider : colliders) {
+    for (Collider* collider : SubtreeColliders(gameObject())) {
         if (collider->inWorld() && collider->gameObject().GetComponentInParent<Rigidbody>() == this) {
             collider->AttachToBody();
         }
@@ -171,19 +193,29 @@ void Rigidbody::AttachColliders() {
 void Rigidbody::OnDisable() {
     if (system_ == nullptr) return;
     // The colliders stay where they are, as static ones, until a body takes them again.
-    for (Collider* collider : gameObject().GetComponentsInChildren<Collider>(true)) {
+    for (Collider* collider : SubtreeColliders(gameObject())) {
         if (collider->attached_.Get() == this) collider->attached_.Reset();
     }
-    system_->world().DestroyBody(handle_);
-    system_->Remove(*this);
+    // The body is kept, out of the simulation, for the next enable.
+    system_->world().DisableBody(handle_);
+    system_->Park(*this);
+    parked_ = system_;
     system_ = nullptr;
+}
+
+void Rigidbody::OnDestroy() {
+    OnDisable();
+    if (parked_ != nullptr) {
+        parked_->world().DestroyBody(handle_);
+        parked_->Remove(*this);
+    }
+    parked_ = nullptr;
     handle_ = {};
 }
 
-void Rigidbody::OnDestroy() { OnDisable(); }
-
 void Rigidbody::Unlink() {
     system_ = nullptr;
+    parked_ = nullptr;
     handle_ = {};
 }
 

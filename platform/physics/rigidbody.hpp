@@ -90,7 +90,8 @@ private:
     void AttachColliders();
     void Unlink();
 
-    PhysicsSystem* system_ = nullptr;
+    PhysicsSystem* system_ = nullptr;  // while the body is in the simulation
+    PhysicsSystem* parked_ = nullptr;  // while disabled: the system that keeps its body
     BodyHandle handle_ {};
     std::size_t systemIndex_ = 0;
     std::uint64_t syncedStamp_ = 0;

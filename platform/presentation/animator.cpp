@@ -7,6 +7,14 @@ ZH_REGISTER_TYPE(Platform::Animator, "Animator")
 
 namespace Platform {
 
+namespace {
+
+constexpr std::size_t kReservedParameters = 8;  // more than any of the game's controllers uses
+
+} // namespace
+
+Animator::Animator() { parameters_.reserve(kReservedParameters); }
+
 Animator::Parameter* Animator::Find(std::string_view name, Kind kind) {
     for (Parameter& p : parameters_) {
         if (p.kind == kind && p.name == name) return &p;

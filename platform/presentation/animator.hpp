@@ -9,7 +9,9 @@
 //   `TriggerCount` counts every `SetTrigger` call since creation, consumed or not, so tests can
 //   tell "set twice" from "set once".
 // - Setting an existing parameter allocates nothing: a steady frame that feeds "Moving" every
-//   update stays allocation-free.
+//   update stays allocation-free. Neither does the first use of one of the first eight
+//   parameters with a name of up to 15 characters (room is made at creation), so that a bite's
+//   first trigger in the middle of a fight allocates nothing either.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +24,8 @@ namespace Platform {
 
 class Animator : public Component {
 public:
+    Animator();
+
     // Name of the animation set the renderer plays for this object (editor data; free text).
     std::string controller;
 

@@ -137,6 +137,8 @@ void FeedbackSet::ApplyEffects() {
     }
 }
 
+void FeedbackSet::Awake() { applied_.resize(effects.size()); }
+
 void FeedbackSet::Play() {
     Record(FeedbackCommand::Play);
     ++plays_;

@@ -88,6 +88,7 @@ public:
     Color FlashColor() const;
     float FlashAmount() const;
 
+    void Awake() override;
     void Update() override;
     void OnDisable() override;
     void VisitFields(FieldVisitor& visitor) override;
@@ -107,7 +108,9 @@ private:
     void ApplyEffects();
     GameObject* TargetOf(const FeedbackEffect& effect) const;
 
-    std::vector<Applied> applied_;  // one per effect, sized when playing
+    // One per effect: sized at creation (a first play in the middle of a fight allocates
+    // nothing), and again when playing if effects were added since.
+    std::vector<Applied> applied_;
     std::array<FeedbackCommand, kHistorySize> history_ {};
     std::size_t historyCount_ = 0;  // total commands recorded
     float elapsed_ = 0.0f;

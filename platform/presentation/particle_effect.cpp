@@ -28,6 +28,10 @@ void ParticleEffect::Stop() { SetPlaying(false); }
 void ParticleEffect::Detach() { transform().SetParent(nullptr, true); }
 
 void ParticleEffect::Awake() {
+    // From the start, also for a pooled clone coming back into play.
+    time_ = 0.0f;
+    plays_ = 0;
+    if (playing_) SetPlaying(false);
     if (playOnAwake) Play();
 }
 

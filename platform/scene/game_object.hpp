@@ -28,6 +28,9 @@ namespace Platform {
 class Collider;
 class TypeInfo;
 class World;
+namespace Detail {
+struct PooledClone;
+}  // namespace Detail
 
 class GameObject final : public Object {
 public:
@@ -79,6 +82,10 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        CollectInChildren(*this, includeInactive, out);  // appends; no allocation once sized
+    }
     // This object first, then its ancestors.
     template <typename T>
     T* GetComponentInParent() const;
@@ -118,6 +125,10 @@ private:
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
     bool kept_ = false;  // kept across scene loads (meaningful on roots)
+    // A member of a pooled clone (see World::Spawn): parked instead of freed when destroyed.
+    bool parked_ = false;
+    bool parkPending_ = false;
+    Detail::PooledClone* pool_ = nullptr;
     World* world_ = nullptr;
     std::uint64_t serial_ = 0;  // the world's registration count; its lists are sorted by it
     Transform transform_;

@@ -22,6 +22,8 @@ Object::Object() {
     } else {
         slot_ = static_cast<std::uint32_t>(generations.size());
         generations.push_back(1);
+        // Every slot may come free at once: freeing an object never allocates.
+        if (free.capacity() < generations.capacity()) free.reserve(generations.capacity());
     }
     generation_ = generations[slot_];
 }

@@ -31,6 +31,12 @@ GameObject& Instantiate(const GameObject& original, Transform& parent, bool worl
     return CurrentWorld().Instantiate(original, params);
 }
 
+GameObject& Spawn(const GameObject& original, const Vector3& position, const Quaternion& rotation) {
+    return CurrentWorld().Spawn(original, position, rotation);
+}
+
+void ReserveSpawns(const GameObject& original, int count) { CurrentWorld().ReserveSpawns(original, count); }
+
 void Destroy(GameObject& object, float delaySeconds) { CurrentWorld().Destroy(object, delaySeconds); }
 void Destroy(Component& component, float delaySeconds) { CurrentWorld().Destroy(component, delaySeconds); }
 void DontDestroyOnLoad(GameObject& object) { CurrentWorld().DontDestroyOnLoad(object); }

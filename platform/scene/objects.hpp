@@ -35,6 +35,10 @@ requires std::is_base_of_v<Component, T> T& Instantiate(const T& original, const
     return dynamic_cast<T&>(copy.GetComponentAt(index));
 }
 
+// A pooled clone of `original` at a world placement; see World::Spawn.
+GameObject& Spawn(const GameObject& original, const Vector3& position, const Quaternion& rotation);
+void ReserveSpawns(const GameObject& original, int count);
+
 void Destroy(GameObject& object, float delaySeconds = 0.0f);
 void Destroy(Component& component, float delaySeconds = 0.0f);
 void DontDestroyOnLoad(GameObject& object);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "platform/core/time.hpp"
@@ -11,6 +12,51 @@
 #include "platform/scene/sequence_scheduler.hpp"
 
 namespace Platform {
+
+namespace {
+
+// Freed coroutine frames by size class (multiples of kFrameGranule), each list threaded through
+// the frames themselves. Frames are never handed back to the heap: a game starts the same few
+// kinds of sequence over and over. The classes are coarse so that the frames of one kind serve
+// another (the thousands of start sequences of a level's actors, later a fight's short ones).
+// Larger frames than the classes cover use the heap directly.
+constexpr std::size_t kFrameGranule = 256;
+constexpr std::size_t kFrameClasses = 16;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+FreeFrame*& FreeFrames(std::size_t sizeClass) {
+    static FreeFrame* lists[kFrameClasses] = {};
+    return lists[sizeClass];
+}
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameGranule - 1) / kFrameGranule; }
+
+} // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+    const std::size_t sizeClass = FrameClass(size);
+    if (sizeClass >= kFrameClasses) return ::operator new(size);
+    FreeFrame*& head = FreeFrames(sizeClass);
+    if (FreeFrame* frame = head) {
+        head = frame->next;
+        return frame;
+    }
+    return ::operator new(sizeClass * kFrameGranule);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t sizeClass = FrameClass(size);
+    if (sizeClass >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    FreeFrame*& head = FreeFrames(sizeClass);
+    head = new (frame) FreeFrame {head};
+}
+
 
 namespace {
 
@@ -155,6 +201,11 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
     } else {
         slot = static_cast<std::uint32_t>(runs_.size());
         runs_.emplace_back();
+        // Room for every run to finish (free slots) and for the order's stale entries, which
+        // stay until the next compaction, so that starting and finishing sequences in a steady
+        // game allocates nothing.
+        if (free_.capacity() < runs_.size()) free_.reserve(2 * runs_.size());
+        if (order_.capacity() < 2 * runs_.size()) order_.reserve(4 * runs_.size());
     }
     SequenceRun& run = runs_[slot];
     const std::uint32_t generation = run.generation;

@@ -66,6 +66,10 @@ public:
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept;
+        // Frames come from a pool of freed frames of the same size class, so that starting a
+        // sequence in a steady game allocates nothing.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
 
     Sequence() = default;

@@ -52,6 +52,17 @@ void EraseAt(std::vector<T>& list, const std::vector<std::size_t>& positions) {
     list.erase(write, list.end());
 }
 
+
+// The subtree of `root` in pre-order (a node, then each child's subtree in order): the order in
+// which a clone copies its original.
+template <typename Object>
+void Subtree(Object& root, std::vector<Object*>& out, std::vector<int>* parents, int parent) {
+    const int at = static_cast<int>(out.size());
+    out.push_back(&root);
+    if (parents != nullptr) parents->push_back(parent);
+    for (Transform* child : root.transform().children()) Subtree<Object>(child->gameObject(), out, parents, at);
+}
+
 }  // namespace
 
 namespace Detail {
@@ -145,6 +156,7 @@ void World::RegisterObject(std::unique_ptr<GameObject> object) {
     object->serial_ = nextSerial_++;
     objects_.push_back(object.get());
     owned_.push_back(std::move(object));
+    if (objects_.capacity() != objectRoom_) ReserveForObjects();
 }
 
 // The one place components join the world's lists: appending with a rising serial keeps every
@@ -152,12 +164,34 @@ void World::RegisterObject(std::unique_ptr<GameObject> object) {
 void World::RegisterComponent(Component& component) {
     component.serial_ = nextSerial_++;
     components_.push_back(&component);
+    if (components_.capacity() != componentRoom_) ReserveForComponents();
     // Without a type record nothing is known about the hooks: run them rather than skip them.
     const TypeInfo* type = component.type_;
     if (type == nullptr || type->overridesUpdate())
         updateComponents_.emplace_back(&component, component.serial_, component.updateIdle_);
     if (type == nullptr || type->overridesLateUpdate())
         lateUpdateComponents_.emplace_back(&component, component.serial_, false);
+}
+
+// The per-frame lists of objects and components get room for all of them whenever the world's
+// own lists grow (a level loading), so that removing, parking and starting in a steady game
+// never allocates.
+void World::ReserveForComponents() {
+    componentRoom_ = components_.capacity();
+    for (auto* list : {&destroyComponents_, &componentBatch_, &removedComponents_, &destroyedComponents_,
+                       &startQueue_, &startScratch_, &startWaiting_}) {
+        list->reserve(componentRoom_);
+    }
+    removalPositions_.reserve(componentRoom_);
+    listPositions_.reserve(componentRoom_);
+}
+
+void World::ReserveForObjects() {
+    objectRoom_ = objects_.capacity();
+    for (auto* list : {&destroyObjects_, &objectBatch_, &removedObjects_, &markedObjects_, &parkObjects_,
+                       &parkBatch_}) {
+        list->reserve(objectRoom_);
+    }
 }
 
 // Flipped in place: during the Update loop an entry not reached yet is seen in its new state in
@@ -243,7 +277,8 @@ void World::Destroy(GameObject& object, float delaySeconds) {
             {Ref<Object>(&object), Time::timeAsDouble() + static_cast<double>(delaySeconds)});
         return;
     }
-    if (object.destroyPending_) return;
+    if (object.destroyPending_ || object.parkPending_ || object.parked_) return;
+    if (MarkPark(object)) return;
     MarkDestroy(object);
     destroyObjects_.push_back(&object);
     removalsPending_ = true;
@@ -260,6 +295,7 @@ void World::Destroy(Component& component, float delaySeconds) {
         return;
     }
     if (component.destroyPending_) return;
+    BreakPool(*component.gameObject_);  // the clone no longer matches its original
     component.destroyPending_ = true;
     destroyComponents_.push_back(&component);
     removalsPending_ = true;
@@ -305,7 +341,8 @@ void World::RunDestroyHooks(GameObject& object) {
 void World::ApplyRemovals() {
     if (!timedDestroys_.empty()) {
         const double now = Time::timeAsDouble();
-        std::vector<Ref<Object>> due;
+        std::vector<Ref<Object>>& due = dueDestroys_;
+        due.clear();
         std::erase_if(timedDestroys_, [&](const TimedDestroy& entry) {
             if (!entry.target) return true;
             if (entry.time > now + 1e-6) return false;
@@ -320,26 +357,36 @@ void World::ApplyRemovals() {
                 Destroy(*c);
             }
         }
+        due.clear();
     }
     if (!removalsPending_) return;
 
     // Hooks first (they may destroy more), then the memory, so that every OnDestroy of this
-    // frame still sees the others' objects.
-    std::vector<GameObject*> objects;
-    std::vector<Component*> components;
-    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        std::vector<GameObject*> objectBatch;
-        std::vector<Component*> componentBatch;
-        objectBatch.swap(destroyObjects_);
-        componentBatch.swap(destroyComponents_);
-        for (Component* c : componentBatch) {
-            RunDestroyHooks(*c);
-            components.push_back(c);
+    // frame still sees the others' objects. The lists are members so that their capacity
+    // carries over: a frame that removes a few objects allocates nothing.
+    std::vector<GameObject*>& objects = removedObjects_;
+    std::vector<Component*>& components = removedComponents_;
+    objects.clear();
+    components.clear();
+    while (!destroyObjects_.empty() || !destroyComponents_.empty() || !parkObjects_.empty()) {
+        // Index loops: hooks that create objects may give these lists more room.
+        parkBatch_.swap(parkObjects_);
+        for (std::size_t i = 0; i < parkBatch_.size(); ++i) {
+            if (!parkBatch_[i]->destroyPending_) Park(*parkBatch_[i]);
         }
-        for (GameObject* o : objectBatch) {
-            RunDestroyHooks(*o);
-            objects.push_back(o);
+        parkBatch_.clear();
+        objectBatch_.swap(destroyObjects_);
+        componentBatch_.swap(destroyComponents_);
+        for (std::size_t i = 0; i < componentBatch_.size(); ++i) {
+            RunDestroyHooks(*componentBatch_[i]);
+            components.push_back(componentBatch_[i]);
         }
+        for (std::size_t i = 0; i < objectBatch_.size(); ++i) {
+            RunDestroyHooks(*objectBatch_[i]);
+            objects.push_back(objectBatch_[i]);
+        }
+        objectBatch_.clear();
+        componentBatch_.clear();
     }
     removalsPending_ = false;
 
@@ -360,6 +407,8 @@ void World::ApplyRemovals() {
         std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
     EraseRemovedObjects();
+    objects.clear();  // freed now
+    components.clear();
     assert(std::none_of(components_.begin(), components_.end(), gone));
     assert(std::none_of(objects_.begin(), objects_.end(),
                         [](const GameObject* o) { return o->destroyPending_; }));
@@ -429,9 +478,19 @@ void World::EraseRemovedObjects() {
         }
         removed.transform_.parent_ = nullptr;
         removed.transform_.children_.clear();
+        if (Detail::PooledClone* clone = removed.pool_) {
+            clone->broken = true;
+            ++clone->freed;
+        }
     }
     EraseAt(objects_, positions);
     EraseAt(owned_, positions);
+    // Pooled clones whose objects are all gone (a scene unload, a changed clone) are forgotten.
+    const auto gone = [](const Detail::PooledClone* clone) { return clone->freed == clone->members.size(); };
+    for (ReadyClones& ready : ready_) {
+        std::erase_if(ready.clones, gone);
+    }
+    std::erase_if(pooled_, [&](const std::unique_ptr<Detail::PooledClone>& clone) { return gone(clone.get()); });
 }
 
 void World::UnloadSceneObjects(const Scene& next) {
@@ -455,6 +514,7 @@ void World::DestroyAll() {
         }
     }
     timedDestroys_.clear();
+    parkObjects_.clear();
     ApplyRemovals();
     // Anything created by an OnDestroy during shutdown goes too, without hooks.
     sequences_->StopAll();
@@ -470,6 +530,8 @@ void World::DestroyAll() {
         owned->transform_.children_.clear();
     }
     owned_.clear();
+    pooled_.clear();
+    ready_.clear();
 }
 
 // --- Frame steps --------------------------------------------------------------------------------
@@ -480,7 +542,9 @@ void World::RunStarts() {
     while (!startQueue_.empty()) {
         startScratch_.clear();
         startScratch_.swap(startQueue_);
-        for (Component* c : startScratch_) {
+        // Index loop: a Start that creates objects may give the lists more room.
+        for (std::size_t i = 0; i < startScratch_.size(); ++i) {
+            Component* c = startScratch_[i];
             if (c->destroyPending_ || c->started_) {
                 c->startQueued_ = false;
                 continue;
@@ -502,28 +566,34 @@ void World::RunStarts() {
 // (they have not started anyway); the index loop survives the list growing. An idle entry is
 // passed over on its own flag: most components of a big world sit idle, and reading each of
 // them (and its object) only to learn that would cost more than the Updates that do run.
+// The loop's place is a member: a respawn during an Update moves entries of the list (see
+// Revive), and shifts the place and the end with them.
 void World::RunUpdates() {
-    const std::size_t count = updateComponents_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const HookEntry& entry = updateComponents_[i];
+    LoopCursor& at = updateCursor_;
+    at = {0, updateComponents_.size(), true};
+    for (; at.index < at.end; ++at.index) {
+        const HookEntry& entry = updateComponents_[at.index];
         if (entry.idle) continue;
         Component* c = entry.component;
         if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
             Detail::GuardedHook(*c, "Update", [&] { c->Update(); });
         }
     }
+    at.running = false;
 }
 
 void World::RunSequences() { sequences_->ResumeAll(); }
 
 void World::RunLateUpdates() {
-    const std::size_t count = lateUpdateComponents_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = lateUpdateComponents_[i].component;
+    LoopCursor& at = lateCursor_;
+    at = {0, lateUpdateComponents_.size(), true};
+    for (; at.index < at.end; ++at.index) {
+        Component* c = lateUpdateComponents_[at.index].component;
         if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
             Detail::GuardedHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
         }
     }
+    at.running = false;
 }
 
 void World::SendApplicationPause(bool paused) {
@@ -589,6 +659,233 @@ GameObject* World::FindByPath(std::string_view path) const {
         if (Transform* t = o->transform_.Find(path.substr(slash + 1))) return &t->gameObject();
     }
     return nullptr;
+}
+
+// --- Pooled clones -------------------------------------------------------------------------------
+//
+// A pooled clone stays registered while parked (inactive, skipped by the frame loops and the
+// finds), so that scene unloads and shutdown free it like any other object. Respawning moves its
+// entries to the end of the world's lists with new serials, which is where a new clone's would
+// be: the frame loops, the finds and the start queue then see it exactly as a new clone.
+
+GameObject& World::Spawn(const GameObject& original, const Vector3& position, const Quaternion& rotation) {
+    for (ReadyClones& ready : ready_) {
+        if (ready.original != &original) continue;
+        while (!ready.clones.empty()) {
+            Detail::PooledClone* clone = ready.clones.back();
+            ready.clones.pop_back();
+            if (clone->broken || !clone->original || !Intact(*clone)) continue;
+            Revive(*clone, position, rotation);
+            return *clone->members.front();
+        }
+        break;
+    }
+    InstantiateParams params;
+    params.position = &position;
+    params.rotation = &rotation;
+    GameObject& made = Instantiate(original, params);
+    Pool(made, original);
+    return made;
+}
+
+void World::ReserveSpawns(const GameObject& original, int count) {
+    for (int i = 0; i < count; ++i) {
+        GameObject& made = Instantiate(original);
+        Detail::PooledClone& clone = Pool(made, original);
+        if (clone.broken) {
+            Destroy(made);  // its Awake changed it: no use as a pooled clone
+            continue;
+        }
+        // Parked at once: through OnDisable now, as if destroyed and removed.
+        for (GameObject* member : clone.members) member->parkPending_ = true;
+        Park(made);
+    }
+}
+
+Detail::PooledClone& World::Pool(GameObject& made, const GameObject& original) {
+    auto clone = std::make_unique<Detail::PooledClone>();
+    clone->original = Ref<GameObject>(const_cast<GameObject*>(&original));
+    Subtree<const GameObject>(original, clone->originals, nullptr, -1);
+    Subtree<GameObject>(made, clone->members, &clone->parents, -1);
+    if (clone->members.size() != clone->originals.size()) clone->broken = true;  // an Awake added objects
+    for (GameObject* member : clone->members) member->pool_ = clone.get();
+    pooled_.push_back(std::move(clone));
+    ReadyClones* ready = nullptr;
+    for (ReadyClones& entry : ready_) {
+        if (entry.original == &original) ready = &entry;
+    }
+    if (ready == nullptr) ready = &ready_.emplace_back(ReadyClones {&original, {}, 0});
+    ready->clones.reserve(++ready->total);  // room for all of them: parking never allocates
+    return *pooled_.back();
+}
+
+// Marks the subtree for parking, if it is exactly a part of a pooled clone's tree; false (and
+// nothing marked) otherwise, for an ordinary removal.
+bool World::MarkPark(GameObject& object) {
+    Detail::PooledClone* clone = object.pool_;
+    if (clone == nullptr || clone->broken) return false;
+    bool whole = true;
+    const auto check = [&](auto& self, GameObject& o) -> void {
+        if (o.pool_ != clone || o.parked_) whole = false;
+        for (Transform* child : o.transform_.children_) self(self, child->gameObject());
+    };
+    check(check, object);
+    if (!whole) {
+        clone->broken = true;
+        return false;
+    }
+    if (object.parkPending_) return true;
+    const auto mark = [&](auto& self, GameObject& o) -> void {
+        o.parkPending_ = true;
+        for (Transform* child : o.transform_.children_) self(self, child->gameObject());
+    };
+    mark(mark, object);
+    parkObjects_.push_back(&object);
+    removalsPending_ = true;
+    return true;
+}
+
+// Whether a parked clone still has exactly its own objects below each of its objects (nothing
+// was parented under it while it waited).
+bool World::Intact(const Detail::PooledClone& clone) const {
+    for (const GameObject* member : clone.members) {
+        for (const Transform* child : member->transform_.children_) {
+            if (child->gameObject_->pool_ != &clone) return false;
+        }
+    }
+    return true;
+}
+
+void World::BreakPool(GameObject& object) {
+    if (object.pool_ != nullptr) object.pool_->broken = true;
+}
+
+// The subtree goes out of play: OnDisable for what is enabled, its sequences end, and its
+// components will go through Awake and Start again when respawned.
+void World::Park(GameObject& object) {
+    const auto park = [&](auto& self, GameObject& o) -> void {
+        if (o.parked_) return;
+        o.activeInHierarchy_ = false;
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            Component& c = *o.components_[i];
+            if (c.enableHookActive_) {
+                c.enableHookActive_ = false;
+                Detail::GuardedHook(c, "OnDisable", [&] { c.OnDisable(); });
+            }
+            sequences_->StopAllOwnedBy(c);
+        }
+        o.parked_ = true;
+        o.parkPending_ = false;
+        if (o.pool_ != nullptr) ++o.pool_->parked;
+        for (std::size_t i = 0; i < o.transform_.children_.size(); ++i) {
+            self(self, o.transform_.children_[i]->gameObject());
+        }
+    };
+    park(park, object);
+    // Components that never started leave the start queue: they start again when respawned.
+    std::erase_if(startQueue_, [](Component* c) {
+        if (!c->gameObject_->parked_) return false;
+        c->startQueued_ = false;
+        return true;
+    });
+    Detail::PooledClone* clone = object.pool_;
+    if (clone == nullptr || clone->broken || clone->parked != clone->members.size()) return;
+    for (ReadyClones& ready : ready_) {
+        if (ready.original == clone->original.Get()) {
+            ready.clones.push_back(clone);
+            return;
+        }
+    }
+}
+
+void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Quaternion& rotation) {
+    const std::size_t count = clone.members.size();
+    // The tree as the original has it, with fresh hook state.
+    for (GameObject* member : clone.members) {
+        Transform& t = member->transform_;
+        if (t.parent_ != nullptr && t.parent_->gameObject_->pool_ != &clone) t.DetachFromParent();
+        t.children_.clear();
+        t.dirty_ = false;
+        t.childrenDirty_ = false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject& member = *clone.members[i];
+        const GameObject& source = *clone.originals[i];
+        Transform& t = member.transform_;
+        const int parent = clone.parents[i];
+        t.parent_ = parent < 0 ? nullptr : &clone.members[static_cast<std::size_t>(parent)]->transform_;
+        if (t.parent_ != nullptr) t.parent_->children_.push_back(&t);
+        t.localPosition_ = parent < 0 ? position : source.transform_.localPosition_;
+        t.localRotation_ = parent < 0 ? rotation : source.transform_.localRotation_;
+        t.localScale_ = source.transform_.localScale_;
+        member.activeSelf_ = source.activeSelf_;
+        member.parked_ = false;
+        for (std::size_t k = 0; k < member.components_.size() && k < source.components_.size(); ++k) {
+            Component& c = *member.components_[k];
+            c.enabled_ = source.components_[k]->enabled_;
+            c.awake_ = false;
+            c.started_ = false;
+        }
+    }
+    clone.parked = 0;
+    clone.members.front()->transform_.MarkDirty();
+
+    // Last in the creation order, as a new clone.
+    std::vector<std::size_t>& positions = removalPositions_;
+    auto serialOf = [](const Component* c) { return c->serial_; };
+    positions.clear();
+    for (GameObject* member : clone.members) {
+        for (const auto& c : member->components_) positions.push_back(PositionBySerial(components_, c.get(), serialOf));
+    }
+    std::sort(positions.begin(), positions.end());
+    std::vector<std::size_t>& listed = listPositions_;
+    const std::pair<std::vector<HookEntry>*, LoopCursor*> lists[] = {{&updateComponents_, &updateCursor_},
+                                                                     {&lateUpdateComponents_, &lateCursor_}};
+    for (const auto& [list, cursor] : lists) {
+        listed.clear();
+        for (const std::size_t at : positions) {
+            const Component* c = components_[at];
+            const std::size_t inList = EntryPosition(*list, c, c->serial_);
+            if (inList != kNotListed) listed.push_back(inList);
+        }
+        std::sort(listed.begin(), listed.end());
+        if (cursor->running) {
+            // A loop over this list is running: its place and end move down with the entries
+            // taken out before them (the entry it is at is in play, so never one of these).
+            const auto before = [&](std::size_t at) {
+                return static_cast<std::size_t>(std::lower_bound(listed.begin(), listed.end(), at) - listed.begin());
+            };
+            cursor->end -= before(cursor->end);
+            cursor->index -= before(cursor->index);
+        }
+        EraseAt(*list, listed);
+    }
+    EraseAt(components_, positions);
+    positions.clear();
+    auto objectSerial = [](const GameObject* o) { return o->serial_; };
+    for (GameObject* member : clone.members) positions.push_back(PositionBySerial(objects_, member, objectSerial));
+    std::sort(positions.begin(), positions.end());
+    reviving_.clear();
+    for (GameObject* member : clone.members) {
+        const std::size_t at = PositionBySerial(objects_, member, objectSerial);
+        reviving_.push_back(std::move(owned_[at]));
+    }
+    EraseAt(objects_, positions);
+    EraseAt(owned_, positions);
+    for (auto& member : reviving_) RegisterObject(std::move(member));
+    reviving_.clear();
+
+    for (GameObject* member : clone.members) {
+        const Transform* p = member->transform_.parent_;
+        member->activeInHierarchy_ = member->activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
+        for (auto& c : member->components_) RegisterComponent(*c);
+    }
+    for (GameObject* member : clone.members) {
+        for (auto& c : member->components_) {
+            QueueStart(*c);
+            if (c->gameObject_->activeInHierarchy_) WakeAndEnable(*c);
+        }
+    }
 }
 
 }  // namespace Platform

@@ -11,12 +11,25 @@
 
 #include "platform/core/math.hpp"
 #include "platform/scene/game_object.hpp"
+#include "platform/scene/ref.hpp"
 #include "platform/scene/scene.hpp"
 
 namespace Platform {
 
 namespace Detail {
 class SequenceScheduler;
+
+// A clone made by World::Spawn: its objects (the original's subtree, in the same pre-order) and
+// how many of them are parked.
+struct PooledClone {
+    Ref<GameObject> original;
+    std::vector<const GameObject*> originals;  // the original's subtree, parallel to `members`
+    std::vector<GameObject*> members;
+    std::vector<int> parents;  // index in `members`, -1 for the root
+    std::size_t parked = 0;
+    std::size_t freed = 0;  // members freed by an ordinary removal (the clone is broken then)
+    bool broken = false;  // changed beyond what a respawn restores: never handed out again
+};
 }  // namespace Detail
 
 // Where and under what an instantiated clone goes. Unset position/rotation keep the original's
@@ -41,6 +54,25 @@ public:
     // fields are copied, references into the copied tree point into the copy. The copy's
     // components get Awake/OnEnable before this returns (if active).
     GameObject& Instantiate(const GameObject& original, const InstantiateParams& params = {});
+    // --- Pooled clones ----------------------------------------------------------------------
+    // For short-lived clones made over and over (shots, impact sparks), so that a steady game
+    // allocates nothing. `Spawn` is `Instantiate` at a world placement, except that it hands
+    // out a parked clone of the same original when there is one. Every object of a spawned
+    // clone's subtree is parked instead of freed when it is destroyed: at the end of the frame
+    // its components get OnDisable (not OnDestroy), their sequences end, and the object drops
+    // out of the finds as an inactive one. A clone is handed out again once all its objects are
+    // parked: each back under its own parent with the original's local placement, active and
+    // enabled flags, its objects and components last in the creation order, through Awake,
+    // OnEnable and Start again, as those of a new clone would be.
+    // For components of pooled clones: set run-time state up in those hooks, and do not change
+    // settings. Handles to a parked object still read as alive (nobody should keep one). A
+    // clone whose tree was changed (a component or an object removed, an object added below
+    // it) is an ordinary one from then on.
+    GameObject& Spawn(const GameObject& original, const Vector3& position, const Quaternion& rotation);
+    // Makes `count` more parked clones of `original` now (when a level loads), so that the
+    // first spawns of a fight allocate nothing either.
+    void ReserveSpawns(const GameObject& original, int count);
+
     // Removal at the end of the current frame (or after `delaySeconds` of game time).
     void Destroy(GameObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component, float delaySeconds = 0.0f);
@@ -119,6 +151,14 @@ private:
     void RunDestroyHooks(GameObject& object);
     void RunDestroyHooks(Component& component);
     void UpdateActiveInHierarchy(GameObject& object, bool parentActive);
+    void ReserveForComponents();
+    void ReserveForObjects();
+    Detail::PooledClone& Pool(GameObject& clone, const GameObject& original);
+    bool MarkPark(GameObject& object);
+    void Park(GameObject& object);
+    void Revive(Detail::PooledClone& clone, const Vector3& position, const Quaternion& rotation);
+    void BreakPool(GameObject& object);
+    bool Intact(const Detail::PooledClone& clone) const;
 
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<GameObject*> objects_;
@@ -141,6 +181,32 @@ private:
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::vector<TimedDestroy> timedDestroys_;
+    // Scratch of ApplyRemovals, kept between frames.
+    std::vector<Ref<Object>> dueDestroys_;
+    std::vector<GameObject*> objectBatch_;
+    std::vector<Component*> componentBatch_;
+    std::vector<GameObject*> removedObjects_;
+    std::vector<Component*> removedComponents_;
+    // Pooled clones (see Spawn), and those ready to be handed out again by original.
+    std::vector<std::unique_ptr<Detail::PooledClone>> pooled_;
+    struct ReadyClones {
+        const GameObject* original;
+        std::vector<Detail::PooledClone*> clones;
+        std::size_t total;  // clones of this original
+    };
+    std::vector<ReadyClones> ready_;
+    std::vector<GameObject*> parkObjects_;
+    std::vector<GameObject*> parkBatch_;
+    std::vector<std::unique_ptr<GameObject>> reviving_;  // scratch of Revive
+    std::size_t componentRoom_ = 0;  // the capacity of components_ the lists were sized for
+    struct LoopCursor {
+        std::size_t index = 0;
+        std::size_t end = 0;
+        bool running = false;
+    };
+    LoopCursor updateCursor_;  // where RunUpdates is in updateComponents_
+    LoopCursor lateCursor_;
+    std::size_t objectRoom_ = 0;
     std::unique_ptr<Detail::SequenceScheduler> sequences_;
     Scene activeScene_;
     bool removalsPending_ = false;
@@ -150,6 +216,7 @@ template <typename T>
 T* World::FindObjectOfType(bool includeInactive) const {
     for (Component* c : components_) {
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
+        if (c->gameObject().parked_) continue;
         if (auto* match = dynamic_cast<T*>(c)) return match;
     }
     return nullptr;
@@ -160,6 +227,7 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> found;
     for (Component* c : components_) {
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
+        if (c->gameObject().parked_) continue;
         if (auto* match = dynamic_cast<T*>(c)) found.push_back(match);
     }
     return found;

@@ -10,6 +10,8 @@ namespace {
 // A grid never grows beyond this many cells per side (1 km of fine cells).
 constexpr int kMaxSide = 512;
 constexpr int kFirstSide = 32;
+// Entries a new cell buffer has room for: a crowd's cell rarely holds more.
+constexpr std::size_t kCellReserve = 16;
 constexpr long long kCoordinateLimit = 100000000;
 
 } // namespace
@@ -31,6 +33,7 @@ void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& e
             return;
         }
         if (slot.layer >= 0) Remove(index);
+        Admit();
         slot.layer = static_cast<std::int8_t>(layerNumber);
         slot.level = kInList;
         slot.position = static_cast<std::uint32_t>(layer.big.size());
@@ -48,6 +51,7 @@ void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& e
             return;
         }
         if (level.few.size() < kFew) {
+            Admit();
             slot.layer = static_cast<std::int8_t>(layerNumber);
             slot.level = levelNumber;
             slot.cell = kInFew;
@@ -74,6 +78,7 @@ void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& e
         }
         RemoveFromCell(level, slot.cell, slot.position);
     } else {
+        Admit();
         slot.layer = static_cast<std::int8_t>(layerNumber);
         slot.level = levelNumber;
         ++level.count;
@@ -127,10 +132,45 @@ void BroadphaseGrid::Remove(std::uint32_t index) {
     for (const Level& level : layer.levels) empty = empty && level.count == 0;
     if (empty) occupied_ &= ~(1u << static_cast<unsigned>(slot.layer));
     slot.layer = -1;
+    --filed_;
+}
+
+void BroadphaseGrid::Reserve(std::size_t colliders) {
+    if (slots_.capacity() < colliders) slots_.reserve(colliders);
+    if (!fewReserved_) {
+        // A level's short list never holds more than kFew: its room is made once.
+        for (Layer& layer : layers_) {
+            for (Level& level : layer.levels) level.few.reserve(kFew);
+        }
+        fewReserved_ = true;
+    }
+    if (spare_.capacity() < colliders) spare_.reserve(colliders * 2);
+    while (buffers_ < colliders) {
+        spare_.emplace_back().reserve(kCellReserve);
+        ++buffers_;
+    }
+}
+
+void BroadphaseGrid::Admit() {
+    ++filed_;
+    if (buffers_ >= filed_) return;
+    ++buffers_;
+    // Every buffer may end up spare at once.
+    if (spare_.capacity() < buffers_) spare_.reserve(buffers_ * 2);
+    spare_.emplace_back().reserve(kCellReserve);
 }
 
 void BroadphaseGrid::AddToCell(Level& level, std::uint32_t cell, const Entry& entry) {
     std::vector<Entry>& entries = level.cells[cell];
+    if (entries.capacity() == 0) {
+        if (!spare_.empty()) {
+            entries = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            entries.reserve(kCellReserve);
+            ++buffers_;
+        }
+    }
     entries.push_back(entry);
     if (entries.size() == 1) {
         const auto width = static_cast<std::uint32_t>(level.width);
@@ -147,6 +187,8 @@ void BroadphaseGrid::RemoveFromCell(Level& level, std::uint32_t cell, std::uint3
     }
     entries.pop_back();
     if (entries.empty()) {
+        spare_.push_back(std::move(entries));
+        entries = {};
         const auto width = static_cast<std::uint32_t>(level.width);
         const std::uint32_t z = cell / width, x = cell % width;
         level.occupied[z * static_cast<std::uint32_t>(level.words) + x / 64] &= ~(1ull << (x % 64));
@@ -204,6 +246,11 @@ void BroadphaseGrid::EnsureCovers(Level& level, int x, int z) {
             slot.position = static_cast<std::uint32_t>(level.cells[cell].size());
             AddToCell(level, cell, entry);
         }
+    }
+    for (std::vector<Entry>& entries : old) {
+        if (entries.capacity() == 0) continue;
+        entries.clear();
+        spare_.push_back(std::move(entries));
     }
 }
 

@@ -59,6 +59,8 @@ public:
     // search reads nothing but the grid).
     void Set(std::uint32_t index, int layer, const Vector3& min, const Vector3& max, std::uint64_t key);
     void Remove(std::uint32_t index);
+    // Room for `colliders` colliders: filing that many allocates nothing beyond growing a grid.
+    void Reserve(std::size_t colliders);
     bool Contains(std::uint32_t index) const {
         return index < slots_.size() && slots_[index].layer >= 0;
     }
@@ -223,6 +225,8 @@ private:
     void EnsureCovers(Level& level, int x, int z);
     void AddToCell(Level& level, std::uint32_t cell, const Entry& entry);
     void RemoveFromCell(Level& level, std::uint32_t cell, std::uint32_t position);
+    // Counts a collider that enters the grid and makes sure a cell buffer waits for it.
+    void Admit();
 
     template <typename Test, typename Visit>
     void Search(const Vector3& min, const Vector3& max, std::uint32_t layerMask, Test&& test,
@@ -231,6 +235,14 @@ private:
     std::vector<Slot> slots_;  // by collider index
     Layer layers_[32];
     std::uint32_t occupied_ = 0;  // layers with at least one collider
+    // Cell buffers move between the cells: a cell that empties hands its buffer to `spare_`, a
+    // cell that fills takes one from there. There are always at least as many buffers as
+    // colliders filed (at most one non-empty cell each), made when a collider enters, so that a
+    // crowd walking into new cells allocates nothing.
+    std::vector<std::vector<Entry>> spare_;
+    std::size_t buffers_ = 0;  // in cells and in `spare_`
+    std::size_t filed_ = 0;    // colliders in the grid
+    bool fewReserved_ = false;
 };
 
 // Moving colliders call this every frame and mostly stay in their cell: that case is decided and

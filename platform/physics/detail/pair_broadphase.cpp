@@ -37,6 +37,17 @@ btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const b
     } else {
         slot = static_cast<std::uint32_t>(proxies_.size());
         proxies_.push_back(std::make_unique<Proxy>());
+        // Lists of proxies sized for all of them: destroying proxies and searching pairs then
+        // never allocates.
+        const std::size_t room = proxies_.capacity();
+        if (free_.capacity() < room) {
+            free_.reserve(room);
+            starters_.reserve(room);
+            scratch_.reserve(room);
+            sweep_.reserve(room);
+            starterPairs_.reserve(2 * room);  // bodies touching a few others each
+            grid_.Reserve(room);
+        }
     }
     Proxy& proxy = *proxies_[slot];
     proxy.m_clientObject = userPtr;

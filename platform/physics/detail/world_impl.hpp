@@ -104,6 +104,7 @@ struct ColliderRecord {
 struct BodyRecord {
     std::uint32_t generation = 1;
     bool alive = false;
+    bool enabled = true;  // out of the simulation while false (see `DisableBody`)
     std::uint64_t sequence = 0;
 
     BodyProperties properties;
@@ -176,7 +177,8 @@ struct PhysicsWorld::Impl {
     void LeaveBroadphase(PhysicsDetail::ColliderRecord& c);    // Bullet's and the grid's
     // Re-admits a collider so that its pairs are filtered under its new state.
     void Readmit(PhysicsDetail::ColliderRecord& c);
-    void UpdateAabb(PhysicsDetail::ColliderRecord& c);  // the grid's box now, Bullet's at the next step
+    void UpdateAabb(PhysicsDetail::ColliderRecord& c);
+    void ReserveForColliders();  // the grid's box now, Bullet's at the next step
     void SyncBullet(PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record, its transform when needed
     void SyncStaleToBullet();
     void PlaceObject(PhysicsDetail::ColliderRecord& c);  // Bullet's transform from the record
@@ -198,6 +200,7 @@ struct PhysicsWorld::Impl {
     void RemoveBodyFromWorld(PhysicsDetail::BodyRecord& b);
     void MoveAttachedColliders(PhysicsDetail::BodyRecord& b);
     void Detach(PhysicsDetail::ColliderRecord& c, std::uint32_t colliderIndex);
+    void DetachAll(PhysicsDetail::BodyRecord& b);
 
     // --- Broadphase helpers ------------------------------------------------------------------
     // Colliders on the layers of `layerMask` whose boxes touch [min, max], in creation order

@@ -123,6 +123,43 @@ TEST(WorldBodies, SolidBodyLandsOnStaticGroundAndCarriesItsColliders) {
     EXPECT_TRUE(world.IsValid(box));
 }
 
+// A disabled body keeps its handle but leaves the simulation, its collider left behind as a
+// static one; enabled again it falls from where it is put, at rest like a new body, and lands
+// the same way a new body does.
+TEST(WorldBodies, DisabledBodyStopsAndComesBackAsANewOne) {
+    PhysicsWorld world;
+    world.CreateCollider(GroundDesc());
+    const BodyHandle body = world.CreateBody(At({0, 4, 0}), {});
+    const ColliderHandle box = world.CreateCollider(BoxDesc({0, 4, 0}, {1, 1, 1}));
+    world.AttachCollider(box, body);
+    world.AddBodyForce(body, {30, 0, 0}, ForceMode::VelocityChange);
+    StepSeconds(world, 0.2f);
+
+    world.DisableBody(body);
+    EXPECT_TRUE(world.IsValid(body));
+    EXPECT_FALSE(world.AttachedBody(box) == body);
+    const Pose parked = world.GetBodyPose(body);
+    const Vector3 left = world.ColliderBounds(box).center;
+    StepSeconds(world, 0.5f);
+    EXPECT_EQ(world.GetBodyPose(body).position, parked.position);
+    EXPECT_EQ(world.ColliderBounds(box).center, left);
+    EXPECT_TRUE(world.MovedBodies().empty());
+
+    world.EnableBody(body, At({5, 2, 0}), {});
+    EXPECT_EQ(world.GetBodyVelocity(body), Vector3(0, 0, 0));
+    world.SetColliderPose(box, At({5, 2, 0}));
+    world.AttachCollider(box, body);
+    const BodyHandle fresh = world.CreateBody(At({-5, 2, 0}), {});
+    const ColliderHandle freshBox = world.CreateCollider(BoxDesc({-5, 2, 0}, {1, 1, 1}));
+    world.AttachCollider(freshBox, fresh);
+    for (int i = 0; i < 100; ++i) {
+        world.Step(kStep);
+        ASSERT_EQ(world.GetBodyPose(body).position.y, world.GetBodyPose(fresh).position.y) << "step " << i;
+        ASSERT_EQ(world.GetBodyPose(body).position.x - 5.0f, world.GetBodyPose(fresh).position.x + 5.0f);
+    }
+    EXPECT_NEAR(world.GetBodyPose(body).position.y, 0.5f, 0.05f);
+}
+
 // Capsule bodies against boxes: upright, lying along each axis, on a tilted face, and started
 // sunk into the box. Each pair order is built, since Bullet may hand the box over first.
 TEST(WorldBodies, CapsuleBodiesRestOnBoxesAndSlideOffTiltedOnes) {
