@@ -76,7 +76,9 @@ bool Edit(Component& component, const std::string& field, std::string_view text)
         Platform::SetFieldFromText(component, field, text);
         return true;
     } catch (const Platform::LoadError& error) {
-        ZH_FUZZ_CHECK(!error.problem().empty() && error.field().rfind(field, 0) == 0);
+        // The error names the field, or the file the value named (a template that cannot load).
+        ZH_FUZZ_CHECK(!error.problem().empty());
+        ZH_FUZZ_CHECK(error.field().rfind(field, 0) == 0 || (!error.file().empty() && error.file() != "(debug edit)"));
         return false;
     }
 }
