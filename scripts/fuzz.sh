@@ -58,6 +58,9 @@ done
 if [ -z "$runs" ] && [ -z "$seconds" ]; then seconds=30; fi
 
 build=build/fuzz
+# The code the targets are built from, taken before the build: the table names it.
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+git diff --quiet HEAD 2>/dev/null || commit="$commit+changes"
 cmake --preset fuzz >/dev/null
 read -r -a known <"$build/fuzz_targets.txt"
 if [ ${#targets[@]} -eq 0 ]; then
@@ -154,8 +157,6 @@ if [ "$record" -eq 1 ]; then
   flock 9
   out=bench/results/fuzz.txt
   mkdir -p bench/results
-  commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
-  git diff --quiet HEAD 2>/dev/null || commit="$commit+changes"
   day=$(date -u +%Y-%m-%d)
   cpu=$(sed -nE 's/^model name[[:space:]]*: (.*)/\1/p' /proc/cpuinfo 2>/dev/null | head -n 1)
   mode="$([ -n "$runs" ] && echo "--runs $runs" || echo "--time $seconds") --workers $workers"
