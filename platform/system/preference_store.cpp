@@ -127,8 +127,9 @@ struct PreferenceStore::Impl {
             if (how == Mode::ReadOnly || !IsEmptyDatabase()) {
                 // Read before anything is written: a file that cannot be read is left as it is.
                 ReadAll(how, read);
-                CheckStructure(read);
             }
+            // Also when it looks empty: a file whose table list was lost still has its pages.
+            CheckStructure(read);
             if (how == Mode::ReadWrite) {
                 // WAL keeps the last committed state intact whatever instant the process dies at;
                 // FULL syncs every commit so that it also survives a power cut. If the file cannot

@@ -241,25 +241,32 @@ TEST_F(PreferenceStoreTest, TheAppStoreKeepsADamagedFileAsABackupAndGoesOnInMemo
 // strict store refuses the file and leaves it as it is; the app's store goes on with every value it
 // read and moves the file aside at its first flush, so the new file is sound and holds the changes.
 TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
-    const auto atPage2 = [](std::size_t offset, std::function<void(std::string&)> change) {
-        return [offset, change](const fs::path& file) {
+    // Changes 4 bytes at `offset` into page `page` (page 1 starts with the file header).
+    const auto atPage = [](std::size_t page, std::size_t offset, std::function<void(std::string&)> change) {
+        return [page, offset, change](const fs::path& file) {
             std::string bytes = ReadBytes(file);
             const std::size_t pageSize =
                 static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
-            std::string header = bytes.substr(pageSize + offset, 4);
-            change(header);
-            bytes.replace(pageSize + offset, 4, header);
+            const std::size_t at = (page - 1) * pageSize + offset;
+            std::string part = bytes.substr(at, 4);
+            change(part);
+            bytes.replace(at, 4, part);
             std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
         };
     };
     const struct {
         const char* name;
         std::function<void(const fs::path&)> damage;
+        bool valuesRead;  // a scan still gives every row
     } damages[] = {
         // The first two entries of the table page's cell index: its first two keys swap places.
         {"two keys out of order",
-         atPage2(8, [](std::string& cells) { std::swap_ranges(cells.begin(), cells.begin() + 2, cells.begin() + 2); })},
-        {"free space miscounted", atPage2(4, [](std::string& header) { header[3] = 9; })},
+         atPage(2, 8, [](std::string& cells) { std::swap_ranges(cells.begin(), cells.begin() + 2, cells.begin() + 2); }),
+         true},
+        {"free space miscounted", atPage(2, 4, [](std::string& header) { header[3] = 9; }), true},
+        // The table list counts no table: the file looks like an empty database, its table page
+        // still there.
+        {"table list emptied", atPage(1, 103, [](std::string& header) { header[0] = header[1] = 0; }), false},
     };
     Platform::AppPaths::SetDataDirectory(dir_);
     for (const auto& damage : damages) {
@@ -288,7 +295,8 @@ TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
         Platform::ScopedLogCapture log;
         PreferenceStore& store = PreferenceStore::Default();
         EXPECT_TRUE(store.InMemoryOnly());
-        for (char key = 'a'; key <= 'f'; ++key) EXPECT_EQ(store.GetString(std::string(1, key)), std::string(40, key));
+        for (char key = 'a'; key <= 'f' && damage.valuesRead; ++key)
+            EXPECT_EQ(store.GetString(std::string(1, key)), std::string(40, key));
         EXPECT_TRUE(ReadBytes(file_) == damaged) << "opening changed the damaged file";
         store.DeleteKey("a");
         store.SetString("b", "changed");
@@ -300,7 +308,7 @@ TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
         PreferenceStore reader(file_, PreferenceStore::Mode::ReadOnly);
         EXPECT_FALSE(reader.HasKey("a"));
         EXPECT_EQ(reader.GetString("b"), "changed");
-        EXPECT_EQ(reader.GetString("f"), std::string(40, 'f'));
+        EXPECT_EQ(reader.GetString("f", "gone"), damage.valuesRead ? std::string(40, 'f') : "gone");
     }
 }
 
