@@ -111,7 +111,7 @@ std::string SlotText(FuzzedDataProvider& input, const Settings& settings, std::i
 // A stored generation: a decimal count of saves; anything else (signs, blanks, overflow, zero or
 // less) counts as 0.
 std::int64_t Generation(const std::string* text) {
-    if (text == nullptr || text->empty() || text->size() > 19) return 0;
+    if (text == nullptr || text->empty()) return 0;
     std::int64_t value = 0;
     for (const char c : *text) {
         if (c < '0' || c > '9') return 0;
