@@ -85,8 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ostringstream messageErr;
         const int status = app.exit(error, messageOut, messageErr);
         ZH_FUZZ_CHECK(status == error.get_exit_code());
-        // Help and version answer with status 0, every refusal with a message and a failure.
-        ZH_FUZZ_CHECK(status == 0 || !messageErr.str().empty());
+        // Help and version answer with status 0; every refusal is a usage error, told with its
+        // message and the hint to --help (the binary then exits 2).
+        ZH_FUZZ_CHECK(status == 0 ||
+                      messageErr.str().find("Run with --help for more information.") != std::string::npos);
         return 0;
     }
     ZH_FUZZ_CHECK(line->out.str().empty() && line->err.str().empty());

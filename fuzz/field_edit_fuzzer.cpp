@@ -4,11 +4,14 @@
 // pick the component and field, the rest is the text.
 //
 // An edit either applies or raises `LoadError`, and a refused edit leaves the field as it was;
-// an applied value writes back as text that the edit takes again to the same value. Each input
-// puts the field back as it found it, so inputs do not build on each other.
+// an applied value writes back as text that the edit takes again to the same value (a rotation,
+// written as Euler angles, to the same rotation up to float rounding: near a pole other angles
+// name it). Each input puts the field back as it found it, so inputs do not build on each other.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,12 +46,39 @@ json FieldValue(Component& component, const std::string& field) {
     return Platform::FieldsToJson(component).at(field);
 }
 
+// The value of a rotation field (none for fields of other kinds), first setting it to `set`.
+std::optional<Platform::Quaternion> Rotation(Component& component, const std::string& field,
+                                             const std::optional<Platform::Quaternion>& set = std::nullopt) {
+    struct Finder final : Platform::FieldVisitor {
+        const std::string& name;
+        const std::optional<Platform::Quaternion>& set;
+        std::optional<Platform::Quaternion> found;
+        Finder(const std::string& wanted, const std::optional<Platform::Quaternion>& value) : name(wanted), set(value) {}
+        void OnField(std::string_view fieldName, Platform::FieldView view) override {
+            if (fieldName != name || view.kind() != Platform::FieldKind::Quat) return;
+            if (set) view.As<Platform::Quaternion>() = *set;
+            found = view.As<Platform::Quaternion>();
+        }
+    } finder(field, set);
+    Platform::FieldTarget(component).Visit(finder);
+    return finder.found;
+}
+
+// The field holds what `expected` says: the same JSON, or for a rotation the same turn.
+bool Holds(Component& component, const std::string& field, const json& expected, const std::optional<Platform::Quaternion>& turn) {
+    if (!turn) return FieldValue(component, field) == expected;
+    const std::optional<Platform::Quaternion> now = Rotation(component, field);
+    return now && std::abs(glm::dot(glm::normalize(*now), glm::normalize(*turn))) > 1.0f - 1e-5f;
+}
+
 bool Edit(Component& component, const std::string& field, std::string_view text) {
     try {
         Platform::SetFieldFromText(component, field, text);
         return true;
     } catch (const Platform::LoadError& error) {
-        ZH_FUZZ_CHECK(!error.problem().empty() && error.field().rfind(field, 0) == 0);
+        // The error names the field, or the file the value named (a template that cannot load).
+        ZH_FUZZ_CHECK(!error.problem().empty());
+        ZH_FUZZ_CHECK(error.field().rfind(field, 0) == 0 || (!error.file().empty() && error.file() != "(debug edit)"));
         return false;
     }
 }
@@ -78,15 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& field = targets[pick].field;
 
     const json before = FieldValue(component, field);
+    const std::optional<Platform::Quaternion> beforeTurn = Rotation(component, field);
     if (!Edit(component, field, text)) {
         ZH_FUZZ_CHECK(FieldValue(component, field) == before);
         return 0;
     }
     const json edited = FieldValue(component, field);
+    const std::optional<Platform::Quaternion> turn = Rotation(component, field);
     ZH_FUZZ_CHECK(Edit(component, field, edited.dump()));
-    ZH_FUZZ_CHECK(FieldValue(component, field) == edited);
+    ZH_FUZZ_CHECK(Holds(component, field, edited, turn));
 
     ZH_FUZZ_CHECK(Edit(component, field, before.dump()));
-    ZH_FUZZ_CHECK(FieldValue(component, field) == before);
+    ZH_FUZZ_CHECK(Holds(component, field, before, beforeTurn));
+    if (beforeTurn) Rotation(component, field, beforeTurn);  // exactly as it was, not as its angles
     return 0;
 }

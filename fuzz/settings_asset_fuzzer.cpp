@@ -3,13 +3,15 @@
 // The first byte picks the asset, the rest is its file. Any file either loads or raises
 // `LoadError` naming the file; a loaded asset writes its fields back in a form that loads again
 // to the same fields; the physics lookups agree with the layer table, and the game's own access
-// to the physics settings (`PhysicsSettings::Current`) never throws.
+// to the physics settings (`PhysicsSettings::Current`) gives the same settings, or raises
+// `LoadError` for a file that does not load, every time it is asked.
 //
 // Every registered type is linked in, as in the game binary, so that a file may name any of them.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -121,9 +123,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: {
             const std::string_view name = Platform::PhysicsSettings::kAssetName;
             FuzzAsset<Platform::PhysicsSettings>(name, text, CheckPhysics);
-            // The game's way in: a bad file gives the built-in table.
+            // The game's way in: the file's settings, or its load error at every use.
             WriteAsset(name, text);
-            CheckPhysics(Platform::PhysicsSettings::Current());
+            const bool loads = TryLoad<Platform::PhysicsSettings>(name) != nullptr;
+            std::optional<nlohmann::json> fields;
+            if (loads) fields = Platform::FieldsToJson(*SettingsAssets::FindLoaded(name));
+            SettingsAssets::UnloadAll();
+            for (int use = 0; use < 2; ++use) {
+                try {
+                    const Platform::PhysicsSettings& current = Platform::PhysicsSettings::Current();
+                    Platform::SettingsAsset* kept = SettingsAssets::FindLoaded(name);
+                    ZH_FUZZ_CHECK(loads && kept == &current && Platform::FieldsToJson(*kept) == *fields);
+                    CheckPhysics(current);
+                } catch (const Platform::LoadError& error) {
+                    ZH_FUZZ_CHECK(!loads && !error.problem().empty() && !error.file().empty());
+                }
+            }
             break;
         }
     }

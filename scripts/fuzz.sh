@@ -15,6 +15,7 @@
 #   target names as in fuzz/CMakeLists.txt, e.g. slot_text scene_file; default all
 #
 # e.g. scripts/fuzz.sh --runs 10000000 --parallel 3 --workers 2 --record
+# Several runs may go at once (on different targets); FUZZ_BUILD_JOBS sets the build's jobs (3).
 #
 # The corpus grown while fuzzing goes to build/fuzz/corpus/<target>/, never into fuzz/corpus/,
 # which holds only the small seed set and the regression inputs of past findings. A finding
@@ -25,7 +26,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 whole() { [[ "$2" =~ ^[0-9]+$ ]] && [ "$2" -ge 1 ] || { echo "error: $1 needs a whole number of 1 or more, got '$2'" >&2; exit 2; }; }
 
 seconds=""
@@ -57,26 +58,32 @@ done
 if [ -z "$runs" ] && [ -z "$seconds" ]; then seconds=30; fi
 
 build=build/fuzz
+# The code the targets are built from, taken before the build: the table names it.
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+git diff --quiet HEAD 2>/dev/null || commit="$commit+changes"
 cmake --preset fuzz >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_targets
-
+read -r -a known <"$build/fuzz_targets.txt"
 if [ ${#targets[@]} -eq 0 ]; then
-  read -r -a targets <"$build/fuzz_targets.txt"
+  targets=("${known[@]}")
 fi
 for target in "${targets[@]}"; do
-  if [ ! -x "$build/fuzz/fuzz_$target" ] || [ ! -d "fuzz/corpus/$target" ]; then
+  if [[ " ${known[*]} " != *" $target "* ]] || [ ! -d "fuzz/corpus/$target" ]; then
     echo "error: no fuzz target '$target' (or no seed folder fuzz/corpus/$target)" >&2
     exit 2
   fi
 done
+# Only the targets of this run: another run may be fuzzing the others meanwhile.
+cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-3}" --target "${targets[@]/#/fuzz_}"
 
 # Undefined behaviour stops the run like a crash; leaks are reported at the end of each input.
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
 
-results="$build/results"
+# Per run of this script, so that several runs (e.g. with different --workers) can go at once.
+results="$build/results/$$"
 rm -rf "$results"
 mkdir -p "$results"
+trap 'rm -rf "$results"' EXIT
 touch "$results/.start"  # findings newer than this are this run's
 
 # Runs one target; writes "<target> <executions> <seconds> <exec/s> <cov> <ft> <corpus> <findings>"
@@ -145,10 +152,11 @@ for target in "${targets[@]}"; do
 done
 
 if [ "$record" -eq 1 ]; then
+  # Runs at once take turns at the table.
+  exec 9>"$build/record.lock"
+  flock 9
   out=bench/results/fuzz.txt
   mkdir -p bench/results
-  commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
-  git diff --quiet HEAD 2>/dev/null || commit="$commit+changes"
   day=$(date -u +%Y-%m-%d)
   cpu=$(sed -nE 's/^model name[[:space:]]*: (.*)/\1/p' /proc/cpuinfo 2>/dev/null | head -n 1)
   mode="$([ -n "$runs" ] && echo "--runs $runs" || echo "--time $seconds") --workers $workers"

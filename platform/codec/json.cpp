@@ -1,5 +1,6 @@
 #include "platform/codec/json.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace Platform {
@@ -86,6 +87,16 @@ std::string LibraryMessage(const Json::exception& error) {
 }  // namespace
 
 Json ParseJson(std::string_view text, int maxDepth) {
+    // The library takes a NUL byte for the end of the text, so whatever follows one would be
+    // dropped unread; no JSON text holds one (control characters in strings are escaped).
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const std::string_view before = text.substr(0, nul);
+        const std::size_t lineStart = before.rfind('\n');
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        const std::size_t column = lineStart == std::string_view::npos ? nul + 1 : nul - lineStart;
+        throw JsonReadError("", "", "malformed JSON: a NUL byte at line " + std::to_string(line) + ", column " +
+                                        std::to_string(column));
+    }
     PathTracker tracker(maxDepth);
     const Json::parser_callback_t follow = [&tracker](int depth, Json::parse_event_t event, Json& parsed) {
         return tracker.OnEvent(depth, event, parsed);

@@ -47,8 +47,9 @@ private:
 // recurse once per level, so a text nested without limit would exhaust the stack.
 inline constexpr int kMaxJsonDepth = 256;
 
-// Parses a data file's text. Comments are allowed. Throws `JsonReadError` for malformed text,
-// nesting deeper than `maxDepth`, and numbers no double can hold ("1e400", "-1e400").
+// Parses a data file's text. Comments are allowed. Throws `JsonReadError` for malformed text
+// (a NUL byte anywhere included), nesting deeper than `maxDepth`, and numbers no double can hold
+// ("1e400", "-1e400").
 Json ParseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 }  // namespace Platform

@@ -506,7 +506,21 @@ void SetFieldFromText(FieldTarget target, std::string_view field, std::string_vi
     }
     json values = json::object();
     values[std::string(field)] = std::move(value);
-    FieldsFromJson(target, values, context, nullptr);
+    // A value refused partway (a bad list element or record field) would leave the field half
+    // written, the list already resized; a refused edit puts the field back as it was. Only a
+    // field that did change is written back: a rotation goes through its angles, not exactly.
+    json before = FieldsToJson(target);
+    try {
+        FieldsFromJson(target, values, context, nullptr);
+    } catch (const LoadError&) {
+        const auto found = before.find(std::string(field));
+        if (found != before.end() && FieldsToJson(target).at(std::string(field)) != *found) {
+            json restore = json::object();
+            restore[std::string(field)] = std::move(*found);
+            FieldsFromJson(target, restore, context, nullptr);
+        }
+        throw;
+    }
 }
 
 std::vector<std::string> FieldNames(FieldTarget target) {

@@ -59,7 +59,8 @@ nlohmann::json FieldsToJson(FieldTarget target);
 // running world.
 void FieldsFromJson(FieldTarget target, const nlohmann::json& values, const FieldContext& context,
                     ReferenceResolver* resolver = nullptr);
-// Debug edit of one field from JSON text (e.g. "5", "[1, 2, 3]", "\"Player\""). Throws LoadError.
+// Debug edit of one field from JSON text (e.g. "5", "[1, 2, 3]", "\"Player\""). Throws LoadError,
+// and then leaves the field as it was.
 void SetFieldFromText(FieldTarget target, std::string_view field, std::string_view jsonText);
 // Names of the declared fields, in order.
 std::vector<std::string> FieldNames(FieldTarget target);

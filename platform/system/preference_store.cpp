@@ -48,6 +48,8 @@ struct PreferenceStore::Impl {
     bool damaged = false;
     // The current outage has been written to the platform log.
     bool faultReported = false;
+    // The rows of a file that read in full but failed the structure check.
+    Values salvaged;
 
     ~Impl() { Close(); }
 
@@ -126,6 +128,8 @@ struct PreferenceStore::Impl {
                 // Read before anything is written: a file that cannot be read is left as it is.
                 ReadAll(how, read);
             }
+            // Also when it looks empty: a file whose table list was lost still has its pages.
+            CheckStructure(read);
             if (how == Mode::ReadWrite) {
                 // WAL keeps the last committed state intact whatever instant the process dies at;
                 // FULL syncs every commit so that it also survives a power cut. If the file cannot
@@ -176,6 +180,32 @@ struct PreferenceStore::Impl {
         }
     }
 
+    // Some damage reads without complaint: a page whose keys are out of order still gives every
+    // row to a scan, but lookups miss those keys, so a write adds a second copy, a delete leaves
+    // the first and the file ends malformed after flushes that succeeded. The database's own
+    // check finds it before anything is written; the full check, since only it sees the key
+    // order, and on a store this small it costs less than reading the values. The rows read
+    // are kept in `salvaged` for a `Resilient` store to go on with.
+    void CheckStructure(Values& read) {
+        Statement check;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check.handle, nullptr) != SQLITE_OK ||
+            sqlite3_step(check.handle) != SQLITE_ROW) {
+            Fail("cannot check the preference store");
+        }
+        const auto text = [&check] {
+            const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(check.handle, 0));
+            return std::string(line != nullptr ? line : "");
+        };
+        std::string verdict = text();
+        if (verdict == "ok") return;
+        // The first line may only name the database; the fault follows it.
+        while (verdict.starts_with("***") && sqlite3_step(check.handle) == SQLITE_ROW) verdict = text();
+        damaged = true;
+        const std::string error = "the preference store is damaged: " + verdict + " (" + file.string() + ")";
+        salvaged = std::move(read);
+        throw PreferenceStoreError(error);
+    }
+
     bool IsEmptyDatabase() {
         Statement count;
         if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &count.handle, nullptr) !=
@@ -211,10 +241,17 @@ struct PreferenceStore::Impl {
                 "memory until the store can be written");
         } catch (const PreferenceStoreError& e) {
             if (damaged && !damagedBefore) lastError = e.what();  // the damage is the reason to give
-            Report(damaged ? "the app goes on without its values; the damaged file is kept and moved aside "
-                             "at the next flush"
-                           : "the app goes on without its values and keeps changes in memory until the "
-                             "store can be written");
+            if (!salvaged.empty()) {
+                values = std::move(salvaged);
+                salvaged.clear();
+                Report("the app goes on with the values it could read; the damaged file is kept and moved "
+                       "aside at the next flush");
+            } else {
+                Report(damaged ? "the app goes on without its values; the damaged file is kept and moved "
+                                 "aside at the next flush"
+                               : "the app goes on without its values and keeps changes in memory until the "
+                                 "store can be written");
+            }
         }
     }
 
@@ -232,6 +269,7 @@ struct PreferenceStore::Impl {
                 return true;
             } catch (const PreferenceStoreError& e) {
                 lastError = e.what();
+                salvaged.clear();  // memory holds the values to go on with
                 if (!damaged) return false;
             }
         }

@@ -9,11 +9,15 @@
 //
 // A key holds one value of one kind: reading it as the other kind gives the default.
 //
+// Opening checks the file's structure as well as reading every value: a file that reads but fails
+// the database's structure check (keys out of order, pages that disagree) counts as damaged, since
+// writing into it would lose or bring back values. Strict modes raise `PreferenceStoreError`.
+//
 // The app's own store (`Default`, mode `Resilient`) never stops the app over its file. A file that
 // cannot be opened or read (a damaged database, a folder that is read-only or missing) leaves the
 // store in memory: it starts with whatever a read-only look could still read (nothing when the
-// file cannot be read at all), keeps every change, and each `Flush` tries the file again, so once
-// the disk can be written the changes land. A file that the database reports as damaged is never
+// file cannot be read at all; every row of a damaged file that still reads in full), keeps every
+// change, and each `Flush` tries the file again, so once the disk can be written the changes land. A file that the database reports as damaged is never
 // written to or deleted: the first flush renames it (with its log files) to the first free name of
 // "preferences.sqlite.damaged", "preferences.sqlite.damaged-2", ... and starts a new file with the
 // values in memory, so its bytes stay for recovery and the game can save again. Each outage is

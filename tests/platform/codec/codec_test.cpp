@@ -8,6 +8,7 @@
 #include "platform/codec/base64.hpp"
 #include "platform/codec/codec_error.hpp"
 #include "platform/codec/gzip.hpp"
+#include "platform/codec/json.hpp"
 #include "platform/codec/md5.hpp"
 #include "platform/codec/secure_random.hpp"
 #include "platform/codec/xml.hpp"
@@ -208,6 +209,22 @@ TEST(Xml, ParsesFragmentsWithBomAndRejectsMalformedText) {
     for (const char* bad : {"<a>", "<a></b>", "<a x=1/>", "<a></a></a>"}) {
         EXPECT_THROW(Xml::Parse(document, AsBytes(bad)), CodecError) << bad;
     }
+}
+
+// A NUL byte ends the text for the JSON library: what follows it must not be dropped unread.
+TEST(ParseJson, RefusesATextWithANulByte) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"[1, 2]\0garbage"s, "{\"a\": 1}\0"s, "{\"a\":\n \"x\0y\"}"s}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ParseJson(text), JsonReadError);
+    }
+    try {
+        ParseJson("{\"a\":\n  1}\0 trailing"s);
+        ADD_FAILURE() << "a text with a NUL byte was read";
+    } catch (const JsonReadError& error) {
+        EXPECT_NE(error.problem().find("line 2, column 5"), std::string::npos) << error.problem();
+    }
+    EXPECT_EQ(ParseJson("[1, 2]"), Json::parse("[1, 2]"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -232,6 +233,82 @@ TEST_F(PreferenceStoreTest, TheAppStoreKeepsADamagedFileAsABackupAndGoesOnInMemo
         EXPECT_EQ(PreferenceStore(file_).GetString("slot 0"), "after the damage");
         EXPECT_EQ(StoreLines(log.Text(), "cannot read the preference store"), 1) << log.Text();
         EXPECT_EQ(StoreLines(log.Text(), "was kept as " + backup.string()), 1) << log.Text();
+    }
+}
+
+// Damage that reads without complaint: a scan still gives every row, but a lookup misses keys that
+// are out of order, so writes into such a file bring deleted keys back and leave old values. The
+// strict store refuses the file and leaves it as it is; the app's store goes on with every value it
+// read and moves the file aside at its first flush, so the new file is sound and holds the changes.
+TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
+    // Changes 4 bytes at `offset` into page `page` (page 1 starts with the file header).
+    const auto atPage = [](std::size_t page, std::size_t offset, std::function<void(std::string&)> change) {
+        return [page, offset, change](const fs::path& file) {
+            std::string bytes = ReadBytes(file);
+            const std::size_t pageSize =
+                static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
+            const std::size_t at = (page - 1) * pageSize + offset;
+            std::string part = bytes.substr(at, 4);
+            change(part);
+            bytes.replace(at, 4, part);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        bool valuesRead;  // a scan still gives every row
+    } damages[] = {
+        // The first two entries of the table page's cell index: its first two keys swap places.
+        {"two keys out of order",
+         atPage(2, 8, [](std::string& cells) { std::swap_ranges(cells.begin(), cells.begin() + 2, cells.begin() + 2); }),
+         true},
+        {"free space miscounted", atPage(2, 4, [](std::string& header) { header[3] = 9; }), true},
+        // The table list counts no table: the file looks like an empty database, its table page
+        // still there.
+        {"table list emptied", atPage(1, 103, [](std::string& header) { header[0] = header[1] = 0; }), false},
+    };
+    Platform::AppPaths::SetDataDirectory(dir_);
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        PreferenceStore::CloseDefault();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        {
+            PreferenceStore store(file_);
+            for (char key = 'a'; key <= 'f'; ++key) store.SetString(std::string(1, key), std::string(40, key));
+            ASSERT_TRUE(store.Flush());
+        }
+        damage.damage(file_);
+        const std::string damaged = ReadBytes(file_);
+
+        for (const PreferenceStore::Mode mode : {PreferenceStore::Mode::ReadWrite, PreferenceStore::Mode::ReadOnly}) {
+            try {
+                PreferenceStore store(file_, mode);
+                ADD_FAILURE() << "a damaged file opened";
+            } catch (const PreferenceStoreError& error) {
+                EXPECT_NE(std::string(error.what()).find("damaged"), std::string::npos) << error.what();
+            }
+            EXPECT_TRUE(ReadBytes(file_) == damaged) << "opening changed the damaged file";
+        }
+
+        Platform::ScopedLogCapture log;
+        PreferenceStore& store = PreferenceStore::Default();
+        EXPECT_TRUE(store.InMemoryOnly());
+        for (char key = 'a'; key <= 'f' && damage.valuesRead; ++key)
+            EXPECT_EQ(store.GetString(std::string(1, key)), std::string(40, key));
+        EXPECT_TRUE(ReadBytes(file_) == damaged) << "opening changed the damaged file";
+        store.DeleteKey("a");
+        store.SetString("b", "changed");
+        ASSERT_TRUE(store.Flush()) << store.LastError();
+        EXPECT_TRUE(ReadBytes(file_.string() + ".damaged") == damaged) << "the damaged file was not kept";
+        EXPECT_EQ(StoreLines(log.Text(), "damaged"), 2) << log.Text();  // found, then moved aside
+        PreferenceStore::CloseDefault();
+
+        PreferenceStore reader(file_, PreferenceStore::Mode::ReadOnly);
+        EXPECT_FALSE(reader.HasKey("a"));
+        EXPECT_EQ(reader.GetString("b"), "changed");
+        EXPECT_EQ(reader.GetString("f", "gone"), damage.valuesRead ? std::string(40, 'f') : "gone");
     }
 }
 
