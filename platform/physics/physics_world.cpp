@@ -682,8 +682,8 @@ void PhysicsWorld::SetColliderEnabled(ColliderHandle handle, bool enabled) {
 // The lists that hold colliders or their pairs get room for every collider whenever the records
 // grow (a level loading), so that queries, moves, steps and trigger passes never allocate.
 void PhysicsWorld::Impl::ReserveForColliders() {
+    grid.Reserve(colliders.size());  // a cell buffer for every collider there has been at once
     const std::size_t room = colliders.capacity();
-    grid.Reserve(room);
     if (scratchCandidates.capacity() >= room) return;
     for (auto* list : {&scratchCandidates, &scratchTriggerCandidates, &moveCandidates}) list->reserve(room);
     obstacles.reserve(room);

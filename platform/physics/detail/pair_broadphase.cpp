@@ -46,8 +46,8 @@ btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const b
             scratch_.reserve(room);
             sweep_.reserve(room);
             starterPairs_.reserve(2 * room);  // bodies touching a few others each
-            grid_.Reserve(room);
         }
+        grid_.Reserve(proxies_.size());
     }
     Proxy& proxy = *proxies_[slot];
     proxy.m_clientObject = userPtr;
