@@ -40,6 +40,12 @@ uniform vec3 uGroundAmbient;
 flat out vec3 vAmbient;     // the light every pixel of the face gets
 flat out vec3 vDirect;      // what the sun adds where the face is not in shadow
 flat out float vShadowBias; // steeper to the light, more depth bias
+uniform mat4 uLightViewProjection;
+// The light's projection is orthographic (w stays 1), so the shadow map's texture coordinates
+// and depth are affine in the world position: worked out per corner, interpolated exactly.
+vec3 ShadowMapPoint(vec4 world) {
+    return (uLightViewProjection * world).xyz * 0.5 + 0.5;
+}
 void LightCorner(vec3 albedo, vec3 n) {
     float ndl = max(dot(n, uToLight), 0.0);
     vAmbient = albedo * mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
@@ -59,9 +65,9 @@ uniform vec2 uGroundChecker;  // tile size, strength
 flat in vec3 vAmbient;
 flat in vec3 vDirect;
 flat in float vShadowBias;
-float ShadowAt(vec4 lightClip) {
+// `p` is the point in the shadow map's texture space (ShadowMapPoint).
+float ShadowAt(vec3 p) {
     if (uShadowsOn == 0) return 1.0;
-    vec3 p = lightClip.xyz / lightClip.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float z = p.z - vShadowBias;
 #if SHADOW_TAPS == 1
@@ -84,13 +90,13 @@ vec3 SoftClip(vec3 c) {
 }
 // `ground` is 1 on upward faces at height 0: they get a faint checker, so that motion over a
 // plain floor reads.
-vec3 LitPixel(vec3 world, vec4 lightClip, float ground) {
+vec3 LitPixel(vec3 world, vec3 shadowPoint, float ground) {
     float tint = 1.0;
     if (ground > 0.5 && uGroundChecker.x > 0.0) {
         vec2 cell = floor(world.xz / uGroundChecker.x);
         tint += uGroundChecker.y * (mod(cell.x + cell.y, 2.0) * 2.0 - 1.0);
     }
-    vec3 lit = SoftClip(tint * (vAmbient + vDirect * ShadowAt(lightClip)));
+    vec3 lit = SoftClip(tint * (vAmbient + vDirect * ShadowAt(shadowPoint)));
     float fog = clamp((distance(world, uCameraPosition) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001),
                       0.0, 1.0);
     return mix(lit, uFogColor, fog);
@@ -105,9 +111,8 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iGlow;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
 out vec3 vWorld;
-out vec4 vLight;
+out vec3 vShadowPoint;
 flat out vec4 vGlow;
 flat out float vGround;
 void main() {
@@ -120,19 +125,19 @@ void main() {
     vGround = n.y > 0.99 && abs(world.y) < 0.02 ? 1.0 : 0.0;
     vWorld = world.xyz;
     vGlow = iGlow;
-    vLight = uLightViewProjection * world;
+    vShadowPoint = ShadowMapPoint(world);
     gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kMeshFragmentMain = R"(
 in vec3 vWorld;
-in vec4 vLight;
+in vec3 vShadowPoint;
 flat in vec4 vGlow;
 flat in float vGround;
 out vec4 oColor;
 void main() {
-    oColor = vec4(mix(LitPixel(vWorld, vLight, vGround), vGlow.rgb, clamp(vGlow.a, 0.0, 1.0)), 1.0);
+    oColor = vec4(mix(LitPixel(vWorld, vShadowPoint, vGround), vGlow.rgb, clamp(vGlow.a, 0.0, 1.0)), 1.0);
 }
 )";
 
@@ -181,13 +186,23 @@ layout(location = 1) in vec4 iPositionRadius;
 layout(location = 2) in vec4 iColor;
 layout(location = 3) in vec4 iRotationShape;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
 out vec2 vLocal;
 flat out vec4 vColor;
 flat out float vShape;
 flat out float vStyle;
+// The droplets of a splat (centre in the quad, radius), fixed by its shape seed: none for a
+// round one.
+flat out vec3 vDrop0;
+flat out vec3 vDrop1;
+flat out vec3 vDrop2;
 out vec3 vWorld;
-out vec4 vLight;
+out vec3 vShadowPoint;
+vec3 Drop(float i) {
+    if (iRotationShape.w < 0.5) return vec3(0.0);
+    float a = iRotationShape.z * 1.7 + i * 2.1;
+    float size = 0.07 + 0.05 * fract(iRotationShape.z * 0.37 + i * 0.29);
+    return vec3(vec2(cos(a), sin(a)) * (0.86 - size), size);
+}
 void main() {
     vec2 c = aCorner;
     vec2 r = vec2(c.x * iRotationShape.x - c.y * iRotationShape.y, c.x * iRotationShape.y + c.y * iRotationShape.x);
@@ -198,8 +213,11 @@ void main() {
     LightCorner(iColor.rgb, vec3(0.0, 1.0, 0.0));
     vShape = iRotationShape.z;
     vStyle = iRotationShape.w;
+    vDrop0 = Drop(0.0);
+    vDrop1 = Drop(1.0);
+    vDrop2 = Drop(2.0);
     vWorld = world;
-    vLight = uLightViewProjection * vec4(world, 1.0);
+    vShadowPoint = ShadowMapPoint(vec4(world, 1.0));
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
@@ -209,11 +227,15 @@ in vec2 vLocal;
 flat in vec4 vColor;
 flat in float vShape;
 flat in float vStyle;
+flat in vec3 vDrop0;
+flat in vec3 vDrop1;
+flat in vec3 vDrop2;
 in vec3 vWorld;
-in vec4 vLight;
+in vec3 vShadowPoint;
 out vec4 oColor;
-float Disc(vec2 p, vec2 centre, float radius) {
-    return 1.0 - smoothstep(radius - 0.04, radius, distance(p, centre));
+// A droplet's coverage at `p`: none at all for a radius of 0.
+float Disc(vec2 p, vec3 drop) {
+    return 1.0 - smoothstep(drop.z - 0.04, drop.z, distance(p, drop.xy));
 }
 void main() {
     // Round: a disc with a faint wobble. Splat: a lumpy blob with droplets. Drip: a streak.
@@ -222,15 +244,10 @@ void main() {
     float wobble = vStyle < 0.5 ? 0.25 : 1.0;
     float edge = 0.70 + wobble * (0.12 * sin(angle * 5.0 + vShape) + 0.06 * sin(angle * 9.0 + vShape * 2.3));
     float blob = 1.0 - smoothstep(edge - 0.05, edge, length(p));
-    int drops = vStyle < 0.5 ? 0 : 3;
-    for (int i = 0; i < drops; ++i) {
-        float a = vShape * 1.7 + float(i) * 2.1;
-        float size = 0.07 + 0.05 * fract(vShape * 0.37 + float(i) * 0.29);
-        blob = max(blob, Disc(vLocal, vec2(cos(a), sin(a)) * (0.86 - size), size));
-    }
+    blob = max(blob, max(Disc(vLocal, vDrop0), max(Disc(vLocal, vDrop1), Disc(vLocal, vDrop2))));
     float alpha = blob * vColor.a;
     if (alpha < 0.01) discard;
-    oColor = vec4(LitPixel(vWorld, vLight, 0.0), alpha);  // splats keep their own colour: no checker
+    oColor = vec4(LitPixel(vWorld, vShadowPoint, 0.0), alpha);  // splats keep their own colour: no checker
 }
 )";
 
