@@ -810,11 +810,14 @@ void Renderer::DrawMeshes() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glEnable(GL_CULL_FACE);
-    // Planes (floors) go last: whatever stands on them is already in the depth buffer, so the
-    // floor is not shaded under every actor only to be painted over.
-    constexpr auto plane = static_cast<std::size_t>(MeshKind::Plane);
-    for (std::size_t i = 0; i < batches_.size(); ++i) {
-        const std::size_t k = i < plane ? i : (i + 1 < batches_.size() ? i + 1 : plane);
+    // Floors and walls (the levels build them from boxes and planes) go last: whatever stands on
+    // or before them is already in the depth buffer, so they are not shaded under every actor
+    // only to be painted over. Figures, the usual occluders, go first.
+    using enum MeshKind;
+    static constexpr std::array<MeshKind, kMeshKindCount> kOrder {Humanoid, Capsule, Sphere, Cylinder, Cone,
+                                                                   Chunk,    Shard,   Box,    Plane};
+    for (const MeshKind kind : kOrder) {
+        const auto k = static_cast<std::size_t>(kind);
         MeshBatch& batch = batches_[k];
         const std::size_t count = batch.casters.size() + batch.others.size();
         if (count == 0) continue;
