@@ -17,6 +17,7 @@
 #include "platform/core/random.hpp"
 #include "platform/core/time.hpp"
 #include "platform/physics/physics_settings.hpp"
+#include "platform/render/render_quality.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/load_error.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -58,6 +59,10 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
     app.add_option("--screenshot", options.screenshot,
                    "Windowed: write the last frame to this PNG file and quit (with --frames)");
     app.add_flag("--mute", options.mute, "Windowed: play without sound (headless runs are always silent)");
+    app.add_option("--quality", options.quality,
+                   "Windowed: looks against speed: auto (low on a software renderer, else high), high or low")
+        ->type_name("LEVEL")
+        ->check(CLI::IsMember({"auto", "high", "low"}));
     app.add_flag("--verbose", options.verbose, "Also log the developer's progress lines (the loader's steps)");
 }
 
@@ -189,6 +194,7 @@ int RunInWindow(const RunOptions& options) {
     windowOptions.frames = options.frames.value_or(0);
     windowOptions.screenshot = options.screenshot;
     windowOptions.mute = options.mute;
+    windowOptions.window.quality = Platform::ParseQuality(options.quality).value_or(Platform::Quality::Auto);
     // RunWindowed sends the quit notification when its loop ends; a frame that fails skips it,
     // so the guard sends it then (a second notification is ignored by the engine).
     const int code = QuitEvenOnError(engine, [&] {

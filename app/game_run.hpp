@@ -24,6 +24,7 @@ struct RunOptions {
     std::optional<int> autoplayLevels;
     std::string screenshot;  // windowed: PNG of the last frame, then quit
     bool mute = false;       // windowed: open no sound output
+    std::string quality = "auto";  // windowed: "auto", "high" or "low" (render_quality.hpp)
     bool verbose = false;    // the log's debug channel (the loader's progress steps) on
 
     // A headless run without --frames stops after this many frames (10 s of game time).
@@ -34,9 +35,9 @@ struct RunOptions {
 };
 
 // Adds --headless, --frames, --seed, --data-dir, --assets-dir, --scene, --autoplay,
-// --windowed-autoplay, --autoplay-levels, --screenshot, --mute and --verbose. Numeric options
-// refuse values outside their type and range. The help's footer lists the controls (the same
-// table as the README's "Controls").
+// --windowed-autoplay, --autoplay-levels, --screenshot, --mute, --quality and --verbose. Numeric
+// options refuse values outside their type and range. The help's footer lists the controls (the
+// same table as the README's "Controls").
 void AddRunOptions(CLI::App& app, RunOptions& options);
 
 // Runs the game. Returns the process exit code: 0 on success, 2 for bad data (the LoadError

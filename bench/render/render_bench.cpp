@@ -1,14 +1,19 @@
-// Frame cost of a crowded level: 1,000 actors with health bars, a floor, splats and particles.
+// Frame cost of a crowded level: 1,000 of the game's actors with health bars, a floor, splats
+// and particles.
 //
 // The GL benchmarks open a 540 x 960 window (a real display, Xvfb, or SDL's off-screen driver)
-// and time whole frames: submission, both passes, the swap and a finish, so the number is what
+// and time whole frames: submission, every pass, the swap and a finish, so the number is what
 // the player would feel. Each reports its frame time beside the 60 Hz budget (16.7 ms).
-// BM_SceneFrame_1000Actors is the game's own path: a world of 1,000 walking, outlined actors
-// with health bars, one in ten flashing, on a floor with 2,000 paint splats, walked by the scene
-// drawer (procedural motion, flashes, outlines, splats) into the renderer.
+// BM_SceneFrame_1000Actors is the game's own path at the window's default quality (Auto: Low on a
+// software renderer, render_quality.hpp): a level of 1,000 actors cloned from the game's
+// templates (800 zombies of the three kinds, outlined, and 200 enemies of the five kinds with
+// their health bars shown), one in ten flashing from a hit, on a level floor with 2,000 paint
+// splats, walked by the scene drawer (motion, flashes, outlines, splats) into the renderer.
 // Results per machine: bench/render/results/<machine>.txt.
 // Run with a display, e.g. `sh tests/platform/window/run_with_display.sh <build>/bench/render/bench_render`,
 // or without one through SDL's off-screen driver: `SDL_VIDEODRIVER=offscreen <build>/.../bench_render`.
+// A software renderer spreads its pixels over threads (llvmpipe: LP_NUM_THREADS, default one
+// per core); the results file says how many it had.
 
 #include <benchmark/benchmark.h>
 
@@ -26,19 +31,21 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/presentation/animator.hpp"
+#include "platform/core/app_paths.hpp"
+#include "platform/core/random.hpp"
 #include "platform/presentation/feedback_set.hpp"
 #include "platform/presentation/health_bar.hpp"
-#include "platform/presentation/outline.hpp"
 #include "platform/presentation/paint_brush.hpp"
 #include "platform/presentation/paint_surface.hpp"
 #include "platform/render/camera_rig.hpp"
-#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/render_quality.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/scene_drawer.hpp"
 #include "platform/render/screenshot.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
+#include "platform/scene/templates.hpp"
+#include "platform/scene/transform.hpp"
 #include "platform/window/window.hpp"
 
 namespace {
@@ -66,46 +73,53 @@ public:
     void EmitParticles(const ParticleBurst&) override { ++count; }
 };
 
-// A level's crowd as templates build it: the controller, outline and health bar on the actor,
-// the mesh on a child, and a damage feedback set that flashes the mesh (one actor in ten is
-// flashing at any time); a painted floor under them.
+std::string Number(float value) { return std::to_string(value); }
+
+// A level's crowd as the game's templates build it, on a level's floor (a box with a paint
+// surface, as the levels have): zombies of every kind, and a fifth of the crowd enemies of every
+// behaviour under a combat limiter. One actor in ten shows its hit flash, every enemy its health
+// bar, and 2,000 splats lie on the floor, painted with the game's splat brush.
 void BuildCrowd(Engine& engine) {
-    GameObject& floor = GameObject::Create("Floor");
-    auto& floorMesh = floor.AddComponent<MeshRenderer>();
-    floorMesh.mesh = MeshKind::Plane;
-    floorMesh.color = {0.45f, 0.5f, 0.38f, 1.0f};
-    floor.transform().SetLocalScale({80.0f, 1.0f, 80.0f});
-    auto& surface = floor.AddComponent<PaintSurface>();
-    auto& brush = GameObject::Create("Brush").AddComponent<PaintBrush>();
-    brush.shape = BrushShape::Splat;
-    brush.color = {0.5f, 0.05f, 0.05f, 0.9f};
-    brush.size = 0.6f;
+    static constexpr const char* kZombieKinds[] = {"Zombie", "Zombie", "ZombieRunner", "ZombieBrute"};
+    static constexpr const char* kEnemyKinds[] = {"EnemyWalker", "EnemyChaser", "EnemyHitter", "EnemyShooter",
+                                                  "EnemyMixed"};
+    AppPaths::SetAssetsDirectory(std::filesystem::path(ZH_SOURCE_DIR) / "assets");
+    Random::InitState(2024);
+    std::string json = R"({"objects": [
+      {"name": "Ground", "layer": 9, "position": [0, -0.5, 0], "components": [
+        {"type": "MeshRenderer", "mesh": "Box", "color": "#6B5E4CFF", "scale": [80, 1, 80], "castShadows": false},
+        {"type": "PaintSurface", "capacity": 4096}]},
+      {"name": "Level", "components": [{"type": "CombatLimiter", "maxActiveCombatValue": 40}]},
+)";
+    for (int i = 0; i < kActors; ++i) {
+        const bool enemy = i % 5 == 4;
+        const char* kind = enemy ? kEnemyKinds[(i / 5) % 5] : kZombieKinds[i % 4];
+        const Vector3 p = ActorPosition(i);
+        json += R"({"template": ")" + std::string(kind) + R"(", "name": "Actor )" + std::to_string(i) +
+                R"(", "position": [)" + Number(p.x) + ", 0, " + Number(p.z) + R"(], "rotation": [0, )" +
+                Number(static_cast<float>(i * 53 % 360)) + ", 0]},\n";
+    }
+    json += R"({"name": "End"}]})";
+    engine.LoadSceneFromText(json, "render-bench.json", "Crowd");
+
+    auto* surface = GameObject::Find("Ground")->GetComponent<PaintSurface>();
+    auto* brush = Templates::Get("BrushSplat").GetComponent<PaintBrush>();
+    brush->color = {0.5f, 0.05f, 0.05f, 0.9f};
     for (int i = 0; i < 2000; ++i) {
-        brush.angle = static_cast<float>(i * 37 % 360);
-        surface.Paint(brush, ActorPosition(i % kActors) + Vector3(0.3f, 0.0f, -0.2f), Math::Up);
+        brush->angle = static_cast<float>(i * 37 % 360);
+        surface->Paint(*brush, ActorPosition(i % kActors) + Vector3(0.3f, 0.0f, -0.2f), Math::Up);
     }
     for (int i = 0; i < kActors; ++i) {
-        GameObject& actor = GameObject::Create("Actor");
-        actor.transform().SetPosition(ActorPosition(i));
-        actor.transform().SetEulerAngles({0.0f, static_cast<float>(i * 53 % 360), 0.0f});
-        actor.AddComponent<Animator>().SetFloat("Moving", 1.0f);
-        actor.AddComponent<Outline>().width = 0.035f;
-        actor.AddComponent<HealthBar>().UpdateBar(50, 0, 100, true);
-        GameObject& model = GameObject::Create("Model");
-        model.transform().SetParent(&actor.transform(), false);
-        auto& mesh = model.AddComponent<MeshRenderer>();
-        mesh.mesh = MeshKind::Humanoid;
-        mesh.color = {0.4f, 0.66f, 0.29f, 1.0f};
-        GameObject& damaged = GameObject::Create("Damaged");
-        damaged.transform().SetParent(&actor.transform(), false);
-        auto& flash = damaged.AddComponent<FeedbackSet>();
-        FeedbackEffect effect;
-        effect.type = FeedbackEffectType::Flash;
-        effect.target = Ref<GameObject>(model);
-        effect.duration = 1e6f;
-        flash.effects.push_back(effect);
-        if (i % 10 == 0) flash.Play();
+        GameObject* actor = GameObject::Find("Actor " + std::to_string(i));
+        if (actor == nullptr) continue;
+        if (auto* bar = actor->GetComponentInChildren<HealthBar>()) bar->UpdateBar(50, 0, 100, true);
+        if (i % 10 != 0) continue;
+        if (Transform* hit = actor->transform().Find("Feedback/Damaged")) {
+            if (auto* flash = hit->gameObject().GetComponent<FeedbackSet>()) flash->Play();
+        }
     }
+    // The flashes and the drawer's book-keeping start with a frame; the crowd then stands still,
+    // so that every timed frame draws the same picture.
     engine.Step();
 }
 
@@ -122,13 +136,14 @@ void BM_SceneWalk_1000Actors(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneWalk_1000Actors);
 
-// Opens the benchmark window, or reports why it cannot.
-std::unique_ptr<Window> OpenWindow(benchmark::State& state, int msaa) {
+// Opens the benchmark window (the game's window options but for vsync), or reports why it
+// cannot.
+std::unique_ptr<Window> OpenWindow(benchmark::State& state, Quality quality) {
     WindowOptions options;
     options.title = "render benchmark";
     options.vsync = false;
     options.allowOffscreen = true;
-    options.msaaSamples = msaa;
+    options.quality = quality;
     try {
         return std::make_unique<Window>(options);
     } catch (const std::exception& e) {
@@ -146,13 +161,14 @@ void ReportFrame(benchmark::State& state, double seconds, const Renderer& render
     state.counters["triangles"] = renderer.stats().triangles;
     const Vector2 pixels = window.drawableSize();
     state.SetLabel(window.gl().renderer + ", " + std::to_string(static_cast<int>(pixels.x)) + "x" +
-                   std::to_string(static_cast<int>(pixels.y)) + ", msaa " + std::to_string(window.msaaSamples()));
+                   std::to_string(static_cast<int>(pixels.y)) + ", msaa " + std::to_string(window.msaaSamples()) +
+                   ", quality " + std::string(QualityName(window.quality())));
 }
 
 // The whole game path for a frame: the scene drawer walks the world into the renderer, which
 // draws shadows, meshes, outlines, splats, bars and particles; then the swap and a finish.
 void BM_SceneFrame_1000Actors(benchmark::State& state) {
-    std::unique_ptr<Window> window = OpenWindow(state, 0);
+    std::unique_ptr<Window> window = OpenWindow(state, Quality::Auto);
     if (!window) {
         for (auto _ : state) {
         }
@@ -160,7 +176,7 @@ void BM_SceneFrame_1000Actors(benchmark::State& state) {
     }
     Engine engine;
     BuildCrowd(engine);
-    Renderer renderer;
+    Renderer renderer(WithQuality({}, window->quality()));
     SceneDrawer drawer;
     const Vector2 pixels = window->drawableSize();
     CameraRig rig;
@@ -198,21 +214,21 @@ void BM_SceneFrame_1000Actors(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneFrame_1000Actors)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The renderer alone, at a chosen quality: the crowd submitted straight (one mesh and bar per
+// actor, 200 splats, a particle burst every tenth frame), without templates or the drawer.
 void BM_Frame_1000Actors(benchmark::State& state) {
-    WindowOptions options;
-    options.title = "render benchmark";
-    options.vsync = false;
-    options.allowOffscreen = true;
-    options.msaaSamples = static_cast<int>(state.range(0));
-    std::unique_ptr<Window> window;
+    std::unique_ptr<Window> window = OpenWindow(state, state.range(0) != 0 ? Quality::High : Quality::Low);
     std::unique_ptr<Renderer> renderer;
-    try {
-        window = std::make_unique<Window>(options);
-        RenderSettings settings;
-        settings.shadows = state.range(1) != 0;
-        renderer = std::make_unique<Renderer>(settings);
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+    if (window) {
+        try {
+            RenderSettings settings = WithQuality({}, window->quality());
+            settings.shadows = state.range(1) != 0;
+            renderer = std::make_unique<Renderer>(settings);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+    }
+    if (!renderer) {
         for (auto _ : state) {
         }
         return;
@@ -253,7 +269,7 @@ void BM_Frame_1000Actors(benchmark::State& state) {
     // ZH_BENCH_SCREENSHOTS=<folder> keeps a picture of what each case measures.
     if (const char* folder = std::getenv("ZH_BENCH_SCREENSHOTS")) {
         frame(0, false);
-        const std::string name = "frame_msaa" + std::to_string(state.range(0)) + "_shadows" +
+        const std::string name = "frame_" + std::string(QualityName(window->quality())) + "_shadows" +
                                  std::to_string(state.range(1)) + "_actors" + std::to_string(actorsDrawn) + ".png";
         try {
             WriteScreenshot(std::filesystem::path(folder) / name);
@@ -272,11 +288,11 @@ void BM_Frame_1000Actors(benchmark::State& state) {
     }
     ReportFrame(state, seconds, *renderer, *window);
 }
-// Arguments: multisampling (0 or 4), shadows (0 off, 1 on), actors drawn (1 shows the fixed cost
-// of the floor, clear and swap).
+// Arguments: quality (1 high, 0 low), shadows (0 off, 1 on), actors drawn (1 shows the fixed
+// cost of the floor, clear and swap).
 BENCHMARK(BM_Frame_1000Actors)
-    ->ArgNames({"msaa", "shadows", "actors"})
-    ->Args({4, 1, kActors})
+    ->ArgNames({"high", "shadows", "actors"})
+    ->Args({1, 1, kActors})
     ->Args({0, 1, kActors})
     ->Args({0, 0, kActors})
     ->Args({0, 1, 1})

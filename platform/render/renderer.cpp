@@ -27,7 +27,83 @@ namespace Platform {
 
 namespace {
 
-constexpr const char* kMeshVertex = R"(#version 330 core
+// Lighting shared by meshes and decals, split between the stages. Every face is flat, so its
+// normal, and with it all of the light but the shadow and the fog, is the same across the face:
+// the vertex stage works that out once per corner and hands it on flat; the fragment stage adds
+// only what varies over a face (shadow, floor checker, fog). Each stage's source follows the
+// version line and the quality defines (see LitPrefix).
+constexpr const char* kLightingVertex = R"(
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+flat out vec3 vAmbient;     // the light every pixel of the face gets
+flat out vec3 vDirect;      // what the sun adds where the face is not in shadow
+flat out float vShadowBias; // steeper to the light, more depth bias
+uniform mat4 uLightViewProjection;
+// The light's projection is orthographic (w stays 1), so the shadow map's texture coordinates
+// and depth are affine in the world position: worked out per corner, interpolated exactly.
+vec3 ShadowMapPoint(vec4 world) {
+    return (uLightViewProjection * world).xyz * 0.5 + 0.5;
+}
+void LightCorner(vec3 albedo, vec3 n) {
+    float ndl = max(dot(n, uToLight), 0.0);
+    vAmbient = albedo * mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vDirect = albedo * uLightColor * ndl;
+    vShadowBias = 0.0006 + 0.0025 * (1.0 - ndl);
+}
+)";
+
+constexpr const char* kLightingFragment = R"(
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+uniform int uShadowsOn;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec2 uGroundChecker;  // tile size, strength
+flat in vec3 vAmbient;
+flat in vec3 vDirect;
+flat in float vShadowBias;
+// `p` is the point in the shadow map's texture space (ShadowMapPoint).
+float ShadowAt(vec3 p) {
+    if (uShadowsOn == 0) return 1.0;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float z = p.z - vShadowBias;
+#if SHADOW_TAPS == 1
+    // One bilinear compare: a 2x2-texel edge.
+    return texture(uShadowMap, vec3(p.xy, z));
+#else
+    // Four bilinear compares half a texel apart: a soft 3x3-texel edge for four lookups.
+    float sum = 0.0;
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, z));
+    return sum * 0.25;
+#endif
+}
+// Highlights roll off instead of clipping to flat white.
+vec3 SoftClip(vec3 c) {
+    vec3 over = max(c - 0.75, 0.0);
+    return min(c, 0.75 + over / (1.0 + over * 4.0));
+}
+// `ground` is 1 on upward faces at height 0: they get a faint checker, so that motion over a
+// plain floor reads.
+vec3 LitPixel(vec3 world, vec3 shadowPoint, float ground) {
+    float tint = 1.0;
+    if (ground > 0.5 && uGroundChecker.x > 0.0) {
+        vec2 cell = floor(world.xz / uGroundChecker.x);
+        tint += uGroundChecker.y * (mod(cell.x + cell.y, 2.0) * 2.0 - 1.0);
+    }
+    vec3 lit = SoftClip(tint * (vAmbient + vDirect * ShadowAt(shadowPoint)));
+    float fog = clamp((distance(world, uCameraPosition) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001),
+                      0.0, 1.0);
+    return mix(lit, uFogColor, fog);
+}
+)";
+
+constexpr const char* kMeshVertexMain = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
@@ -35,84 +111,33 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iGlow;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
 out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
-out vec4 vLight;
-out vec4 vGlow;
+out vec3 vShadowPoint;
+flat out vec4 vGlow;
+flat out float vGround;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     // The cofactor matrix is the inverse transpose up to scale: right for non-uniform scales.
     mat3 m = mat3(iModel);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-    vNormal = cofactor * aNormal;
+    vec3 n = normalize(cofactor * aNormal);
+    LightCorner(aColor * iColor.rgb, n);
+    vGround = n.y > 0.99 && abs(world.y) < 0.02 ? 1.0 : 0.0;
     vWorld = world.xyz;
-    vColor = aColor * iColor.rgb;
     vGlow = iGlow;
-    vLight = uLightViewProjection * world;
+    vShadowPoint = ShadowMapPoint(world);
     gl_Position = uViewProjection * world;
-}
-)";
-
-// Lighting shared by meshes and decals.
-constexpr const char* kLightingFunctions = R"(
-uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
-uniform int uShadowsOn;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform vec2 uGroundChecker;  // tile size, strength
-float ShadowAt(vec4 lightClip, float ndl) {
-    if (uShadowsOn == 0) return 1.0;
-    vec3 p = lightClip.xyz / lightClip.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0006 + 0.0025 * (1.0 - clamp(ndl, 0.0, 1.0));
-    // Four bilinear compares half a texel apart: a soft 3x3-texel edge for four lookups.
-    float sum = 0.0;
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-    return sum * 0.25;
-}
-// Highlights roll off instead of clipping to flat white.
-vec3 SoftClip(vec3 c) {
-    vec3 over = max(c - 0.75, 0.0);
-    return min(c, 0.75 + over / (1.0 + over * 4.0));
-}
-vec3 Shade(vec3 albedo, vec3 n, vec3 world, vec4 lightClip) {
-    float ndl = max(dot(n, uToLight), 0.0);
-    float shadow = ShadowAt(lightClip, ndl);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    // A faint checker on the ground plane, so that motion over a plain floor reads.
-    if (uGroundChecker.x > 0.0 && n.y > 0.99 && abs(world.y) < 0.02) {
-        vec2 cell = floor(world.xz / uGroundChecker.x);
-        albedo *= 1.0 + uGroundChecker.y * (mod(cell.x + cell.y, 2.0) * 2.0 - 1.0);
-    }
-    vec3 lit = SoftClip(albedo * (ambient + uLightColor * ndl * shadow));
-    float fog = clamp((distance(world, uCameraPosition) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001),
-                      0.0, 1.0);
-    return mix(lit, uFogColor, fog);
 }
 )";
 
 constexpr const char* kMeshFragmentMain = R"(
 in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vColor;
-in vec4 vLight;
-in vec4 vGlow;
+in vec3 vShadowPoint;
+flat in vec4 vGlow;
+flat in float vGround;
 out vec4 oColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    oColor = vec4(mix(Shade(vColor, n, vWorld, vLight), vGlow.rgb, clamp(vGlow.a, 0.0, 1.0)), 1.0);
+    oColor = vec4(mix(LitPixel(vWorld, vShadowPoint, vGround), vGlow.rgb, clamp(vGlow.a, 0.0, 1.0)), 1.0);
 }
 )";
 
@@ -137,7 +162,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColorWidth;
 uniform mat4 uViewProjection;
-out vec3 vColor;
+flat out vec3 vColor;
 void main() {
     mat3 m = mat3(iModel);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
@@ -150,24 +175,34 @@ void main() {
 )";
 
 constexpr const char* kOutlineFragment = R"(#version 330 core
-in vec3 vColor;
+flat in vec3 vColor;
 out vec4 oColor;
 void main() { oColor = vec4(vColor, 1.0); }
 )";
 
-constexpr const char* kDecalVertex = R"(#version 330 core
+constexpr const char* kDecalVertexMain = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPositionRadius;
 layout(location = 2) in vec4 iColor;
 layout(location = 3) in vec4 iRotationShape;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
 out vec2 vLocal;
-out vec4 vColor;
-out float vShape;
-out float vStyle;
+flat out vec4 vColor;
+flat out float vShape;
+flat out float vStyle;
+// The droplets of a splat (centre in the quad, radius), fixed by its shape seed: none for a
+// round one.
+flat out vec3 vDrop0;
+flat out vec3 vDrop1;
+flat out vec3 vDrop2;
 out vec3 vWorld;
-out vec4 vLight;
+out vec3 vShadowPoint;
+vec3 Drop(float i) {
+    if (iRotationShape.w < 0.5) return vec3(0.0);
+    float a = iRotationShape.z * 1.7 + i * 2.1;
+    float size = 0.07 + 0.05 * fract(iRotationShape.z * 0.37 + i * 0.29);
+    return vec3(vec2(cos(a), sin(a)) * (0.86 - size), size);
+}
 void main() {
     vec2 c = aCorner;
     vec2 r = vec2(c.x * iRotationShape.x - c.y * iRotationShape.y, c.x * iRotationShape.y + c.y * iRotationShape.x);
@@ -175,24 +210,32 @@ void main() {
                       iPositionRadius.z + r.y * iPositionRadius.w);
     vLocal = c;
     vColor = iColor;
+    LightCorner(iColor.rgb, vec3(0.0, 1.0, 0.0));
     vShape = iRotationShape.z;
     vStyle = iRotationShape.w;
+    vDrop0 = Drop(0.0);
+    vDrop1 = Drop(1.0);
+    vDrop2 = Drop(2.0);
     vWorld = world;
-    vLight = uLightViewProjection * vec4(world, 1.0);
+    vShadowPoint = ShadowMapPoint(vec4(world, 1.0));
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
 constexpr const char* kDecalFragmentMain = R"(
 in vec2 vLocal;
-in vec4 vColor;
-in float vShape;
-in float vStyle;
+flat in vec4 vColor;
+flat in float vShape;
+flat in float vStyle;
+flat in vec3 vDrop0;
+flat in vec3 vDrop1;
+flat in vec3 vDrop2;
 in vec3 vWorld;
-in vec4 vLight;
+in vec3 vShadowPoint;
 out vec4 oColor;
-float Disc(vec2 p, vec2 centre, float radius) {
-    return 1.0 - smoothstep(radius - 0.04, radius, distance(p, centre));
+// A droplet's coverage at `p`: none at all for a radius of 0.
+float Disc(vec2 p, vec3 drop) {
+    return 1.0 - smoothstep(drop.z - 0.04, drop.z, distance(p, drop.xy));
 }
 void main() {
     // Round: a disc with a faint wobble. Splat: a lumpy blob with droplets. Drip: a streak.
@@ -201,15 +244,10 @@ void main() {
     float wobble = vStyle < 0.5 ? 0.25 : 1.0;
     float edge = 0.70 + wobble * (0.12 * sin(angle * 5.0 + vShape) + 0.06 * sin(angle * 9.0 + vShape * 2.3));
     float blob = 1.0 - smoothstep(edge - 0.05, edge, length(p));
-    int drops = vStyle < 0.5 ? 0 : 3;
-    for (int i = 0; i < drops; ++i) {
-        float a = vShape * 1.7 + float(i) * 2.1;
-        float size = 0.07 + 0.05 * fract(vShape * 0.37 + float(i) * 0.29);
-        blob = max(blob, Disc(vLocal, vec2(cos(a), sin(a)) * (0.86 - size), size));
-    }
+    blob = max(blob, max(Disc(vLocal, vDrop0), max(Disc(vLocal, vDrop1), Disc(vLocal, vDrop2))));
     float alpha = blob * vColor.a;
     if (alpha < 0.01) discard;
-    oColor = vec4(Shade(vColor.rgb, vec3(0.0, 1.0, 0.0), vWorld, vLight), alpha);
+    oColor = vec4(LitPixel(vWorld, vShadowPoint, 0.0), alpha);  // splats keep their own colour: no checker
 }
 )";
 
@@ -359,16 +397,28 @@ struct Renderer::Programs {
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Set-up and tear-down
 
+void Renderer::BuildLitPrograms() {
+    // The version line first, then the choices that are cheaper compiled in than branched on.
+    const std::string prefix = std::string("#version 330 core\n#define SHADOW_TAPS ") +
+                               (settings_.softShadows ? "4" : "1") + "\n";
+    auto link = [&](Programs::Lit& lit, const char* vertexMain, const char* fragmentMain, const char* name) {
+        const GLuint program = LinkProgram(prefix + kLightingVertex + vertexMain,
+                                           prefix + kLightingFragment + fragmentMain, name);
+        glDeleteProgram(lit.program);
+        lit.program = program;
+        lit.Locate();
+    };
+    link(programs_->mesh, kMeshVertexMain, kMeshFragmentMain, "mesh");
+    link(programs_->decal, kDecalVertexMain, kDecalFragmentMain, "decal");
+    litSoftShadows_ = settings_.softShadows;
+}
+
 Renderer::Renderer(const RenderSettings& settings) : settings_(settings) {
     if (glCreateShader == nullptr) {
         throw RenderError("the renderer needs a current OpenGL context with loaded functions");
     }
     programs_ = std::make_unique<Programs>();
-    const std::string litPrefix = std::string("#version 330 core\n") + kLightingFunctions;
-    programs_->mesh.program = LinkProgram(kMeshVertex, litPrefix + kMeshFragmentMain, "mesh");
-    programs_->mesh.Locate();
-    programs_->decal.program = LinkProgram(kDecalVertex, litPrefix + kDecalFragmentMain, "decal");
-    programs_->decal.Locate();
+    BuildLitPrograms();
     programs_->shadow = LinkProgram(kShadowVertex, kShadowFragment, "shadow");
     programs_->shadowLightViewProjection = glGetUniformLocation(programs_->shadow, "uLightViewProjection");
     programs_->overlay = LinkProgram(kOverlayVertex, kOverlayFragment, "overlay");
@@ -565,6 +615,7 @@ void Renderer::DestroyShadowTarget() {
 
 void Renderer::SetSettings(const RenderSettings& settings) {
     settings_ = settings;
+    if (settings_.softShadows != litSoftShadows_) BuildLitPrograms();
     if (glm::length(settings_.lightDirection) < Math::Epsilon) settings_.lightDirection = Math::Down;
     settings_.shadowDistance = std::max(settings_.shadowDistance, 1.0f);
     settings_.shadowMapSize = std::clamp(settings.shadowMapSize, 256, 8192);
@@ -759,11 +810,14 @@ void Renderer::DrawMeshes() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glEnable(GL_CULL_FACE);
-    // Planes (floors) go last: whatever stands on them is already in the depth buffer, so the
-    // floor is not shaded under every actor only to be painted over.
-    constexpr auto plane = static_cast<std::size_t>(MeshKind::Plane);
-    for (std::size_t i = 0; i < batches_.size(); ++i) {
-        const std::size_t k = i < plane ? i : (i + 1 < batches_.size() ? i + 1 : plane);
+    // Floors and walls (the levels build them from boxes and planes) go last: whatever stands on
+    // or before them is already in the depth buffer, so they are not shaded under every actor
+    // only to be painted over. Figures, the usual occluders, go first.
+    using enum MeshKind;
+    static constexpr std::array<MeshKind, kMeshKindCount> kOrder {Humanoid, Capsule, Sphere, Cylinder, Cone,
+                                                                   Chunk,    Shard,   Box,    Plane};
+    for (const MeshKind kind : kOrder) {
+        const auto k = static_cast<std::size_t>(kind);
         MeshBatch& batch = batches_[k];
         const std::size_t count = batch.casters.size() + batch.others.size();
         if (count == 0) continue;
@@ -831,7 +885,6 @@ void Renderer::DrawDecals() {
     glUseProgram(programs_->decal.program);
     SetLighting(programs_->decal, settings_, camera_, camera_.ViewProjection(), lightViewProjection_, shadowSize_,
                 settings_.shadows && shadowTexture_ != 0);
-    glUniform2f(programs_->decal.groundChecker, 0.0f, 0.0f);  // splats keep their own colour
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);

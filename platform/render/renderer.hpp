@@ -51,6 +51,9 @@ struct RenderSettings {
     float groundCheckerStrength = 0.025f;
     bool shadows = true;
     int shadowMapSize = 1024;  // texels per side, clamped to [256, 8192]
+    // Four bilinear compares per shadow lookup (a soft 3x3-texel edge); off, one (2x2 texels),
+    // a quarter of the texture reads.
+    bool softShadows = true;
     // Farthest ground distance from the camera that still gets shadows.
     float shadowDistance = 70.0f;
 };
@@ -144,6 +147,7 @@ private:
     };
     struct Programs;
 
+    void BuildLitPrograms();
     void CreateMeshes();
     void CreateShadowTarget();
     void DestroyShadowTarget();
@@ -165,6 +169,7 @@ private:
     RenderStats frameStats_;
 
     std::unique_ptr<Programs> programs_;
+    bool litSoftShadows_ = true;  // what the lit programs were built for
     std::array<MeshBatch, kMeshKindCount> batches_;
     ParticlePool particles_;
 

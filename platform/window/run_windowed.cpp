@@ -99,11 +99,12 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
     try {
         window = std::make_unique<Window>(options.window);
         ui = std::make_unique<ImGuiLayer>(*window);
+        const RenderSettings render = WithQuality(options.render, window->quality());
         renderSystem = engine.GetSystem<RenderSystem>();
         if (renderSystem != nullptr) {
-            renderSystem->Start(options.render);
+            renderSystem->Start(render);
         } else {
-            renderSystem = &engine.AddSystem<RenderSystem>(options.render);
+            renderSystem = &engine.AddSystem<RenderSystem>(render);
         }
     } catch (const std::exception& e) {
         ui.reset();

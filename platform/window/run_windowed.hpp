@@ -44,6 +44,7 @@ class Engine;
 
 struct WindowedRunOptions {
     WindowOptions window;
+    // The looks before the window's quality (window.quality) adjusts them (WithQuality).
     RenderSettings render;
     // Frames to run before stopping; 0 runs until the app quits.
     std::int64_t frames = 0;

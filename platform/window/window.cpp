@@ -54,28 +54,45 @@ Window::Window(const WindowOptions& options) {
                           "\" video driver could start; set DISPLAY or WAYLAND_DISPLAY)");
     }
 
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    Open(options, MultisamplesFor(options.quality, options.msaaSamples));
+    quality_ = ResolveQuality(options.quality, gl_.renderer);
+    if (MultisamplesFor(quality_, options.msaaSamples) < samples_) {
+        // A pixel format is fixed when its window is made: dropping multisampling takes a new one.
+        CloseWindow();
+        Open(options, 0);
+    }
+    if (!options.hidden) SDL_ShowWindow(window_);
+    // Adaptive vsync first (tears rather than stutters when a frame is late), then plain vsync.
+    if (options.vsync) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+}
+
+void Window::Open(const WindowOptions& options, int samples) {
+    // Hidden until the quality is settled, so that a window opened twice does not flash.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     const int width = std::clamp(options.width, 64, 16384);
     const int height = std::clamp(options.height, 64, 16384);
 
     // Multisampling is a nicety: when the display refuses it, try again without.
-    for (int samples : {std::max(options.msaaSamples, 0), 0}) {
-        RequestContext(samples);
+    for (int tried : {std::max(samples, 0), 0}) {
+        RequestContext(tried);
         window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                    flags);
         if (window_ != nullptr) {
             context_ = SDL_GL_CreateContext(window_);
             if (context_ != nullptr) {
-                samples_ = samples;
+                samples_ = tried;
                 break;
             }
             SDL_DestroyWindow(window_);
             window_ = nullptr;
         }
-        if (samples == 0) break;
+        if (tried == 0) break;
     }
     if (window_ == nullptr || context_ == nullptr) {
         const std::string reason = SdlError();
@@ -93,21 +110,20 @@ Window::Window(const WindowOptions& options) {
         Destroy();
         throw WindowError(e.what());
     }
-    // Adaptive vsync first (tears rather than stutters when a frame is late), then plain vsync.
-    if (options.vsync) {
-        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-    } else {
-        SDL_GL_SetSwapInterval(0);
-    }
 }
 
 Window::~Window() { Destroy(); }
 
-void Window::Destroy() {
+void Window::CloseWindow() {
     if (context_ != nullptr) SDL_GL_DeleteContext(context_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     context_ = nullptr;
     window_ = nullptr;
+    samples_ = 0;
+}
+
+void Window::Destroy() {
+    CloseWindow();
     if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     sdlVideo_ = false;
 }

@@ -2,7 +2,8 @@
 // The app's window: an SDL2 window with an OpenGL 3.3 core context, its entry points loaded.
 //
 // Defaults fit a phone held upright: 540 x 960, resizable, high-DPI aware (the drawable size in
-// pixels may exceed the window size in points), vsync on, 4x multisampling when available.
+// pixels may exceed the window size in points), vsync on, 4x multisampling when available, and
+// the quality picked from the GL renderer (render_quality.hpp: Low on a software renderer).
 //
 // Contract:
 // - Creating a window without a display (or with a GL older than 3.3) throws WindowError with
@@ -10,6 +11,9 @@
 // - SDL's off-screen and dummy video drivers (picked when there is no display at all) count as
 //   "no display" unless `allowOffscreen` is set or SDL_VIDEODRIVER names that driver, so a game
 //   started without a screen fails instead of running invisibly. Tests and capture runs opt in.
+// - With the quality left to Auto the window opens hidden, asks its context which renderer it
+//   got, and on a software one, where multisampling would be paid for pixel by pixel, opens its
+//   window again without; then it shows itself (unless `hidden`).
 // - One window at a time; main thread only.
 
 #include <memory>
@@ -18,6 +22,7 @@
 
 #include "platform/core/math.hpp"
 #include "platform/render/gl_loader.hpp"
+#include "platform/render/render_quality.hpp"
 
 struct SDL_Window;
 
@@ -35,7 +40,10 @@ struct WindowOptions {
     bool resizable = true;
     bool highDpi = true;
     bool vsync = true;
-    int msaaSamples = 4;  // 0 turns multisampling off; falls back to 0 when refused
+    // Samples where the quality allows multisampling (High); 0 turns it off; falls back to 0
+    // when refused.
+    int msaaSamples = 4;
+    Quality quality = Quality::Auto;
     bool hidden = false;
     bool allowOffscreen = false;
 };
@@ -64,8 +72,14 @@ public:
     // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
     const std::string& videoDriver() const { return driver_; }
     int msaaSamples() const { return samples_; }
+    // The quality the window resolved (High or Low); the renderer's settings follow it
+    // (WithQuality).
+    Quality quality() const { return quality_; }
 
 private:
+    // Creates the window and its context with `samples` (or, when refused, none) and loads GL.
+    void Open(const WindowOptions& options, int samples);
+    void CloseWindow();
     void Destroy();
 
     SDL_Window* window_ = nullptr;
@@ -74,6 +88,7 @@ private:
     GlInfo gl_;
     std::string driver_;
     int samples_ = 0;
+    Quality quality_ = Quality::High;
 };
 
 } // namespace Platform

@@ -14,6 +14,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/camera_rig.hpp"
+#include "platform/render/render_quality.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/screenshot.hpp"
 #include "platform/scene/engine.hpp"
@@ -92,6 +93,9 @@ protected:
         window.reset();
     }
 
+    // Draws a small scene of every kind of look and checks its pixels.
+    void DrawSceneAndCheck(const std::string& fileName);
+
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     Camera camera;
@@ -99,8 +103,8 @@ protected:
     int height = 0;
 };
 
-TEST_F(RendererInWindow, DrawsMeshesShadowsDecalsBarsAndLines) {
-    const std::filesystem::path file = OutputFile("renderer_smoke.png");
+void RendererInWindow::DrawSceneAndCheck(const std::string& fileName) {
+    const std::filesystem::path file = OutputFile(fileName);
     std::filesystem::remove(file);
     for (int frame = 0; frame < 3; ++frame) {
         renderer->BeginFrame(camera, width, height);
@@ -151,6 +155,30 @@ TEST_F(RendererInWindow, DrawsMeshesShadowsDecalsBarsAndLines) {
     const Image::Pixel lit = PixelAt(image, camera, {-1.1f, 0.0f, 0.9f});
     EXPECT_LT(Brightness(shadowed) * 100, Brightness(lit) * 80)
         << "shadow " << Describe(shadowed) << " lit " << Describe(lit);
+}
+
+TEST_F(RendererInWindow, DrawsMeshesShadowsDecalsBarsAndLines) { DrawSceneAndCheck("renderer_smoke.png"); }
+
+// The quality a software renderer gets keeps every look, shadows included (the lit programs
+// are rebuilt for its hard shadow edges).
+TEST_F(RendererInWindow, LowQualityKeepsEveryLook) {
+    renderer->SetSettings(WithQuality({}, Quality::Low));
+    DrawSceneAndCheck("renderer_smoke_low.png");
+}
+
+TEST(WindowQuality, AutoPicksByTheRendererAndLowNeverMultisamples) {
+    {
+        Window window(TestWindow());
+        EXPECT_EQ(window.quality(), ResolveQuality(Quality::Auto, window.gl().renderer)) << window.gl().renderer;
+        if (window.quality() == Quality::Low) {
+            EXPECT_EQ(window.msaaSamples(), 0);
+        }
+    }
+    WindowOptions low = TestWindow();
+    low.quality = Quality::Low;
+    Window window(low);
+    EXPECT_EQ(window.quality(), Quality::Low);
+    EXPECT_EQ(window.msaaSamples(), 0);
 }
 
 TEST_F(RendererInWindow, ManyActorsTakeOneDrawCallPerMeshKindAndPass) {
