@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "game/level/ui.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/core/random.hpp"
+#include "platform/input/haptics.hpp"
 #include "platform/core/time.hpp"
 #include "platform/format/format.hpp"
 #include "platform/scene/field_visitor.hpp"
@@ -57,6 +59,7 @@ void LevelController::Awake() {
 }
 
 void LevelController::Start() {
+    Audio::PlayMusic(MusicMood::Level);
     _ui = Ref<UI>(FindObjectOfType<UI>());
     _player = Ref<PlayerCharacter>(FindObjectOfType<PlayerCharacter>());
 
@@ -94,6 +97,8 @@ void LevelController::Start() {
     if (_playerHealthAtEndOfPreviousLevel) {
         if (PlayerCharacter* player = _player.Get()) player->OverrideHealth(*_playerHealthAtEndOfPreviousLevel);
     }
+    // A hit on the leader is felt (where the device vibrates and the player has not turned it off).
+    if (PlayerCharacter* player = _player.Get()) player->Damaged.Add([] { Haptics::Vibrate(0.35f, 0.08f); });
     LevelStarted().Invoke();
     StartSequence(SpawnCarriedZombies());
     Time::SetTimeScale(1.0f);
@@ -157,6 +162,7 @@ void LevelController::WinLevel() { StartSequence(EndLevel()); }
 
 Sequence LevelController::EndLevel() {
     Info("Level won");
+    Haptics::Vibrate(0.5f, 0.2f);
     if (PlayerCharacter* player = _player.Get()) player->SetEnabled(false);
     _zombies.clear();
     for (Zombie* zombie : FindObjectsOfType<Zombie>()) {
@@ -199,6 +205,9 @@ void LevelController::GoToNextLevel() {
 
 void LevelController::LoseLevel() {
     Info("Level lost");
+    // The loss screen's sting (the music ducks under it); a win's comes with the exit's burst.
+    Audio::Play(SoundKind::Lose);
+    Haptics::Vibrate(0.8f, 0.4f);
     if (PlayerCharacter* player = _player.Get()) player->SetEnabled(false);
     if (const UI* ui = _ui.Get()) {
         if (GameObject* screen = ui->lossScreen.Get()) screen->SetActive(true);

@@ -32,6 +32,9 @@
 // - `LevelStarted` is raised at the end of every level's start, after the carried health was
 //   restored and before the carried zombies spawn, so that a listener sees the level as it begins.
 //
+// Feedback of its own: the level's music at start, the loss sting with the loss screen, and a
+// vibration on every hit the player takes, on the win and on the loss.
+//
 // Information lines ("Need to kill 4 out of 9 enemies", "Spawning 3 zombies", "Level won", ...)
 // go to the platform log under the tag "LevelController".
 

@@ -119,6 +119,9 @@ void PauseMenu::ShowScreen(bool shown) {
     if (GameObject* screen = pauseScreen.Get()) screen->SetActive(shown);
     // While paused the button would only pause again.
     if (Button* b = pauseButton.Get()) b->gameObject().SetActive(!_paused);
+    for (const Ref<GameObject>& widget : playScreen) {
+        if (GameObject* object = widget.Get()) object->SetActive(!_paused);
+    }
 }
 
 void PauseMenu::OnApplicationFocus(bool focused) {
@@ -142,6 +145,7 @@ void PauseMenu::VisitFields(FieldVisitor& visitor) {
     visitor.Field("restartButton", restartButton);
     visitor.Field("settingsButton", settingsButton);
     visitor.Field("quitButton", quitButton);
+    visitor.Field("playScreen", playScreen);
 }
 
 } // namespace Game

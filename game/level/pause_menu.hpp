@@ -18,8 +18,12 @@
 // - "Restart level" resumes and restarts through the level controller; "Quit" asks the engine to
 //   quit (the game is saved on the way out).
 // - The scene going away while paused puts the time scale back.
+// - The play screen's widgets (`playScreen`: the kill text, the level name, the bars) hide while
+//   paused, so that neither the pause screen nor the settings over it is drawn through.
 //
 // `IsGamePaused` is process-wide: play-time counting and bots read it.
+
+#include <vector>
 
 #include "platform/core/event.hpp"
 #include "platform/scene/component.hpp"
@@ -37,6 +41,7 @@ public:
     Platform::Ref<Platform::Button> restartButton;
     Platform::Ref<Platform::Button> settingsButton;
     Platform::Ref<Platform::Button> quitButton;
+    std::vector<Platform::Ref<Platform::GameObject>> playScreen;
 
     void Pause();
     void Resume();

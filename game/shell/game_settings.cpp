@@ -1,6 +1,8 @@
 #include "game/shell/game_settings.hpp"
 
 #include "platform/audio/audio.hpp"
+#include "platform/input/haptics.hpp"
+#include "platform/render/display_settings.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/system/preference_store.hpp"
 #include "platform/ui/joystick.hpp"
@@ -47,6 +49,10 @@ void GameSettings::Save() const {
 
 void GameSettings::Apply() const {
     Platform::Audio::SetEffectsVolume(static_cast<float>(effectsVolume) / 100.0f);
+    Platform::Audio::SetMusicVolume(static_cast<float>(musicVolume) / 100.0f);
+    Platform::Haptics::SetEnabled(vibration);
+    Platform::DisplaySettings::SetFrameCap(frameCap);
+    Platform::DisplaySettings::SetQualityLevel(highQuality ? Platform::QualityLevel::High : Platform::QualityLevel::Low);
     for (Platform::Joystick* stick : Platform::FindObjectsOfType<Platform::Joystick>()) {
         stick->radius = static_cast<float>(joystickSize) / 100.0f;
         stick->deadZone = static_cast<float>(joystickDeadZone) / 100.0f;

@@ -34,8 +34,9 @@ struct GameSettings {
     static GameSettings Load();
     // Writes every key and flushes the store.
     void Save() const;
-    // Applies what can be applied at once: the effects volume to the sound calls and the
-    // joystick's size and dead zone to every stick of the scene.
+    // Applies every setting at once: the music and effects volumes to the sound calls, vibration
+    // to the haptics, the frame cap and quality to the display (the window honours them from its
+    // next frame), and the joystick's size and dead zone to every stick of the scene.
     void Apply() const;
 
     friend bool operator==(const GameSettings&, const GameSettings&) = default;

@@ -10,6 +10,7 @@
 #include "game/shell/analytics.hpp"
 #include "game/shell/game_progress.hpp"
 #include "game/shell/gdpr_popup.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/format/format.hpp"
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -51,7 +52,10 @@ void MainLoader::VisitFields(Platform::FieldVisitor& visitor) {
     visitor.Field("randomDelay", randomDelay);
 }
 
-void MainLoader::Start() { StartSequence(Load(Platform::Ref<MainLoader>(this))); }
+void MainLoader::Start() {
+    Platform::Audio::PlayMusic(Platform::MusicMood::Loading);
+    StartSequence(Load(Platform::Ref<MainLoader>(this)));
+}
 
 Platform::Sequence MainLoader::Load(Platform::Ref<MainLoader> self) {
     self->UpdateLoadingProgress(0.1f);

@@ -13,6 +13,8 @@ struct AudioState {
     Vector3 right{1.0f, 0.0f, 0.0f};
     std::uint64_t requests = 0;
     float effectsVolume = 1.0f;
+    MusicMood music = MusicMood::None;
+    float musicVolume = 1.0f;
 };
 
 AudioState& State() {
@@ -26,6 +28,11 @@ void Send(const SoundRequest& request) {
     SoundRequest heard = request;
     heard.volume *= state.effectsVolume;
     if (state.sink != nullptr && heard.volume > 0.001f) state.sink->Play(heard);
+}
+
+void SendMusic() {
+    const AudioState& state = State();
+    if (state.sink != nullptr) state.sink->SetMusic(state.music, state.musicVolume);
 }
 
 }  // namespace
@@ -60,7 +67,27 @@ void Audio::SetEffectsVolume(float volume) { State().effectsVolume = std::clamp(
 
 float Audio::effectsVolume() { return State().effectsVolume; }
 
-void Audio::SetSink(SoundSink* sink) { State().sink = sink; }
+void Audio::PlayMusic(MusicMood mood) {
+    if (State().music == mood) return;
+    State().music = mood;
+    SendMusic();
+}
+
+MusicMood Audio::music() { return State().music; }
+
+void Audio::SetMusicVolume(float volume) {
+    const float clamped = std::clamp(volume, 0.0f, 1.0f);
+    if (State().musicVolume == clamped) return;
+    State().musicVolume = clamped;
+    SendMusic();
+}
+
+float Audio::musicVolume() { return State().musicVolume; }
+
+void Audio::SetSink(SoundSink* sink) {
+    State().sink = sink;
+    SendMusic();
+}
 
 SoundSink* Audio::sink() { return State().sink; }
 

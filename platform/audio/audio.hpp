@@ -9,10 +9,14 @@
 // - `PlayAt` attenuates with the distance from the listener (full volume within
 //   `kFullVolumeDistance`, then falling with the square of the distance) and pans by the side
 //   of the screen the sound is on.
+// - Music: `PlayMusic` picks the mood that loops from now on (the sink fades between moods);
+//   the music volume, like the effects volume, is the player's setting. A sink set later starts
+//   with the mood and volume in force.
 // - Main thread only (the sink takes care of handing sounds to its audio thread).
 
 #include <cstdint>
 
+#include "platform/audio/music_synth.hpp"
 #include "platform/audio/sound_kind.hpp"
 #include "platform/core/math.hpp"
 
@@ -28,6 +32,8 @@ class SoundSink {
 public:
     virtual ~SoundSink() = default;
     virtual void Play(const SoundRequest& request) = 0;
+    // The loop to play and its volume in [0, 1]; called on every change.
+    virtual void SetMusic(MusicMood mood, float volume) = 0;
 };
 
 class Audio {
@@ -41,6 +47,13 @@ public:
     // reaches the sink. Default 1.
     static void SetEffectsVolume(float volume);
     static float effectsVolume();
+
+    // The loop that plays from now on (None: silence). Playing the mood in force changes nothing.
+    static void PlayMusic(MusicMood mood);
+    static MusicMood music();
+    // The player's music volume in [0, 1] (clamped; 0: off). Default 1.
+    static void SetMusicVolume(float volume);
+    static float musicVolume();
 
     // Where the player hears from (the camera's focus) and the screen's right in the world.
     static void SetListener(const Vector3& position, const Vector3& right);

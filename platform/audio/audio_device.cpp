@@ -61,6 +61,9 @@ AudioDevice::AudioDevice(const AudioDeviceOptions& options) {
     driver_ = driver != nullptr ? driver : "";
     bank_ = std::make_unique<SoundBank>(sampleRate_);
     mixer_ = std::make_unique<Mixer>(sampleRate_);
+    for (const MusicMood mood : {MusicMood::Loading, MusicMood::Level}) {
+        music_[static_cast<std::size_t>(mood)] = SynthesizeMusic(mood, sampleRate_);
+    }
     mixer_->SetMuted(options.muted);
     mixer_->SetMasterVolume(options.volume);
     SDL_PauseAudioDevice(device_, 0);
@@ -88,6 +91,15 @@ void AudioDevice::Play(const SoundRequest& request) {
     const bool ok = mixer_->Play(clip, request.kind, request.volume, request.pan, pitch);
     SDL_UnlockAudioDevice(device_);
     if (ok) ++started_;
+}
+
+void AudioDevice::SetMusic(MusicMood mood, float volume) {
+    const std::size_t index = static_cast<std::size_t>(mood);
+    const SoundClip* clip = index < music_.size() && !music_[index].samples.empty() ? &music_[index] : nullptr;
+    SDL_LockAudioDevice(device_);
+    mixer_->SetMusic(clip);
+    mixer_->SetMusicVolume(volume);
+    SDL_UnlockAudioDevice(device_);
 }
 
 void AudioDevice::SetMuted(bool muted) {

@@ -8,8 +8,10 @@
 //   apart before SDL is asked (SDL_AUDIODRIVER still forces the attempt, e.g. "dummy").
 // - `Play` may be called from the main thread at any time; the mix runs on SDL's audio thread
 //   and the two meet under SDL's device lock, held only for a voice assignment.
+// - The music loops are synthesized once, when the device opens.
 // - Repeats of a kind alternate between the bank's takes and vary the pitch slightly.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -41,6 +43,7 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     void Play(const SoundRequest& request) override;
+    void SetMusic(MusicMood mood, float volume) override;
     void SetMuted(bool muted);
     bool muted() const;
 
@@ -58,6 +61,7 @@ private:
     std::string driver_;
     std::unique_ptr<SoundBank> bank_;
     std::unique_ptr<Mixer> mixer_;
+    std::array<SoundClip, 3> music_;  // by MusicMood
     std::uint32_t counter_ = 0;
     std::uint64_t started_ = 0;
     bool sdlAudio_ = false;

@@ -54,9 +54,55 @@ void Mixer::StopAll() {
     for (Slot& s : voices_) s.clip = nullptr;
 }
 
+void Mixer::SetMusic(const SoundClip* clip) {
+    if (clip != nullptr && (clip->samples.size() < 2 || clip->sampleRate <= 0)) clip = nullptr;
+    if (clip == music_[0].clip) return;
+    music_[1] = music_[0];
+    music_[1].target = 0.0f;
+    music_[0] = {clip, 0.0, 0.0f, 1.0f};
+}
+
+void Mixer::SetMusicVolume(float volume) { musicVolume_ = std::clamp(volume, 0.0f, 1.0f); }
+
+void Mixer::MixMusic(std::span<float> out, bool ducked) {
+    const std::size_t frames = out.size() / 2;
+    const auto rate = static_cast<float>(sampleRate_);
+    const float fadeStep = 1.0f / (kMusicFadeSeconds * rate);
+    const float duckTarget = ducked ? kDuckGain : 1.0f;
+    const float duckStep = (1.0f - kDuckGain) / ((ducked ? kDuckAttackSeconds : kDuckReleaseSeconds) * rate);
+    for (MusicTrack& track : music_) {
+        if (track.clip == nullptr) continue;
+        const std::vector<float>& samples = track.clip->samples;
+        const double size = static_cast<double>(samples.size());
+        const double step = static_cast<double>(track.clip->sampleRate) / sampleRate_;
+        float duck = duck_;
+        for (std::size_t f = 0; f < frames; ++f) {
+            track.gain += std::clamp(track.target - track.gain, -fadeStep, fadeStep);
+            duck += std::clamp(duckTarget - duck, -duckStep, duckStep);
+            const auto i = static_cast<std::size_t>(track.position);
+            const std::size_t next = i + 1 < samples.size() ? i + 1 : 0;
+            const float frac = static_cast<float>(track.position - static_cast<double>(i));
+            const float v = (samples[i] + (samples[next] - samples[i]) * frac) * track.gain * duck * musicVolume_;
+            out[2 * f] += v;
+            out[2 * f + 1] += v;
+            track.position += step;
+            if (track.position >= size) track.position -= size;
+        }
+        if (track.target == 0.0f && track.gain <= 0.0f) track.clip = nullptr;
+    }
+    // The duck follows the stings whether or not a loop plays.
+    const float span = duckStep * static_cast<float>(frames);
+    duck_ += std::clamp(duckTarget - duck_, -span, span);
+}
+
 void Mixer::Mix(std::span<float> out) {
     const std::size_t frames = out.size() / 2;
     std::fill(out.begin(), out.end(), 0.0f);
+    bool sting = false;
+    for (const Slot& s : voices_) {
+        sting = sting || (s.clip != nullptr && (s.kind == SoundKind::Win || s.kind == SoundKind::Lose));
+    }
+    MixMusic(out, sting);
     for (Slot& s : voices_) {
         if (s.clip == nullptr) continue;
         const std::vector<float>& samples = s.clip->samples;

@@ -12,6 +12,11 @@
 // - `volume` in [0, 1] (clamped) scales a sound, `pan` in [-1, 1] places it left to right,
 //   `pitch` in [0.25, 4] (clamped) plays it faster and higher or slower and lower.
 // - `SetMuted(true)` silences the output (voices keep running, so unmuting is seamless).
+// - Music: one looping clip under the effects, outside the voice limits. `SetMusic` fades the
+//   playing loop out and the new one in over `kMusicFadeSeconds` (nullptr fades to silence; the
+//   same clip again changes nothing); `SetMusicVolume` in [0, 1] (clamped, 0 is off) applies at
+//   once. While a Win or Lose sting sounds the music ducks to `kDuckGain`, and it comes back
+//   over `kDuckReleaseSeconds` after the sting.
 
 #include <array>
 #include <cstddef>
@@ -37,6 +42,17 @@ public:
     void Mix(std::span<float> interleavedStereo);
     void StopAll();
 
+    static constexpr float kMusicFadeSeconds = 0.8f;
+    static constexpr float kDuckGain = 0.25f;
+    static constexpr float kDuckAttackSeconds = 0.08f;
+    static constexpr float kDuckReleaseSeconds = 0.8f;
+    void SetMusic(const SoundClip* clip);
+    const SoundClip* music() const { return music_[0].clip; }
+    void SetMusicVolume(float volume);
+    float musicVolume() const { return musicVolume_; }
+    // The duck factor now: 1 without a sting, down to kDuckGain under one.
+    float duck() const { return duck_; }
+
     void SetMuted(bool muted) { muted_ = muted; }
     bool muted() const { return muted_; }
     void SetMasterVolume(float volume);
@@ -56,7 +72,18 @@ private:
         SoundKind kind = SoundKind::Click;
     };
 
+    struct MusicTrack {
+        const SoundClip* clip = nullptr;
+        double position = 0.0;
+        float gain = 0.0f;
+        float target = 0.0f;
+    };
+    void MixMusic(std::span<float> out, bool ducked);
+
     int sampleRate_;
+    std::array<MusicTrack, 2> music_{};  // [0] the current loop, [1] the one fading out
+    float musicVolume_ = 1.0f;
+    float duck_ = 1.0f;
     std::array<Slot, kVoices> voices_{};
     std::array<std::uint64_t, kSoundKindCount> lastStart_{};
     std::array<bool, kSoundKindCount> started_{};

@@ -11,13 +11,17 @@
 #include "platform/audio/audio.hpp"
 #include "platform/audio/audio_device.hpp"
 #include "platform/audio/sound_cue_system.hpp"
+#include "platform/input/haptics.hpp"
 #include "platform/input/input.hpp"
+#include "platform/render/display_settings.hpp"
 #include "platform/render/render_error.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/render/screenshot.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/window/event_pump.hpp"
+#include "platform/window/frame_pacer.hpp"
+#include "platform/window/haptic_device.hpp"
 #include "platform/window/imgui_layer.hpp"
 #include "platform/window/keyboard_controls.hpp"
 #include "platform/window/screen_overlay.hpp"
@@ -133,6 +137,9 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
             if (Audio::sink() == device) Audio::SetSink(nullptr);
         }
     } soundScope {sound.get()};
+    // Vibration, where the machine has something that rumbles.
+    std::unique_ptr<HapticDevice> rumble = HapticDevice::Open();
+    if (rumble != nullptr) Haptics::SetSink(rumble.get());
 
     DebugPanel panel(options.debugOptions);
     ScreenOverlay overlay;
@@ -179,6 +186,9 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
     int sceneHandle = -1;
 
     FrameClock clock;
+    FramePacer pacer;
+    // The player's quality level, applied over the render settings the run started with.
+    QualityLevel quality = QualityLevel::High;
     std::int64_t frame = 0;
     int status = 0;
     while (!engine.quitRequested()) {
@@ -189,6 +199,12 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
             continue;
         }
         if (resized) syncSize();
+        if (const QualityLevel wanted = DisplaySettings::qualityLevel(); wanted != quality) {
+            if (Renderer* renderer = renderSystem->renderer()) {
+                renderer->SetSettings(DisplaySettings::WithQuality(options.render, wanted));
+            }
+            quality = wanted;
+        }
         // A quit asked for here ends the run after this frame (which the screenshot shows).
         if (options.beforeFrame) options.beforeFrame(engine, frame);
         engine.Step();
@@ -224,6 +240,10 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
         }
         if (last) break;
         window->SwapBuffers();
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+        if (const double wait = pacer.Wait(DisplaySettings::frameCap(), now); wait > 0.0) {
+            SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+        }
     }
     engine.SendApplicationQuit();
     return status;

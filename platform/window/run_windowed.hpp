@@ -21,6 +21,10 @@
 // Sound: unless `mute`, the default sound output plays the scene's cues (sound_cue_system.hpp)
 // and the buttons' clicks; without a sound output the game plays silently.
 //
+// The player's choices: the frame-rate cap and quality level of DisplaySettings
+// (display_settings.hpp) apply from the next frame on; vibration requests (haptics.hpp) reach the
+// first rumble device SDL finds, if any.
+//
 // Keys of the front end itself: backquote (or a three-finger tap) toggles the debug panel, F3 the
 // frame-stats line.
 //

@@ -15,6 +15,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/fill_image.hpp"
 #include "platform/ui/joystick.hpp"
+#include "platform/ui/screen_arrow.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text_label.hpp"
 
@@ -275,6 +276,27 @@ void DrawJoystick(ImDrawList& list, const Joystick& stick, const OverlayTransfor
     list.AddCircleFilled({k.x, k.y}, t.Length(range * 0.45f), ToU32({0.95f, 0.97f, 1.0f, 0.85f * alpha}), 32);
 }
 
+void DrawArrow(ImDrawList& list, const ScreenArrow& arrow, const OverlayTransform& t) {
+    const ScreenRect rect = arrow.ScreenRectangle();
+    const float half = std::min(rect.size().x, rect.size().y) * 0.5f;
+    if (!(half > 0.0f)) return;
+    const Vector2 c = rect.center();
+    const Vector2 d = arrow.Direction();
+    const Vector2 side(-d.y, d.x);
+    // A broad head and a short shaft, in screen units, then to points.
+    const auto at = [&](float along, float across) {
+        const Vector2 p = t.ToPoints(c + d * (along * half) + side * (across * half));
+        return ImVec2(p.x, p.y);
+    };
+    const ImVec2 tip = at(1.0f, 0.0f), left = at(0.05f, 0.8f), right = at(0.05f, -0.8f);
+    const ImVec2 shadow(0.0f, 3.0f);
+    const auto offset = [](ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); };
+    list.AddTriangleFilled(offset(tip, shadow), offset(left, shadow), offset(right, shadow), ToU32(kShadow));
+    list.AddQuadFilled(at(0.1f, 0.32f), at(-0.9f, 0.32f), at(-0.9f, -0.32f), at(0.1f, -0.32f), ToU32(arrow.color));
+    list.AddTriangleFilled(tip, left, right, ToU32(arrow.color));
+    list.AddTriangle(tip, left, right, ToU32({0.0f, 0.0f, 0.0f, 0.55f}), 2.0f);
+}
+
 }  // namespace
 
 void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTransform& t,
@@ -286,6 +308,7 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
     const TypeInfo* fillType = &TypeRegistry::Of<FillImage>();
     const TypeInfo* barType = &TypeRegistry::Of<HealthBar>();
     const TypeInfo& stickType = TypeRegistry::Of<Joystick>();
+    const TypeInfo* arrowType = &TypeRegistry::Of<ScreenArrow>();
 
     // A shown modal button makes its screen (the button's parent, with everything under it) modal: the
     // world and the widgets drawn before that screen are dimmed behind it.
@@ -310,7 +333,7 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
     for (Component* component : world.components()) {
         const TypeInfo* type = &component->type();
         if (type != buttonType && type != sliderType && type != labelType && type != fillType &&
-            type != barType && type != &stickType && !type->IsA(stickType)) {
+            type != barType && type != arrowType && type != &stickType && !type->IsA(stickType)) {
             continue;
         }
         if (!component->isActiveAndEnabled()) continue;
@@ -340,6 +363,8 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
             seen = button.ClickCount();
         } else if (type == sliderType) {
             DrawSlider(list, static_cast<const Slider&>(*component), t);
+        } else if (type == arrowType) {
+            DrawArrow(list, static_cast<const ScreenArrow&>(*component), t);
         } else {
             stick = static_cast<const Joystick*>(component);
             continue;

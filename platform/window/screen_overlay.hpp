@@ -1,6 +1,6 @@
 #pragma once
 // Draws the scene's on-screen widgets with Dear ImGui: fill bars, text labels (with their links),
-// buttons, sliders, the on-screen joystick, and screen-placed health bars (a HealthBar on an
+// buttons, sliders, arrows, the on-screen joystick, and screen-placed health bars (a HealthBar on an
 // object that also carries a widget: the HUD's rage and ability bars).
 //
 // It only reads widget state; every click, drag and link press goes through the widgets' own

@@ -17,7 +17,9 @@
 
 #include "game/actors/player_character.hpp"
 #include "game/actors/zombie.hpp"
+#include "game/enemies/enemy.hpp"
 #include "game/level/level_controller.hpp"
+#include "game/level/hud_guidance.hpp"
 #include "game/level/pause_menu.hpp"
 #include "game/shell/gdpr_popup.hpp"
 #include "game/shell/settings_menu.hpp"
@@ -29,6 +31,7 @@
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/screen_arrow.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/window/debug_panel.hpp"
 #include "platform/window/run_windowed.hpp"
@@ -492,4 +495,43 @@ TEST(WindowedInput, EscapePausesAndTheSettingsOpenFromThePauseScreen) {
     ASSERT_EQ(settings.code, 0);
     EXPECT_EQ(step, 3) << "the level never started, or the pause screen never showed";
     EXPECT_TRUE(settingsShown);
+}
+
+// A cleared first level with its exit out of view: the HUD says so and an arrow at the screen's
+// edge points the way (screenshot "exit_arrow.png").
+TEST(WindowedInput, AClearedLevelPointsToItsExitFromTheScreensEdge) {
+    std::int64_t clearedAt = -1;
+    bool shown = false;
+    Platform::ScreenRect rect;
+    Platform::Vector2 screen;
+    const Session session = RunScript(1, "exit_arrow", [&](Platform::Engine&, std::int64_t frame) {
+        Game::LevelController* level = Game::LevelController::Instance();
+        if (level == nullptr || frame < 20) return true;
+        if (clearedAt < 0) {
+            for (Game::Enemy* enemy : Platform::FindObjectsOfType<Game::Enemy>()) {
+                if (level->IsCleared()) break;
+                enemy->TakeDamage(1000.0f);
+            }
+            if (level->IsCleared()) clearedAt = frame;
+            return frame < 300;
+        }
+        const Game::HudGuidance* guidance = Platform::FindObjectOfType<Game::HudGuidance>();
+        shown = guidance != nullptr && guidance->exitArrow->IsShown();
+        if (shown) rect = guidance->exitArrow->ScreenRectangle();
+        screen = Platform::Input::screenSize();
+        return frame < clearedAt + 40;
+    });
+    if (session.code == 1 && !std::filesystem::exists(session.screenshot)) GTEST_SKIP() << "no window could open here";
+    ASSERT_EQ(session.code, 0);
+    ASSERT_GE(clearedAt, 0) << "the level was never cleared";
+    ASSERT_TRUE(shown) << "no arrow toward the exit";
+    const Screens::Png image = Screens::LoadPng(session.screenshot);
+    ASSERT_GT(image.width, 0);
+    const double x0 = static_cast<double>(rect.min.x / screen.x), x1 = static_cast<double>(rect.max.x / screen.x);
+    const double y0 = 1.0 - static_cast<double>(rect.max.y / screen.y);
+    const double y1 = 1.0 - static_cast<double>(rect.min.y / screen.y);
+    const auto arrowGreen = [](const Screens::Rgb& c) { return c.g > 200 && c.r < 160 && c.b > 110 && c.b < 200; };
+    EXPECT_GT(Screens::ShareWhere(image, x0, y0, x1, y1, arrowGreen), 0.15) << "the arrow is not drawn where it is";
+    // The message under the level name.
+    EXPECT_GT(Screens::ShareWhere(image, 0.15, 0.18, 0.85, 0.22, arrowGreen), 0.02) << "no \"Level cleared\" text";
 }

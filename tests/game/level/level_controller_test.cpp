@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "game/level/level_controller.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/input/haptics.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "tests/game/level/level_test_support.hpp"
@@ -323,6 +326,34 @@ TEST_F(LevelSequenceTest, LosingDropsTheHealthButKeepsTheHorde) {
     EXPECT_EQ(level.Player().CurrentHealth(), level.Player().maxHealth);
     EXPECT_TRUE(level.Player().enabled());
     EXPECT_FALSE(level.Hud().lossScreen->activeSelf());
+}
+
+class LevelSoundSink final : public SoundSink {
+public:
+    std::vector<SoundKind> played;
+    void Play(const SoundRequest& request) override { played.push_back(request.kind); }
+    void SetMusic(MusicMood, float) override {}
+};
+
+TEST_F(LevelSequenceTest, ALevelPlaysItsMusicAndTheLossStingAndHitsLossAndWinVibrate) {
+    LevelSoundSink sink;
+    Audio::SetSink(&sink);
+    Audio::PlayMusic(MusicMood::Loading);
+    Haptics::SetEnabled(true);
+    level.Load("Alpha");
+    EXPECT_EQ(Audio::music(), MusicMood::Level);
+    const std::uint64_t before = Haptics::RequestCount();
+    level.world.StepSeconds(1.1);  // past the leader's first invulnerable moment, if any
+    Game::PlayerCharacter& player = level.Player();
+    player.TakeDamage(1.0f);
+    EXPECT_EQ(Haptics::RequestCount(), before + 1) << "a hit on the leader is felt";
+    player.TakeDamage(100.0f);
+    player.TakeDamage(100.0f);
+    ASSERT_FALSE(player.IsAlive());
+    EXPECT_NE(std::find(sink.played.begin(), sink.played.end(), SoundKind::Lose), sink.played.end());
+    EXPECT_GE(Haptics::RequestCount(), before + 3) << "the two hits and the loss";
+    Audio::SetSink(nullptr);
+    Audio::PlayMusic(MusicMood::None);
 }
 
 TEST_F(LevelSequenceTest, GoingOnBeforeAWinCarriesNothingAndTwiceCountsOnce) {

@@ -58,6 +58,7 @@ TEST_F(PauseMenuTest, EveryWayInPausesAndResumingRestoresTheScaleInForce) {
         EXPECT_TRUE(PauseMenu::IsGamePaused());
         EXPECT_TRUE(ScreenShown());
         EXPECT_FALSE(Menu().pauseButton->IsShown());
+        EXPECT_FALSE(level.Hud().killText->gameObject().activeInHierarchy()) << "nothing of play over the screen";
         EXPECT_EQ(Time::timeScale(), 0.0f);
         // Coming back to the app does not resume by itself.
         level.world.engine().SendApplicationFocus(true);
@@ -69,6 +70,7 @@ TEST_F(PauseMenuTest, EveryWayInPausesAndResumingRestoresTheScaleInForce) {
         EXPECT_FALSE(PauseMenu::IsGamePaused());
         EXPECT_FALSE(ScreenShown());
         EXPECT_TRUE(Menu().pauseButton->IsShown());
+        EXPECT_TRUE(level.Hud().killText->gameObject().activeInHierarchy());
         EXPECT_FLOAT_EQ(Time::timeScale(), 0.4f);
     }
 }

@@ -4,6 +4,8 @@
 
 #include "game/level/pause_menu.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/input/haptics.hpp"
+#include "platform/render/display_settings.hpp"
 #include "platform/ui/joystick.hpp"
 #include "tests/game/shell/shell_test_rig.hpp"
 
@@ -15,7 +17,13 @@ using Game::SettingsMenu;
 
 class SettingsMenuTest : public ShellTest::BootFixture {
 protected:
-    ~SettingsMenuTest() override { Platform::Audio::SetEffectsVolume(1.0f); }
+    ~SettingsMenuTest() override {
+        Platform::Audio::SetEffectsVolume(1.0f);
+        Platform::Audio::SetMusicVolume(1.0f);
+        Platform::Haptics::SetEnabled(true);
+        Platform::DisplaySettings::SetFrameCap(0);
+        Platform::DisplaySettings::SetQualityLevel(Platform::QualityLevel::High);
+    }
 
     // A start up to the main scene (accepting consent when asked), which holds a stick.
     SettingsMenu& Boot() {
@@ -51,6 +59,14 @@ TEST_F(SettingsMenuTest, ChangesAreStoredUnderTheirOwnKeysAppliedAtOnceAndKeptAc
     menu.frameCapButton->Click();
     menu.qualityButton->Click();
     EXPECT_FLOAT_EQ(Platform::Audio::effectsVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(Platform::Audio::musicVolume(), 0.0f);
+    EXPECT_FALSE(Platform::Haptics::enabled());
+    EXPECT_EQ(Platform::DisplaySettings::frameCap(), 0);
+    EXPECT_EQ(Platform::DisplaySettings::qualityLevel(), Platform::QualityLevel::Low);
+    menu.frameCapButton->Click();
+    EXPECT_EQ(Platform::DisplaySettings::frameCap(), 30);
+    menu.frameCapButton->Click();
+    menu.frameCapButton->Click();
     const Platform::Joystick* stick = Platform::FindObjectOfType<Platform::Joystick>();
     ASSERT_NE(stick, nullptr);
     EXPECT_FLOAT_EQ(stick->radius, 0.2f);
@@ -64,10 +80,16 @@ TEST_F(SettingsMenuTest, ChangesAreStoredUnderTheirOwnKeysAppliedAtOnceAndKeptAc
     QuitRun();
 
     Platform::Audio::SetEffectsVolume(1.0f);
+    Platform::Audio::SetMusicVolume(1.0f);
+    Platform::Haptics::SetEnabled(true);
+    Platform::DisplaySettings::SetQualityLevel(Platform::QualityLevel::High);
     SettingsMenu& again = Boot();
     const GameSettings expected {0, 30, false, 20, 25, 0, false};
     EXPECT_EQ(again.Current(), expected);
     EXPECT_FLOAT_EQ(Platform::Audio::effectsVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(Platform::Audio::musicVolume(), 0.0f);
+    EXPECT_FALSE(Platform::Haptics::enabled());
+    EXPECT_EQ(Platform::DisplaySettings::qualityLevel(), Platform::QualityLevel::Low);
     EXPECT_FLOAT_EQ(Platform::FindObjectOfType<Platform::Joystick>()->radius, 0.2f);
 }
 

@@ -17,6 +17,7 @@ class RecordingSink final : public SoundSink {
 public:
     std::vector<SoundRequest> heard;
     void Play(const SoundRequest& request) override { heard.push_back(request); }
+    void SetMusic(MusicMood, float) override {}
 };
 
 class SoundCues : public ::testing::Test {
