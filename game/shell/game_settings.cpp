@@ -30,7 +30,8 @@ GameSettings GameSettings::Load() {
     settings.joystickDeadZone = ReadInRange(store, JOYSTICK_DEAD_ZONE_KEY, 0, 50, defaults.joystickDeadZone);
     const std::int32_t cap = store.GetInt(FRAME_CAP_KEY, defaults.frameCap);
     settings.frameCap = cap == 30 || cap == 60 || cap == 0 ? cap : defaults.frameCap;
-    settings.highQuality = ReadInRange(store, QUALITY_KEY, 0, 1, defaults.highQuality ? 1 : 0) == 1;
+    settings.quality = static_cast<Platform::Quality>(
+        ReadInRange(store, QUALITY_KEY, 0, 2, static_cast<std::int32_t>(defaults.quality)));
     return settings;
 }
 
@@ -42,7 +43,7 @@ void GameSettings::Save() const {
     store.SetInt(JOYSTICK_SIZE_KEY, joystickSize);
     store.SetInt(JOYSTICK_DEAD_ZONE_KEY, joystickDeadZone);
     store.SetInt(FRAME_CAP_KEY, frameCap);
-    store.SetInt(QUALITY_KEY, highQuality ? 1 : 0);
+    store.SetInt(QUALITY_KEY, static_cast<std::int32_t>(quality));
     // A store that cannot be written keeps the values in memory and retries at its next flush.
     store.Flush();
 }
@@ -52,7 +53,7 @@ void GameSettings::Apply() const {
     Platform::Audio::SetMusicVolume(static_cast<float>(musicVolume) / 100.0f);
     Platform::Haptics::SetEnabled(vibration);
     Platform::DisplaySettings::SetFrameCap(frameCap);
-    Platform::DisplaySettings::SetQualityLevel(highQuality ? Platform::QualityLevel::High : Platform::QualityLevel::Low);
+    Platform::DisplaySettings::SetQuality(quality);
     for (Platform::Joystick* stick : Platform::FindObjectsOfType<Platform::Joystick>()) {
         stick->radius = static_cast<float>(joystickSize) / 100.0f;
         stick->deadZone = static_cast<float>(joystickDeadZone) / 100.0f;

@@ -5,11 +5,13 @@
 //   "Settings.Vibration"                               1 on, 0 off
 //   "Settings.JoystickSize", "Settings.JoystickDeadZone" percent of the screen width / of the range
 //   "Settings.FrameCap"                                30, 60, or 0 for the display's rate
-//   "Settings.Quality"                                 0 low, 1 high
+//   "Settings.Quality"                                 0 auto (the window's choice), 1 high, 2 low
 // A missing or out-of-range value reads as its default. Main thread only.
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/render/render_quality.hpp"
 
 namespace Game {
 
@@ -28,7 +30,7 @@ struct GameSettings {
     std::int32_t joystickSize = 12;      // percent of the screen width, 6..24
     std::int32_t joystickDeadZone = 10;  // percent of the handle range, 0..50
     std::int32_t frameCap = 60;          // 30, 60, or 0
-    bool highQuality = true;
+    Platform::Quality quality = Platform::Quality::Auto;
 
     // Reads the default preference store.
     static GameSettings Load();

@@ -96,7 +96,9 @@ void SettingsMenu::Start() {
         m.Changed();
     });
     button(qualityButton, [](SettingsMenu& m) {
-        m._settings.highQuality = !m._settings.highQuality;
+        using Platform::Quality;
+        Quality& quality = m._settings.quality;
+        quality = quality == Quality::Auto ? Quality::Low : quality == Quality::Low ? Quality::High : Quality::Auto;
         m.Changed();
     });
     button(withdrawButton, [](SettingsMenu& m) { m.WithdrawConsent(); });
@@ -141,7 +143,7 @@ void SettingsMenu::Refresh() {
         b->label = _settings.frameCap == 0 ? std::string("Frame cap: display")
                                            : "Frame cap: " + std::to_string(_settings.frameCap);
     }
-    if (Button* b = qualityButton.Get()) b->label = _settings.highQuality ? "Quality: high" : "Quality: low";
+    if (Button* b = qualityButton.Get()) b->label = "Quality: " + std::string(Platform::QualityName(_settings.quality));
     if (Button* b = startOverButton.Get()) {
         b->label = std::string(_confirmStartOver ? START_OVER_CONFIRM_LABEL : START_OVER_LABEL);
     }

@@ -6,7 +6,7 @@ namespace {
 
 struct DisplayState {
     int frameCap = 0;
-    QualityLevel quality = QualityLevel::High;
+    Quality quality = Quality::Auto;
 };
 
 DisplayState& State() {
@@ -22,14 +22,8 @@ void DisplaySettings::SetFrameCap(int framesPerSecond) {
 
 int DisplaySettings::frameCap() { return State().frameCap; }
 
-void DisplaySettings::SetQualityLevel(QualityLevel level) { State().quality = level; }
+void DisplaySettings::SetQuality(Quality quality) { State().quality = quality; }
 
-QualityLevel DisplaySettings::qualityLevel() { return State().quality; }
-
-RenderSettings DisplaySettings::WithQuality(const RenderSettings& base, QualityLevel level) {
-    RenderSettings settings = base;
-    if (level == QualityLevel::Low) settings.shadows = false;
-    return settings;
-}
+Quality DisplaySettings::quality() { return State().quality; }
 
 }  // namespace Platform

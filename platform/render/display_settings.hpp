@@ -6,26 +6,21 @@
 // Contract:
 // - `SetFrameCap`: 30 or 60 frames a second, or 0 for the display's own rate (vsync); any other
 //   value is taken as 0.
-// - `WithQuality(base, level)` is the render settings a level draws with: `High` is `base`
-//   itself, `Low` is `base` without shadows (the costliest pass on a phone). Default `High`.
+// - `SetQuality`: the player's quality level (render_quality.hpp). `Auto`, the default, leaves
+//   the window's own choice (its `--quality`, or what it picked from the GL renderer); `High` and
+//   `Low` override it with that level's shadow settings (multisampling stays as the window opened).
 // - Main thread only.
 
-#include <cstdint>
-
-#include "platform/render/renderer.hpp"
+#include "platform/render/render_quality.hpp"
 
 namespace Platform {
-
-enum class QualityLevel : std::uint8_t { Low, High };
 
 class DisplaySettings {
 public:
     static void SetFrameCap(int framesPerSecond);
     static int frameCap();
-    static void SetQualityLevel(QualityLevel level);
-    static QualityLevel qualityLevel();
-
-    static RenderSettings WithQuality(const RenderSettings& base, QualityLevel level);
+    static void SetQuality(Quality quality);
+    static Quality quality();
 };
 
 }  // namespace Platform

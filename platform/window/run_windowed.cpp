@@ -187,8 +187,8 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
 
     FrameClock clock;
     FramePacer pacer;
-    // The player's quality level, applied over the render settings the run started with.
-    QualityLevel quality = QualityLevel::High;
+    // The player's quality level: Auto keeps the window's own, High or Low override its shadows.
+    Quality playerQuality = Quality::Auto;
     std::int64_t frame = 0;
     int status = 0;
     while (!engine.quitRequested()) {
@@ -199,11 +199,12 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
             continue;
         }
         if (resized) syncSize();
-        if (const QualityLevel wanted = DisplaySettings::qualityLevel(); wanted != quality) {
+        if (const Quality wanted = DisplaySettings::quality(); wanted != playerQuality) {
             if (Renderer* renderer = renderSystem->renderer()) {
-                renderer->SetSettings(DisplaySettings::WithQuality(options.render, wanted));
+                const Quality level = wanted == Quality::Auto ? window->quality() : wanted;
+                renderer->SetSettings(WithQuality(options.render, level));
             }
-            quality = wanted;
+            playerQuality = wanted;
         }
         // A quit asked for here ends the run after this frame (which the screenshot shows).
         if (options.beforeFrame) options.beforeFrame(engine, frame);

@@ -22,7 +22,7 @@ protected:
         Platform::Audio::SetMusicVolume(1.0f);
         Platform::Haptics::SetEnabled(true);
         Platform::DisplaySettings::SetFrameCap(0);
-        Platform::DisplaySettings::SetQualityLevel(Platform::QualityLevel::High);
+        Platform::DisplaySettings::SetQuality(Platform::Quality::Auto);
     }
 
     // A start up to the main scene (accepting consent when asked), which holds a stick.
@@ -62,7 +62,7 @@ TEST_F(SettingsMenuTest, ChangesAreStoredUnderTheirOwnKeysAppliedAtOnceAndKeptAc
     EXPECT_FLOAT_EQ(Platform::Audio::musicVolume(), 0.0f);
     EXPECT_FALSE(Platform::Haptics::enabled());
     EXPECT_EQ(Platform::DisplaySettings::frameCap(), 0);
-    EXPECT_EQ(Platform::DisplaySettings::qualityLevel(), Platform::QualityLevel::Low);
+    EXPECT_EQ(Platform::DisplaySettings::quality(), Platform::Quality::Low);
     menu.frameCapButton->Click();
     EXPECT_EQ(Platform::DisplaySettings::frameCap(), 30);
     menu.frameCapButton->Click();
@@ -76,20 +76,20 @@ TEST_F(SettingsMenuTest, ChangesAreStoredUnderTheirOwnKeysAppliedAtOnceAndKeptAc
     const Platform::PreferenceStore& store = Platform::PreferenceStore::Default();
     EXPECT_EQ(store.FindInt(GameSettings::EFFECTS_VOLUME_KEY), 30);
     EXPECT_EQ(store.FindInt(GameSettings::VIBRATION_KEY), 0);
-    EXPECT_EQ(store.FindInt(GameSettings::QUALITY_KEY), 0);
+    EXPECT_EQ(store.FindInt(GameSettings::QUALITY_KEY), 2);
     QuitRun();
 
     Platform::Audio::SetEffectsVolume(1.0f);
     Platform::Audio::SetMusicVolume(1.0f);
     Platform::Haptics::SetEnabled(true);
-    Platform::DisplaySettings::SetQualityLevel(Platform::QualityLevel::High);
+    Platform::DisplaySettings::SetQuality(Platform::Quality::Auto);
     SettingsMenu& again = Boot();
-    const GameSettings expected {0, 30, false, 20, 25, 0, false};
+    const GameSettings expected {0, 30, false, 20, 25, 0, Platform::Quality::Low};
     EXPECT_EQ(again.Current(), expected);
     EXPECT_FLOAT_EQ(Platform::Audio::effectsVolume(), 0.3f);
     EXPECT_FLOAT_EQ(Platform::Audio::musicVolume(), 0.0f);
     EXPECT_FALSE(Platform::Haptics::enabled());
-    EXPECT_EQ(Platform::DisplaySettings::qualityLevel(), Platform::QualityLevel::Low);
+    EXPECT_EQ(Platform::DisplaySettings::quality(), Platform::Quality::Low);
     EXPECT_FLOAT_EQ(Platform::FindObjectOfType<Platform::Joystick>()->radius, 0.2f);
 }
 
