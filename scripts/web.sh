@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build/web/ and serves it.
+#
+# Usage: scripts/web.sh [--port N] [--host H] [--no-serve]
+#   --port N     port to serve on (default 8080)
+#   --host H     address to listen on (default 127.0.0.1, this machine only; 0.0.0.0 lets a phone
+#                on the same network open the page, which is then open to that whole network)
+#   --no-serve   only build
+#
+# Installs what it needs from Debian (emscripten, the tools to unpack and build source packages),
+# adds a deb-src entry made from the machine's own Debian sources when there is none, builds the
+# libraries from Debian's source packages once (cached under ~/.cache/zombie-horde-web/), then
+# the game with the same CMake tree as the desktop.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+port=8080
+host=127.0.0.1
+serve=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --port) port=${2:-}; shift 2 || { echo "error: --port needs a number" >&2; exit 2; } ;;
+        --host) host=${2:-}; shift 2 || { echo "error: --host needs an address" >&2; exit 2; } ;;
+        --no-serve) serve=0; shift ;;
+        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "error: unknown option '$1' (see --help)" >&2; exit 2 ;;
+    esac
+done
+if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+    echo "error: --port must be a number from 1 to 65535, got '$port'" >&2
+    exit 2
+fi
+if ! [[ "$host" =~ ^[0-9A-Za-z.:-]+$ ]]; then
+    echo "error: --host must be an address or host name, got '$host'" >&2
+    exit 2
+fi
+
+./scripts/setup.sh
+./scripts/web/setup.sh
+
+./scripts/web/deps.sh
+
+# Debian's emscripten finds its JavaScript modules only through Debian's Node.js folder.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+tree=build/web-build
+out=build/web
+emcmake cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DZH_BUILD_TESTS=OFF -DZH_BUILD_BENCH=OFF \
+    -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= >/dev/null
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -le 4 ] || jobs=4
+cmake --build "$tree" -j "$jobs" --target zombie-horde
+
+rm -rf "$out"
+mkdir -p "$out"
+cp "$tree"/app/zombie-horde.js "$tree"/app/zombie-horde.wasm "$tree"/app/zombie-horde.data "$out"/
+cp web/index.html web/page.js web/page.css web/manifest.webmanifest web/icon.svg "$out"/
+# A new build is a new offline copy: the service worker's version is the build's content.
+version=$(cat "$out"/* | sha256sum | cut -c1-16)
+sed "s/@BUILD_VERSION@/$version/" web/service-worker.js >"$out"/service-worker.js
+size=$(cat "$out"/zombie-horde.wasm "$out"/zombie-horde.js "$out"/zombie-horde.data | gzip -9 | wc -c)
+echo "built $out (version $version; .wasm + .js + .data: $((size / 1024)) KiB compressed)"
+
+[ "$serve" -eq 1 ] || exit 0
+echo "serving the game at http://$host:$port/ (Ctrl-C stops)"
+exec python3 -m http.server "$port" --bind "$host" --directory "$out"
