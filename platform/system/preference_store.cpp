@@ -9,6 +9,9 @@
 #include <variant>
 
 #include "platform/core/app_paths.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/system/browser_storage.hpp"
+#endif
 
 namespace Platform {
 
@@ -313,7 +316,17 @@ void PreferenceStore::DeleteAll() {
     impl_->pendingDeleteAll = true;
 }
 
-bool PreferenceStore::Flush() { return impl_->Flush(); }
+bool PreferenceStore::Flush() {
+#ifdef __EMSCRIPTEN__
+    // The file lives in memory until the browser's storage has it.
+    const bool wrote = HasPendingChanges();
+    const bool ok = impl_->Flush();
+    if (ok && wrote) PersistBrowserStorage();
+    return ok;
+#else
+    return impl_->Flush();
+#endif
+}
 
 bool PreferenceStore::HasPendingChanges() const { return !impl_->pending.empty() || impl_->pendingDeleteAll; }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -19,6 +20,9 @@
 #include "platform/scene/scene_manager.hpp"
 #include "platform/window/event_pump.hpp"
 #include "platform/window/imgui_layer.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/window/browser_frame_loop.hpp"
+#endif
 #include "platform/window/keyboard_controls.hpp"
 #include "platform/window/screen_overlay.hpp"
 
@@ -180,12 +184,19 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
     FrameClock clock;
     std::int64_t frame = 0;
     int status = 0;
-    while (!engine.quitRequested()) {
+    // One frame of the loop; false once the loop is over.
+    std::function<bool()> runFrame = [&]() -> bool {
+        if (engine.quitRequested()) return false;
         if (pump.paused() || window->minimized()) {
-            // Nothing to show: sleep on the event queue instead of spinning.
             SDL_Event event;
+#ifdef __EMSCRIPTEN__
+            // The browser calls again on its next frame; waiting here would stall the page.
+            while (SDL_PollEvent(&event) != 0) pump.Handle(event);
+#else
+            // Nothing to show: sleep on the event queue instead of spinning.
             if (SDL_WaitEventTimeout(&event, 100) != 0) pump.Handle(event);
-            continue;
+#endif
+            return true;
         }
         if (resized) syncSize();
         // A quit asked for here ends the run after this frame (which the screenshot shows).
@@ -221,11 +232,25 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
                 status = 1;
             }
         }
-        if (last) break;
+        if (last) return false;
         window->SwapBuffers();
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    // The page's loop belongs to the browser; when it ends, the app quits as it does here.
+    std::function<bool()> browserFrame = [&]() -> bool {
+        if (runFrame()) return true;
+        engine.SendApplicationQuit();
+        std::cerr << "the game has ended\n";
+        return false;
+    };
+    RunBrowserFrameLoop(browserFrame);
+#else
+    while (runFrame()) {
     }
     engine.SendApplicationQuit();
     return status;
+#endif
 }
 
 } // namespace Platform
