@@ -105,7 +105,7 @@ function(zh_web_app target)
   target_link_options(${target} PRIVATE
     "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=67108864"
     "SHELL:-s FORCE_FILESYSTEM=1" "-lidbfs.js"
-    "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain','addRunDependency','removeRunDependency']"
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain','ccall','addRunDependency','removeRunDependency']"
     "SHELL:-s INVOKE_RUN=0" "SHELL:-s EXIT_RUNTIME=0"
     "SHELL:-s DISABLE_EXCEPTION_CATCHING=0"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets")

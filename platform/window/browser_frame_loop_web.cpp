@@ -12,23 +12,17 @@ namespace Platform {
 
 namespace {
 
-// Frames run with the stack pointer just below the stack of the code that started the loop:
-// that code's objects stay where they are, and no frame overwrites them.
+// The browser calls into the code for every event and frame from now on, each time at the stack
+// pointer it finds. Leaving the caller unwinds it above the caller's objects; so once that is
+// done (before any event can run), the pointer goes back just below them, and each frame starts
+// there too.
 EM_JS(void, StartAnimationFrames, (void* frame, std::uintptr_t stackTop), {
+    queueMicrotask(() => stackRestore(stackTop));
     const tick = () => {
-        const saved = stackSave();
         stackRestore(stackTop);
-        let more = 0;
-        try {
-            more = Module["_zh_web_frame"](frame);
-        } finally {
-            stackRestore(saved);
-        }
-        if (!more) {
-            document.removeEventListener("visibilitychange", onHidden);
-            return false;
-        }
-        return true;
+        if (Module["_zh_web_frame"](frame)) return true;
+        document.removeEventListener("visibilitychange", onHidden);
+        return false;
     };
     const loop = () => {
         if (tick()) requestAnimationFrame(loop);
