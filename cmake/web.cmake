@@ -1,7 +1,14 @@
 # The browser build's libraries: the same imported targets the desktop build finds on the system
 # (dependencies.cmake), made from the WebAssembly builds of Debian's source packages that
 # scripts/web/ caches under ZH_WEB_CACHE, and from the system's header-only packages.
-set(ZH_WEB_CACHE "$ENV{HOME}/.cache/zombie-horde-web" CACHE PATH "Where scripts/web/ keeps the browser dependency builds")
+if(DEFINED ENV{ZH_WEB_CACHE})
+  set(_zh_web_cache_default "$ENV{ZH_WEB_CACHE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(_zh_web_cache_default "$ENV{XDG_CACHE_HOME}/zombie-horde-web")
+else()
+  set(_zh_web_cache_default "$ENV{HOME}/.cache/zombie-horde-web")
+endif()
+set(ZH_WEB_CACHE "${_zh_web_cache_default}" CACHE PATH "Where scripts/web/ keeps the browser dependency builds")
 
 # zh_web_dep(<var> <package> <version>): the prefix of one cached dependency build.
 function(zh_web_dep var package version)

@@ -44,8 +44,9 @@ fi
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 tree=build/web-build
 out=build/web
-emcmake cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DZH_BUILD_TESTS=OFF -DZH_BUILD_BENCH=OFF -DZH_WARNINGS_AS_ERRORS=OFF \
-    -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= >/dev/null
+cache=${ZH_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zombie-horde-web}
+emcmake cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DZH_BUILD_TESTS=OFF -DZH_BUILD_BENCH=OFF \
+    -DZH_WARNINGS_AS_ERRORS=OFF -DZH_WEB_CACHE="$cache" >/dev/null
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 4 ] || jobs=4
 cmake --build "$tree" -j "$jobs" --target zombie-horde
