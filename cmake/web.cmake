@@ -29,6 +29,9 @@ zh_web_dep(ZH_WEB_BULLET bullet "3.24+dfsg-2")
 zh_web_dep(ZH_WEB_SDL libsdl2 "2.26.5+dfsg-1")
 zh_web_dep(ZH_WEB_GMP gmp "2:6.2.1+dfsg1-1.1")
 zh_web_dep(ZH_WEB_IMGUI imgui "1.86+ds-1")
+if(ZH_BUILD_BENCH)
+  zh_web_dep(ZH_WEB_BENCHMARK benchmark "1.7.1-1")
+endif()
 
 function(zh_web_library target)
   cmake_parse_arguments(L "" "" "INCLUDES;LIBS;OPTIONS" ${ARGN})
@@ -56,9 +59,11 @@ foreach(entry nlohmann glm CLI stb/stb_image_write.h)
   file(CREATE_LINK "/usr/include/${entry}" "${ZH_WEB_HEADERS}/${link_name}" SYMBOLIC)
 endforeach()
 
-# The code reports failures with exceptions; the browser build catches them as the desktop does.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The code reports failures with exceptions; the browser build catches them as the desktop does,
+# with WebAssembly's own exception handling (JavaScript-based catching costs every call).
+set(ZH_WEB_EXCEPTIONS -fwasm-exceptions CACHE STRING "Exception handling of the browser build")
+add_compile_options(${ZH_WEB_EXCEPTIONS})
+add_link_options(${ZH_WEB_EXCEPTIONS})
 # Sequences hand control from one coroutine to the next by tail call (symmetric transfer), which
 # WebAssembly has as its tail-call feature (in every current browser and Node.js).
 add_compile_options(-mtail-call)
@@ -96,6 +101,11 @@ set(ZH_IMGUI_BACKENDS "${ZH_WEB_IMGUI}/backends")
 zh_web_library(OpenGL::GL OPTIONS "SHELL:-s MIN_WEBGL_VERSION=2" "SHELL:-s MAX_WEBGL_VERSION=2")
 zh_web_library(PkgConfig::GLEW)
 
+if(ZH_BUILD_BENCH)
+  zh_web_library(benchmark::benchmark INCLUDES ${ZH_WEB_BENCHMARK}/include LIBS ${ZH_WEB_BENCHMARK}/lib/libbenchmark.a)
+  zh_web_library(benchmark::benchmark_main LIBS ${ZH_WEB_BENCHMARK}/lib/libbenchmark_main.a benchmark::benchmark)
+endif()
+
 # stb ships its PNG writer as a header; the desktop takes the implementation from Debian's
 # shared library, the page from this one unit.
 file(WRITE "${ZH_WEB_HEADERS}/stb_image_write.c"
@@ -114,7 +124,14 @@ function(zh_web_app target)
     "SHELL:-s FORCE_FILESYSTEM=1" "-lidbfs.js"
     "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain','ccall','addRunDependency','removeRunDependency']"
     "SHELL:-s INVOKE_RUN=0" "SHELL:-s EXIT_RUNTIME=0"
-    "SHELL:-s DISABLE_EXCEPTION_CATCHING=0"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets")
   target_compile_definitions(${target} PRIVATE ZH_WEB=1)
+endfunction()
+
+# zh_web_node_tool(<target>): a program run under Node.js (the benchmarks), reading and writing
+# the host's files directly, as its native build does.
+function(zh_web_node_tool target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  target_link_options(${target} PRIVATE "SHELL:-s NODERAWFS=1" "SHELL:-s ALLOW_MEMORY_GROWTH=1"
+    "SHELL:-s INITIAL_MEMORY=67108864" "SHELL:-s ENVIRONMENT=node")
 endfunction()

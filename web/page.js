@@ -142,7 +142,13 @@
       loading.hidden = true;
       canvas.focus();
       console.log("page: starting zombie-horde " + Module.arguments.join(" "));
-      Module.callMain(Module.arguments);
+      try {
+        Module.callMain(Module.arguments);
+      } catch (error) {
+        // Once its frame loop runs, the game leaves main for the browser's event loop by a trap
+        // that keeps its objects in place (platform/window/browser_frame_loop.hpp).
+        if (!Module.zhFrameLoopStarted) throw error;
+      }
     },
     onAbort(what) {
       showMessage("The game stopped: " + what);

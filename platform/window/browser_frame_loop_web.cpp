@@ -1,7 +1,6 @@
 #include "platform/window/browser_frame_loop.hpp"
 
 #include <emscripten.h>
-#include <emscripten/eventloop.h>
 #include <emscripten/stack.h>
 
 #include <cstdint>
@@ -13,9 +12,8 @@ namespace Platform {
 namespace {
 
 // The browser calls into the code for every event and frame from now on, each time at the stack
-// pointer it finds. Leaving the caller unwinds it above the caller's objects; so once that is
-// done (before any event can run), the pointer goes back just below them, and each frame starts
-// there too.
+// pointer it finds: that pointer stays just below the caller's objects (also if leaving the
+// caller moved it), and each frame starts there.
 EM_JS(void, StartAnimationFrames, (void* frame, std::uintptr_t stackTop), {
     queueMicrotask(() => stackRestore(stackTop));
     const tick = () => {
@@ -37,9 +35,16 @@ EM_JS(void, StartAnimationFrames, (void* frame, std::uintptr_t stackTop), {
 
 } // namespace
 
+// Tells the page that the code it started (main) now leaves on purpose (see below).
+EM_JS(void, MarkFrameLoopStarted, (), { Module["zhFrameLoopStarted"] = true; });
+
 [[noreturn]] void RunBrowserFrameLoop(std::function<bool()>& frame) {
     StartAnimationFrames(&frame, emscripten_stack_get_current() - 256);
-    emscripten_unwind_to_js_event_loop();
+    MarkFrameLoopStarted();
+    // Leaving must not unwind the C++ stack: exception handlers and destructors on the way would
+    // tear down the very objects the frames use. A WebAssembly trap passes every handler by and
+    // leaves the stack in place; the page expects this one once the loop has started.
+    __builtin_trap();
 }
 
 } // namespace Platform
