@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the game for the browser into build/web/ and serves it.
 #
-# Usage: scripts/web.sh [--port N] [--host H] [--no-serve]
+# Usage: scripts/web.sh [--port N] [--host H] [--no-serve] [--bench]
 #   --port N     port to serve on (default 8080)
 #   --host H     address to listen on (default 127.0.0.1, this machine only; 0.0.0.0 lets a phone
 #                on the same network open the page, which is then open to that whole network)
 #   --no-serve   only build
+#   --bench      build, then run the horde frame benchmark (2,000 zombies) as WebAssembly under
+#                Node.js and natively, print both and their ratio, and the download size
 #
 # Installs what it needs from Debian (emscripten, the tools to unpack and build source packages),
 # adds a deb-src entry made from the machine's own Debian sources when there is none, builds the
@@ -17,12 +19,14 @@ cd "$(dirname "$0")/.."
 port=8080
 host=127.0.0.1
 serve=1
+bench=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --port) port=${2:-}; shift 2 || { echo "error: --port needs a number" >&2; exit 2; } ;;
         --host) host=${2:-}; shift 2 || { echo "error: --host needs an address" >&2; exit 2; } ;;
         --no-serve) serve=0; shift ;;
-        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --bench) bench=1; serve=0; shift ;;
+        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "error: unknown option '$1' (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -60,6 +64,32 @@ version=$(cat "$out"/* | sha256sum | cut -c1-16)
 sed "s/@BUILD_VERSION@/$version/" web/service-worker.js >"$out"/service-worker.js
 size=$(cat "$out"/zombie-horde.wasm "$out"/zombie-horde.js "$out"/zombie-horde.data | gzip -9 | wc -c)
 echo "built $out (version $version; .wasm + .js + .data: $((size / 1024)) KiB compressed)"
+
+if [ "$bench" -eq 1 ]; then
+    ./scripts/web/benchmark.sh
+    bench_tree=build/web-bench
+    emcmake cmake -S . -B "$bench_tree" -DCMAKE_BUILD_TYPE=Release -DZH_BUILD_TESTS=OFF -DZH_BUILD_BENCH=ON \
+        -DZH_WARNINGS_AS_ERRORS=OFF -DZH_WEB_CACHE="$cache" >/dev/null
+    cmake --build "$bench_tree" -j "$jobs" --target bench_horde >/dev/null
+    ./scripts/build.sh release bench_horde >/dev/null
+    filter='^BM_HordeFrame/2000/'
+    echo "horde frame, 2000 zombies (median of the timed frames):"
+    native=$(build/release/bench/horde/bench_horde --benchmark_filter="$filter" --benchmark_format=json |
+        python3 -c 'import json,sys; print(json.load(sys.stdin)["benchmarks"][0]["ms_median"])')
+    # This emscripten's loader would fetch() the .wasm where Node.js has fetch; it reads files there.
+    wasm=$(node --no-experimental-fetch "$bench_tree"/bench/horde/bench_horde.js --benchmark_filter="$filter" \
+        --benchmark_format=json |
+        python3 -c 'import json,sys; print(json.load(sys.stdin)["benchmarks"][0]["ms_median"])')
+    python3 - "$native" "$wasm" "$size" <<'PY'
+import sys
+native, wasm, size = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
+print(f"  native       {native:8.3f} ms")
+print(f"  WebAssembly  {wasm:8.3f} ms (Node.js)")
+print(f"  ratio        {wasm / native:8.2f} x   (goal: at most 1.6 x)")
+print(f"download: .wasm + .js + .data {size / 1e6:.2f} MB compressed (goal: under 8 MB)")
+PY
+    exit 0
+fi
 
 [ "$serve" -eq 1 ] || exit 0
 echo "serving the game at http://$host:$port/ (Ctrl-C stops)"
