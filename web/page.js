@@ -91,7 +91,7 @@
     print: logLine,
     printErr: logLine,
     setStatus(text) {
-      const match = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
+      const match = /^Downloading data\.*\s*\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
       if (match) {
         progress.data = [Number(match[1]), Number(match[2])];
         showProgress();

@@ -263,8 +263,12 @@ async function main() {
           await waitForLine(first, /LevelController: Need to kill/, 90) !== null);
     await sleep(1500);
 
-    // The joystick: a finger drag in the lower screen steers the leader up the screen.
+    // The joystick: a finger drag in the lower screen steers the leader up the screen (world
+    // forward), where without a finger it stands still.
+    const idle = await leaderPosition(page);
+    await sleep(1000);
     const before = await leaderPosition(page);
+    const idleMoved = idle && before ? Math.hypot(before[0] - idle[0], before[2] - idle[2]) : Infinity;
     const start = await canvasPoint(page, 0.5, 0.8);
     await page.touchscreen.touchStart(start.x, start.y);
     for (let i = 1; i <= 10; i++) {
@@ -274,9 +278,11 @@ async function main() {
     await sleep(1500);
     const during = await leaderPosition(page);
     await page.touchscreen.touchEnd();
-    const moved = before && during ? Math.hypot(during[0] - before[0], during[2] - before[2]) : 0;
-    check("a touch drag on the joystick moves the leader", moved > 0.5,
-          `from ${before && before.join(" ")} to ${during && during.join(" ")} (${moved.toFixed(2)} m)`);
+    const forward = before && during ? during[2] - before[2] : 0;
+    const sideways = before && during ? Math.abs(during[0] - before[0]) : 0;
+    check("a touch drag on the joystick moves the leader", idleMoved < 0.2 && forward > 0.5 && forward > sideways,
+          `still ${idleMoved.toFixed(2)} m untouched; dragged from ${before && before.join(" ")} ` +
+          `to ${during && during.join(" ")}`);
 
     // A level frame shows the scene, not a blank or single-colour canvas.
     const shot = decodePng(Buffer.from(await (await page.$("#canvas")).screenshot({type: "png"})));
@@ -323,17 +329,49 @@ async function main() {
     }
     await page.close();
 
-    // The bot wins a level on its own.
+    // The bot wins a level on its own, in a page started offline: the service worker has the game.
     const botPage = await browser.newPage();
     await asPhone(botPage);
     const bot = [];
     watch(botPage, bot);
+    await botPage.goto(base + "?mute");
+    const cached = await botPage.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      for (let i = 0; i < 100; i++) {
+        const keys = await caches.keys();
+        for (const key of keys) {
+          if (await (await caches.open(key)).match("zombie-horde.wasm")) return true;
+        }
+        await new Promise(resolve => setTimeout(resolve, 200));
+      }
+      return false;
+    });
+    await botPage.setOfflineMode(true);
+    bot.length = 0;
     const started = Date.now();
     await botPage.goto(base + "?autoplay&seed=3&mute");
+    check("after the first visit the game starts offline", cached &&
+          await waitForLine(bot, /^page: starting zombie-horde/, 60) !== null);
     const won = await waitForLine(bot, /^Autoplay: won level 1\b/, botSeconds);
     check("with ?autoplay the bot wins a level", won !== null,
           won ? `${((Date.now() - started) / 1000).toFixed(0)} s: ${won}` : `not within ${botSeconds} s`);
     await botPage.close();
+
+    // Without WebGL2 the page says so instead of staying blank.
+    const bare = await browser.newPage();
+    await bare.evaluateOnNewDocument(() => {
+      const original = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : original.call(this, kind, ...rest);
+      };
+    });
+    await bare.goto(base);
+    const message = await bare.evaluate(() => {
+      const box = document.getElementById("message");
+      return box && !box.hidden ? box.textContent : "";
+    });
+    check("without WebGL2 the page shows a clear message", /WebGL2/.test(message), message.slice(0, 60));
+    await bare.close();
 
     check("no uncaught error or WebGL error on the console", consoleProblems.length === 0,
           consoleProblems.slice(0, 5).join(" | "));
