@@ -117,6 +117,12 @@ function(zh_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main zh_warnings)
   target_compile_definitions(${name} PRIVATE ZH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              ZH_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(EMSCRIPTEN)
+    # The browser build runs a test program whole, as WebAssembly under Node.js.
+    zh_web_node_tool(${name})
+    add_test(NAME ${name} COMMAND node --no-experimental-fetch $<TARGET_FILE:${name}>)
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
                        PROPERTIES ENVIRONMENT "ZH_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

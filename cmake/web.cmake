@@ -32,6 +32,9 @@ zh_web_dep(ZH_WEB_IMGUI imgui "1.86+ds-1")
 if(ZH_BUILD_BENCH)
   zh_web_dep(ZH_WEB_BENCHMARK benchmark "1.7.1-1")
 endif()
+if(ZH_BUILD_TESTS)
+  zh_web_dep(ZH_WEB_GTEST googletest "1.12.1-0.2")
+endif()
 
 function(zh_web_library target)
   cmake_parse_arguments(L "" "" "INCLUDES;LIBS;OPTIONS" ${ARGN})
@@ -104,6 +107,12 @@ zh_web_library(PkgConfig::GLEW)
 if(ZH_BUILD_BENCH)
   zh_web_library(benchmark::benchmark INCLUDES ${ZH_WEB_BENCHMARK}/include LIBS ${ZH_WEB_BENCHMARK}/lib/libbenchmark.a)
   zh_web_library(benchmark::benchmark_main LIBS ${ZH_WEB_BENCHMARK}/lib/libbenchmark_main.a benchmark::benchmark)
+endif()
+
+if(ZH_BUILD_TESTS)
+  zh_web_library(GTest::gtest INCLUDES ${ZH_WEB_GTEST}/include LIBS ${ZH_WEB_GTEST}/lib/libgtest.a)
+  zh_web_library(GTest::gtest_main LIBS ${ZH_WEB_GTEST}/lib/libgtest_main.a GTest::gtest)
+  zh_web_library(GTest::gmock INCLUDES ${ZH_WEB_GTEST}/include LIBS ${ZH_WEB_GTEST}/lib/libgmock.a GTest::gtest)
 endif()
 
 # stb ships its PNG writer as a header; the desktop takes the implementation from Debian's

@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 status=0
 ctest --preset release -j "$(nproc 2>/dev/null || echo 2)" "$@" || status=$?
 
-# The browser test: the page built by scripts/web.sh, driven through Chromium's DevTools
-# protocol by puppeteer-core (which never downloads a browser of its own).
-./scripts/web.sh --no-serve
+# The browser build: its unit tests under Node.js, then the page in headless Chromium, driven
+# through the DevTools protocol by puppeteer-core (which never downloads a browser of its own).
+./scripts/web.sh --unit-tests || status=$?
 (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 node tests/web/browser_test.mjs || status=$?
 exit $status
