@@ -127,12 +127,16 @@ add_library(PkgConfig::ZH_STB ALIAS zh_web_stb)
 # page itself is web/index.html). The browser calls the windowed run's frame once per animation
 # frame (platform/window/browser_frame_loop.hpp).
 function(zh_web_app target)
+  file(WRITE "${PROJECT_BINARY_DIR}/web-library-functions.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE
     "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=67108864"
     "SHELL:-s FORCE_FILESYSTEM=1" "-lidbfs.js"
     "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain','ccall','addRunDependency','removeRunDependency']"
     "SHELL:-s INVOKE_RUN=0" "SHELL:-s EXIT_RUNTIME=0"
+    # SDL's Web Audio output resumes its audio context on the first gesture, and calls its mixer,
+    # through these helpers (named in a file: a '$' does not survive the link command's quoting).
+    "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/web-library-functions.json"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets")
   target_compile_definitions(${target} PRIVATE ZH_WEB=1)
 endfunction()

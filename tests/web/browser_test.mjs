@@ -1,7 +1,8 @@
 // The browser build in Debian's headless Chromium, as a phone (540 x 960 CSS pixels, touch,
-// device scale 2): consent on the first visit, a joystick drag that moves the leader, a level
-// frame that shows the scene, the save surviving a reload in the desktop's slot format, the bot
-// winning a level, and a console free of uncaught and WebGL errors.
+// device scale 2): consent on the first visit, sound after the first touch and none while
+// hidden, a joystick drag that moves the leader, a level frame that shows the scene, the pause
+// save and the save surviving a reload in the desktop's slot format, an offline start, the bot
+// winning a level, the message without WebGL2, and a console free of uncaught and WebGL errors.
 //
 // Usage: node browser_test.mjs   (from tests/web, after scripts/web.sh --no-serve)
 // Settings (environment): ZH_WEB_DIR the built page (default ../../build/web), ZH_NATIVE_APP the
@@ -217,6 +218,12 @@ async function hook(page, name, argument) {
     ? Module.ccall(fn, "string", ["string"], [arg]) : "", name, argument);
 }
 
+// The state of the game's Web Audio output ("" before it exists).
+async function audioState(page) {
+  return page.evaluate(() => (window.Module && Module.SDL2 && Module.SDL2.audioContext)
+    ? Module.SDL2.audioContext.state : "");
+}
+
 async function canvasPoint(page, fx, fy) {
   const box = await (await page.$("#canvas")).boundingBox();
   return {x: box.x + fx * box.width, y: box.y + fy * box.height};
@@ -244,7 +251,7 @@ async function main() {
     await asPhone(page);
     const first = [];
     watch(page, first);
-    await page.goto(base + "?seed=7&mute");
+    await page.goto(base + "?seed=7");
     check("the page starts the game", await waitForLine(first, /^page: starting zombie-horde/, 60) !== null);
     check("the time query fails at once with its line", await waitForLine(first, /^net: this browser has no UDP/, 30) !== null);
     const consentShown = await waitForLine(first, /Waiting for consent/, 90) !== null;
@@ -261,6 +268,7 @@ async function main() {
     }
     check("a tap on the consent button goes on to the level",
           await waitForLine(first, /LevelController: Need to kill/, 90) !== null);
+    check("sound plays once the page has been touched", await audioState(page) === "running");
     await sleep(1500);
 
     // The joystick: a finger drag in the lower screen steers the leader up the screen (world
@@ -296,6 +304,8 @@ async function main() {
     const other = await browser.newPage();
     await other.bringToFront();
     const hidden = await page.evaluate(() => document.visibilityState);
+    await sleep(300);
+    check("a hidden page is silent", await audioState(page) === "suspended");
     check("a hidden page pauses and saves", hidden === "hidden" &&
           await waitForLine(first.slice(savesBefore), /^storage: saved to browser storage$/, 20) !== null,
           `visibility ${hidden}`);
