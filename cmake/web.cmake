@@ -10,30 +10,32 @@ else()
 endif()
 set(ZH_WEB_CACHE "${_zh_web_cache_default}" CACHE PATH "Where scripts/web/ keeps the browser dependency builds")
 
-# zh_web_dep(<var> <package> <version>): the prefix of one cached dependency build.
-function(zh_web_dep var package version)
+# zh_web_dep(<var> <package>): the prefix of one cached dependency build, at the Debian version
+# its build script (scripts/web/<package>.sh) pins.
+function(zh_web_dep var package)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/web/${package}.sh" pin REGEX "^PACKAGE=${package} VERSION=")
+  string(REGEX REPLACE "^.* VERSION=" "" version "${pin}")
   string(REGEX REPLACE "[:~]" "_" key "${package}-${version}")
   set(prefix "${ZH_WEB_CACHE}/${key}")
-  if(NOT EXISTS "${prefix}/.done")
+  if(version STREQUAL "" OR NOT EXISTS "${prefix}/.done")
     message(FATAL_ERROR "the browser build of ${package} ${version} is missing from ${prefix}: run scripts/web.sh")
   endif()
   set(${var} "${prefix}" PARENT_SCOPE)
 endfunction()
 
-# The versions are those pinned by scripts/web/<package>.sh.
-zh_web_dep(ZH_WEB_ZLIB zlib "1:1.2.13.dfsg-1")
-zh_web_dep(ZH_WEB_SSL openssl "3.0.17-1~deb12u2")
-zh_web_dep(ZH_WEB_SQLITE sqlite3 "3.40.1-2+deb12u2")
-zh_web_dep(ZH_WEB_PUGI pugixml "1.13-0.2")
-zh_web_dep(ZH_WEB_BULLET bullet "3.24+dfsg-2")
-zh_web_dep(ZH_WEB_SDL libsdl2 "2.26.5+dfsg-1")
-zh_web_dep(ZH_WEB_GMP gmp "2:6.2.1+dfsg1-1.1")
-zh_web_dep(ZH_WEB_IMGUI imgui "1.86+ds-1")
+zh_web_dep(ZH_WEB_ZLIB zlib)
+zh_web_dep(ZH_WEB_SSL openssl)
+zh_web_dep(ZH_WEB_SQLITE sqlite3)
+zh_web_dep(ZH_WEB_PUGI pugixml)
+zh_web_dep(ZH_WEB_BULLET bullet)
+zh_web_dep(ZH_WEB_SDL libsdl2)
+zh_web_dep(ZH_WEB_GMP gmp)
+zh_web_dep(ZH_WEB_IMGUI imgui)
 if(ZH_BUILD_BENCH)
-  zh_web_dep(ZH_WEB_BENCHMARK benchmark "1.7.1-1")
+  zh_web_dep(ZH_WEB_BENCHMARK benchmark)
 endif()
 if(ZH_BUILD_TESTS)
-  zh_web_dep(ZH_WEB_GTEST googletest "1.12.1-0.2")
+  zh_web_dep(ZH_WEB_GTEST googletest)
 endif()
 
 function(zh_web_library target)
@@ -138,7 +140,6 @@ function(zh_web_app target)
     # through these helpers (named in a file: a '$' does not survive the link command's quoting).
     "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/web-library-functions.json"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets")
-  target_compile_definitions(${target} PRIVATE ZH_WEB=1)
 endfunction()
 
 # zh_web_node_tool(<target>): a program run under Node.js (the benchmarks), reading and writing
