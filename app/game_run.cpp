@@ -190,10 +190,11 @@ int RunInWindow(const RunOptions& options) {
 bool DisplayAvailable() {
 #ifdef __EMSCRIPTEN__
     return true;  // the page's canvas
-#endif
+#else
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+#endif
 }
 
 }  // namespace
