@@ -4,7 +4,7 @@ PACKAGE=zlib VERSION=1:1.2.13.dfsg-1
 source "$(dirname "$0")/common.sh"
 zh_dep_begin
 cd "$SRC"
-zh_step CHOST=wasm32 emconfigure ./configure --static --prefix="$PREFIX"
+zh_step env CHOST=wasm32 emconfigure ./configure --static --prefix="$PREFIX"
 zh_step emmake make -j"$ZH_WEB_JOBS" libz.a
 cp libz.a "$PREFIX/lib/"
 cp zlib.h zconf.h "$PREFIX/include/"
