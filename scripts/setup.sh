@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project builds, tests, benchmarks and fuzzes with.
+# Installs every Debian package the project builds, tests, benchmarks and fuzzes with (the
+# browser build's own tool chain is installed by scripts/web.sh, through scripts/web/setup.sh).
 # Installs only what is missing, so a machine that has everything is left untouched.
 set -euo pipefail
 
@@ -12,7 +13,12 @@ PACKAGES=(
   zlib1g-dev libssl-dev libgmp-dev libsqlite3-dev libcli11-dev
   xvfb xauth libgl1-mesa-dri libgl-dev fonts-dejavu-core
   clang libclang-rt-14-dev
+  chromium
 )
+# The browser test runs on Node.js with npm packages; a node already on PATH (from any source)
+# will do, so Debian's is installed only when there is none.
+command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -186,6 +186,11 @@ Platform::FormatArg FormatArgOf(const BigInt& value);
 // ---- templates ---------------------------------------------------------------------------
 
 namespace BigIntDetail {
+// GMP's one-limb calls take an unsigned long, which holds 64 bits on the desktop but 32 in
+// WebAssembly; operands wider than it go through a temporary number there.
+template <BigIntOperand T>
+inline constexpr bool kFitsLong = sizeof(T) <= sizeof(unsigned long);
+
 template <BigIntOperand T>
 constexpr unsigned long Magnitude(T value) noexcept {
     if constexpr (std::is_signed_v<T>) {
@@ -199,27 +204,57 @@ constexpr bool Negative(T value) noexcept {
     if constexpr (std::is_signed_v<T>) return value < 0;
     else return false;
 }
-static_assert(sizeof(unsigned long) >= sizeof(std::uint64_t), "GMP's unsigned long must hold 64 bits");
+// The value of an operand that does not fit an unsigned long, as a GMP number.
+class WideOperand {
+public:
+    template <BigIntOperand T>
+    explicit WideOperand(T value) {
+        const std::uint64_t magnitude = Negative(value) ? 0ULL - static_cast<std::uint64_t>(value)
+                                                        : static_cast<std::uint64_t>(value);
+        mpz_init(number_);
+        mpz_import(number_, 1, 1, sizeof magnitude, 0, 0, &magnitude);
+        if (Negative(value)) mpz_neg(number_, number_);
+    }
+    ~WideOperand() { mpz_clear(number_); }
+    WideOperand(const WideOperand&) = delete;
+    WideOperand& operator=(const WideOperand&) = delete;
+    mpz_srcptr get() const { return number_; }
+
+private:
+    mpz_t number_;
+};
 } // namespace BigIntDetail
 
 template <BigIntOperand T>
 void BigInt::Assign(T value) {
-    mpz_set_ui(Mutable().get_mpz_t(), BigIntDetail::Magnitude(value));
-    if (BigIntDetail::Negative(value)) mpz_neg(Mutable().get_mpz_t(), Mutable().get_mpz_t());
+    if constexpr (!BigIntDetail::kFitsLong<T>) {
+        mpz_set(Mutable().get_mpz_t(), BigIntDetail::WideOperand(value).get());
+        return;
+    } else {
+        mpz_set_ui(Mutable().get_mpz_t(), BigIntDetail::Magnitude(value));
+        if (BigIntDetail::Negative(value)) mpz_neg(Mutable().get_mpz_t(), Mutable().get_mpz_t());
+    }
 }
 
 template <BigIntOperand T>
 BigInt& BigInt::AddSigned(T right, bool subtract) {
     mpz_ptr v = Mutable().get_mpz_t();
-    if (BigIntDetail::Negative(right) != subtract) mpz_sub_ui(v, v, BigIntDetail::Magnitude(right));
-    else mpz_add_ui(v, v, BigIntDetail::Magnitude(right));
+    if constexpr (!BigIntDetail::kFitsLong<T>) {
+        const BigIntDetail::WideOperand wide(right);
+        if (subtract) mpz_sub(v, v, wide.get());
+        else mpz_add(v, v, wide.get());
+    } else {
+        if (BigIntDetail::Negative(right) != subtract) mpz_sub_ui(v, v, BigIntDetail::Magnitude(right));
+        else mpz_add_ui(v, v, BigIntDetail::Magnitude(right));
+    }
     return *this;
 }
 
 template <BigIntOperand T>
 BigInt& BigInt::operator*=(T right) {
     mpz_ptr v = Mutable().get_mpz_t();
-    if constexpr (std::is_signed_v<T>) mpz_mul_si(v, v, static_cast<long>(right));
+    if constexpr (!BigIntDetail::kFitsLong<T>) mpz_mul(v, v, BigIntDetail::WideOperand(right).get());
+    else if constexpr (std::is_signed_v<T>) mpz_mul_si(v, v, static_cast<long>(right));
     else mpz_mul_ui(v, v, static_cast<unsigned long>(right));
     return *this;
 }
@@ -228,15 +263,20 @@ template <BigIntOperand T>
 BigInt& BigInt::operator/=(T right) {
     if (right == 0) ThrowDivideByZero();
     mpz_ptr v = Mutable().get_mpz_t();
-    mpz_tdiv_q_ui(v, v, BigIntDetail::Magnitude(right));
-    if (BigIntDetail::Negative(right)) mpz_neg(v, v);
+    if constexpr (!BigIntDetail::kFitsLong<T>) {
+        mpz_tdiv_q(v, v, BigIntDetail::WideOperand(right).get());
+    } else {
+        mpz_tdiv_q_ui(v, v, BigIntDetail::Magnitude(right));
+        if (BigIntDetail::Negative(right)) mpz_neg(v, v);
+    }
     return *this;
 }
 
 template <BigIntOperand T>
 int BigInt::CompareWith(T value) const noexcept {
     int c = 0;
-    if constexpr (std::is_signed_v<T>) c = mpz_cmp_si(Value().get_mpz_t(), static_cast<long>(value));
+    if constexpr (!BigIntDetail::kFitsLong<T>) c = mpz_cmp(Value().get_mpz_t(), BigIntDetail::WideOperand(value).get());
+    else if constexpr (std::is_signed_v<T>) c = mpz_cmp_si(Value().get_mpz_t(), static_cast<long>(value));
     else c = mpz_cmp_ui(Value().get_mpz_t(), static_cast<unsigned long>(value));
     return (c > 0) - (c < 0);
 }

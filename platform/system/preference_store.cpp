@@ -10,6 +10,9 @@
 
 #include "platform/core/app_paths.hpp"
 #include "platform/system/log.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/system/browser_storage.hpp"
+#endif
 
 namespace Platform {
 
@@ -530,7 +533,17 @@ void PreferenceStore::DeleteAll() {
     impl_->pendingDeleteAll = true;
 }
 
-bool PreferenceStore::Flush() { return impl_->Flush(); }
+bool PreferenceStore::Flush() {
+#ifdef __EMSCRIPTEN__
+    // The file lives in memory until the browser's storage has it.
+    const bool wrote = HasPendingChanges();
+    const bool ok = impl_->Flush();
+    if (ok && wrote) PersistBrowserStorage();
+    return ok;
+#else
+    return impl_->Flush();
+#endif
+}
 
 bool PreferenceStore::HasPendingChanges() const { return !impl_->pending.empty() || impl_->pendingDeleteAll; }
 

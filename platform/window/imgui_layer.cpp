@@ -51,7 +51,12 @@ ImGuiLayer::ImGuiLayer(Window& window) : window_(window) {
         ImGui::DestroyContext();
         throw WindowError("cannot start the UI layer on the window");
     }
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+#ifdef __EMSCRIPTEN__
+    constexpr const char* kGlslVersion = "#version 300 es";  // WebGL2
+#else
+    constexpr const char* kGlslVersion = "#version 330 core";
+#endif
+    if (!ImGui_ImplOpenGL3_Init(kGlslVersion)) {
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
         throw WindowError("cannot start the UI layer's OpenGL backend");

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -23,6 +24,9 @@
 #include "platform/window/frame_pacer.hpp"
 #include "platform/window/haptic_device.hpp"
 #include "platform/window/imgui_layer.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/window/browser_frame_loop.hpp"
+#endif
 #include "platform/window/keyboard_controls.hpp"
 #include "platform/window/screen_overlay.hpp"
 
@@ -186,17 +190,27 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
     int sceneHandle = -1;
 
     FrameClock clock;
+#ifndef __EMSCRIPTEN__
+    // The browser paces frames itself (one per animation frame).
     FramePacer pacer;
+#endif
     // The player's quality level: Auto keeps the window's own, High or Low override its shadows.
     Quality playerQuality = Quality::Auto;
     std::int64_t frame = 0;
     int status = 0;
-    while (!engine.quitRequested()) {
+    // One frame of the loop; false once the loop is over.
+    std::function<bool()> runFrame = [&]() -> bool {
+        if (engine.quitRequested()) return false;
         if (pump.paused() || window->minimized()) {
-            // Nothing to show: sleep on the event queue instead of spinning.
             SDL_Event event;
+#ifdef __EMSCRIPTEN__
+            // The browser calls again on its next frame; waiting here would stall the page.
+            while (SDL_PollEvent(&event) != 0) pump.Handle(event);
+#else
+            // Nothing to show: sleep on the event queue instead of spinning.
             if (SDL_WaitEventTimeout(&event, 100) != 0) pump.Handle(event);
-            continue;
+#endif
+            return true;
         }
         if (resized) syncSize();
         if (const Quality wanted = DisplaySettings::quality(); wanted != playerQuality) {
@@ -239,15 +253,31 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
                 status = 1;
             }
         }
-        if (last) break;
+        if (last) return false;
         window->SwapBuffers();
+#ifndef __EMSCRIPTEN__
         const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
         if (const double wait = pacer.Wait(DisplaySettings::frameCap(), now); wait > 0.0) {
             SDL_Delay(static_cast<Uint32>(wait * 1000.0));
         }
+#endif
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    // The page's loop belongs to the browser; when it ends, the app quits as it does here.
+    std::function<bool()> browserFrame = [&]() -> bool {
+        if (runFrame()) return true;
+        engine.SendApplicationQuit();
+        std::cerr << "the game has ended\n";
+        return false;
+    };
+    RunBrowserFrameLoop(browserFrame);
+#else
+    while (runFrame()) {
     }
     engine.SendApplicationQuit();
     return status;
+#endif
 }
 
 } // namespace Platform

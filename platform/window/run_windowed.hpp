@@ -28,6 +28,9 @@
 // Keys of the front end itself: backquote (or a three-finger tap) toggles the debug panel, F3 the
 // frame-stats line.
 //
+// In the browser the loop is the page's (browser_frame_loop.hpp): RunWindowed starts it and does
+// not return; the quit notification goes out when it ends.
+//
 // Returns 0 on success, 1 when the window cannot open or the screenshot cannot be written, 2 when
 // the engine was not created windowed; the reason goes to stderr. Errors thrown by the engine's
 // frames (a bad scene file) propagate after the window is closed.
