@@ -27,6 +27,14 @@ struct AddrInfoDeleter {
     void operator()(addrinfo* list) const noexcept { freeaddrinfo(list); }
 };
 
+#ifdef __EMSCRIPTEN__
+// The page has no resolver running beside it: a lookup ends at once, so there is nothing to stop.
+int LookUpUnlessStopped(const std::string& name, const addrinfo& hints, const std::stop_token& stop,
+                        addrinfo*& result) {
+    if (stop.stop_requested()) return EAI_CANCELED;
+    return getaddrinfo(name.c_str(), nullptr, &hints, &result);
+}
+#else
 // One lookup the resolver runs on its own; everything it reads and writes lives here.
 struct AsyncLookup {
     std::string name;
@@ -66,6 +74,8 @@ int LookUpUnlessStopped(const std::string& name, const addrinfo& hints, const st
         gai_suspend(list, 1, &slice);
     }
 }
+
+#endif
 
 } // namespace
 

@@ -12,16 +12,12 @@
 // Threads that have finished are joined when the next task starts, so a long-lived group keeps
 // no more threads than are running. Thread-safe; not to be cancelled from one of its own tasks.
 
-#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <stop_token>
-#include <thread>
-#include <vector>
 
 #include "platform/net/async_task.hpp"
 
@@ -29,8 +25,8 @@ namespace Platform {
 
 class TaskGroup {
 public:
-    TaskGroup() = default;
-    ~TaskGroup() { CancelAndJoin(); }
+    TaskGroup();
+    ~TaskGroup();
     TaskGroup(const TaskGroup&) = delete;
     TaskGroup& operator=(const TaskGroup&) = delete;
 
@@ -61,16 +57,11 @@ public:
     std::size_t Running() const;
 
 private:
-    struct Worker {
-        std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-
     bool Start(std::function<void(std::stop_token)> body);
 
-    mutable std::mutex mutex_;
-    std::vector<Worker> workers_;
-    int cancelling_ = 0;  // CancelAndJoin calls under way; no task starts meanwhile
+    // The threads and their bookkeeping (a page without threads has none).
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace Platform

@@ -34,10 +34,13 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
 std::error_code UdpSocket::Open() { return NoUdp(); }
 std::error_code UdpSocket::Connect(const IpAddress&, int) { return NoUdp(); }
 std::error_code UdpSocket::Send(std::span<const std::uint8_t>) { return NoUdp(); }
-ReceiveResult UdpSocket::Receive(std::span<std::uint8_t>, std::chrono::milliseconds) { return {0, NoUdp()}; }
+ReceiveResult UdpSocket::Receive(std::span<std::uint8_t>, std::chrono::milliseconds, std::stop_token) {
+    return {0, NoUdp()};
+}
 std::error_code UdpSocket::Bind(const IpAddress&, int) { return NoUdp(); }
 int UdpSocket::LocalPort() const { return 0; }
-ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t>, std::chrono::milliseconds, IpAddress&, int&) {
+ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t>, std::chrono::milliseconds, IpAddress&, int&,
+                                     std::stop_token) {
     return {0, NoUdp()};
 }
 std::error_code UdpSocket::SendTo(std::span<const std::uint8_t>, const IpAddress&, int) { return NoUdp(); }
