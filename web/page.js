@@ -1,5 +1,5 @@
 // The page around the game: checks for WebGL2, shows the download's progress, turns the page's
-// query (?autoplay, ?seed=N, ?mute) into the game's options, keeps the data folder in the
+// query (?autoplay, ?seed=N, ?mute, ?verbose) into the game's options, keeps the data folder in the
 // browser's storage, follows the page's visibility with the sound, and sends the game's log lines
 // to the console. The game itself (zombie-horde.js and .wasm) is the same app as on the desktop.
 "use strict";
@@ -46,6 +46,7 @@
       }
     }
     if (query.has("mute")) args.push("--mute");
+    if (query.has("verbose")) args.push("--verbose");
     return args;
   }
 

@@ -251,7 +251,8 @@ async function main() {
     await asPhone(page);
     const first = [];
     watch(page, first);
-    await page.goto(base + "?seed=7");
+    // ?verbose: the loader's wait for consent is a developer line.
+    await page.goto(base + "?seed=7&verbose");
     check("the page starts the game", await waitForLine(first, /^page: starting zombie-horde/, 60) !== null);
     check("the time query fails at once with its line", await waitForLine(first, /^net: this browser has no UDP/, 30) !== null);
     const consentShown = await waitForLine(first, /Waiting for consent/, 90) !== null;
