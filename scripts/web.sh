@@ -68,7 +68,7 @@ cmake --build "$tree" -j "$jobs" --target zombie-horde
 rm -rf "$out"
 mkdir -p "$out"
 cp "$tree"/app/zombie-horde.js "$tree"/app/zombie-horde.wasm "$tree"/app/zombie-horde.data "$out"/
-cp web/index.html web/page.js web/page.css web/manifest.webmanifest web/icon.svg "$out"/
+cp web/index.html web/page.js web/page.css web/manifest.webmanifest web/icon.svg web/icon-192.png web/icon-512.png "$out"/
 # A new build is a new offline copy: the service worker's version is the build's content.
 version=$(cat "$out"/* | sha256sum | cut -c1-16)
 sed "s/@BUILD_VERSION@/$version/" web/service-worker.js >"$out"/service-worker.js

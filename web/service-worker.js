@@ -6,6 +6,7 @@
 const VERSION = "@BUILD_VERSION@";
 const CACHE = "zombie-horde-" + VERSION;
 const FILES = ["./", "index.html", "page.js", "page.css", "manifest.webmanifest", "icon.svg",
+               "icon-192.png", "icon-512.png",
                "zombie-horde.js", "zombie-horde.wasm", "zombie-horde.data"];
 
 self.addEventListener("install", event => {
