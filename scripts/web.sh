@@ -79,8 +79,9 @@ if [ "$unit_tests" -eq 1 ]; then
     suites=(test_platform_format test_platform_codec test_platform_physics test_platform_scene test_platform_system
             test_framework_serialization)
     cmake --build "$tree" -j "$jobs" --target "${suites[@]}" >/dev/null
-    # What a page cannot do at all: start processes (fork) or walk its native stack.
-    skip='-CrashDuringSave.*:PreferenceStoreTest.AFullDiskFailsTheFlushAndLosesNothingStored:LogTest.FullStackTraceModeAppendsFramesOnlyForItsKind'
+    # What a page cannot do at all: start processes (fork), walk its native stack, or keep a
+    # write-ahead log beside the store (the browser's store writes its file whole).
+    skip='-CrashDuringSave.*:PreferenceStoreTest.AFullDiskFailsTheFlushAndLosesNothingStored:LogTest.FullStackTraceModeAppendsFramesOnlyForItsKind:PreferenceStoreTest.TheAppStoreKeepsTheLogOfADamagedFileWithIt'
     failed=()
     for suite in "${suites[@]}"; do
         program=$(find "$tree/tests" -name "$suite.js" | head -n 1)
