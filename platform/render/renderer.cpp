@@ -477,7 +477,6 @@ Renderer::~Renderer() {
         glDeleteVertexArrays(1, &batch.outlineVao);
         glDeleteVertexArrays(1, &batch.outlineMaskVao);
         glDeleteBuffers(1, &batch.silhouetteInstanceBuffer);
-        glDeleteVertexArrays(1, &batch.silhouetteMarkVao);
         glDeleteVertexArrays(1, &batch.silhouetteVao);
     }
     glDeleteBuffers(1, &decalQuadBuffer_);
@@ -573,10 +572,6 @@ void Renderer::CreateMeshes() {
         BindMeshAttributes(batch.shadowVertexBuffer, batch.shadowIndexBuffer);
         BindInstanceAttributes<OutlineInstance>(batch.outlineInstanceBuffer);
         glGenBuffers(1, &batch.silhouetteInstanceBuffer);
-        glGenVertexArrays(1, &batch.silhouetteMarkVao);
-        glBindVertexArray(batch.silhouetteMarkVao);
-        BindMeshAttributes(batch.vertexBuffer, batch.indexBuffer);
-        BindInstanceAttributes<OutlineInstance>(batch.silhouetteInstanceBuffer);
         glGenVertexArrays(1, &batch.silhouetteVao);
         glBindVertexArray(batch.silhouetteVao);
         BindMeshAttributes(batch.shadowVertexBuffer, batch.shadowIndexBuffer);
@@ -861,9 +856,11 @@ void Renderer::DrawSilhouettes() {
     for (const MeshBatch& batch : batches_) any = any || !batch.silhouettes.empty();
     if (!any) return;
     const glm::mat4 viewProjection = camera_.ViewProjection();
-    // First the silhouetted figures mark the pixels where they are what is seen: the meshes
-    // themselves again, where they pass the depth test, without colour or depth writes. The
-    // offset forgives the last bit of rounding between this program and the colour pass.
+    // First the silhouetted figures mark the pixels where they are what is seen: their cheap
+    // stand-ins (which enclose the figures, so they lie on or before the figure's own surface)
+    // where they pass the depth test, without colour or depth writes. Where something else is
+    // nearer, the stand-in fails here and passes the next test: the two split every pixel. The
+    // offset keeps a stand-in face that meets its figure's surface on the marked side.
     glEnable(GL_STENCIL_TEST);
     glStencilMask(kSilhouetteBit);
     glStencilFunc(GL_ALWAYS, kSilhouetteBit, kSilhouetteBit);
@@ -877,8 +874,8 @@ void Renderer::DrawSilhouettes() {
     glUniformMatrix4fv(programs_->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     for (MeshBatch& batch : batches_) {
         if (batch.silhouettes.empty()) continue;
-        glBindVertexArray(batch.silhouetteMarkVao);
-        glDrawElementsInstanced(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr,
+        glBindVertexArray(batch.silhouetteVao);
+        glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch.silhouettes.size()));
         ++frameStats_.drawCalls;
     }

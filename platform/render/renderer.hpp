@@ -149,12 +149,12 @@ private:
         std::uint32_t outlineMaskVao = 0;  // the mesh itself with the outline instances (stencil)
         std::size_t outlineCapacity = 0;  // bytes
         int outlineIndexCount = 0;
-        // Silhouettes: the figures' visible pixels marked with the mesh itself, then the stand-in
-        // drawn flat where something nearer hides it (the outline program at no width).
+        // Silhouettes: the stand-in with the silhouette instances, marking where the figures
+        // are seen, then drawn flat where something nearer hides it (the outline program at no
+        // width).
         std::vector<OutlineInstance> silhouettes;
         std::uint32_t silhouetteInstanceBuffer = 0;
-        std::uint32_t silhouetteMarkVao = 0;  // the mesh with the silhouette instances
-        std::uint32_t silhouetteVao = 0;      // the stand-in with the silhouette instances
+        std::uint32_t silhouetteVao = 0;
         std::size_t silhouetteCapacity = 0;   // bytes
     };
     struct Programs;
