@@ -1,6 +1,7 @@
 #include "game/abilities/vomit_pool.hpp"
 
 #include "game/enemies/enemy.hpp"
+#include "game/props/ground_reach.hpp"
 #include "game/enemies/overlap_scratch.hpp"
 #include "platform/core/time.hpp"
 #include "platform/physics/collider.hpp"
@@ -17,8 +18,10 @@ using namespace Platform;
 
 void VomitPool::Initialize(const VomitAbility& data) {
     _data = data;
-    if (GameObject* visual = graphics.Get())
-        visual->transform().SetLocalScale({_data.radius, 1.0f, _data.radius});
+    if (GameObject* visual = graphics.Get()) {
+        const float shown = GroundReach(transform().position(), _data.radius, walls);
+        visual->transform().SetLocalScale({shown, 1.0f, shown});
+    }
     _remainingTime = _data.duration;
     _active = true;
     _nextTickTime = _data.duration - (damageImmediately ? 0.0f : _data.tickRate);
@@ -45,6 +48,7 @@ void VomitPool::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);
     visitor.Field("graphics", graphics);
     visitor.Field("damageImmediately", damageImmediately);
+    visitor.Field("walls", walls);
 }
 
 } // namespace Game::Player::Abilities

@@ -4,7 +4,9 @@
 //
 // Contract:
 // - Inactive until `Initialize`, which scales `graphics` to (radius, 1, radius) and starts the
-//   clock at the ability's `duration`.
+//   clock at the ability's `duration`. The look shrinks to stop at the nearest collider of
+//   `walls` (GroundReach), so that it never shows under a wall on the far side; the damage keeps
+//   the full radius.
 // - Every frame the remaining time runs down; when it falls below the next tick time, one tick
 //   happens (at most one per frame, so a `tickRate` shorter than a frame falls behind). The
 //   first tick is at the first frame with `damageImmediately`, else one `tickRate` later. When
@@ -26,6 +28,7 @@ public:
     // --- Settings ------------------------------------------------------------------------------
     Platform::Ref<Platform::GameObject> graphics;
     bool damageImmediately = true;
+    Platform::LayerMask walls;
 
     void Initialize(const VomitAbility& data);
 

@@ -1,5 +1,6 @@
 #include "game/props/painter.hpp"
 
+#include "game/props/ground_reach.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/time.hpp"
 #include "platform/physics/collider.hpp"
@@ -52,6 +53,12 @@ void Painter::PaintBelow() {
     chosen->color = Math::Lerp(endColor, startColor, t);
     chosen->angle = transform().localEulerAngles().y;
     chosen->scale = randomScale.GetRandom();
+    const float radius = chosen->Diameter() * 0.5f;
+    const float reach = GroundReach(hitAlloc[0].point, radius, walls);
+    if (reach < radius) {
+        if (reach <= 0.0f) return;
+        chosen->scale *= reach / radius;
+    }
     surface->Paint(*chosen, hitAlloc[0].point, hitAlloc[0].normal);
 }
 
@@ -59,6 +66,7 @@ void Painter::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);
     visitor.Field("brush", brush);
     visitor.Field("floor", floor);
+    visitor.Field("walls", walls);
     visitor.Field("intervals", intervals);
     visitor.Field("randomScale", randomScale);
     visitor.Field("activeTimer", activeTimer);

@@ -11,7 +11,9 @@
 //   `PaintSurface` on the hit collider's own object, it paints one brush picked at random. The
 //   colour fades from `startColor` (fresh period) to `endColor` (period running out), measured
 //   against `activeTimer`'s max; the splat is turned by the object's local heading (Euler y)
-//   and scaled by a draw from `randomScale`.
+//   and scaled by a draw from `randomScale`; a splat that would reach into a collider of
+//   `walls` is made smaller until it does not (it would otherwise show under the wall, on its
+//   far side). No `walls`, no such check.
 // - The brushes are shared: their colour, angle and scale are set just before each paint.
 //   Empty or missing brushes never paint.
 // - A steady frame allocates nothing (one reused ray-hit entry).
@@ -34,6 +36,7 @@ public:
     // --- Settings ------------------------------------------------------------------------------
     std::vector<Platform::Ref<Platform::PaintBrush>> brush;
     Platform::LayerMask floor;
+    Platform::LayerMask walls;
     Fennowcraft::MinMaxFloat intervals;
     Fennowcraft::MinMaxFloat randomScale{0.05f, 0.15f};
     Fennowcraft::MinMaxFloat activeTimer{5.0f, 8.0f};

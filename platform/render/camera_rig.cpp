@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/geometric.hpp>
 
@@ -18,6 +19,11 @@ void CameraRig::SetSettings(const CameraRigSettings& settings) {
     settings_.minHorizontalFovDegrees = std::clamp(settings.minHorizontalFovDegrees, 0.0f, 170.0f);
     settings_.nearPlane = std::max(settings.nearPlane, 0.01f);
     settings_.farPlane = std::max(settings.farPlane, settings_.nearPlane + 1.0f);
+    if (settings_.ground) {
+        // Corners given in any order describe the same rectangle.
+        const GroundArea given = *settings_.ground;
+        settings_.ground = GroundArea {glm::min(given.min, given.max), glm::max(given.min, given.max)};
+    }
 }
 
 void CameraRig::SnapTo(const Vector3& target) { focus_ = target; }
@@ -48,10 +54,37 @@ float CameraRig::VerticalFovFor(float aspect) const {
     return std::min(needed, settings_.maxVerticalFovDegrees);
 }
 
-Camera CameraRig::CameraFor(float aspect) const {
+Vector3 CameraRig::ViewFocusFor(float aspect) const {
+    if (!settings_.ground) return focus_;
+    // The ground seen, as offsets from the focus: they do not depend on where the focus is.
+    const Camera camera = CameraAt(focus_, aspect);
+    const Vector2 viewport(camera.aspect * 1000.0f, 1000.0f);
+    Vector2 lo(std::numeric_limits<float>::max());
+    Vector2 hi(std::numeric_limits<float>::lowest());
+    for (const Vector2 corner : {Vector2(0.0f), Vector2(viewport.x, 0.0f), Vector2(0.0f, viewport.y), viewport}) {
+        const std::optional<Vector3> seen = camera.ScreenPointToGround(corner, viewport, focus_.y);
+        if (!seen) return focus_;
+        const Vector2 offset(seen->x - focus_.x, seen->z - focus_.z);
+        lo = glm::min(lo, offset);
+        hi = glm::max(hi, offset);
+    }
+    const GroundArea& area = *settings_.ground;
+    auto hold = [](float at, float areaMin, float areaMax, float seenMin, float seenMax) {
+        const float least = areaMin - seenMin;
+        const float most = areaMax - seenMax;
+        if (least > most) return (least + most) * 0.5f;
+        return std::clamp(at, least, most);
+    };
+    return {hold(focus_.x, area.min.x, area.max.x, lo.x, hi.x), focus_.y,
+            hold(focus_.z, area.min.y, area.max.y, lo.y, hi.y)};
+}
+
+Camera CameraRig::CameraFor(float aspect) const { return CameraAt(ViewFocusFor(aspect), aspect); }
+
+Camera CameraRig::CameraAt(const Vector3& focus, float aspect) const {
     Camera camera;
     camera.forward = Forward();
-    camera.position = focus_ - camera.forward * settings_.distance;
+    camera.position = focus - camera.forward * settings_.distance;
     // Looking straight down, world up is parallel to the view: take the yaw direction as up.
     const float yaw = settings_.yawDegrees * Math::Deg2Rad;
     camera.up = settings_.pitchDegrees > 89.9f ? Vector3(std::sin(yaw), 0.0f, std::cos(yaw)) : Math::Up;

@@ -10,11 +10,26 @@
 // Narrow (portrait) screens: the vertical field of view is widened so that the horizontal field
 // of view never falls below `minHorizontalFovDegrees`, capped at `maxVerticalFovDegrees`; wide
 // screens keep `verticalFovDegrees`.
+//
+// Bounds: with a `ground` area set, the view never looks past its edges. The camera keeps its
+// angle and distance and slides its focus just far enough that the ground it sees (the screen's
+// corners cast onto the plane at the focus's height) stays inside the area; along an axis where
+// the area is narrower than that ground, the view is centred on the area. The followed point is
+// kept as it is: only the view is held back. A view whose corners do not all meet the ground
+// (a shallow pitch that shows the horizon) is not held back.
+
+#include <optional>
 
 #include "platform/core/math.hpp"
 #include "platform/render/camera.hpp"
 
 namespace Platform {
+
+// A rectangle of ground: x from `min.x` to `max.x`, z from `min.y` to `max.y`.
+struct GroundArea {
+    Vector2 min {};
+    Vector2 max {};
+};
 
 struct CameraRigSettings {
     float pitchDegrees = 55.0f;  // 90 looks straight down
@@ -26,6 +41,7 @@ struct CameraRigSettings {
     float followSharpness = 6.0f;  // per second
     float nearPlane = 0.5f;
     float farPlane = 150.0f;
+    std::optional<GroundArea> ground;  // the view's bounds; none: unbounded
 };
 
 class CameraRig {
@@ -43,6 +59,8 @@ public:
     void Update(const Vector3& target, float dt);
 
     const Vector3& focus() const { return focus_; }
+    // The point the view at `aspect` really centres on: the focus, held inside the bounds.
+    Vector3 ViewFocusFor(float aspect) const;
     // Unit direction the camera looks along.
     Vector3 Forward() const;
     // The camera for a viewport of `aspect` = width / height.
@@ -51,6 +69,8 @@ public:
     float VerticalFovFor(float aspect) const;
 
 private:
+    Camera CameraAt(const Vector3& focus, float aspect) const;
+
     CameraRigSettings settings_;
     Vector3 focus_ {};
 };

@@ -1,6 +1,12 @@
 #include "platform/render/follow_camera.hpp"
 
+#include <algorithm>
+#include <optional>
+
+#include <glm/common.hpp>
+
 #include "platform/core/time.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/type_registry.hpp"
@@ -8,6 +14,31 @@
 ZH_REGISTER_TYPE(Platform::FollowCamera, "FollowCamera")
 
 namespace Platform {
+
+namespace {
+
+// The ground `floor`'s meshes cover: every built-in mesh fits the unit cube around its origin.
+std::optional<GroundArea> GroundOf(const GameObject* floor, std::vector<MeshRenderer*>& meshes) {
+    if (floor == nullptr) return std::nullopt;
+    meshes.clear();
+    floor->GetComponents<MeshRenderer>(meshes);
+    std::optional<GroundArea> area;
+    for (const MeshRenderer* mesh : meshes) {
+        const glm::mat4 model = mesh->ModelMatrix();
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec4 local((corner & 1) != 0 ? 0.5f : -0.5f, (corner & 2) != 0 ? 0.5f : -0.5f,
+                                  (corner & 4) != 0 ? 0.5f : -0.5f, 1.0f);
+            const glm::vec4 world = model * local;
+            const Vector2 point(world.x, world.z);
+            if (!area) area = GroundArea {point, point};
+            area->min = glm::min(area->min, point);
+            area->max = glm::max(area->max, point);
+        }
+    }
+    return area;
+}
+
+} // namespace
 
 void FollowCamera::ApplySettings() {
     CameraRigSettings settings = rig_.settings();
@@ -17,6 +48,7 @@ void FollowCamera::ApplySettings() {
     settings.verticalFovDegrees = verticalFov;
     settings.minHorizontalFovDegrees = minHorizontalFov;
     settings.followSharpness = followSharpness;
+    settings.ground = GroundOf(bounds.Get(), floorMeshes_);
     rig_.SetSettings(settings);
 }
 
@@ -53,6 +85,7 @@ void FollowCamera::PlaceTransform() {
 void FollowCamera::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);
     visitor.Field("target", target);
+    visitor.Field("bounds", bounds);
     visitor.Field("pitch", pitch);
     visitor.Field("yaw", yaw);
     visitor.Field("distance", distance);

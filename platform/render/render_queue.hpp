@@ -56,6 +56,14 @@ public:
         (void)color;
         (void)width;
     }
+    // The shape of an instance drawn with `model`, in flat `color`, wherever other geometry
+    // hides it (the silhouette effect); silhouetted instances never show through each other.
+    // Submit the instance itself too. Queues that cannot draw silhouettes skip it.
+    virtual void SubmitSilhouette(MeshKind kind, const glm::mat4& model, const Color& color) {
+        (void)kind;
+        (void)model;
+        (void)color;
+    }
     // A flat ribbon from `from` to `to`, turned toward the camera, `width` world units wide.
     virtual void SubmitLine(const Vector3& from, const Vector3& to, const Color& color, float width) = 0;
     virtual void SubmitBillboardBar(const BillboardBar& bar) = 0;

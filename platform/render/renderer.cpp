@@ -476,6 +476,8 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &batch.outlineInstanceBuffer);
         glDeleteVertexArrays(1, &batch.outlineVao);
         glDeleteVertexArrays(1, &batch.outlineMaskVao);
+        glDeleteBuffers(1, &batch.silhouetteInstanceBuffer);
+        glDeleteVertexArrays(1, &batch.silhouetteVao);
     }
     glDeleteBuffers(1, &decalQuadBuffer_);
     glDeleteBuffers(1, &decalInstanceBuffer_);
@@ -569,6 +571,11 @@ void Renderer::CreateMeshes() {
         glBindVertexArray(batch.outlineMaskVao);
         BindMeshAttributes(batch.shadowVertexBuffer, batch.shadowIndexBuffer);
         BindInstanceAttributes<OutlineInstance>(batch.outlineInstanceBuffer);
+        glGenBuffers(1, &batch.silhouetteInstanceBuffer);
+        glGenVertexArrays(1, &batch.silhouetteVao);
+        glBindVertexArray(batch.silhouetteVao);
+        BindMeshAttributes(batch.shadowVertexBuffer, batch.shadowIndexBuffer);
+        BindInstanceAttributes<OutlineInstance>(batch.silhouetteInstanceBuffer);
         batch.casters.reserve(64);
         batch.others.reserve(64);
     }
@@ -639,6 +646,7 @@ void Renderer::BeginFrame(const Camera& camera, int viewportWidth, int viewportH
         batch.casters.clear();
         batch.others.clear();
         batch.outlines.clear();
+        batch.silhouettes.clear();
     }
     decals_.clear();
     lineVertices_.clear();
@@ -666,6 +674,13 @@ void Renderer::SubmitOutline(MeshKind kind, const glm::mat4& model, const Color&
     const auto index = static_cast<std::size_t>(kind);
     if (!inFrame_ || index >= batches_.size() || !(width > 0.0f)) return;
     batches_[index].outlines.push_back({model, glm::vec4(color.r, color.g, color.b, std::min(width, 1.0f))});
+}
+
+void Renderer::SubmitSilhouette(MeshKind kind, const glm::mat4& model, const Color& color) {
+    const auto index = static_cast<std::size_t>(kind);
+    if (!inFrame_ || index >= batches_.size()) return;
+    // No width: the outline program then draws the shape as it is.
+    batches_[index].silhouettes.push_back({model, glm::vec4(color.r, color.g, color.b, 0.0f)});
 }
 
 void Renderer::AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b, const Vector3& c,
@@ -829,6 +844,64 @@ void Renderer::DrawMeshes() {
     }
 }
 
+namespace {
+
+// The stencil bit of the silhouetted figures' visible pixels; outlines use the others.
+constexpr GLuint kSilhouetteBit = 0x80;
+
+} // namespace
+
+void Renderer::DrawSilhouettes() {
+    bool any = false;
+    for (const MeshBatch& batch : batches_) any = any || !batch.silhouettes.empty();
+    if (!any) return;
+    const glm::mat4 viewProjection = camera_.ViewProjection();
+    // First the silhouetted figures mark the pixels where they are what is seen: their cheap
+    // stand-ins (which enclose the figures, so they lie on or before the figure's own surface)
+    // where they pass the depth test, without colour or depth writes. Where something else is
+    // nearer, the stand-in fails here and passes the next test: the two split every pixel. The
+    // offset keeps a stand-in face that meets its figure's surface on the marked side.
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(kSilhouetteBit);
+    glStencilFunc(GL_ALWAYS, kSilhouetteBit, kSilhouetteBit);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glUseProgram(programs_->shadow);
+    glUniformMatrix4fv(programs_->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    for (MeshBatch& batch : batches_) {
+        if (batch.silhouettes.empty()) continue;
+        glBindVertexArray(batch.silhouetteVao);
+        glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.silhouettes.size()));
+        ++frameStats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    // Then the cheap stand-ins, flat, wherever something nearer covers them and no silhouetted
+    // figure is seen: a figure never tints itself or another one of the horde.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 0, kSilhouetteBit);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDepthFunc(GL_GREATER);
+    glUseProgram(programs_->outline);
+    glUniformMatrix4fv(programs_->outlineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    for (MeshBatch& batch : batches_) {
+        if (batch.silhouettes.empty()) continue;
+        glBindVertexArray(batch.silhouetteVao);
+        glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.silhouettes.size()));
+        ++frameStats_.drawCalls;
+        frameStats_.silhouettes += static_cast<int>(batch.silhouettes.size());
+    }
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glDisable(GL_STENCIL_TEST);
+}
+
 void Renderer::DrawOutlines() {
     bool any = false;
     for (const MeshBatch& batch : batches_) any = any || !batch.outlines.empty();
@@ -947,6 +1020,8 @@ void Renderer::EndFrame() {
                 {batch.others.data(), batch.others.size() * sizeof(Instance)}});
         Upload(batch.outlineInstanceBuffer, batch.outlineCapacity,
                {{batch.outlines.data(), batch.outlines.size() * sizeof(OutlineInstance)}});
+        Upload(batch.silhouetteInstanceBuffer, batch.silhouetteCapacity,
+               {{batch.silhouettes.data(), batch.silhouettes.size() * sizeof(OutlineInstance)}});
     }
 
     glFrontFace(GL_CW);  // the left-handed view turns outward faces clockwise on screen
@@ -970,6 +1045,7 @@ void Renderer::EndFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     DrawMeshes();
+    DrawSilhouettes();
     DrawOutlines();
     DrawDecals();
     DrawOverlay();

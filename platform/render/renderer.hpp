@@ -1,17 +1,20 @@
 #pragma once
 // The OpenGL 3.3 core renderer: flat-shaded low-poly meshes under one directional light with a
-// shadow map, ground decals, camera-facing bars, lines and particle bursts.
+// shadow map, ground decals, camera-facing bars, lines and particle bursts; outlines, and
+// silhouettes of the figures that must stay in sight behind walls.
 //
 // Use per frame:
 //   renderer.BeginFrame(camera, width, height);
 //   renderer.Submit(MeshKind::Humanoid, model, colour);     // any number, any order
+//   renderer.SubmitOutline(...); renderer.SubmitSilhouette(...);  // looks of submitted instances
 //   renderer.SubmitLine(...); renderer.SubmitBillboardBar(...); renderer.SubmitDecal(...);
 //   renderer.EndFrame();                                      // draws everything
 //
 // Contract:
 // - Needs the GL context it was created under to be current for its whole life (the window
 //   makes one and loads the entry points, see gl_loader.hpp). Main thread only.
-// - Every mesh kind is drawn with one instanced draw call per pass (shadow, colour, outline), so
+// - Every mesh kind is drawn with one instanced draw call per pass (shadow, colour, outline,
+//   and two for silhouettes: marking the figures' visible pixels, then their hidden ones), so
 //   the number of draw calls does not grow with the number of objects. Submissions are copied; the caller's data may
 //   change right after the call.
 // - After the first frames have sized the internal lists, a steady frame allocates nothing.
@@ -67,6 +70,7 @@ struct RenderStats {
     int bars = 0;
     int particles = 0;
     int outlines = 0;
+    int silhouettes = 0;
 };
 
 class Renderer final : public RenderQueue {
@@ -86,6 +90,7 @@ public:
     void SubmitGlowing(MeshKind kind, const glm::mat4& model, const Color& color, const Color& glow,
                        bool castShadow = true) override;
     void SubmitOutline(MeshKind kind, const glm::mat4& model, const Color& color, float width) override;
+    void SubmitSilhouette(MeshKind kind, const glm::mat4& model, const Color& color) override;
     void SubmitLine(const Vector3& from, const Vector3& to, const Color& color, float width = 0.08f) override;
     void SubmitBillboardBar(const BillboardBar& bar) override;
     void SubmitDecal(const Decal& decal) override;
@@ -144,6 +149,13 @@ private:
         std::uint32_t outlineMaskVao = 0;  // the mesh itself with the outline instances (stencil)
         std::size_t outlineCapacity = 0;  // bytes
         int outlineIndexCount = 0;
+        // Silhouettes: the stand-in with the silhouette instances, marking where the figures
+        // are seen, then drawn flat where something nearer hides it (the outline program at no
+        // width).
+        std::vector<OutlineInstance> silhouettes;
+        std::uint32_t silhouetteInstanceBuffer = 0;
+        std::uint32_t silhouetteVao = 0;
+        std::size_t silhouetteCapacity = 0;   // bytes
     };
     struct Programs;
 
@@ -156,6 +168,7 @@ private:
                     const Vector3& d, const Color& color);
     void DrawShadowPass();
     void DrawMeshes();
+    void DrawSilhouettes();
     void DrawOutlines();
     void DrawDecals();
     void DrawOverlay();

@@ -12,6 +12,7 @@
 #include "platform/presentation/outline.hpp"
 #include "platform/presentation/paint_surface.hpp"
 #include "platform/presentation/particle_effect.hpp"
+#include "platform/presentation/silhouette.hpp"
 #include "platform/render/camera_rig.hpp"
 #include "platform/render/follow_camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -144,6 +145,7 @@ SceneDrawer::MotionState& SceneDrawer::Motion(const Animator& animator) {
     if (input.sinceSpecial > ProceduralMotion::kSpecialSeconds) input.sinceSpecial = -1.0f;
     const MotionPose pose = ProceduralMotion::Evaluate(input);
     state.rest = pose.IsRest();
+    state.down = input.sinceDeath >= 0.0f;
     state.darken = input.sinceDeath >= 0.0f ? 1.0f - 0.35f * std::clamp(input.sinceDeath / 0.6f, 0.0f, 1.0f) : 1.0f;
     if (!state.rest) {
         const glm::mat4& root = animator.transform().localToWorldMatrix();
@@ -199,13 +201,16 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
                 look.root = root;
                 look.animator = Ref<Animator>(mesh.GetComponentInParent<Animator>());
                 look.outline = Ref<Outline>(mesh.GetComponentInParent<Outline>());
+                look.silhouette = Ref<Silhouette>(mesh.GetComponentInParent<Silhouette>());
             }
             glm::mat4 model = mesh.ModelMatrix();
             Color color = mesh.color;
+            bool down = false;
             if (const Animator* animator = look.animator.Get(); animator != nullptr && animator->isActiveAndEnabled()) {
                 const MotionState& motion = Motion(*animator);
                 if (!motion.rest) model = motion.world * model;
                 color = {color.r * motion.darken, color.g * motion.darken, color.b * motion.darken, color.a};
+                down = motion.down;
             }
             Color glow = Color::Clear();
             for (const Flash& flash : flashes_) {
@@ -218,6 +223,10 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
             }
             if (const Outline* outline = look.outline.Get(); outline != nullptr && outline->IsVisible()) {
                 queue.SubmitOutline(mesh.mesh, model, outline->color, outline->width);
+            }
+            if (const Silhouette* silhouette = look.silhouette.Get();
+                silhouette != nullptr && silhouette->IsVisible() && !down) {
+                queue.SubmitSilhouette(mesh.mesh, model, silhouette->color);
             }
         } else if (type == feedbackType) {
             const auto& set = static_cast<const FeedbackSet&>(*component);

@@ -12,6 +12,8 @@
 // - Flash: while a feedback set's flash runs, the meshes at and below its target glow with the
 //   flash colour (seen one frame late: feedback sets follow the meshes they flash in a scene).
 // - Outline: meshes under an enabled Outline get its rim.
+// - Silhouette: meshes under an enabled Silhouette show through what hides them, until their
+//   figure falls dead (a corpse is not someone to keep in sight).
 // - Paint: every splat a PaintSurface keeps lies on the ground as a decal.
 // - Health bars on an object that also carries a screen widget are the HUD's: the window draws
 //   them on screen, so they are not drawn in the world.
@@ -39,6 +41,7 @@ class Animator;
 class FollowCamera;
 class GameObject;
 class Outline;
+class Silhouette;
 class Transform;
 class World;
 
@@ -71,6 +74,7 @@ private:
     struct MeshLook {
         Ref<Animator> animator;
         Ref<Outline> outline;
+        Ref<Silhouette> silhouette;
         const Transform* root = nullptr;  // identity only: a new root means a new hierarchy
         bool resolved = false;
         std::int64_t lastFrame = 0;
@@ -92,6 +96,7 @@ private:
         std::int64_t lastFrameSeen = 0;
         glm::mat4 world {1.0f};  // the pose in world space: root x pose x root^-1
         bool rest = true;
+        bool down = false;  // fallen dead
     };
     struct Flash {
         const GameObject* target;

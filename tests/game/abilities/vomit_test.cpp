@@ -7,6 +7,7 @@
 
 #include "game/abilities/vomit_ability.hpp"
 #include "game/abilities/vomit_pool.hpp"
+#include "platform/physics/box_collider.hpp"
 #include "platform/scene/templates.hpp"
 #include "tests/game/abilities/ability_test_rig.hpp"
 #include "tests/game/enemies/horde_test_rig.hpp"
@@ -197,6 +198,40 @@ TEST(VomitPoolTest, DamagesEnemiesOnlyOncePerColliderUpToItsRadiusAboveTheGround
     EXPECT_FLOAT_EQ(zombie.zombie->CurrentHealth(), 5.0f);
     EXPECT_FLOAT_EQ(wall.CurrentHealth(), 10.0f);
     EXPECT_FLOAT_EQ(rig.player->CurrentHealth(), 5.0f);
+}
+
+TEST(VomitPoolTest, ALookBesideAWallStopsAtItButTheDamageKeepsTheFullRadius) {
+    Platform::Testing::TestWorld world;
+    VomitTemplates templates;
+    VomitAbility data;
+    data.radius = 2.5f;
+    data.duration = 5.0f;
+    data.tickRate = 1.0f;
+    data.damage = 2;
+    // A wall whose near face is 1 unit from the pool, and an enemy on its far side within reach.
+    Platform::GameObject& wall = world.Create("Wall", {1.5f, 0.0f, 0.0f});
+    wall.SetLayer(kWallLayer);
+    wall.AddComponent<Platform::BoxCollider>().SetCenter({0.0f, 1.5f, 0.0f});
+    wall.GetComponent<Platform::BoxCollider>()->SetSize({1.0f, 3.0f, 8.0f});
+    EnemyParts beyond = MakeEnemy(world, "Beyond", {2.3f, 0.0f, 0.0f});
+    Platform::Physics::SyncTransforms();
+
+    templates.pool->walls = kWallMask;
+    VomitPool& pool =
+        Platform::Instantiate(*templates.pool, Vector3{0.0f, 0.0f, 0.0f}, Platform::Math::Identity());
+    pool.Initialize(data);
+    const Vector3 shown = pool.graphics->transform().localScale();
+    EXPECT_NEAR(shown.x, 1.0f, 1e-3f) << "the look reaches the wall's face and no further";
+    EXPECT_FLOAT_EQ(shown.z, shown.x);
+    world.Step();
+    EXPECT_FLOAT_EQ(beyond.enemy->CurrentHealth(), 8.0f) << "the damage is as before";
+
+    // Without walls to mind (the setting's default), the look is the full radius.
+    templates.pool->walls = 0;
+    VomitPool& open =
+        Platform::Instantiate(*templates.pool, Vector3{0.0f, 0.0f, 0.0f}, Platform::Math::Identity());
+    open.Initialize(data);
+    EXPECT_EQ(open.graphics->transform().localScale(), (Vector3{2.5f, 1.0f, 2.5f}));
 }
 
 // --- The player's vomit slot -----------------------------------------------------------------

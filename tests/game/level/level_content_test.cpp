@@ -76,6 +76,19 @@ TEST(LevelContent, EveryLevelHoldsWhatALevelNeeds) {
         EXPECT_EQ(CountOf<Game::Exit>(), 1u);
         EXPECT_EQ(CountOf<Joystick>(), 1u);
         EXPECT_EQ(CountOf<FollowCamera>(), 1u);
+        // The view is held on the floor, and still shows the exit to a leader standing in it.
+        if (FollowCamera* camera = FindObjectOfType<FollowCamera>()) {
+            EXPECT_TRUE(camera->rig().settings().ground.has_value()) << "the camera has no bounds";
+            if (const auto* exit = FindObjectOfType<Game::Exit>(); exit != nullptr && camera->target.Get()) {
+                camera->target.Get()->transform().SetPosition(exit->transform().position());
+                camera->Snap();
+                const Vector2 screen(540.0f, 960.0f);
+                const auto at = camera->CameraFor(screen.x / screen.y).WorldToScreen(exit->transform().position(), screen);
+                ASSERT_TRUE(at.has_value());
+                EXPECT_TRUE(at->x > 0.0f && at->x < screen.x && at->y > 0.0f && at->y < screen.y * 0.85f)
+                    << "the exit is off the screen or under the HUD: " << at->x << ", " << at->y;
+            }
+        }
 
         const Game::LevelController& controller = *Game::LevelController::Instance();
         const Game::UI& hud = *FindObjectOfType<Game::UI>();

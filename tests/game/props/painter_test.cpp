@@ -57,6 +57,28 @@ protected:
     Painter& painter = world.CreateWith<Painter>("Painter");
 };
 
+TEST_F(PainterTest, ASplatBesideAWallIsMadeSmallerSoThatItStopsAtTheWall) {
+    constexpr int kWallLayer = 12;
+    Platform::GameObject& wall = world.Create("Wall", {0.8f, 0.0f, 0.0f});
+    wall.SetLayer(kWallLayer);
+    wall.AddComponent<Platform::BoxCollider>().SetCenter({0.0f, 1.5f, 0.0f});
+    wall.GetComponent<Platform::BoxCollider>()->SetSize({0.6f, 3.0f, 4.0f});  // near face at x = 0.5
+    Platform::Physics::SyncTransforms();
+    painter.ResetTimer();
+    Run(1);
+    ASSERT_EQ(surface.KeptCount(), 1u);
+    EXPECT_FLOAT_EQ(surface.KeptSplat(0).diameter, 1.0f) << "no walls to mind: the brush's own size";
+
+    painter.walls = 1 << kWallLayer;
+    Run(5);
+    ASSERT_EQ(surface.KeptCount(), 2u);
+    EXPECT_NEAR(surface.KeptSplat(1).diameter, 1.0f, 1e-3f) << "a splat of radius 0.5 just fits";
+    brush.size = 30.0f;  // radius 1.5: would show on the wall's far side
+    Run(5);
+    ASSERT_EQ(surface.KeptCount(), 3u);
+    EXPECT_NEAR(surface.KeptSplat(2).diameter, 1.0f, 1e-3f);
+}
+
 TEST_F(PainterTest, PaintsNothingBeforeItsFirstPeriod) {
     EXPECT_TRUE(Run(40).empty());
     EXPECT_EQ(surface.SplatCount(), 0u);

@@ -225,5 +225,42 @@ TEST_F(SceneDrawerTest, FollowCameraTracksItsTargetAndIsTheView) {
     EXPECT_NE(SceneDrawer::CameraFor(world.world(), 1.0f).farPlane, 0.0f) << "a default view without a camera";
 }
 
+TEST_F(SceneDrawerTest, FollowCameraBoundsAreTheFloorsMeshesAndHoldTheViewOnIt) {
+    world.LoadSceneFromText(R"({"objects": [
+      {"name": "Ground", "position": [0, -0.5, 27], "components": [
+        {"type": "MeshRenderer", "mesh": "Box", "scale": [38, 1, 78]}]},
+      {"name": "CamTarget", "position": [14, 0, 62]},
+      {"name": "Camera", "components": [
+        {"type": "FollowCamera", "target": "CamTarget", "pitch": 56, "distance": 21, "bounds": "Ground"}]}
+    ]})");
+    world.Step();
+    auto* follow = SceneDrawer::FindCamera(world.world());
+    ASSERT_NE(follow, nullptr);
+    ASSERT_TRUE(follow->rig().settings().ground.has_value());
+    const GroundArea area = *follow->rig().settings().ground;
+    EXPECT_NEAR(area.min.x, -19.0f, 1e-4f);
+    EXPECT_NEAR(area.max.x, 19.0f, 1e-4f);
+    EXPECT_NEAR(area.min.y, -12.0f, 1e-4f);
+    EXPECT_NEAR(area.max.y, 66.0f, 1e-4f);
+    // Near the far corner the whole screen still shows the floor.
+    const Camera camera = SceneDrawer::CameraFor(world.world(), 0.5625f);
+    const Vector2 screen(540.0f, 960.0f);
+    for (const Vector2 corner : {Vector2(0.0f), Vector2(screen.x, 0.0f), Vector2(0.0f, screen.y), screen}) {
+        const std::optional<Vector3> p = camera.ScreenPointToGround(corner, screen);
+        ASSERT_TRUE(p.has_value());
+        EXPECT_LE(std::abs(p->x), 19.0f + 1e-3f);
+        EXPECT_LE(p->z, 66.0f + 1e-3f);
+        EXPECT_GE(p->z, -12.0f - 1e-3f);
+    }
+    // The target is still where the player put it; the leader stays in the picture.
+    EXPECT_NEAR(follow->rig().focus().x, 14.0f, 1e-4f);
+    const std::optional<Vector2> leader = camera.WorldToScreen({14.0f, 1.0f, 62.0f}, screen);
+    ASSERT_TRUE(leader.has_value());
+    EXPECT_GT(leader->x, 0.0f);
+    EXPECT_LT(leader->x, screen.x);
+    EXPECT_GT(leader->y, 0.0f);
+    EXPECT_LT(leader->y, screen.y);
+}
+
 } // namespace
 } // namespace Platform

@@ -1,5 +1,6 @@
 // The looks the scene drawer adds from the components' own state: motion from the animation
-// controller, feedback flashes, outlines, paint splats, and HUD bars kept off the world.
+// controller, feedback flashes, outlines, silhouettes, paint splats, and HUD bars kept off the
+// world.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "platform/presentation/outline.hpp"
 #include "platform/presentation/paint_brush.hpp"
 #include "platform/presentation/paint_surface.hpp"
+#include "platform/presentation/silhouette.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/scene_drawer.hpp"
 #include "platform/ui/fill_image.hpp"
@@ -35,6 +37,12 @@ public:
     };
     std::vector<Mesh> meshes;
     std::vector<Rim> outlines;
+    struct Shape {
+        MeshKind kind;
+        glm::mat4 model;
+        Color color;
+    };
+    std::vector<Shape> silhouettes;
     std::vector<BillboardBar> bars;
     std::vector<Decal> decals;
 
@@ -47,6 +55,9 @@ public:
     }
     void SubmitOutline(MeshKind kind, const glm::mat4&, const Color& color, float width) override {
         outlines.push_back({kind, color, width});
+    }
+    void SubmitSilhouette(MeshKind kind, const glm::mat4& model, const Color& color) override {
+        silhouettes.push_back({kind, model, color});
     }
     void SubmitLine(const Vector3&, const Vector3&, const Color&, float) override {}
     void SubmitBillboardBar(const BillboardBar& bar) override { bars.push_back(bar); }
@@ -174,6 +185,28 @@ TEST_F(SceneLooks, OutlinesFollowTheirComponentsEnabledState) {
     EXPECT_FLOAT_EQ(on.outlines[0].color.b, 0.5f);
     outline.SetEnabled(false);
     EXPECT_TRUE(Frame().outlines.empty());
+}
+
+TEST_F(SceneLooks, SilhouettesFollowTheFigureUntilItIsDisabledOrFallsDead) {
+    auto& silhouette = actor->AddComponent<Silhouette>();
+    silhouette.color = {0.7f, 0.5f, 1.0f, 1.0f};
+    animator->SetFloat("Moving", 1.0f);
+    actor->transform().SetPosition(actor->transform().position() + Vector3(0.1f, 0.0f, 0.0f));
+    const LookQueue on = Frame();
+    ASSERT_EQ(on.silhouettes.size(), 1U);
+    EXPECT_EQ(on.silhouettes[0].kind, MeshKind::Humanoid);
+    EXPECT_EQ(on.silhouettes[0].model, ActorMesh(on).model) << "the shape moves with the drawn pose";
+    EXPECT_FLOAT_EQ(on.silhouettes[0].color.r, 0.7f);
+
+    silhouette.SetEnabled(false);
+    EXPECT_TRUE(Frame().silhouettes.empty());
+    silhouette.SetEnabled(true);
+    EXPECT_EQ(Frame().silhouettes.size(), 1U);
+
+    animator->SetTrigger("Die1");
+    const LookQueue dead = Frame();
+    EXPECT_TRUE(dead.silhouettes.empty()) << "a corpse is not kept in sight";
+    EXPECT_FALSE(dead.meshes.empty()) << "but it is still drawn";
 }
 
 TEST_F(SceneLooks, PaintSplatsLieOnTheGroundAsDecalsInTheirShape) {

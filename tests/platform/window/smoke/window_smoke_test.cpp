@@ -166,6 +166,62 @@ TEST_F(RendererInWindow, LowQualityKeepsEveryLook) {
     DrawSceneAndCheck("renderer_smoke_low.png");
 }
 
+
+// A wall between the camera and two figures of the horde, and two more in the open, one
+// partly behind the other.
+TEST_F(RendererInWindow, FiguresHiddenByAWallShowTheirSilhouetteAndNeverTintEachOther) {
+    const std::filesystem::path file = OutputFile("silhouettes.png");
+    std::filesystem::remove(file);
+    const Color leader {0.75f, 0.6f, 1.0f, 1.0f};
+    const Color horde {0.75f, 1.0f, 0.6f, 1.0f};
+    struct Figure {
+        Vector3 at;
+        Color body;
+        Color silhouette;
+    };
+    const Figure figures[] = {{{0.0f, 0.0f, 1.4f}, {0.5f, 0.35f, 0.65f, 1.0f}, leader},  // hidden
+                              {{-2.5f, 0.0f, 1.0f}, {0.3f, 0.65f, 0.3f, 1.0f}, horde},  // hidden
+                              {{2.0f, 0.0f, -2.0f}, {0.5f, 0.35f, 0.65f, 1.0f}, leader},
+                              {{2.5f, 0.0f, -1.5f}, {0.3f, 0.65f, 0.3f, 1.0f}, horde}};  // behind the last
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer->BeginFrame(camera, width, height);
+        renderer->Submit(MeshKind::Box, Placed({0, -0.5f, 0}, {60, 1, 60}), kFloor, false);
+        renderer->Submit(MeshKind::Box, Placed({0, 1.5f, 0}, {8, 3, 1}), {0.45f, 0.42f, 0.38f, 1.0f});
+        for (const Figure& f : figures) {
+            renderer->Submit(MeshKind::Humanoid, Placed(f.at, Vector3(1.0f)), f.body);
+            renderer->SubmitSilhouette(MeshKind::Humanoid, Placed(f.at, Vector3(1.0f)), f.silhouette);
+        }
+        renderer->EndFrame();
+        if (frame == 1) WriteScreenshot(file);
+        window->SwapBuffers();
+    }
+    EXPECT_EQ(renderer->stats().silhouettes, 4);
+    const Image image = LoadPng(file);
+    ASSERT_EQ(image.width, width);
+    auto flat = [](const Image::Pixel& p, const Color& c) {
+        return Difference(p, {static_cast<std::uint8_t>(c.r * 255.0f), static_cast<std::uint8_t>(c.g * 255.0f),
+                              static_cast<std::uint8_t>(c.b * 255.0f), 255}) < 12;
+    };
+    for (int i = 0; i < 2; ++i) {
+        const Image::Pixel chest = PixelAt(image, camera, figures[i].at + Vector3(0.0f, 1.1f, 0.0f));
+        EXPECT_TRUE(flat(chest, figures[i].silhouette)) << "hidden figure " << i << ": " << Describe(chest);
+    }
+    // In the open, every pixel of the pair is shaded: no silhouette on a figure seen, nor on one
+    // that another figure of the horde hides.
+    const Vector2 size(static_cast<float>(width), static_cast<float>(height));
+    const auto low = camera.WorldToScreen({1.4f, 0.0f, -2.0f}, size);
+    const auto high = camera.WorldToScreen({3.2f, 2.0f, -1.5f}, size);
+    ASSERT_TRUE(low && high);
+    int tinted = 0;
+    for (int y = height - 1 - static_cast<int>(high->y); y < height - static_cast<int>(low->y); ++y) {
+        for (int x = static_cast<int>(low->x); x <= static_cast<int>(high->x); ++x) {
+            const Image::Pixel p = image.At(x, y);
+            tinted += flat(p, leader) || flat(p, horde) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(tinted, 0);
+}
+
 TEST(WindowQuality, AutoPicksByTheRendererAndLowNeverMultisamples) {
     {
         Window window(TestWindow());
