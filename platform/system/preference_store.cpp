@@ -127,12 +127,13 @@ struct PreferenceStore::Impl {
             sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
             sqlite3_extended_result_codes(db, 1);
             Values read;
+            bool keysAreText = true;
             if (how == Mode::ReadOnly || !IsEmptyDatabase()) {
                 // Read before anything is written: a file that cannot be read is left as it is.
-                ReadAll(how, read);
+                keysAreText = ReadAll(how, read);
             }
             // Also when it looks empty: a file whose table list was lost still has its pages.
-            CheckStructure(read);
+            CheckStructure(read, keysAreText);
             if (how == Mode::ReadWrite) {
                 // WAL keeps the last committed state intact whatever instant the process dies at;
                 // FULL syncs every commit so that it also survives a power cut. If the file cannot
@@ -153,19 +154,22 @@ struct PreferenceStore::Impl {
         }
     }
 
-    void ReadAll(Mode how, Values& into) {
+    // Returns false when some key is not stored as text (see `CheckStructure`).
+    bool ReadAll(Mode how, Values& into) {
+        bool keysAreText = true;
         Statement select;
         const int rc =
             sqlite3_prepare_v2(db, "SELECT key, value FROM preferences", -1, &select.handle, nullptr);
         if (rc != SQLITE_OK) {
             // A read-only open of a file that never held a value has no table yet: empty store.
             if (how == Mode::ReadOnly && sqlite3_errcode(db) == SQLITE_ERROR && IsEmptyDatabase()) {
-                return;
+                return true;
             }
             Fail("cannot read the preference store");
         }
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(select.handle)) == SQLITE_ROW) {
+            if (sqlite3_column_type(select.handle, 0) != SQLITE_TEXT) keysAreText = false;
             const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 0));
             std::string key(keyText != nullptr ? keyText : "",
                             static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 0)));
@@ -181,6 +185,7 @@ struct PreferenceStore::Impl {
         if (step != SQLITE_DONE) {
             Fail("cannot read the preference store");
         }
+        return keysAreText;
     }
 
     // Some damage reads without complaint: a page whose keys are out of order still gives every
@@ -189,7 +194,11 @@ struct PreferenceStore::Impl {
     // check finds it before anything is written; the full check, since only it sees the key
     // order, and on a store this small it costs less than reading the values. The rows read
     // are kept in `salvaged` for a `Resilient` store to go on with.
-    void CheckStructure(Values& read) {
+    //
+    // A key stored as bytes or a number passes that check, yet a scan reads it as the text it
+    // spells while a lookup by that text misses it: the same kind of damage, as this store only
+    // ever writes text keys.
+    void CheckStructure(Values& read, bool keysAreText) {
         Statement check;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check.handle, nullptr) != SQLITE_OK ||
             sqlite3_step(check.handle) != SQLITE_ROW) {
@@ -200,7 +209,10 @@ struct PreferenceStore::Impl {
             return std::string(line != nullptr ? line : "");
         };
         std::string verdict = text();
-        if (verdict == "ok") return;
+        if (verdict == "ok") {
+            if (keysAreText) return;
+            verdict = "a key is not stored as text";
+        }
         // The first line may only name the database; the fault follows it.
         while (verdict.starts_with("***") && sqlite3_step(check.handle) == SQLITE_ROW) verdict = text();
         damaged = true;

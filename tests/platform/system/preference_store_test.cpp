@@ -267,6 +267,18 @@ TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
         // The table list counts no table: the file looks like an empty database, its table page
         // still there.
         {"table list emptied", atPage(1, 103, [](std::string& header) { header[0] = header[1] = 0; }), false},
+        // A key stored as bytes: a scan reads it as "b", a lookup of "b" misses it, so a write
+        // would add a second "b" and the old one would win the next read.
+        {"a key stored as bytes",
+         [](const fs::path& file) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; UPDATE preferences SET key = CAST(key AS BLOB) WHERE key = 'b'",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         },
+         true},
     };
     Platform::AppPaths::SetDataDirectory(dir_);
     for (const auto& damage : damages) {
