@@ -50,8 +50,9 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
     app.add_option("--assets-dir", options.assetsDirectory, "Folder holding scenes, templates and settings")
         ->check(CLI::ExistingDirectory);
     app.add_option("--scene", options.scene, "Start in this scene instead of the build list's first");
-    app.add_flag("--autoplay", options.autoplay,
-                 "Let the built-in bot play: it accepts consent, plays the levels and quits once it has won them");
+    app.add_flag(
+        "--autoplay", options.autoplay,
+        "Let the built-in bot play: it accepts consent, plays the levels and quits once it has won them");
     app.add_flag("--windowed-autoplay", options.windowedAutoplay, "Open the window and let the bot play");
     app.add_option("--autoplay-levels", options.autoplayLevels,
                    "Autoplay: levels to win before quitting (default: every level of the build once)")
@@ -63,7 +64,8 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
                    "Windowed: looks against speed: auto (low on a software renderer, else high), high or low")
         ->type_name("LEVEL")
         ->check(CLI::IsMember({"auto", "high", "low"}));
-    app.add_flag("--verbose", options.verbose, "Also log the developer's progress lines (the loader's steps)");
+    app.add_flag("--verbose", options.verbose,
+                 "Also log the developer's progress lines (the loader's steps)");
 }
 
 namespace {
@@ -158,8 +160,8 @@ int RunHeadless(const RunOptions& options) {
     engine.AddSystem<QuitOnSignal>(engine);
     Game::AutoplayBot* bot = AddAutoplay(engine, options);
 
-    const std::int64_t frames = options.frames.value_or(bot != nullptr ? RunOptions::kAutoplayFrameCap
-                                                                       : RunOptions::kDefaultFrames);
+    const std::int64_t frames =
+        options.frames.value_or(bot != nullptr ? RunOptions::kAutoplayFrameCap : RunOptions::kDefaultFrames);
     std::int64_t ran = 0;
     QuitEvenOnError(engine, [&] {
         LoadFirstScene(engine, options);
@@ -227,9 +229,10 @@ int RunGame(const RunOptions& options) {
         if (!options.assetsDirectory.empty()) Platform::AppPaths::SetAssetsDirectory(options.assetsDirectory);
         if (!options.screenshot.empty() && (options.headless || !DisplayAvailable())) {
             // A screenshot needs a window: saying so beats a run that writes no file and succeeds.
-            std::cerr << "error: --screenshot needs a window: run with a display (DISPLAY or WAYLAND_DISPLAY set, "
-                         "e.g. under xvfb-run) and without --headless"
-                      << std::endl;
+            std::cerr
+                << "error: --screenshot needs a window: run with a display (DISPLAY or WAYLAND_DISPLAY set, "
+                   "e.g. under xvfb-run) and without --headless"
+                << std::endl;
             return ExitStatus::kFailure;
         }
         if (!options.headless) {

@@ -22,16 +22,16 @@ struct RunOptions {
     // Autoplay: levels the bot wins before it quits; unset: every level of the build once, so
     // that the run wraps to the first level before it ends.
     std::optional<int> autoplayLevels;
-    std::string screenshot;  // windowed: PNG of the last frame, then quit
-    bool mute = false;       // windowed: open no sound output
+    std::string screenshot;        // windowed: PNG of the last frame, then quit
+    bool mute = false;             // windowed: open no sound output
     std::string quality = "auto";  // windowed: "auto", "high" or "low" (render_quality.hpp)
-    bool verbose = false;    // the log's debug channel (the loader's progress steps) on
+    bool verbose = false;          // the log's debug channel (the loader's progress steps) on
 
     // A headless run without --frames stops after this many frames (10 s of game time).
     static constexpr std::int64_t kDefaultFrames = 600;
     // A headless autoplay run without --frames ends when the bot is done, or at the latest after
     // this many frames (30 minutes of game time), so that a bot that cannot get on still ends.
-    static constexpr std::int64_t kAutoplayFrameCap = std::int64_t {60} * 60 * 30;
+    static constexpr std::int64_t kAutoplayFrameCap = std::int64_t{60} * 60 * 30;
 };
 
 // Adds --headless, --frames, --seed, --data-dir, --assets-dir, --scene, --autoplay,

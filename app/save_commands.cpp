@@ -1,7 +1,5 @@
 #include "app/save_commands.hpp"
 
-#include "app/exit_status.hpp"
-
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/exit_status.hpp"
 #include "framework/serialization/aes_encryption.hpp"
 #include "framework/serialization/save_game_manager.hpp"
 #include "framework/serialization/settings_json.hpp"

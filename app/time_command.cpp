@@ -1,7 +1,6 @@
 #include "app/time_command.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -23,7 +22,7 @@ namespace {
 using Fennowcraft::NetworkTimeUtility;
 using Fennowcraft::TimeStatus;
 
-} // namespace
+}  // namespace
 
 int RunTimeCommand(const TimeCommandOptions& options, std::ostream& out, std::ostream& err) {
     const std::string server =
@@ -48,8 +47,9 @@ int RunTimeCommand(const TimeCommandOptions& options, std::ostream& out, std::os
     const TimeStatus status = network_ticks ? TimeStatus::Success : TimeStatus::Failed;
     const bool confidence_high = network_ticks.has_value();
     // Like the clock: without an answer, and with no time ever set, the device clock seeds the time.
-    const Platform::DateTime utc =
-        network_ticks ? Platform::DateTime(*network_ticks, Platform::DateTimeKind::Utc) : Platform::DeviceClock::UtcNow();
+    const Platform::DateTime utc = network_ticks
+                                       ? Platform::DateTime(*network_ticks, Platform::DateTimeKind::Utc)
+                                       : Platform::DeviceClock::UtcNow();
 
     out << "Time server: " << server << ':' << options.port << '\n'
         << "Status:      " << Fennowcraft::ToString(status) << '\n'

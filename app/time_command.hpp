@@ -13,8 +13,8 @@ class App;
 struct TimeCommandOptions {
     std::string ntpServer;  // empty: the clock's default server
     int port = 123;
-    float timeout = 5.0f;   // seconds per attempt
-    int maxRetry = 3;       // attempts
+    float timeout = 5.0f;  // seconds per attempt
+    int maxRetry = 3;      // attempts
 };
 
 // Runs the cycle and prints to `out`; failures of attempts and the final error go to `err`.

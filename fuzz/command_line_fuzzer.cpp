@@ -6,7 +6,6 @@
 // the parse ends, after every option is converted and checked, just before them.
 
 #include <CLI/CLI.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -95,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RunOptions& options = line->options;
     if (app.get_subcommands().empty()) {
         ZH_FUZZ_CHECK(!options.frames || *options.frames >= 0);
-        ZH_FUZZ_CHECK(!options.autoplayLevels || (*options.autoplayLevels >= 1 && *options.autoplayLevels <= 1000));
+        ZH_FUZZ_CHECK(!options.autoplayLevels ||
+                      (*options.autoplayLevels >= 1 && *options.autoplayLevels <= 1000));
     }
     return 0;
 }

@@ -26,8 +26,8 @@
 
 namespace {
 
-using Platform::Component;
 using nlohmann::json;
+using Platform::Component;
 
 struct EditTarget {
     Component* component;
@@ -53,7 +53,8 @@ std::optional<Platform::Quaternion> Rotation(Component& component, const std::st
         const std::string& name;
         const std::optional<Platform::Quaternion>& set;
         std::optional<Platform::Quaternion> found;
-        Finder(const std::string& wanted, const std::optional<Platform::Quaternion>& value) : name(wanted), set(value) {}
+        Finder(const std::string& wanted, const std::optional<Platform::Quaternion>& value)
+            : name(wanted), set(value) {}
         void OnField(std::string_view fieldName, Platform::FieldView view) override {
             if (fieldName != name || view.kind() != Platform::FieldKind::Quat) return;
             if (set) view.As<Platform::Quaternion>() = *set;
@@ -65,7 +66,8 @@ std::optional<Platform::Quaternion> Rotation(Component& component, const std::st
 }
 
 // The field holds what `expected` says: the same JSON, or for a rotation the same turn.
-bool Holds(Component& component, const std::string& field, const json& expected, const std::optional<Platform::Quaternion>& turn) {
+bool Holds(Component& component, const std::string& field, const json& expected,
+           const std::optional<Platform::Quaternion>& turn) {
     if (!turn) return FieldValue(component, field) == expected;
     const std::optional<Platform::Quaternion> now = Rotation(component, field);
     return now && std::abs(glm::dot(glm::normalize(*now), glm::normalize(*turn))) > 1.0f - 1e-5f;
@@ -78,7 +80,8 @@ bool Edit(Component& component, const std::string& field, std::string_view text)
     } catch (const Platform::LoadError& error) {
         // The error names the field, or the file the value named (a template that cannot load).
         ZH_FUZZ_CHECK(!error.problem().empty());
-        ZH_FUZZ_CHECK(error.field().rfind(field, 0) == 0 || (!error.file().empty() && error.file() != "(debug edit)"));
+        ZH_FUZZ_CHECK(error.field().rfind(field, 0) == 0 ||
+                      (!error.file().empty() && error.file() != "(debug edit)"));
         return false;
     }
 }
@@ -95,7 +98,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tests.AddComponent<SceneTests::Everything>();
     tests.AddComponent<SceneTests::Special>();
     for (Component* component : engine.world().components()) {
-        for (std::string& field : Platform::FieldNames(*component)) targets.push_back({component, std::move(field)});
+        for (std::string& field : Platform::FieldNames(*component))
+            targets.push_back({component, std::move(field)});
     }
     return 0;
 }

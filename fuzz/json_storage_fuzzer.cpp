@@ -2,11 +2,12 @@
 // converted to wrappers) and the wrapper-dictionary document. Bad documents are logged and give
 // none, or raise the JSON library's own errors where that is the contract; nothing else escapes.
 
+#include "framework/serialization/json_storage.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
-#include "framework/serialization/json_storage.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "platform/codec/json.hpp"
 

@@ -62,7 +62,8 @@ std::string Bytes(const fs::path& path) {
 void RemoveFiles() {
     std::error_code ignored;
     for (const fs::path& path : {file, backup}) {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path.string() + suffix, ignored);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            fs::remove(path.string() + suffix, ignored);
     }
 }
 
@@ -92,8 +93,8 @@ void CheckFlushed(const std::vector<Read>& opened) {
 void FuzzStrict(bool readOnly, const std::string& input) {
     std::unique_ptr<PreferenceStore> store;
     try {
-        store = std::make_unique<PreferenceStore>(file, readOnly ? PreferenceStore::Mode::ReadOnly
-                                                                 : PreferenceStore::Mode::ReadWrite);
+        store = std::make_unique<PreferenceStore>(
+            file, readOnly ? PreferenceStore::Mode::ReadOnly : PreferenceStore::Mode::ReadWrite);
     } catch (const Platform::PreferenceStoreError& error) {
         ZH_FUZZ_CHECK(error.what()[0] != '\0');
         ZH_FUZZ_CHECK(Bytes(file) == input);  // a file that could not be used stays as it was

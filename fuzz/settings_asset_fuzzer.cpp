@@ -8,6 +8,8 @@
 //
 // Every registered type is linked in, as in the game binary, so that a file may name any of them.
 
+#include "platform/scene/settings_asset.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +26,6 @@
 #include "platform/physics/physics_settings.hpp"
 #include "platform/scene/field_json.hpp"
 #include "platform/scene/load_error.hpp"
-#include "platform/scene/settings_asset.hpp"
 
 namespace {
 

@@ -28,11 +28,13 @@ inline const char* SlotMixingText() { return "FuzzMixing"; }
 inline const std::string& SlotKeyMaterial() {
     static const std::string material = [] {
         const Fennowcraft::AesConfiguration& cipher = SlotCipher();
-        const std::string text = Platform::Base64::Encode(cipher.Key) + "|" + Platform::Base64::Encode(cipher.IV);
+        const std::string text =
+            Platform::Base64::Encode(cipher.Key) + "|" + Platform::Base64::Encode(cipher.IV);
         const std::string mixing = SlotMixingText();
         Platform::Bytes mixed(text.begin(), text.end());
         for (std::size_t i = 0; i < mixed.size(); ++i)
-            mixed[i] = static_cast<std::uint8_t>(mixed[i] ^ static_cast<std::uint8_t>(mixing[i % mixing.size()]));
+            mixed[i] =
+                static_cast<std::uint8_t>(mixed[i] ^ static_cast<std::uint8_t>(mixing[i % mixing.size()]));
         return Platform::Base64::Encode(mixed);
     }();
     return material;

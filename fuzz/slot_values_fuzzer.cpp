@@ -17,8 +17,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -138,7 +138,8 @@ std::optional<Slot> ReadSlot(const Settings& settings, std::int32_t slot) {
     return read;
 }
 
-void FillCell(FuzzedDataProvider& input, const Settings& settings, const std::string& key, std::int32_t slot) {
+void FillCell(FuzzedDataProvider& input, const Settings& settings, const std::string& key,
+              std::int32_t slot) {
     switch (input.ConsumeIntegralInRange<int>(0, 4)) {
         case 0:
             break;  // absent

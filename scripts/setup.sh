@@ -12,7 +12,7 @@ PACKAGES=(
   libglm-dev nlohmann-json3-dev libpugixml-dev
   zlib1g-dev libssl-dev libgmp-dev libsqlite3-dev libcli11-dev
   xvfb xauth libgl1-mesa-dri libgl-dev fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   chromium
 )
 # The browser test runs on Node.js with npm packages; a node already on PATH (from any source)

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# The sources match the tree's .clang-format before anything is built.
+./scripts/format.sh --check
 ./scripts/build.sh release
 status=0
 ctest --preset release -j "$(nproc 2>/dev/null || echo 2)" "$@" || status=$?

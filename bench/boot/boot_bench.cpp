@@ -18,6 +18,7 @@
 // before every boot, so every boot draws the same pauses and steps the same number of frames.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -27,7 +28,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 #include "framework/time/unbiased_time.hpp"
 #include "game/shell/gdpr_popup.hpp"
@@ -115,11 +115,13 @@ std::string PrepareData(const std::filesystem::path& folder) {
     for (int frame = 0; frame < kFrameCap && popup == nullptr; ++frame) {
         engine->Step();
         const Game::GDPRPopup* found = Platform::FindObjectOfType<Game::GDPRPopup>(true);
-        if (found != nullptr && found->gameObject().activeInHierarchy() && found->HasContinueListener()) popup = found;
+        if (found != nullptr && found->gameObject().activeInHierarchy() && found->HasContinueListener())
+            popup = found;
     }
     if (popup == nullptr) {
         problem = "the consent popup never showed";
-    } else if (Platform::Button* button = popup->continueButton.Get(); button == nullptr || !button->Click()) {
+    } else if (Platform::Button* button = popup->continueButton.Get();
+               button == nullptr || !button->Click()) {
         problem = "the consent popup's continue button cannot be clicked";
     } else if (!StepToFirstLevelFrame(*engine)) {
         problem = "the preparation boot never reached the first level";

@@ -21,6 +21,7 @@
 // Everything runs on one core, as on a phone: the engine has no worker threads. Pin the process
 // to one core when measuring (`taskset -c 3 bench_horde`).
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -32,8 +33,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "game/actors/zombie.hpp"
 #include "game/enemies/enemy.hpp"
@@ -77,7 +76,7 @@ private:
 };
 
 double PeakRssMegabytes() {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
@@ -137,7 +136,8 @@ void HordeFrame(benchmark::State& state) {
         HordeLevel::Steer(*stick, frame++);
         const auto start = std::chrono::steady_clock::now();
         engine->Step();
-        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        frameMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         zombiesLeft = 0;
         std::size_t attacking = 0;
@@ -147,8 +147,8 @@ void HordeFrame(benchmark::State& state) {
                 if (z->State() == Game::ZombieState::Attack) ++attacking;
             }
         }
-        enemiesLeft = static_cast<std::size_t>(
-            std::count_if(foes.begin(), foes.end(), [](const auto& enemy) { return enemy.Get() != nullptr; }));
+        enemiesLeft = static_cast<std::size_t>(std::count_if(
+            foes.begin(), foes.end(), [](const auto& enemy) { return enemy.Get() != nullptr; }));
         liveZombies.Add(zombiesLeft);
         liveEnemies.Add(enemiesLeft);
         inCombat.Add(attacking);

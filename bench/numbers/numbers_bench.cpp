@@ -3,13 +3,12 @@
 // "x_baseline" (1.0 = as fast as the baseline).
 
 #include <benchmark/benchmark.h>
+#include <gmpxx.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
-
-#include <gmpxx.h>
 
 #include "framework/numbers/big_int.hpp"
 #include "platform/format/format.hpp"
@@ -20,9 +19,9 @@ using Fennowcraft::BigInt;
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::array<double, 16> kValues {1234567.891, 0.5,       -98765.4321, 3.14159265358979, 1e12 + 0.25, 42.0,
-                                          -0.000123,   999999.5,  12.345,      7654321.0,        -1.5,        100.125,
-                                          2.71828,     123456.789, 0.0625,     -31415.9265};
+constexpr std::array<double, 16> kValues{
+    1234567.891, 0.5,       -98765.4321, 3.14159265358979, 1e12 + 0.25, 42.0,       -0.000123, 999999.5,
+    12.345,      7654321.0, -1.5,        100.125,          2.71828,     123456.789, 0.0625,    -31415.9265};
 
 // Nanoseconds per call of `body(i)` over `iterations` calls.
 template <class F>
@@ -62,11 +61,13 @@ void FormatPattern(benchmark::State& state, const char* pattern, int printfDecim
         state,
         [&](int i) {
             buffer.clear();
-            Platform::AppendNumber(buffer, kValues[static_cast<std::size_t>(i) % kValues.size()], pattern, culture);
+            Platform::AppendNumber(buffer, kValues[static_cast<std::size_t>(i) % kValues.size()], pattern,
+                                   culture);
             benchmark::DoNotOptimize(buffer.data());
         },
         [&](int i) {
-            const int n = std::snprintf(raw, sizeof raw, "%.*f", printfDecimals, kValues[static_cast<std::size_t>(i) % kValues.size()]);
+            const int n = std::snprintf(raw, sizeof raw, "%.*f", printfDecimals,
+                                        kValues[static_cast<std::size_t>(i) % kValues.size()]);
             benchmark::DoNotOptimize(n);
             benchmark::DoNotOptimize(raw);
         });
@@ -111,8 +112,7 @@ void BM_BigIntAdd256(benchmark::State& state) {
     mpz_class rawA = Bits256(1);
     const mpz_class rawB = Bits256(2);
     Compare(
-        state,
-        [&](int) { benchmark::DoNotOptimize(a + b); },
+        state, [&](int) { benchmark::DoNotOptimize(a + b); },
         [&](int) {
             mpz_add(rawA.get_mpz_t(), rawA.get_mpz_t(), rawB.get_mpz_t());
             benchmark::DoNotOptimize(rawA.get_mpz_t());
@@ -129,10 +129,9 @@ void BM_BigIntMultiply256(benchmark::State& state) {
     const mpz_class rawB = Bits256(4);
     mpz_class rawProduct = 0;
     mpz_realloc2(rawProduct.get_mpz_t(), 1024);
-    product.Set(a) * b; // grow once so neither side measures the first allocation
+    product.Set(a) * b;  // grow once so neither side measures the first allocation
     Compare(
-        state,
-        [&](int) { benchmark::DoNotOptimize(product.Set(a) * b); },
+        state, [&](int) { benchmark::DoNotOptimize(product.Set(a) * b); },
         [&](int) {
             mpz_set(rawProduct.get_mpz_t(), rawA.get_mpz_t());
             mpz_mul(rawProduct.get_mpz_t(), rawProduct.get_mpz_t(), rawB.get_mpz_t());
@@ -141,8 +140,7 @@ void BM_BigIntMultiply256(benchmark::State& state) {
     state.SetLabel("(p = a) * b (in place) vs mpz_set + mpz_mul");
 }
 
-} // namespace
-
+}  // namespace
 
 BENCHMARK(BM_FormatDoubleN0);
 BENCHMARK(BM_FormatDoubleCustom);

@@ -121,7 +121,8 @@ void AgainstPrimitives(benchmark::State& state, Pipeline&& pipeline, Primitives&
 void BM_SavePipeline(benchmark::State& state) {
     const Fixture& f = Data();
     AgainstPrimitives(
-        state, [&] { benchmark::DoNotOptimize(SerializationUtility::SerializeToBase64(f.map, true, &f.key)); },
+        state,
+        [&] { benchmark::DoNotOptimize(SerializationUtility::SerializeToBase64(f.map, true, &f.key)); },
         [&] { benchmark::DoNotOptimize(SavePrimitives(f)); });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.xml.size()));
     state.counters["entries"] = static_cast<double>(f.map.size());
@@ -133,8 +134,8 @@ void BM_LoadPipeline(benchmark::State& state) {
     AgainstPrimitives(
         state,
         [&] {
-            auto map = SerializationUtility::DeserializeFromBase64<std::optional<Dictionary>>(f.slot, std::nullopt,
-                                                                                            true, &f.key);
+            auto map = SerializationUtility::DeserializeFromBase64<std::optional<Dictionary>>(
+                f.slot, std::nullopt, true, &f.key);
             if (!map || map->size() != f.map.size()) state.SkipWithError("the slot did not read back");
             benchmark::DoNotOptimize(map);
         },

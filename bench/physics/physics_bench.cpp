@@ -1,8 +1,8 @@
 // Physics world throughput at game scale: queries and movers among 2,000 capsules.
 
-#include <vector>
-
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "platform/core/random.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -84,8 +84,10 @@ void BM_Raycast_1000_In2000Capsules(benchmark::State& state) {
     int hits = 0;
     for (auto _ : state) {
         for (int i = 0; i < kQueries; ++i) {
-            hits += w.world.Raycast(w.centers[static_cast<std::size_t>(i)], w.directions[static_cast<std::size_t>(i)],
-                                    30.0f, {}, hit) ? 1 : 0;
+            hits += w.world.Raycast(w.centers[static_cast<std::size_t>(i)],
+                                    w.directions[static_cast<std::size_t>(i)], 30.0f, {}, hit)
+                        ? 1
+                        : 0;
         }
     }
     benchmark::DoNotOptimize(hits);
@@ -99,8 +101,8 @@ void BM_SphereCastAll_1000_In2000Capsules(benchmark::State& state) {
     std::size_t total = 0;
     for (auto _ : state) {
         for (int i = 0; i < kQueries; ++i) {
-            w.world.SphereCastAll(w.centers[static_cast<std::size_t>(i)], 0.5f, w.directions[static_cast<std::size_t>(i)],
-                                  10.0f, {1u << 10}, hits);
+            w.world.SphereCastAll(w.centers[static_cast<std::size_t>(i)], 0.5f,
+                                  w.directions[static_cast<std::size_t>(i)], 10.0f, {1u << 10}, hits);
             total += hits.size();
         }
     }
@@ -164,4 +166,4 @@ void BM_Step_2000Static100Bodies20Triggers(benchmark::State& state) {
 }
 BENCHMARK(BM_Step_2000Static100Bodies20Triggers)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace

@@ -15,21 +15,19 @@
 // A software renderer spreads its pixels over threads (llvmpipe: LP_NUM_THREADS, default one
 // per core); the results file says how many it had.
 
-#include <benchmark/benchmark.h>
-
 #include <GL/glew.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
@@ -153,7 +151,8 @@ std::unique_ptr<Window> OpenWindow(benchmark::State& state, Quality quality) {
 }
 
 void ReportFrame(benchmark::State& state, double seconds, const Renderer& renderer, const Window& window) {
-    const double frameMs = seconds * 1000.0 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    const double frameMs =
+        seconds * 1000.0 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["frame_ms"] = frameMs;
     state.counters["budget_60Hz_ms"] = kBudgetMs;
     state.counters["of_budget_pct"] = frameMs / kBudgetMs * 100.0;
@@ -161,8 +160,9 @@ void ReportFrame(benchmark::State& state, double seconds, const Renderer& render
     state.counters["triangles"] = renderer.stats().triangles;
     const Vector2 pixels = window.drawableSize();
     state.SetLabel(window.gl().renderer + ", " + std::to_string(static_cast<int>(pixels.x)) + "x" +
-                   std::to_string(static_cast<int>(pixels.y)) + ", msaa " + std::to_string(window.msaaSamples()) +
-                   ", quality " + std::string(QualityName(window.quality())));
+                   std::to_string(static_cast<int>(pixels.y)) + ", msaa " +
+                   std::to_string(window.msaaSamples()) + ", quality " +
+                   std::string(QualityName(window.quality())));
 }
 
 // The whole game path for a frame: the scene drawer walks the world into the renderer, which
@@ -249,17 +249,22 @@ void BM_Frame_1000Actors(benchmark::State& state) {
         renderer->BeginFrame(camera, static_cast<int>(pixels.x), static_cast<int>(pixels.y));
         renderer->Submit(MeshKind::Plane, floor, {0.45f, 0.48f, 0.42f, 1.0f});
         for (int i = 0; i < actorsDrawn; ++i) {
-            renderer->Submit(MeshKind::Humanoid, models[static_cast<std::size_t>(i)], {0.4f, 0.7f, 0.35f, 1.0f});
+            renderer->Submit(MeshKind::Humanoid, models[static_cast<std::size_t>(i)],
+                             {0.4f, 0.7f, 0.35f, 1.0f});
             BillboardBar bar;
             bar.position = ActorPosition(i) + Vector3(0, 2.2f, 0);
             bar.fill = 0.6f;
             renderer->SubmitBillboardBar(bar);
         }
         for (int i = 0; i < 200; ++i) {
-            renderer->SubmitDecal({ActorPosition(i * 5), 0.8f, static_cast<float>(i * 37), {0.5f, 0.05f, 0.05f, 0.9f},
+            renderer->SubmitDecal({ActorPosition(i * 5),
+                                   0.8f,
+                                   static_cast<float>(i * 37),
+                                   {0.5f, 0.05f, 0.05f, 0.9f},
                                    static_cast<std::uint32_t>(i)});
         }
-        if (index % 10 == 0) renderer->EmitParticles({ActorPosition(index % kActors) + Vector3(0, 1, 0), Color::Red(), 20});
+        if (index % 10 == 0)
+            renderer->EmitParticles({ActorPosition(index % kActors) + Vector3(0, 1, 0), Color::Red(), 20});
         renderer->UpdateParticles(1.0f / 60.0f);
         renderer->EndFrame();
         if (swap) window->SwapBuffers();
@@ -270,7 +275,8 @@ void BM_Frame_1000Actors(benchmark::State& state) {
     if (const char* folder = std::getenv("ZH_BENCH_SCREENSHOTS")) {
         frame(0, false);
         const std::string name = "frame_" + std::string(QualityName(window->quality())) + "_shadows" +
-                                 std::to_string(state.range(1)) + "_actors" + std::to_string(actorsDrawn) + ".png";
+                                 std::to_string(state.range(1)) + "_actors" + std::to_string(actorsDrawn) +
+                                 ".png";
         try {
             WriteScreenshot(std::filesystem::path(folder) / name);
         } catch (const std::exception& e) {
@@ -299,4 +305,4 @@ BENCHMARK(BM_Frame_1000Actors)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-} // namespace
+}  // namespace

@@ -26,10 +26,10 @@
 #include <utility>
 
 #include "framework/core/core.hpp"
-#include "framework/log/dev_log.hpp"
 #include "framework/core/i_fennow_save_data.hpp"
 #include "framework/core/i_fennow_service.hpp"
 #include "framework/core/service_creator.hpp"
+#include "framework/log/dev_log.hpp"
 #include "framework/serialization/i_save_data_handler.hpp"
 #include "framework/serialization/save_data_wrapper.hpp"
 #include "framework/serialization/serialization_utility.hpp"

@@ -3,9 +3,9 @@
 #include <exception>
 #include <typeinfo>
 
-#include "framework/log/dev_log.hpp"
 #include "framework/core/i_restartable.hpp"
 #include "framework/core/service_creator.hpp"
+#include "framework/log/dev_log.hpp"
 
 namespace Fennowcraft {
 

@@ -19,11 +19,11 @@ constexpr double kMaxPowBits = 1u << 30;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-} // namespace
+}  // namespace
 
 BigInt::BigInt() : state_(new State()) {}
 
-BigInt::BigInt(const mpz_class& value) : state_(new State {value, {}, 1}) {}
+BigInt::BigInt(const mpz_class& value) : state_(new State{value, {}, 1}) {}
 
 void BigInt::Destroy(State* state) noexcept { delete state; }
 
@@ -54,7 +54,8 @@ int BigInt::CompareTo(const BigInt& other) const noexcept {
 
 std::size_t BigInt::Hash() const noexcept {
     const mpz_srcptr v = Value().get_mpz_t();
-    const std::string_view limbs(reinterpret_cast<const char*>(mpz_limbs_read(v)), mpz_size(v) * sizeof(mp_limb_t));
+    const std::string_view limbs(reinterpret_cast<const char*>(mpz_limbs_read(v)),
+                                 mpz_size(v) * sizeof(mp_limb_t));
     const std::size_t h = std::hash<std::string_view>()(limbs);
     return mpz_sgn(v) < 0 ? ~h : h;
 }
@@ -66,7 +67,8 @@ std::int32_t BigInt::GetHashCode() const noexcept {
 
 float BigInt::ToFloat() const noexcept {
     const mpz_srcptr v = Value().get_mpz_t();
-    const double d = mpz_sizeinbase(v, 2) > 200 ? std::numeric_limits<double>::infinity() : std::fabs(mpz_get_d(v));
+    const double d =
+        mpz_sizeinbase(v, 2) > 200 ? std::numeric_limits<double>::infinity() : std::fabs(mpz_get_d(v));
     // Beyond the float range the nearest float is the infinity (a plain cast would be undefined).
     const float magnitude = d > static_cast<double>(std::numeric_limits<float>::max())
                                 ? std::numeric_limits<float>::infinity()
@@ -86,7 +88,9 @@ double BigInt::Log10() const noexcept {
 
 std::string BigInt::ToString() const { return Value().get_str(10); }
 
-std::string BigInt::ToString(std::string_view pattern) const { return ToString(pattern, Platform::Culture::Current()); }
+std::string BigInt::ToString(std::string_view pattern) const {
+    return ToString(pattern, Platform::Culture::Current());
+}
 
 std::string BigInt::ToString(std::string_view pattern, const Platform::Culture& culture) const {
     return Platform::ToString(FormatArgOf(*this), pattern, culture);
@@ -109,7 +113,8 @@ std::string BigInt::ToFormattedString() const {
     return text;
 }
 
-std::string BigInt::GetSimpleExponent(std::optional<std::string_view> format, const Platform::Culture* culture) const {
+std::string BigInt::GetSimpleExponent(std::optional<std::string_view> format,
+                                      const Platform::Culture* culture) const {
     return Exponent::To_aa_Notation(*this, format, culture);
 }
 
@@ -159,6 +164,8 @@ void BigInt::OnAfterDeserialize() {
     Mutable() = parsed.Value();
 }
 
-Platform::FormatArg FormatArgOf(const BigInt& value) { return Platform::FormatArg::BigInteger(value.ToString()); }
+Platform::FormatArg FormatArgOf(const BigInt& value) {
+    return Platform::FormatArg::BigInteger(value.ToString());
+}
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -10,6 +10,8 @@
 // Errors reach the caller: division by zero and a negative or oversized `Pow` exponent throw
 // `std::domain_error`; text that is not a decimal integer throws `std::invalid_argument`.
 
+#include <gmpxx.h>
+
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -19,8 +21,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-
-#include <gmpxx.h>
 
 #include "platform/format/culture.hpp"
 #include "platform/format/format_arg.hpp"
@@ -78,10 +78,18 @@ public:
         return *this;
     }
     BigInt& operator/=(const BigInt& right);
-    template <BigIntOperand T> BigInt& operator+=(T right) { return AddSigned(right, false); }
-    template <BigIntOperand T> BigInt& operator-=(T right) { return AddSigned(right, true); }
-    template <BigIntOperand T> BigInt& operator*=(T right);
-    template <BigIntOperand T> BigInt& operator/=(T right);
+    template <BigIntOperand T>
+    BigInt& operator+=(T right) {
+        return AddSigned(right, false);
+    }
+    template <BigIntOperand T>
+    BigInt& operator-=(T right) {
+        return AddSigned(right, true);
+    }
+    template <BigIntOperand T>
+    BigInt& operator*=(T right);
+    template <BigIntOperand T>
+    BigInt& operator/=(T right);
 
     // me.value = me.value ^ exponent; returns me.
     static BigInt Pow(const BigInt& me, int exponent);
@@ -91,8 +99,8 @@ public:
     bool Equals(const BigInt& other) const noexcept { return CompareTo(other) == 0; }
     bool Equals(const BigInt* other) const noexcept { return other != nullptr && Equals(*other); }
     template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, BigInt> && !std::is_pointer_v<std::remove_cvref_t<T>>)
-    bool Equals(const T&) const noexcept {
+    requires(!std::same_as<std::remove_cvref_t<T>, BigInt> &&
+             !std::is_pointer_v<std::remove_cvref_t<T>>) bool Equals(const T&) const noexcept {
         return false;
     }
     // Equal values hash equally.
@@ -111,7 +119,8 @@ public:
     // Compact form: "999", "-5,000", "1.00K", "1.99K", "1.23M", ".INF" from 10^309.
     std::string ToFormattedString() const;
     // Letter notation (see `Exponent::To_aa_Notation`); either argument may be absent.
-    std::string GetSimpleExponent(std::optional<std::string_view> format, const Platform::Culture* culture) const;
+    std::string GetSimpleExponent(std::optional<std::string_view> format,
+                                  const Platform::Culture* culture) const;
     // Integer part of log10 plus one; 0 gives 1; a negative value counts its magnitude.
     int DigitCount() const noexcept;
 
@@ -160,9 +169,12 @@ private:
         if (--state_->references == 0) Destroy(state_);
     }
     static void Destroy(State* state) noexcept;
-    template <BigIntOperand T> void Assign(T value);
-    template <BigIntOperand T> BigInt& AddSigned(T right, bool subtract);
-    template <BigIntOperand T> int CompareWith(T value) const noexcept;
+    template <BigIntOperand T>
+    void Assign(T value);
+    template <BigIntOperand T>
+    BigInt& AddSigned(T right, bool subtract);
+    template <BigIntOperand T>
+    int CompareWith(T value) const noexcept;
     mpz_class& Mutable() noexcept { return state_->value; }
     static void ThrowDivideByZero();
 
@@ -171,14 +183,50 @@ private:
 
 // The in-place operators: the left operand's number is changed, and the result is a handle
 // to that same number.
-inline BigInt operator+(const BigInt& left, const BigInt& right) { BigInt result = left; result += right; return result; }
-inline BigInt operator-(const BigInt& left, const BigInt& right) { BigInt result = left; result -= right; return result; }
-inline BigInt operator*(const BigInt& left, const BigInt& right) { BigInt result = left; result *= right; return result; }
-inline BigInt operator/(const BigInt& left, const BigInt& right) { BigInt result = left; result /= right; return result; }
-template <BigIntOperand T> BigInt operator+(const BigInt& left, T right) { BigInt result = left; result += right; return result; }
-template <BigIntOperand T> BigInt operator-(const BigInt& left, T right) { BigInt result = left; result -= right; return result; }
-template <BigIntOperand T> BigInt operator*(const BigInt& left, T right) { BigInt result = left; result *= right; return result; }
-template <BigIntOperand T> BigInt operator/(const BigInt& left, T right) { BigInt result = left; result /= right; return result; }
+inline BigInt operator+(const BigInt& left, const BigInt& right) {
+    BigInt result = left;
+    result += right;
+    return result;
+}
+inline BigInt operator-(const BigInt& left, const BigInt& right) {
+    BigInt result = left;
+    result -= right;
+    return result;
+}
+inline BigInt operator*(const BigInt& left, const BigInt& right) {
+    BigInt result = left;
+    result *= right;
+    return result;
+}
+inline BigInt operator/(const BigInt& left, const BigInt& right) {
+    BigInt result = left;
+    result /= right;
+    return result;
+}
+template <BigIntOperand T>
+BigInt operator+(const BigInt& left, T right) {
+    BigInt result = left;
+    result += right;
+    return result;
+}
+template <BigIntOperand T>
+BigInt operator-(const BigInt& left, T right) {
+    BigInt result = left;
+    result -= right;
+    return result;
+}
+template <BigIntOperand T>
+BigInt operator*(const BigInt& left, T right) {
+    BigInt result = left;
+    result *= right;
+    return result;
+}
+template <BigIntOperand T>
+BigInt operator/(const BigInt& left, T right) {
+    BigInt result = left;
+    result /= right;
+    return result;
+}
 
 // Lets `Platform::FormatWith` and friends take a BigInt as an exact integer argument.
 Platform::FormatArg FormatArgOf(const BigInt& value);
@@ -201,16 +249,18 @@ constexpr unsigned long Magnitude(T value) noexcept {
 }
 template <BigIntOperand T>
 constexpr bool Negative(T value) noexcept {
-    if constexpr (std::is_signed_v<T>) return value < 0;
-    else return false;
+    if constexpr (std::is_signed_v<T>)
+        return value < 0;
+    else
+        return false;
 }
 // The value of an operand that does not fit an unsigned long, as a GMP number.
 class WideOperand {
 public:
     template <BigIntOperand T>
     explicit WideOperand(T value) {
-        const std::uint64_t magnitude = Negative(value) ? 0ULL - static_cast<std::uint64_t>(value)
-                                                        : static_cast<std::uint64_t>(value);
+        const std::uint64_t magnitude =
+            Negative(value) ? 0ULL - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         mpz_init(number_);
         mpz_import(number_, 1, 1, sizeof magnitude, 0, 0, &magnitude);
         if (Negative(value)) mpz_neg(number_, number_);
@@ -223,7 +273,7 @@ public:
 private:
     mpz_t number_;
 };
-} // namespace BigIntDetail
+}  // namespace BigIntDetail
 
 template <BigIntOperand T>
 void BigInt::Assign(T value) {
@@ -241,11 +291,15 @@ BigInt& BigInt::AddSigned(T right, bool subtract) {
     mpz_ptr v = Mutable().get_mpz_t();
     if constexpr (!BigIntDetail::kFitsLong<T>) {
         const BigIntDetail::WideOperand wide(right);
-        if (subtract) mpz_sub(v, v, wide.get());
-        else mpz_add(v, v, wide.get());
+        if (subtract)
+            mpz_sub(v, v, wide.get());
+        else
+            mpz_add(v, v, wide.get());
     } else {
-        if (BigIntDetail::Negative(right) != subtract) mpz_sub_ui(v, v, BigIntDetail::Magnitude(right));
-        else mpz_add_ui(v, v, BigIntDetail::Magnitude(right));
+        if (BigIntDetail::Negative(right) != subtract)
+            mpz_sub_ui(v, v, BigIntDetail::Magnitude(right));
+        else
+            mpz_add_ui(v, v, BigIntDetail::Magnitude(right));
     }
     return *this;
 }
@@ -253,9 +307,12 @@ BigInt& BigInt::AddSigned(T right, bool subtract) {
 template <BigIntOperand T>
 BigInt& BigInt::operator*=(T right) {
     mpz_ptr v = Mutable().get_mpz_t();
-    if constexpr (!BigIntDetail::kFitsLong<T>) mpz_mul(v, v, BigIntDetail::WideOperand(right).get());
-    else if constexpr (std::is_signed_v<T>) mpz_mul_si(v, v, static_cast<long>(right));
-    else mpz_mul_ui(v, v, static_cast<unsigned long>(right));
+    if constexpr (!BigIntDetail::kFitsLong<T>)
+        mpz_mul(v, v, BigIntDetail::WideOperand(right).get());
+    else if constexpr (std::is_signed_v<T>)
+        mpz_mul_si(v, v, static_cast<long>(right));
+    else
+        mpz_mul_ui(v, v, static_cast<unsigned long>(right));
     return *this;
 }
 
@@ -275,13 +332,16 @@ BigInt& BigInt::operator/=(T right) {
 template <BigIntOperand T>
 int BigInt::CompareWith(T value) const noexcept {
     int c = 0;
-    if constexpr (!BigIntDetail::kFitsLong<T>) c = mpz_cmp(Value().get_mpz_t(), BigIntDetail::WideOperand(value).get());
-    else if constexpr (std::is_signed_v<T>) c = mpz_cmp_si(Value().get_mpz_t(), static_cast<long>(value));
-    else c = mpz_cmp_ui(Value().get_mpz_t(), static_cast<unsigned long>(value));
+    if constexpr (!BigIntDetail::kFitsLong<T>)
+        c = mpz_cmp(Value().get_mpz_t(), BigIntDetail::WideOperand(value).get());
+    else if constexpr (std::is_signed_v<T>)
+        c = mpz_cmp_si(Value().get_mpz_t(), static_cast<long>(value));
+    else
+        c = mpz_cmp_ui(Value().get_mpz_t(), static_cast<unsigned long>(value));
     return (c > 0) - (c < 0);
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft
 
 template <>
 struct std::hash<Fennowcraft::BigInt> {

@@ -35,9 +35,10 @@ std::int32_t Add(std::int32_t a, std::int32_t b) { return Wrap(static_cast<std::
 std::int32_t Sub(std::int32_t a, std::int32_t b) { return Wrap(static_cast<std::int64_t>(a) - b); }
 
 std::int32_t DoubleHash(double value) {
-    if (value == 0.0) value = 0.0; // -0 and 0 are equal, so they hash alike
+    if (value == 0.0) value = 0.0;  // -0 and 0 are equal, so they hash alike
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) ^ static_cast<std::uint32_t>(bits >> 32));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) ^
+                                     static_cast<std::uint32_t>(bits >> 32));
 }
 
 std::string ExponentText(const BigValue& v) {
@@ -63,7 +64,7 @@ I Truncate(double value) noexcept {
     return static_cast<I>(value);
 }
 
-} // namespace
+}  // namespace
 
 BigValue::BigValue(double x) { Normalise(x); }
 
@@ -248,7 +249,9 @@ BigValue BigValue::Lerp(const BigValue& a, const BigValue& b, float t) {
     return ((b - a) * BigValue(static_cast<double>(t))) + a;
 }
 
-double BigValue::ToDouble() const noexcept { return coreValue * std::pow(10.0, static_cast<double>(coreExponent)); }
+double BigValue::ToDouble() const noexcept {
+    return coreValue * std::pow(10.0, static_cast<double>(coreExponent));
+}
 
 float BigValue::ToFloat() const noexcept {
     return ToSingle(coreValue) * std::pow(10.0f, static_cast<float>(coreExponent));
@@ -276,14 +279,16 @@ std::string BigValue::ValueString() const {
 }
 
 std::string BigValue::ValueStringDecimal() const {
-    if (coreValue < 100.0 && coreExponent == 0) return Platform::ToString(coreValue, "F2", Platform::Culture::Current());
+    if (coreValue < 100.0 && coreExponent == 0)
+        return Platform::ToString(coreValue, "F2", Platform::Culture::Current());
     return ValueString();
 }
 
 std::string BigValue::ValueStringNonTruncated(std::int32_t numbersBeforeTruncating) const {
     if (coreExponent > 0 && coreExponent >= numbersBeforeTruncating) return ExponentText(*this);
     if (coreExponent > 0) {
-        const double full = coreValue * static_cast<double>(std::pow(10.0f, static_cast<float>(coreExponent)));
+        const double full =
+            coreValue * static_cast<double>(std::pow(10.0f, static_cast<float>(coreExponent)));
         return Platform::ToString(full, "N0", Platform::Culture::Current());
     }
     return Platform::ToString(coreValue, "N0", Platform::Culture::Current());
@@ -291,7 +296,8 @@ std::string BigValue::ValueStringNonTruncated(std::int32_t numbersBeforeTruncati
 
 std::string BigValue::GetSimpleExponent() {
     Regenerate();
-    return Exponent::To_aa_Notation(coreValue, coreExponent, Exponent::LetterFormat, &Platform::Culture::Invariant());
+    return Exponent::To_aa_Notation(coreValue, coreExponent, Exponent::LetterFormat,
+                                    &Platform::Culture::Invariant());
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -48,10 +48,22 @@ public:
     // A zero divisor leaves the dividend.
     void DivideValue(const BigValue& v);
 
-    friend BigValue operator+(BigValue a, const BigValue& b) { a.AddValue(b); return a; }
-    friend BigValue operator-(BigValue a, const BigValue& b) { a.SubtractValue(b); return a; }
-    friend BigValue operator*(BigValue a, const BigValue& b) { a.MultiplyValue(b); return a; }
-    friend BigValue operator/(BigValue a, const BigValue& b) { a.DivideValue(b); return a; }
+    friend BigValue operator+(BigValue a, const BigValue& b) {
+        a.AddValue(b);
+        return a;
+    }
+    friend BigValue operator-(BigValue a, const BigValue& b) {
+        a.SubtractValue(b);
+        return a;
+    }
+    friend BigValue operator*(BigValue a, const BigValue& b) {
+        a.MultiplyValue(b);
+        return a;
+    }
+    friend BigValue operator/(BigValue a, const BigValue& b) {
+        a.DivideValue(b);
+        return a;
+    }
 
     // Field equality: 1000 x 10^0 is not equal to 1 x 10^3, though neither is less.
     friend bool operator==(const BigValue& a, const BigValue& b) noexcept {
@@ -112,7 +124,7 @@ private:
     void Normalise(double mantissa);
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft
 
 template <>
 struct std::hash<Fennowcraft::BigValue> {

@@ -11,7 +11,7 @@ namespace Fennowcraft {
 
 namespace {
 
-constexpr std::array<ExponentName, 104> kExponents {{
+constexpr std::array<ExponentName, 104> kExponents{{
     {0, "", ""},
     {3, "K", "Thousand"},
     {6, "M", "Million"},
@@ -118,7 +118,7 @@ constexpr std::array<ExponentName, 104> kExponents {{
     {309, "Ducn", "Duocentillion"},
 }};
 
-constexpr ExponentName kInfinity {999, ".INF", "Infinity"};
+constexpr ExponentName kInfinity{999, ".INF", "Infinity"};
 
 constexpr std::string_view kFirstSuffixes[] = {"", "K", "M", "B", "T"};
 
@@ -140,7 +140,7 @@ std::string_view FirstCharacters(std::string_view text, std::size_t count) {
 
 float PowerOfTen(int exponent) { return std::pow(10.0f, static_cast<float>(exponent)); }
 
-} // namespace
+}  // namespace
 
 const std::array<ExponentName, 104>& Exponent::Exponents() noexcept { return kExponents; }
 
@@ -156,7 +156,7 @@ std::string Exponent::GetEasyExponent(int index) {
     if (index < 0 || index >= 26 * 27)
         throw std::out_of_range("Letter code index " + std::to_string(index) + " is outside 0 to 701.");
     if (index < 26) return std::string(1, GetBase26Letter(index));
-    return std::string {GetBase26Letter(index / 26 - 1), GetBase26Letter(index % 26)};
+    return std::string{GetBase26Letter(index / 26 - 1), GetBase26Letter(index % 26)};
 }
 
 std::string Exponent::To_aa_Notation(double mantissa, int exponent, std::optional<std::string_view> format,
@@ -174,7 +174,8 @@ std::string Exponent::To_aa_Notation(double mantissa, int exponent, std::optiona
     const std::string digits = Platform::ToString(truncated, "0.####", used);
     const std::string_view text = FirstCharacters(digits, 5);
     if (suffix == 0) return std::string(text);
-    const std::string letters = suffix <= 4 ? std::string(kFirstSuffixes[suffix]) : GetEasyExponent(suffix - 5);
+    const std::string letters =
+        suffix <= 4 ? std::string(kFirstSuffixes[suffix]) : GetEasyExponent(suffix - 5);
     return Platform::FormatWith(used, format.value_or(LetterFormat), text, letters);
 }
 
@@ -214,7 +215,8 @@ std::string Exponent::GetExponentShort(std::int32_t value, int simpleBelowXdigit
 std::string Exponent::GetExponentShort(std::int64_t value, int simpleBelowXdigits) {
     if (value == 0) return "0";
     const int digits = GetDigitCount(value);
-    if (value < 0 || digits < simpleBelowXdigits) return Platform::ToString(value, "#,#", *Platform::Culture::Find("en-US"));
+    if (value < 0 || digits < simpleBelowXdigits)
+        return Platform::ToString(value, "#,#", *Platform::Culture::Find("en-US"));
     const float mantissa = static_cast<float>(value) / PowerOfTen(digits - 1);
     return GetExponentShort(mantissa, digits - 1, ShortFormat, nullptr);
 }
@@ -230,4 +232,4 @@ std::string Exponent::GetExponentShort(float mantissa, int exponent, std::option
     return Platform::FormatWith(used, format.value_or(ShortFormat), text, letters);
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

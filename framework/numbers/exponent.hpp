@@ -28,9 +28,9 @@ struct ExponentName {
     constexpr ExponentName(int aDigits, std::string_view aAbbr, std::string_view aName) noexcept
         : digits(aDigits), abbr(aAbbr), name(aName) {}
 
-    int digits;            // the decimal exponent named (a multiple of 3)
-    std::string_view abbr; // short name, appended to mantissas
-    std::string_view name; // long name
+    int digits;             // the decimal exponent named (a multiple of 3)
+    std::string_view abbr;  // short name, appended to mantissas
+    std::string_view name;  // long name
 };
 
 class Exponent {
@@ -47,11 +47,13 @@ public:
     static const ExponentName& GetExponent(int exponent) noexcept;
 
     // Letter notation of mantissa x 10^exponent.
-    static std::string To_aa_Notation(double mantissa, int exponent, std::optional<std::string_view> format = LetterFormat,
+    static std::string To_aa_Notation(double mantissa, int exponent,
+                                      std::optional<std::string_view> format = LetterFormat,
                                       const Platform::Culture* culture = nullptr);
     // Letter notation of an integer: its "E4" text in the current culture read back as mantissa
     // and exponent; values from 10,000 on always use the fixed form in the invariant culture.
-    static std::string To_aa_Notation(const BigInt& value, std::optional<std::string_view> format = LetterFormat,
+    static std::string To_aa_Notation(const BigInt& value,
+                                      std::optional<std::string_view> format = LetterFormat,
                                       const Platform::Culture* culture = nullptr);
 
     // "a".."z" for 0..25, "aa".."zz" for 26..701; anything else throws std::out_of_range.
@@ -72,4 +74,4 @@ public:
                                         const Platform::Culture* culture);
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

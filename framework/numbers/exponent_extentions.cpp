@@ -9,7 +9,8 @@ namespace Fennowcraft {
 
 std::string ExponentExtentions::ToStringAllDigits(std::uint64_t current) { return std::to_string(current); }
 
-std::string ExponentExtentions::GetExponent(std::uint64_t current, bool abbriviate, bool noZeroLead, int floating) {
+std::string ExponentExtentions::GetExponent(std::uint64_t current, bool abbriviate, bool noZeroLead,
+                                            int floating) {
     const std::string s = ToStringAllDigits(current);
     const int n = static_cast<int>(s.size());
     int lead = n % 3;
@@ -24,7 +25,7 @@ std::string ExponentExtentions::GetExponent(std::uint64_t current, bool abbrivia
         keep += 3;
         lead = 3;
     } else {
-        exponent = n; // "0." and one name higher
+        exponent = n;  // "0." and one name higher
     }
     if (keep > n) return s;
     std::string text;
@@ -45,4 +46,4 @@ std::string ExponentExtentions::GetExponent(std::uint64_t current, bool abbrivia
     return text;
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -14,8 +14,12 @@ public:
     // "0." one name higher (123,456 gives "0.12 M"). A negative `floating` counts as 0.
     static std::string GetExponent(std::uint64_t current, bool abbriviate, bool noZeroLead, int floating);
     static std::string ToStringAllDigits(std::uint64_t current);
-    static std::string ToStringShortName(std::uint64_t current) { return GetExponent(current, true, true, 2); }
-    static std::string ToStringLongName(std::uint64_t current) { return GetExponent(current, false, true, 2); }
+    static std::string ToStringShortName(std::uint64_t current) {
+        return GetExponent(current, true, true, 2);
+    }
+    static std::string ToStringLongName(std::uint64_t current) {
+        return GetExponent(current, false, true, 2);
+    }
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -6,7 +6,7 @@ namespace Fennowcraft {
 
 namespace {
 float Clamp01(float t) noexcept { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
-} // namespace
+}  // namespace
 
 float MinMaxFloat::GetRandom() const { return Platform::Random::Range(min, max); }
 
@@ -17,4 +17,4 @@ float MinMaxFloat::InverseLerp(float v) const noexcept {
     return Clamp01((v - min) / (max - min));
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -30,4 +30,4 @@ struct MinMaxFloat {
     }
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

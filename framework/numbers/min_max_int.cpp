@@ -25,4 +25,4 @@ int MinMaxInt::Lerp(float t) const noexcept {
     return Clamp(Platform::RoundHalfToEvenInt(static_cast<double>(blend)));
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -30,4 +30,4 @@ struct MinMaxInt {
     }
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

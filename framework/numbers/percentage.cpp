@@ -5,8 +5,10 @@
 
 namespace Fennowcraft {
 
-int Percentage::Percent() const noexcept { return Platform::RoundHalfToEvenInt(static_cast<double>(chance * 100.0f)); }
+int Percentage::Percent() const noexcept {
+    return Platform::RoundHalfToEvenInt(static_cast<double>(chance * 100.0f));
+}
 
 bool Percentage::Roll() const { return Platform::Random::Value() <= chance; }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -25,4 +25,4 @@ struct Percentage {
     }
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -29,4 +29,4 @@ struct TimeFormatter {
     }
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -36,4 +36,4 @@ struct TimeSpanSerializable {
     }
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -90,7 +90,8 @@ private:
                 }
                 // Read as unsigned first: beyond the int64 range it would wrap to a negative value.
                 if (json.is_number_unsigned() &&
-                    json.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                    json.get<std::uint64_t>() >
+                        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
                     throw SettingsError(path + ": integer out of range");
                 }
                 const auto number = json.get<std::int64_t>();

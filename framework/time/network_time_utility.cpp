@@ -1,8 +1,8 @@
 #include "framework/time/network_time_utility.hpp"
 
 #include <chrono>
-#include <random>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <stop_token>
 #include <string_view>
@@ -23,12 +23,12 @@ constexpr int LEAP_ALARM = 3;
 constexpr int MAX_STRATUM = 15;
 
 std::uint32_t ReadBig32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return (std::uint32_t {bytes[offset]} << 24) | (std::uint32_t {bytes[offset + 1]} << 16) |
-           (std::uint32_t {bytes[offset + 2]} << 8) | std::uint32_t {bytes[offset + 3]};
+    return (std::uint32_t{bytes[offset]} << 24) | (std::uint32_t{bytes[offset + 1]} << 16) |
+           (std::uint32_t{bytes[offset + 2]} << 8) | std::uint32_t{bytes[offset + 3]};
 }
 
 std::uint64_t ReadBig64(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return (std::uint64_t {ReadBig32(bytes, offset)} << 32) | ReadBig32(bytes, offset + 4);
+    return (std::uint64_t{ReadBig32(bytes, offset)} << 32) | ReadBig32(bytes, offset + 4);
 }
 
 // Unpredictable, so that an off-path sender cannot forge a reply that passes the origin check.
@@ -36,7 +36,7 @@ std::uint64_t MakeNonce() {
     std::uint64_t nonce = 0;
     try {
         std::random_device device;
-        nonce = (std::uint64_t {device()} << 32) ^ device();
+        nonce = (std::uint64_t{device()} << 32) ^ device();
     } catch (const std::exception&) {
         nonce = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
@@ -72,7 +72,8 @@ std::optional<std::int64_t> DayStartTicks(std::string_view text) {
     const auto day = digits(8, 2);
     if (!year || !month || !day) return std::nullopt;
     try {
-        return Platform::DateTime::FromCivil({*year, *month, *day, 0, 0, 0, 0}, Platform::DateTimeKind::Utc).Ticks();
+        return Platform::DateTime::FromCivil({*year, *month, *day, 0, 0, 0, 0}, Platform::DateTimeKind::Utc)
+            .Ticks();
     } catch (const std::out_of_range&) {
         return std::nullopt;
     }
@@ -81,7 +82,8 @@ std::optional<std::int64_t> DayStartTicks(std::string_view text) {
 // The whole exchange, blocking; runs on a thread of the caller's task group. The socket closes on
 // every path when it goes out of scope. Both waits, for the name and for the reply, end early
 // when a stop is requested.
-NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float timeout, const std::stop_token& stop) {
+NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float timeout,
+                                    const std::stop_token& stop) {
     const Platform::HostLookup lookup = Platform::Dns::GetHostAddresses(server, stop);
     if (stop.stop_requested()) return Cancelled();
     if (!lookup.Ok()) return Fail("could not resolve '" + server + "': " + lookup.error);
@@ -106,8 +108,9 @@ NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float t
         return Fail("could not send the request to " + endpoint + ": " + error.message());
     }
     const auto t0 = std::chrono::steady_clock::now();
-    NetworkTimeUtility::Packet reply {};
-    const Platform::ReceiveResult received = socket.Receive(reply, std::chrono::milliseconds(timeout_ms), stop);
+    NetworkTimeUtility::Packet reply{};
+    const Platform::ReceiveResult received =
+        socket.Receive(reply, std::chrono::milliseconds(timeout_ms), stop);
     const auto t1 = std::chrono::steady_clock::now();
     socket.Close();
 
@@ -128,10 +131,10 @@ NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float t
     return {NetworkTimeUtility::TimestampToTicks(check.seconds, check.fraction, round_trip), {}};
 }
 
-} // namespace
+}  // namespace
 
 NetworkTimeUtility::Packet NetworkTimeUtility::BuildRequest(std::uint64_t nonce) {
-    Packet request {};
+    Packet request{};
     request[0] = REQUEST_HEADER;
     for (std::size_t i = 0; i < 8; ++i) {
         request[TRANSMIT_OFFSET + i] = static_cast<std::uint8_t>(nonce >> (56 - 8 * i));
@@ -146,7 +149,8 @@ std::int64_t NetworkTimeUtility::EarliestValidTicks() {
 }
 
 NetworkTimeUtility::ReplyCheck NetworkTimeUtility::ReadReply(std::span<const std::uint8_t> reply,
-                                                             std::uint64_t nonce, std::int64_t earliestTicks) {
+                                                             std::uint64_t nonce,
+                                                             std::int64_t earliestTicks) {
     ReplyCheck check;
     if (reply.size() < PACKET_SIZE) {
         check.failure = "reply too short (" + std::to_string(reply.size()) + " of 48 bytes)";
@@ -171,7 +175,8 @@ NetworkTimeUtility::ReplyCheck NetworkTimeUtility::ReadReply(std::span<const std
     } else if (const std::int64_t sent = TimestampToTicks(ReadBig32(reply, TRANSMIT_OFFSET),
                                                           ReadBig32(reply, TRANSMIT_OFFSET + 4), 0);
                sent < earliestTicks) {
-        check.failure = "the reply's time " + Platform::DateTime(sent, Platform::DateTimeKind::Utc).ToIsoString() +
+        check.failure = "the reply's time " +
+                        Platform::DateTime(sent, Platform::DateTimeKind::Utc).ToIsoString() +
                         " is before this build's date " +
                         Platform::DateTime(earliestTicks, Platform::DateTimeKind::Utc).ToIsoString();
     } else {
@@ -184,14 +189,13 @@ NetworkTimeUtility::ReplyCheck NetworkTimeUtility::ReadReply(std::span<const std
 
 int NetworkTimeUtility::TimeoutMilliseconds(float timeout) {
     const float milliseconds = timeout * 1000.0f;
-    if (!(milliseconds > 0.0f)) return 0;  // also NaN
+    if (!(milliseconds > 0.0f)) return 0;                  // also NaN
     if (milliseconds >= 2147483520.0f) return 2147483520;  // largest float below INT_MAX
     return static_cast<int>(milliseconds);
 }
 
-Platform::AsyncTask<NetworkTimeUtility::Answer> NetworkTimeUtility::QueryNetworkTime(std::string_view ntpServer,
-                                                                                      int port, float timeout,
-                                                                                      Platform::TaskGroup& owner) {
+Platform::AsyncTask<NetworkTimeUtility::Answer> NetworkTimeUtility::QueryNetworkTime(
+    std::string_view ntpServer, int port, float timeout, Platform::TaskGroup& owner) {
     if (ntpServer.empty()) {
         return Platform::AsyncTask<Answer>::FromError(
             std::make_exception_ptr(std::invalid_argument("ntpServer: no time server given")));
@@ -201,9 +205,8 @@ Platform::AsyncTask<NetworkTimeUtility::Answer> NetworkTimeUtility::QueryNetwork
     });
 }
 
-Platform::AsyncTask<std::optional<std::int64_t>> NetworkTimeUtility::GetNetworkTime(std::string_view ntpServer,
-                                                                                   int port, float timeout,
-                                                                                   Platform::TaskGroup& owner) {
+Platform::AsyncTask<std::optional<std::int64_t>> NetworkTimeUtility::GetNetworkTime(
+    std::string_view ntpServer, int port, float timeout, Platform::TaskGroup& owner) {
     using Result = std::optional<std::int64_t>;
     if (ntpServer.empty()) {
         return Platform::AsyncTask<Result>::FromError(
@@ -214,4 +217,4 @@ Platform::AsyncTask<std::optional<std::int64_t>> NetworkTimeUtility::GetNetworkT
     });
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

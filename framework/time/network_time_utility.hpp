@@ -30,7 +30,7 @@ public:
     // Date tick count of 1900-01-01 00:00:00 UTC, where NTP era 0 starts.
     static constexpr std::int64_t NTP_EPOCH_TICKS = 599'266'080'000'000'000;
     // NTP era 1 starts 2^32 seconds later, on 2036-02-07 06:28:16 UTC.
-    static constexpr std::int64_t NTP_ERA_TICKS = (std::int64_t {1} << 32) * 10'000'000;
+    static constexpr std::int64_t NTP_ERA_TICKS = (std::int64_t{1} << 32) * 10'000'000;
     static constexpr std::size_t PACKET_SIZE = 48;
     static constexpr int NTP_PORT = 123;
 
@@ -46,8 +46,9 @@ public:
     // for the reply, on a thread of `owner`. The task's value is the UTC date tick count, or none
     // for any failure (a cancelled query included). An empty `ntpServer` is a caller error: the
     // task fails with std::invalid_argument naming "ntpServer".
-    static Platform::AsyncTask<std::optional<std::int64_t>> GetNetworkTime(std::string_view ntpServer, int port,
-                                                                          float timeout, Platform::TaskGroup& owner);
+    static Platform::AsyncTask<std::optional<std::int64_t>> GetNetworkTime(std::string_view ntpServer,
+                                                                           int port, float timeout,
+                                                                           Platform::TaskGroup& owner);
     // The same query, also saying why it failed.
     static Platform::AsyncTask<Answer> QueryNetworkTime(std::string_view ntpServer, int port, float timeout,
                                                         Platform::TaskGroup& owner);
@@ -80,9 +81,10 @@ public:
     // the top bit clear belong to era 1 (from 2036), as NTP clients reckon them.
     static constexpr std::int64_t TimestampToTicks(std::uint32_t seconds, std::uint32_t fraction,
                                                    std::int64_t roundTripTicks) {
-        const std::int64_t origin = (seconds & 0x8000'0000u) != 0 ? NTP_EPOCH_TICKS : NTP_EPOCH_TICKS + NTP_ERA_TICKS;
-        const auto fraction_ticks = static_cast<std::int64_t>((std::uint64_t {fraction} * 10'000'000u) >> 32);
-        return origin + std::int64_t {seconds} * 10'000'000 + fraction_ticks + roundTripTicks / 2;
+        const std::int64_t origin =
+            (seconds & 0x8000'0000u) != 0 ? NTP_EPOCH_TICKS : NTP_EPOCH_TICKS + NTP_ERA_TICKS;
+        const auto fraction_ticks = static_cast<std::int64_t>((std::uint64_t{fraction} * 10'000'000u) >> 32);
+        return origin + std::int64_t{seconds} * 10'000'000 + fraction_ticks + roundTripTicks / 2;
     }
 
     // `timeout` seconds as whole milliseconds, truncated toward zero; negative or NaN gives 0
@@ -90,4 +92,4 @@ public:
     static int TimeoutMilliseconds(float timeout);
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

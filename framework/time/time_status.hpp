@@ -15,4 +15,4 @@ enum class TimeStatus : std::int32_t {
 // "Uninitialized", "Updating", "Failed", "Success".
 const char* ToString(TimeStatus status);
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -33,7 +33,7 @@ UnbiasedTime::NetworkTimeQuery& QueryStorage() {
 // Cycle continuations run in the frame loop, wherever the query completed.
 void PostToMainThread(std::function<void()> work) { Platform::MainThreadDispatcher::Post(std::move(work)); }
 
-} // namespace
+}  // namespace
 
 UnbiasedTime::UnbiasedTime() = default;
 UnbiasedTime::~UnbiasedTime() = default;
@@ -160,7 +160,8 @@ void UnbiasedTime::ContinueCycle() {
         QueryTask task;
         try {
             task = custom ? custom(ntpServer, NTP_PORT, NTP_TIMEOUT_SECONDS, queries_)
-                          : NetworkTimeUtility::GetNetworkTime(ntpServer, NTP_PORT, NTP_TIMEOUT_SECONDS, queries_);
+                          : NetworkTimeUtility::GetNetworkTime(ntpServer, NTP_PORT, NTP_TIMEOUT_SECONDS,
+                                                               queries_);
         } catch (...) {
             task = {};
         }
@@ -219,4 +220,4 @@ void UnbiasedTime::SetNowFromUtc(std::int64_t utcTicks) {
     now_ = utcNow_.ToLocalTime();
 }
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -57,8 +57,8 @@ public:
         std::string_view ntpServer, int port, float timeout, Platform::TaskGroup& owner)>;
 
     // --- Settings ----------------------------------------------------------------------------
-    std::string ntpServer = DefaultNtpServer();  // asked by every attempt
-    std::int32_t maxRetry = DEFAULT_MAX_RETRY;   // attempts per cycle; <= 0 fails a cycle at once
+    std::string ntpServer = DefaultNtpServer();           // asked by every attempt
+    std::int32_t maxRetry = DEFAULT_MAX_RETRY;            // attempts per cycle; <= 0 fails a cycle at once
     std::int64_t intervalTicks = DEFAULT_INTERVAL_TICKS;  // refresh interval, 100-ns ticks
 
     // Raised on the main thread whenever the time is set: (the cycle succeeded, `Now()`).
@@ -147,14 +147,14 @@ private:
     std::int32_t retryCount_ = 0;
     std::int64_t lastGameTicks_ = 0;
     std::int64_t lastNetworkTicks_ = 0;
-    Platform::DateTime now_ {0, Platform::DateTimeKind::Local};
-    Platform::DateTime utcNow_ {0, Platform::DateTimeKind::Utc};
+    Platform::DateTime now_{0, Platform::DateTimeKind::Local};
+    Platform::DateTime utcNow_{0, Platform::DateTimeKind::Utc};
     bool confidenceIsHigh_ = false;
     bool cycleRunning_ = false;  // this clock runs the current cycle
     std::int32_t failedCycles_ = 0;
-    std::int64_t lastFailureGameTicks_ = 0;  // app clock when the last failed cycle ended
+    std::int64_t lastFailureGameTicks_ = 0;       // app clock when the last failed cycle ended
     std::optional<std::int64_t> lastFocusTicks_;  // app clock of the last focus refresh
-    Platform::TaskGroup queries_;  // last member: its threads end before the rest goes
+    Platform::TaskGroup queries_;                 // last member: its threads end before the rest goes
 };
 
-} // namespace Fennowcraft
+}  // namespace Fennowcraft

@@ -54,7 +54,8 @@ void ForEachPublicDirectBase(const std::type_info& type, Visit&& visit) {
         for (unsigned int i = 0; i < multiple->__base_count; ++i) {
             const abi::__base_class_type_info& base = *(bases + i);
             // The flag itself rather than libstdc++'s accessor: libc++abi has only the flag.
-            if ((base.__offset_flags & abi::__base_class_type_info::__public_mask) != 0) visit(*base.__base_type);
+            if ((base.__offset_flags & abi::__base_class_type_info::__public_mask) != 0)
+                visit(*base.__base_type);
         }
     }
 }

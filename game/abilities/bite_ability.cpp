@@ -14,7 +14,8 @@ Sequence BiteAbility::Handle(Ref<PlayerCharacter> playerCharacter) {
     Transform& player = playerCharacter->transform();
     const Ref<Damageable> target = GetClosestValidTarget(playerCharacter->gameObject());
     if (target) {
-        Detail::FaceFlat(player, FCMathf::GetFlatDirection(player.position(), target->transform().position()));
+        Detail::FaceFlat(player,
+                         FCMathf::GetFlatDirection(player.position(), target->transform().position()));
         target->TakeDamage(damage);
     }
     Detail::PlayOutcome(biteHitFeedback, biteMissFeedback, static_cast<bool>(target));
@@ -28,4 +29,4 @@ void BiteAbility::VisitFields(FieldVisitor& visitor) {
     visitor.Field("damage", damage);
 }
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

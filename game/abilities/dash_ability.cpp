@@ -55,4 +55,4 @@ void DashAbility::VisitFields(FieldVisitor& visitor) {
     visitor.Field("damage", damage);
 }
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

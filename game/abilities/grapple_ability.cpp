@@ -25,7 +25,8 @@ Sequence GrappleAbility::Handle(Ref<PlayerCharacter> playerCharacter) {
     Vector3 aimed = target ? target->transform().position()
                            : player.transform().position() + player.transform().forward() * maxRange;
 
-    if (RaycastHit hit; Physics::Raycast(hand(), aimed - start, hit, Math::Distance(start, aimed), blockingLayer)) {
+    if (RaycastHit hit;
+        Physics::Raycast(hand(), aimed - start, hit, Math::Distance(start, aimed), blockingLayer)) {
         target.Reset();
         aimed = hit.point;
     }
@@ -74,4 +75,4 @@ void GrappleAbility::VisitFields(FieldVisitor& visitor) {
     visitor.Field("blockingLayer", blockingLayer);
 }
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

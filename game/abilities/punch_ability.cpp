@@ -31,4 +31,4 @@ void PunchAbility::VisitFields(FieldVisitor& visitor) {
     visitor.Field("missFeedback", missFeedback);
 }
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

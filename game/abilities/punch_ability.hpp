@@ -20,4 +20,4 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor);
 };
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

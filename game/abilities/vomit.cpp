@@ -31,4 +31,4 @@ void Vomit::OnTriggerEnter(Collider& other) {
     Destroy(gameObject());
 }
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

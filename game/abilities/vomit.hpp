@@ -38,4 +38,4 @@ private:
     bool _initialized = false;
 };
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

@@ -33,4 +33,4 @@ void VomitAbility::VisitFields(FieldVisitor& visitor) {
     visitor.Field("vomitParticle", vomitParticle);
 }
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

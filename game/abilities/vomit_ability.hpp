@@ -42,4 +42,4 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor);
 };
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

@@ -1,8 +1,8 @@
 #include "game/abilities/vomit_pool.hpp"
 
 #include "game/enemies/enemy.hpp"
-#include "game/props/ground_reach.hpp"
 #include "game/enemies/overlap_scratch.hpp"
+#include "game/props/ground_reach.hpp"
 #include "platform/core/time.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics.hpp"
@@ -51,4 +51,4 @@ void VomitPool::VisitFields(FieldVisitor& visitor) {
     visitor.Field("walls", walls);
 }
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

@@ -50,4 +50,4 @@ private:
     int _ticks = 0;
 };
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

@@ -21,7 +21,7 @@ enum class AbilityType : std::int32_t {
 };
 
 inline std::span<const Platform::EnumEntry> DescribeEnum(AbilityType) {
-    static constexpr std::array<Platform::EnumEntry, 6> entries {{
+    static constexpr std::array<Platform::EnumEntry, 6> entries{{
         {"None", 0},
         {"Bite", 1},
         {"Dash", 2},
@@ -32,4 +32,4 @@ inline std::span<const Platform::EnumEntry> DescribeEnum(AbilityType) {
     return entries;
 }
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

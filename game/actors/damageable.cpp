@@ -18,11 +18,11 @@ using namespace Platform;
 
 namespace {
 constexpr float kKnockbackDuration = 0.25f;
-const Vector3 kHealPunch {0.5f, -0.25f, 0.5f};
+const Vector3 kHealPunch{0.5f, -0.25f, 0.5f};
 constexpr float kHealPunchDuration = 0.1f;
 constexpr int kHealPunchVibrato = 10;
 constexpr float kHealPunchElasticity = 1.0f;
-} // namespace
+}  // namespace
 
 Damageable::Damageable() = default;
 Damageable::Damageable(ActorKind kind) : _kind(kind) {}
@@ -94,8 +94,8 @@ void Damageable::Heal(float amount) {
     if (HealthBar* bar = healthBar.Get()) {
         ShowHealth(_currentHealth);
         if (_healthbarTween.IsActive()) _healthbarTween.Complete();
-        _healthbarTween = Tween::PunchScale(bar->gameObject(), kHealPunch, kHealPunchDuration, kHealPunchVibrato,
-                                            kHealPunchElasticity);
+        _healthbarTween = Tween::PunchScale(bar->gameObject(), kHealPunch, kHealPunchDuration,
+                                            kHealPunchVibrato, kHealPunchElasticity);
     }
 }
 
@@ -160,4 +160,4 @@ void Damageable::VisitFields(FieldVisitor& visitor) {
     visitor.Field("healthVisualCurve", healthVisualCurve);
 }
 
-} // namespace Game
+}  // namespace Game

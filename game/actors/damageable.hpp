@@ -108,4 +108,4 @@ private:
     Platform::TweenHandle _healthbarTween;
 };
 
-} // namespace Game
+}  // namespace Game

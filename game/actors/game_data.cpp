@@ -18,4 +18,4 @@ void GameData::OnLoaded() {
     Abilities[1] = startAbility2;
 }
 
-} // namespace Game
+}  // namespace Game

@@ -20,7 +20,7 @@ public:
     AbilityType startAbility2 = AbilityType::None;
 
     // Not stored: the currently equipped types of slot 1 and slot 2.
-    std::array<AbilityType, 2> Abilities {AbilityType::None, AbilityType::None};
+    std::array<AbilityType, 2> Abilities{AbilityType::None, AbilityType::None};
 
     void VisitFields(Platform::FieldVisitor& visitor) override;
     // Equips the start abilities. Runs when the asset loads; assets built in code call it
@@ -28,4 +28,4 @@ public:
     void OnLoaded() override;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -12,4 +12,4 @@ protected:
     ~ILevelFlow() = default;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -27,7 +27,7 @@ constexpr float kDeadZoneSqr = 0.01f;
 void CheckSlot(int index) {
     if (index != 0 && index != 1) throw std::out_of_range("ability slot index must be 0 or 1");
 }
-} // namespace
+}  // namespace
 
 PlayerCharacter::PlayerCharacter() = default;
 PlayerCharacter::~PlayerCharacter() = default;
@@ -78,12 +78,18 @@ void PlayerCharacter::OnDestroy() {
 
 PlayerCharacter::Ability* PlayerCharacter::GetAbilityFromType(AbilityType type) {
     switch (type) {
-        case AbilityType::Bite: return &biteAbility;
-        case AbilityType::Dash: return &dashAbility;
-        case AbilityType::Grapple: return &grappleAbility;
-        case AbilityType::Punch: return &punchAbility;
-        case AbilityType::Vomit: return &vomitAbility;
-        case AbilityType::None: return nullptr;
+        case AbilityType::Bite:
+            return &biteAbility;
+        case AbilityType::Dash:
+            return &dashAbility;
+        case AbilityType::Grapple:
+            return &grappleAbility;
+        case AbilityType::Punch:
+            return &punchAbility;
+        case AbilityType::Vomit:
+            return &vomitAbility;
+        case AbilityType::None:
+            return nullptr;
     }
     return nullptr;  // values outside the list map to no ability
 }
@@ -132,7 +138,8 @@ void PlayerCharacter::SetRage(float value) {
         _berserking = true;
         if (FeedbackSet* feedback = berserkFeedback.Get()) feedback->Play();
     }
-    if (wasBerserking && (_rage == 0.0f || (!berserkLastsUntilEmpty && _rage < static_cast<float>(berserkThreshold)))) {
+    if (wasBerserking &&
+        (_rage == 0.0f || (!berserkLastsUntilEmpty && _rage < static_cast<float>(berserkThreshold)))) {
         _berserking = false;
         if (FeedbackSet* feedback = berserkFeedback.Get()) feedback->Stop();
     }
@@ -151,7 +158,7 @@ void PlayerCharacter::Update() {
 
 void PlayerCharacter::ReadInput() {
     const Joystick* joystick = _joystick.Get();
-    _inputDir = joystick != nullptr ? joystick->Direction() : Vector2 {0.0f, 0.0f};
+    _inputDir = joystick != nullptr ? joystick->Direction() : Vector2{0.0f, 0.0f};
     _moveDir = {_inputDir.x, 0.0f, _inputDir.y};
     if (Animator* animator = _animator.Get()) animator->SetFloat("Moving", Math::SqrMagnitude(_moveDir));
     if (_actionTriggered) {
@@ -189,7 +196,7 @@ void PlayerCharacter::CooldownStep(float dt) {
         return;
     }
     for (float& c : _cooldowns) c = std::max(0.0f, c - dt);
-    const std::array<HealthBar*, 2> bars {abilityBar1.Get(), abilityBar2.Get()};
+    const std::array<HealthBar*, 2> bars{abilityBar1.Get(), abilityBar2.Get()};
     for (std::size_t i = 0; i < 2; ++i) {
         const Ability* a = _activeAbilities[i];
         if (a == nullptr || bars[i] == nullptr) continue;  // an empty slot leaves its bar alone
@@ -203,7 +210,7 @@ void PlayerCharacter::LateUpdate() {
     body.SetPosition({position.x, 0.0f, position.z});
 
     if (Math::SqrMagnitude(_moveDir) > kDeadZoneSqr) {
-        _desiredTargetCamPos = Vector3 {position.x, 0.0f, position.z} + _moveDir * camLookaheadDistance;
+        _desiredTargetCamPos = Vector3{position.x, 0.0f, position.z} + _moveDir * camLookaheadDistance;
     }
     if (GameObject* target = camTarget.Get()) {
         const float blend = 1.0f - std::exp(-camLookaheadSharpness * Time::deltaTime());
@@ -287,4 +294,4 @@ void PlayerCharacter::VisitFields(FieldVisitor& visitor) {
     visitor.Field("abilityBar2", abilityBar2);
 }
 
-} // namespace Game
+}  // namespace Game

@@ -145,13 +145,13 @@ private:
 
     Platform::Ref<Platform::CharacterController> _controller;
     Platform::Ref<Platform::Joystick> _joystick;
-    Platform::Vector2 _inputDir {0.0f, 0.0f};
-    Platform::Vector3 _moveDir {0.0f, 0.0f, 0.0f};
+    Platform::Vector2 _inputDir{0.0f, 0.0f};
+    Platform::Vector3 _moveDir{0.0f, 0.0f, 0.0f};
     bool _actionTriggered = false;
-    Platform::Vector3 _desiredTargetCamPos {0.0f, 0.0f, 0.0f};
+    Platform::Vector3 _desiredTargetCamPos{0.0f, 0.0f, 0.0f};
 
-    std::array<Ability*, 2> _activeAbilities {nullptr, nullptr};
-    std::array<float, 2> _cooldowns {0.0f, 0.0f};
+    std::array<Ability*, 2> _activeAbilities{nullptr, nullptr};
+    std::array<float, 2> _cooldowns{0.0f, 0.0f};
     float _combinedCooldown = 0.0f;
     float _totalCombinedCooldown = 0.0f;
     float _rage = 0.0f;
@@ -163,4 +163,4 @@ private:
     Platform::EventToken _diedToken;
 };
 
-} // namespace Game
+}  // namespace Game

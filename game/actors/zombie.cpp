@@ -138,4 +138,4 @@ void Zombie::VisitFields(FieldVisitor& visitor) {
     visitor.Field("myCol", myCol);
 }
 
-} // namespace Game
+}  // namespace Game

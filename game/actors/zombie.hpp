@@ -95,4 +95,4 @@ private:
     Platform::Ref<Platform::CharacterController> _controller;
 };
 
-} // namespace Game
+}  // namespace Game

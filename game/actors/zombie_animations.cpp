@@ -41,4 +41,4 @@ void ZombieAnimations::VisitFields(FieldVisitor& visitor) {
     visitor.Field("characterController", characterController);
 }
 
-} // namespace Game
+}  // namespace Game

@@ -38,4 +38,4 @@ private:
     void SetRandomTrigger(const std::vector<std::string>& names);
 };
 
-} // namespace Game
+}  // namespace Game

@@ -19,4 +19,4 @@ inline std::span<const Platform::EnumEntry> DescribeEnum(ZombieState) {
     return entries;
 }
 
-} // namespace Game
+}  // namespace Game

@@ -16,4 +16,4 @@ void Ability::VisitFields(Platform::FieldVisitor& visitor) {
     visitor.Field("cooldown", cooldown);
 }
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

@@ -19,7 +19,7 @@ class GameObject;
 namespace Game {
 class Damageable;
 class PlayerCharacter;
-} // namespace Game
+}  // namespace Game
 
 namespace Game::Player::Abilities {
 
@@ -47,4 +47,4 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor);
 };
 
-} // namespace Game::Player::Abilities
+}  // namespace Game::Player::Abilities

@@ -63,7 +63,7 @@ float Lifetime(const GameObject& clone, float own) {
     return longest;
 }
 
-} // namespace
+}  // namespace
 
 void Enemy::Start() {
     // The shots and sparks of a fight come from pools made now, while the level loads.
@@ -161,7 +161,8 @@ void Enemy::RegisterCombat() {
 }
 
 void Enemy::Hit(Damageable& threat) {
-    if (const GameObject* effect = hitFeedbackTemplate.Get()) Spawn(*effect, transform().position(), Math::Identity());
+    if (const GameObject* effect = hitFeedbackTemplate.Get())
+        Spawn(*effect, transform().position(), Math::Identity());
     threat.TakeDamage(static_cast<float>(hitDamage));
 }
 
@@ -218,4 +219,4 @@ void Enemy::VisitFields(FieldVisitor& visitor) {
     visitor.Field("shooterAnimator", shooterAnimator);
 }
 
-} // namespace Game
+}  // namespace Game

@@ -121,4 +121,4 @@ private:
     Platform::EventToken _diedToken;
 };
 
-} // namespace Game
+}  // namespace Game

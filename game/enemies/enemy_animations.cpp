@@ -24,4 +24,4 @@ void EnemyAnimations::VisitFields(FieldVisitor& visitor) {
     visitor.Field("myBody", myBody);
 }
 
-} // namespace Game
+}  // namespace Game

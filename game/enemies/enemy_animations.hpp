@@ -25,4 +25,4 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor) override;
 };
 
-} // namespace Game
+}  // namespace Game

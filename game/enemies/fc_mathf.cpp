@@ -31,7 +31,7 @@ Damageable* FindDamageable(const GameObject& object) {
         std::ptrdiff_t placement = 0;  // the Component's offset inside the complete object
         enum class Answer : std::uint8_t { No, Downcast, Cast } answer = Answer::No;
     };
-    static std::array<Entry, 64> table {};
+    static std::array<Entry, 64> table{};
 
     for (std::size_t i = 0, n = object.componentCount(); i < n; ++i) {
         Component& component = object.GetComponentAt(i);
@@ -46,22 +46,25 @@ Damageable* FindDamageable(const GameObject& object) {
             entry.placement = placement;
             // When the Damageable found is the one this Component belongs to, the downcast
             // reaches it without a search.
-            entry.answer = cast == nullptr                              ? Entry::Answer::No
+            entry.answer = cast == nullptr                               ? Entry::Answer::No
                            : static_cast<Component*>(cast) == &component ? Entry::Answer::Downcast
                                                                          : Entry::Answer::Cast;
             if (cast != nullptr) return cast;
             continue;
         }
         switch (entry.answer) {
-        case Entry::Answer::No: break;
-        case Entry::Answer::Downcast: return static_cast<Damageable*>(&component);
-        case Entry::Answer::Cast: return dynamic_cast<Damageable*>(&component);
+            case Entry::Answer::No:
+                break;
+            case Entry::Answer::Downcast:
+                return static_cast<Damageable*>(&component);
+            case Entry::Answer::Cast:
+                return dynamic_cast<Damageable*>(&component);
         }
     }
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 Ref<Damageable> FCMathf::GetClosestValidTarget(const GameObject& origin, float maxRange, float maxAngle,
                                                LayerMask targetLayer, bool requireLOS) {
@@ -120,7 +123,8 @@ Ref<Damageable> FCMathf::GetClosestValidTarget(const GameObject& origin, float m
         // A zero flat direction (a candidate straight above or below) casts no ray: a ray
         // without a direction hits nothing.
         const float distance = Math::Distance(position, targetPosition);
-        if (Math::SqrMagnitude(flat) > 0.0f && Physics::Raycast(position, flat, distance, blockers())) continue;
+        if (Math::SqrMagnitude(flat) > 0.0f && Physics::Raycast(position, flat, distance, blockers()))
+            continue;
 
         best = candidate;
         bestAngle = angle;
@@ -129,4 +133,4 @@ Ref<Damageable> FCMathf::GetClosestValidTarget(const GameObject& origin, float m
     return Ref<Damageable>(best);
 }
 
-} // namespace Game
+}  // namespace Game

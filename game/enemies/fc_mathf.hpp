@@ -40,7 +40,9 @@ public:
     static Platform::Vector3 GetFlatDirection(const Platform::Vector3& from, const Platform::Vector3& to) {
         return {to.x - from.x, 0.0f, to.z - from.z};
     }
-    static Platform::Vector3 ConvertToFlatVector(const Platform::Vector3& pos) { return {pos.x, 0.0f, pos.z}; }
+    static Platform::Vector3 ConvertToFlatVector(const Platform::Vector3& pos) {
+        return {pos.x, 0.0f, pos.z};
+    }
 };
 
-} // namespace Game
+}  // namespace Game

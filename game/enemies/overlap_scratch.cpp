@@ -29,7 +29,7 @@ std::vector<Platform::Collider*>& Borrow() {
         lists.push_back(std::make_unique<std::vector<Platform::Collider*>>(kInitialSize));
     return *lists[depth++];
 }
-} // namespace
+}  // namespace
 
 OverlapScratch::OverlapScratch() : list_(Borrow()) {}
 
@@ -47,4 +47,4 @@ std::span<Platform::Collider* const> OverlapScratch::Sphere(const Platform::Vect
     return {list_.data(), static_cast<std::size_t>(count)};
 }
 
-} // namespace Game
+}  // namespace Game

@@ -36,4 +36,4 @@ private:
     std::vector<Platform::Collider*>& list_;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -47,7 +47,8 @@ void Projectile::OnTriggerEnter(Collider& other) {
 
     Damageable* directHit = contact.GetComponent<Damageable>();
     if (directHit != nullptr && directHit->TakeDamage(static_cast<float>(damage))) {
-        if (const GameObject* effect = hitTemplate.Get()) Spawn(*effect, transform().position(), Math::Identity());
+        if (const GameObject* effect = hitTemplate.Get())
+            Spawn(*effect, transform().position(), Math::Identity());
         remove = true;
     }
     Explode(directHit);
@@ -86,4 +87,4 @@ void Projectile::VisitFields(FieldVisitor& visitor) {
     visitor.Field("impactParticles", impactParticles);
 }
 
-} // namespace Game
+}  // namespace Game

@@ -70,4 +70,4 @@ private:
     int _explosions = 0;
 };
 
-} // namespace Game
+}  // namespace Game

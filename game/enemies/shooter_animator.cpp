@@ -22,4 +22,4 @@ void ShooterAnimator::VisitFields(FieldVisitor& visitor) {
     visitor.Field("myAnimator", myAnimator);
 }
 
-} // namespace Game
+}  // namespace Game

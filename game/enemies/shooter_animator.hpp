@@ -23,4 +23,4 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor) override;
 };
 
-} // namespace Game
+}  // namespace Game

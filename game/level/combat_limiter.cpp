@@ -45,4 +45,4 @@ void CombatLimiter::VisitFields(FieldVisitor& visitor) {
     visitor.Field("maxCombatEntryInterval", maxCombatEntryInterval);
 }
 
-} // namespace Game::Level
+}  // namespace Game::Level

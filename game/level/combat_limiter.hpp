@@ -50,4 +50,4 @@ private:
     float _targetTimeSinceLastCombat = 0.0f;
 };
 
-} // namespace Game::Level
+}  // namespace Game::Level

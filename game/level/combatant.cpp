@@ -31,4 +31,4 @@ void Combatant::VisitFields(FieldVisitor& visitor) {
     visitor.Field("combatValue", combatValue);
 }
 
-} // namespace Game::Level
+}  // namespace Game::Level

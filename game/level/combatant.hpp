@@ -36,4 +36,4 @@ private:
     Platform::Ref<CombatLimiter> _limiter;
 };
 
-} // namespace Game::Level
+}  // namespace Game::Level

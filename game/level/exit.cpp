@@ -43,4 +43,4 @@ void Exit::VisitFields(FieldVisitor& visitor) {
     visitor.Field("exitActiveObject", exitActiveObject);
 }
 
-} // namespace Game
+}  // namespace Game

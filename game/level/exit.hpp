@@ -35,4 +35,4 @@ private:
     bool _active = false;
 };
 
-} // namespace Game
+}  // namespace Game

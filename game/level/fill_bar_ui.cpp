@@ -24,4 +24,4 @@ void FillBarUI::VisitFields(FieldVisitor& visitor) {
     visitor.Field("fillBarImage", fillBarImage);
 }
 
-} // namespace Game
+}  // namespace Game

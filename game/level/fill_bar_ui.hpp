@@ -21,4 +21,4 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor) override;
 };
 
-} // namespace Game
+}  // namespace Game

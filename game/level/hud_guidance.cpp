@@ -48,7 +48,7 @@ Vector2 EdgePoint(const ScreenRect& area, Vector2 direction) {
     return centre + direction * std::min(sx, sy);
 }
 
-} // namespace
+}  // namespace
 
 void HudGuidance::Start() {
     _firstLevel = SceneManager::GetActiveScene().buildIndex == 1;
@@ -92,10 +92,10 @@ void HudGuidance::UpdateExitPointer(bool cleared) {
     const Camera camera = follow->CameraFor(screen.x / screen.y);
     const Vector3 goal = exit->transform().position();
     // The arrow stays clear of the HUD's bands at the top and bottom.
-    const ScreenRect area {{edgeMargin, bottomMargin}, {screen.x - edgeMargin, screen.y - topMargin}};
+    const ScreenRect area{{edgeMargin, bottomMargin}, {screen.x - edgeMargin, screen.y - topMargin}};
     Vector2 direction;
     if (const std::optional<Vector2> at = camera.WorldToScreen(goal, screen)) {
-        if (ScreenRect {{0.0f, 0.0f}, screen}.Contains(*at)) {
+        if (ScreenRect{{0.0f, 0.0f}, screen}.Contains(*at)) {
             Show(arrow, false);
             return;
         }
@@ -131,7 +131,8 @@ void HudGuidance::UpdateBars() {
     const PlayerCharacter* player = _player.Get();
     if (player == nullptr) return;
     const float max = player->MaxHealth();
-    if (FillImage* bar = healthBar.Get()) bar->SetFillAmount(max > 0.0f ? player->CurrentHealth() / max : 0.0f);
+    if (FillImage* bar = healthBar.Get())
+        bar->SetFillAmount(max > 0.0f ? player->CurrentHealth() / max : 0.0f);
     if (TextLabel* label = healthText.Get()) {
         _scratch.clear();
         AppendWhole(_scratch, player->CurrentHealth());
@@ -163,4 +164,4 @@ void HudGuidance::VisitFields(FieldVisitor& visitor) {
     visitor.Field("ability2Label", ability2Label);
 }
 
-} // namespace Game
+}  // namespace Game

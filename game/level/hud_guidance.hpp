@@ -37,9 +37,9 @@ public:
 
     // --- Settings ------------------------------------------------------------------------------
     Platform::Ref<Platform::TextLabel> hintText;
-    std::string hint {DEFAULT_HINT};
+    std::string hint{DEFAULT_HINT};
     Platform::Ref<Platform::TextLabel> clearedText;
-    std::string clearedMessage {DEFAULT_CLEARED};
+    std::string clearedMessage{DEFAULT_CLEARED};
     Platform::Ref<Platform::ScreenArrow> exitArrow;
     // Screen units.
     float edgeMargin = 90.0f;
@@ -71,4 +71,4 @@ private:
     std::string _scratch;
 };
 
-} // namespace Game
+}  // namespace Game

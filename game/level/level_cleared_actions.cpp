@@ -49,4 +49,4 @@ void LevelClearedActions::VisitFields(FieldVisitor& visitor) {
     visitor.Field("delay", delay);
 }
 
-} // namespace Game
+}  // namespace Game

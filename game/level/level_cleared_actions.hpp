@@ -40,4 +40,4 @@ private:
     bool _ran = false;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -6,9 +6,9 @@
 #include "game/level/ui.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/random.hpp"
-#include "platform/input/haptics.hpp"
 #include "platform/core/time.hpp"
 #include "platform/format/format.hpp"
+#include "platform/input/haptics.hpp"
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -25,7 +25,7 @@ namespace {
 constexpr float kZombieSpawnInterval = 0.1f;
 
 void Info(std::string_view message) { Log::Write(LogKind::Log, LevelController::LOG_TAG, message); }
-} // namespace
+}  // namespace
 
 LevelController::LevelController() = default;
 LevelController::~LevelController() = default;
@@ -92,10 +92,12 @@ void LevelController::Start() {
     // Computed in single precision and truncated toward zero: 0.5 of 9 enemies needs 4 kills.
     _killsNeeded = static_cast<int>(clearPercentageNeeded * static_cast<float>(_totalEnemies));
     SetKillText(0);
-    Info(FormatWith(Culture::Invariant(), "Need to kill {0} out of {1} enemies", _killsNeeded, _totalEnemies));
+    Info(
+        FormatWith(Culture::Invariant(), "Need to kill {0} out of {1} enemies", _killsNeeded, _totalEnemies));
 
     if (_playerHealthAtEndOfPreviousLevel) {
-        if (PlayerCharacter* player = _player.Get()) player->OverrideHealth(*_playerHealthAtEndOfPreviousLevel);
+        if (PlayerCharacter* player = _player.Get())
+            player->OverrideHealth(*_playerHealthAtEndOfPreviousLevel);
     }
     // A hit on the leader is felt (where the device vibrates and the player has not turned it off).
     if (PlayerCharacter* player = _player.Get()) player->Damaged.Add([] { Haptics::Vibrate(0.35f, 0.08f); });
@@ -153,7 +155,7 @@ void LevelController::SpawnZombieNearPlayer() {
     const int index = Random::Range(0, static_cast<int>(zombieTemplates.size()));
     const Zombie* original = zombieTemplates[static_cast<std::size_t>(index)].Get();
     if (original == nullptr) return;
-    Instantiate(*original, player->transform().position() + Vector3 {x, 0.0f, z}, Math::Identity());
+    Instantiate(*original, player->transform().position() + Vector3{x, 0.0f, z}, Math::Identity());
 }
 
 // --- End of the level ----------------------------------------------------------------------
@@ -171,7 +173,8 @@ Sequence LevelController::EndLevel() {
     }
     if (UI* ui = _ui.Get()) {
         if (GameObject* screen = ui->winScreen.Get()) screen->SetActive(true);
-        if (Slider* slider = ui->consumeSlider.Get()) slider->SetMaxValue(static_cast<float>(_zombies.size()));
+        if (Slider* slider = ui->consumeSlider.Get())
+            slider->SetMaxValue(static_cast<float>(_zombies.size()));
     }
     co_await NextFrame();
 }
@@ -186,11 +189,13 @@ void LevelController::GoToNextLevel() {
     const UI* ui = _ui.Get();
     const Slider* slider = ui != nullptr ? ui->consumeSlider.Get() : nullptr;
     const float wanted = slider != nullptr ? std::trunc(slider->Value()) : 0.0f;
-    const int consumed = std::clamp(static_cast<int>(std::clamp(wanted, 0.0f, static_cast<float>(count))), 0, count);
+    const int consumed =
+        std::clamp(static_cast<int>(std::clamp(wanted, 0.0f, static_cast<float>(count))), 0, count);
 
     _carryOverZombies = count - consumed;
     for (int i = consumed - 1; i >= 0; --i) _zombies[static_cast<std::size_t>(i)]->Consume();
-    if (const PlayerCharacter* player = _player.Get()) _playerHealthAtEndOfPreviousLevel = player->CurrentHealth();
+    if (const PlayerCharacter* player = _player.Get())
+        _playerHealthAtEndOfPreviousLevel = player->CurrentHealth();
 
     const int active = SceneManager::GetActiveScene().buildIndex;
     // A scene outside the build list (loaded by file name) continues with the first level.
@@ -228,4 +233,4 @@ void LevelController::VisitFields(FieldVisitor& visitor) {
     visitor.Field("spawnZombieKey", spawnZombieKey);
 }
 
-} // namespace Game
+}  // namespace Game

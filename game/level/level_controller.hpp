@@ -70,7 +70,7 @@ public:
     std::vector<Platform::Ref<Zombie>> zombieTemplates;
     // Range of each horizontal offset (x and z, drawn independently) of a spawned zombie from
     // the player.
-    Fennowcraft::MinMaxFloat carryOverZombieSpawnRadius {1.0f, 5.0f};
+    Fennowcraft::MinMaxFloat carryOverZombieSpawnRadius{1.0f, 5.0f};
     Platform::Key spawnZombieKey = Platform::Key::P;
 
     // Raised once per level, when the kills reach the clear threshold.
@@ -80,7 +80,9 @@ public:
     // The current level's controller, or nullptr once it is gone.
     static LevelController* Instance();
     // Health to restore at the next level start (no value: full health).
-    static std::optional<float> PlayerHealthAtEndOfPreviousLevel() { return _playerHealthAtEndOfPreviousLevel; }
+    static std::optional<float> PlayerHealthAtEndOfPreviousLevel() {
+        return _playerHealthAtEndOfPreviousLevel;
+    }
     // Zombies to spawn at the next level start.
     static int CarryOverZombies() { return _carryOverZombies; }
     // Back to the state of a fresh run: no carried health, no carried zombies.
@@ -137,4 +139,4 @@ private:
     std::string _killText;
 };
 
-} // namespace Game
+}  // namespace Game

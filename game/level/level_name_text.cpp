@@ -19,4 +19,4 @@ void LevelNameText::VisitFields(FieldVisitor& visitor) {
     visitor.Field("levelText", levelText);
 }
 
-} // namespace Game
+}  // namespace Game

@@ -15,4 +15,4 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor) override;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -35,7 +35,7 @@ void Bind(const Ref<Button>& button, const Ref<PauseMenu>& self, void (PauseMenu
     }
 }
 
-} // namespace
+}  // namespace
 
 PauseMenu* PauseMenu::Current() { return CurrentMenu().Get(); }
 
@@ -148,4 +148,4 @@ void PauseMenu::VisitFields(FieldVisitor& visitor) {
     visitor.Field("playScreen", playScreen);
 }
 
-} // namespace Game
+}  // namespace Game

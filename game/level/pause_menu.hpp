@@ -75,4 +75,4 @@ private:
     float _savedTimeScale = 1.0f;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -55,4 +55,4 @@ void UI::VisitFields(FieldVisitor& visitor) {
     visitor.Field("healthText", healthText);
 }
 
-} // namespace Game
+}  // namespace Game

@@ -43,4 +43,4 @@ private:
     std::string _scratch;
 };
 
-} // namespace Game
+}  // namespace Game

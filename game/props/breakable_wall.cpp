@@ -65,4 +65,4 @@ void BreakableWall::VisitFields(FieldVisitor& visitor) {
     visitor.Field("damagePoints", damagePoints);
 }
 
-} // namespace Game
+}  // namespace Game

@@ -58,4 +58,4 @@ private:
     Platform::EventToken _explodedToken;
 };
 
-} // namespace Game
+}  // namespace Game

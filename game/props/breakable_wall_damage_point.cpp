@@ -23,4 +23,4 @@ void BreakableWallDamagePoint::VisitFields(FieldVisitor& visitor) {
     visitor.Field("parentBreakableWall", parentBreakableWall);
 }
 
-} // namespace Game
+}  // namespace Game

@@ -22,4 +22,4 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor) override;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -19,4 +19,4 @@ void CameraFacingBillboard::LateUpdate() {
     placement.LookAt(placement.position() + view.forward(), view.up());
 }
 
-} // namespace Game
+}  // namespace Game

@@ -19,4 +19,4 @@ private:
     Platform::Ref<Platform::FollowCamera> _cam;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -32,4 +32,4 @@ void Chaser::VisitFields(FieldVisitor& visitor) {
     visitor.Field("speed", speed);
 }
 
-} // namespace Game
+}  // namespace Game

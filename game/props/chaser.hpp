@@ -30,4 +30,4 @@ private:
     Platform::Ref<PlayerCharacter> _player;
 };
 
-} // namespace Game
+}  // namespace Game

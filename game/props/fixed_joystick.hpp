@@ -14,4 +14,4 @@ public:
     FixedJoystick() { mode = Platform::JoystickMode::Fixed; }
 };
 
-} // namespace Game
+}  // namespace Game

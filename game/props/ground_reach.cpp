@@ -13,7 +13,7 @@ namespace {
 // Walls stand on the floor; the rays run just above it, under nothing a look could lie on.
 constexpr float kAboveGround = 0.1f;
 constexpr int kDirections = 8;
-} // namespace
+}  // namespace
 
 float GroundReach(const Vector3& point, float wanted, LayerMask walls) {
     if (!(wanted > 0.0f)) return 0.0f;
@@ -32,4 +32,4 @@ float GroundReach(const Vector3& point, float wanted, LayerMask walls) {
     return reach;
 }
 
-} // namespace Game
+}  // namespace Game

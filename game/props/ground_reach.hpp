@@ -14,4 +14,4 @@ namespace Game {
 // for the usual case); 0 for a `wanted` of 0 or less. Allocates nothing.
 float GroundReach(const Platform::Vector3& point, float wanted, Platform::LayerMask walls);
 
-} // namespace Game
+}  // namespace Game

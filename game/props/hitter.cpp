@@ -22,4 +22,4 @@ void Hitter::VisitFields(FieldVisitor& visitor) {
     visitor.Field("damage", damage);
 }
 
-} // namespace Game
+}  // namespace Game

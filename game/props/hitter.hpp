@@ -31,4 +31,4 @@ private:
     Platform::Ref<PlayerCharacter> _player;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -24,4 +24,4 @@ void Mover::VisitFields(FieldVisitor& visitor) {
     visitor.Field("randomInvert", randomInvert);
 }
 
-} // namespace Game
+}  // namespace Game

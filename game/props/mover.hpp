@@ -16,7 +16,7 @@ class Mover : public Platform::Component {
 public:
     // --- Settings ------------------------------------------------------------------------------
     float moveDuration = 2.0f;
-    Platform::Vector3 movement {0.0f, 0.0f, 0.0f};
+    Platform::Vector3 movement{0.0f, 0.0f, 0.0f};
     bool randomInvert = false;
 
     // The end position the tween runs to (after the coin flip).
@@ -27,8 +27,8 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor) override;
 
 private:
-    Platform::Vector3 _end {0.0f, 0.0f, 0.0f};
+    Platform::Vector3 _end{0.0f, 0.0f, 0.0f};
     Platform::TweenHandle _tween;
 };
 
-} // namespace Game
+}  // namespace Game

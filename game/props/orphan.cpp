@@ -9,4 +9,4 @@ namespace Game {
 
 void Orphan::Awake() { transform().SetParent(nullptr, true); }
 
-} // namespace Game
+}  // namespace Game

@@ -11,4 +11,4 @@ public:
     void Awake() override;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -24,4 +24,4 @@ void OutlineTweaker::VisitFields(FieldVisitor& visitor) {
     visitor.Field("target", target);
 }
 
-} // namespace Game
+}  // namespace Game

@@ -26,4 +26,4 @@ private:
     float _factor = 1.0f;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -21,7 +21,7 @@ constexpr float kRayLength = 5.0f;
 // report it: the ray starts this little above the object and reaches as much further, so it
 // covers the same 5 units below the object.
 constexpr float kRayLift = 0.05f;
-} // namespace
+}  // namespace
 
 void Painter::ResetTimer() { _activeTimer = activeTimer.GetRandom(); }
 
@@ -74,4 +74,4 @@ void Painter::VisitFields(FieldVisitor& visitor) {
     visitor.Field("endColor", endColor);
 }
 
-} // namespace Game
+}  // namespace Game

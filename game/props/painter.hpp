@@ -60,4 +60,4 @@ private:
     std::array<Platform::RaycastHit, 1> hitAlloc{};
 };
 
-} // namespace Game
+}  // namespace Game

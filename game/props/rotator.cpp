@@ -32,4 +32,4 @@ void Rotator::VisitFields(FieldVisitor& visitor) {
     visitor.Field("speed", speed);
 }
 
-} // namespace Game
+}  // namespace Game

@@ -16,7 +16,7 @@ namespace Game {
 class Rotator : public Platform::Component {
 public:
     // --- Settings ------------------------------------------------------------------------------
-    Platform::Vector3 rotateAxis {0.0f, 1.0f, 0.0f};
+    Platform::Vector3 rotateAxis{0.0f, 1.0f, 0.0f};
     // Degrees per second per unit of axis.
     float speed = 0.0f;
 
@@ -25,8 +25,8 @@ public:
     void VisitFields(Platform::FieldVisitor& visitor) override;
 
 private:
-    Platform::Vector3 _euler {0.0f, 0.0f, 0.0f};
-    Platform::Quaternion _applied {1.0f, 0.0f, 0.0f, 0.0f};
+    Platform::Vector3 _euler{0.0f, 0.0f, 0.0f};
+    Platform::Quaternion _applied{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-} // namespace Game
+}  // namespace Game

@@ -23,7 +23,7 @@ std::optional<Camera> ViewOf(const Ref<FollowCamera>& cam) {
     return camera->CameraFor(screen.y > 0.0f ? screen.x / screen.y : 1.0f);
 }
 
-} // namespace
+}  // namespace
 
 int TextLinkOpener::OnPointerClick(Vector2 screenPosition) {
     const TextLabel* label = GetComponent<TextLabel>();
@@ -42,7 +42,8 @@ bool TextLinkOpener::OnLabel(Vector2 screenPosition) const {
     const Camera* camera = view ? &*view : nullptr;
     // Text may run past the widget's rectangle: its links count as part of the label too.
     const std::optional<ScreenRect> rect = label->ScreenRectangle(camera);
-    return (rect && rect->Contains(screenPosition)) || label->FindIntersectingLink(screenPosition, camera) != -1;
+    return (rect && rect->Contains(screenPosition)) ||
+           label->FindIntersectingLink(screenPosition, camera) != -1;
 }
 
 void TextLinkOpener::HandleFingerDown(const Finger& finger) {
@@ -73,4 +74,4 @@ void TextLinkOpener::VisitFields(FieldVisitor& visitor) {
     visitor.Field("cam", cam);
 }
 
-} // namespace Game
+}  // namespace Game

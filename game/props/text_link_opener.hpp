@@ -39,4 +39,4 @@ private:
     Platform::EventToken _upToken;
 };
 
-} // namespace Game
+}  // namespace Game

@@ -9,4 +9,4 @@ namespace Game {
 
 void Unparent::Start() { transform().SetParent(nullptr, true); }
 
-} // namespace Game
+}  // namespace Game

@@ -12,4 +12,4 @@ public:
     void Start() override;
 };
 
-} // namespace Game
+}  // namespace Game

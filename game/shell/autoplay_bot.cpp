@@ -50,7 +50,7 @@ struct AutoplayBot::Level {
     std::int32_t softMask = 0;
     std::vector<Vector2> path;
     std::size_t pathIndex = 0;
-    Vector2 pathGoal {0.0f, 0.0f};
+    Vector2 pathGoal{0.0f, 0.0f};
     float replanAt = -1.0f;
     // Enemies no path reaches, skipped until the time given.
     std::vector<std::pair<Platform::Ref<Enemy>, float>> unreachable;
@@ -80,7 +80,7 @@ float Length(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 Vector2 Normalized(Vector2 v) {
     const float length = Length(v);
-    return length > 1e-5f ? v / length : Vector2 {0.0f, 0.0f};
+    return length > 1e-5f ? v / length : Vector2{0.0f, 0.0f};
 }
 
 Vector2 Rotated(Vector2 v, float degrees) {
@@ -95,7 +95,9 @@ int LayerBit(std::string_view name) {
     return layer >= 0 ? (1 << layer) : 0;
 }
 
-void Say(const std::string& message) { Platform::Log::Write(Platform::LogKind::Log, AutoplayBot::LOG_TAG, message); }
+void Say(const std::string& message) {
+    Platform::Log::Write(Platform::LogKind::Log, AutoplayBot::LOG_TAG, message);
+}
 
 bool Shown(const Platform::Ref<Platform::GameObject>& object) {
     const Platform::GameObject* live = object.Get();
@@ -126,7 +128,7 @@ void AutoplayBot::OnSceneLoaded(const Platform::Scene& loaded) {
 }
 
 void AutoplayBot::ResetLevelState(float now) {
-    *level_ = Level {};
+    *level_ = Level{};
     phase_ = Phase::Hunt;
     levelStartedAt_ = now;
     screenSeenAt_ = -1.0f;
@@ -146,7 +148,8 @@ void AutoplayBot::OnFrameEnd() {
     if (quitAt_ >= 0.0f && now >= quitAt_) {
         finished_ = true;
         SetStick({0.0f, 0.0f});
-        Say("goal reached (" + std::to_string(levelsWon_) + (levelsWon_ == 1 ? " level" : " levels") + " won), quitting");
+        Say("goal reached (" + std::to_string(levelsWon_) + (levelsWon_ == 1 ? " level" : " levels") +
+            " won), quitting");
         if (Platform::Engine* engine = Platform::Engine::TryCurrent()) engine->Quit();
         return;
     }
@@ -283,8 +286,10 @@ void AutoplayBot::DragSlider(const Platform::Slider& slider) {
     const Platform::ScreenRect rect = slider.ScreenRectangle();
     const float range = slider.maxValue() - slider.minValue();
     const float fraction =
-        range > 0.0f ? std::clamp((static_cast<float>(consumeChosen_) - slider.minValue()) / range, 0.0f, 1.0f) : 0.0f;
-    const Vector2 point {rect.min.x + fraction * rect.size().x, rect.center().y};
+        range > 0.0f
+            ? std::clamp((static_cast<float>(consumeChosen_) - slider.minValue()) / range, 0.0f, 1.0f)
+            : 0.0f;
+    const Vector2 point{rect.min.x + fraction * rect.size().x, rect.center().y};
     if (dragStage_ == 1) {
         // The finger goes down on the slider where the chosen value lies...
         Platform::Input::InjectFingerDown(kDragFinger, point);
@@ -319,8 +324,8 @@ void AutoplayBot::BuildMap(const PlayerCharacter& player, Vector3 exitPosition) 
 
     // The area: the ground's colliders, or else everything with a collider.
     const int groundBit = LayerBit("Ground");
-    Vector2 lo {1e30f, 1e30f};
-    Vector2 hi {-1e30f, -1e30f};
+    Vector2 lo{1e30f, 1e30f};
+    Vector2 hi{-1e30f, -1e30f};
     bool any = false;
     const auto include = [&](const Platform::Bounds& b) {
         lo = {std::min(lo.x, b.min().x), std::min(lo.y, b.min().z)};
@@ -329,14 +334,15 @@ void AutoplayBot::BuildMap(const PlayerCharacter& player, Vector3 exitPosition) 
     };
     const std::vector<Platform::Collider*> colliders = Platform::FindObjectsOfType<Platform::Collider>();
     for (const Platform::Collider* collider : colliders) {
-        if (groundBit != 0 && (groundBit & (1 << collider->gameObject().layer())) != 0) include(collider->bounds());
+        if (groundBit != 0 && (groundBit & (1 << collider->gameObject().layer())) != 0)
+            include(collider->bounds());
     }
     if (!any) {
         for (const Platform::Collider* collider : colliders) include(collider->bounds());
     }
     const Vector3 leader = player.transform().position();
-    include(Platform::Bounds {leader, {2.0f, 0.0f, 2.0f}});
-    include(Platform::Bounds {exitPosition, {2.0f, 0.0f, 2.0f}});
+    include(Platform::Bounds{leader, {2.0f, 0.0f, 2.0f}});
+    include(Platform::Bounds{exitPosition, {2.0f, 0.0f, 2.0f}});
 
     Platform::Physics::SyncTransforms();
     const float y = bottom + probeRadius;
@@ -345,12 +351,13 @@ void AutoplayBot::BuildMap(const PlayerCharacter& player, Vector3 exitPosition) 
     const AutoplayNavigation::Cell wall =
         level.wallsSolid ? AutoplayNavigation::Cell::Blocked : AutoplayNavigation::Cell::Soft;
     level.map.Build(lo, hi, kCellSize, [&](Vector2 p) {
-        const Vector3 centre {p.x, y, p.y};
-        if (Platform::Physics::CheckSphere(centre, probeRadius, blocking, Platform::QueryTriggerInteraction::Ignore)) {
+        const Vector3 centre{p.x, y, p.y};
+        if (Platform::Physics::CheckSphere(centre, probeRadius, blocking,
+                                           Platform::QueryTriggerInteraction::Ignore)) {
             return AutoplayNavigation::Cell::Blocked;
         }
-        if (soft != 0 &&
-            Platform::Physics::CheckSphere(centre, probeRadius, soft, Platform::QueryTriggerInteraction::Ignore)) {
+        if (soft != 0 && Platform::Physics::CheckSphere(centre, probeRadius, soft,
+                                                        Platform::QueryTriggerInteraction::Ignore)) {
             return wall;
         }
         return AutoplayNavigation::Cell::Free;
@@ -359,7 +366,8 @@ void AutoplayBot::BuildMap(const PlayerCharacter& player, Vector3 exitPosition) 
 
 const Enemy* AutoplayBot::ChooseEnemy(Vector3 leader, float now) {
     Level& level = *level_;
-    std::erase_if(level.unreachable, [now](const auto& entry) { return !entry.first || entry.second <= now; });
+    std::erase_if(level.unreachable,
+                  [now](const auto& entry) { return !entry.first || entry.second <= now; });
     const Enemy* best = nullptr;
     float bestDistance = 1e30f;
     for (const Platform::Ref<Enemy>& handle : level.enemies) {
@@ -426,7 +434,8 @@ void AutoplayBot::Steer(float now) {
         level.pathGoal = to;
         level.pathIndex = 0;
         if (!level.map.FindPath(from, to, level.path) && prey != nullptr) {
-            level.unreachable.emplace_back(Platform::Ref<Enemy>(const_cast<Enemy*>(prey)), now + kUnreachableSeconds);
+            level.unreachable.emplace_back(Platform::Ref<Enemy>(const_cast<Enemy*>(prey)),
+                                           now + kUnreachableSeconds);
             level.replanAt = -1.0f;
         }
     }
@@ -490,16 +499,16 @@ void AutoplayBot::TapForAbilities(float now, const PlayerCharacter& player) {
     if (!close) return;
     // Tap high on the screen: outside the stick's area, and clear of any shown button.
     const Vector2 screen = Platform::Input::screenSize();
-    Vector2 point {screen.x * 0.5f, screen.y * 0.9f};
+    Vector2 point{screen.x * 0.5f, screen.y * 0.9f};
     if (const UI* ui = level_->ui.Get()) {
         for (const Platform::Button* button : {ui->winButton.Get(), ui->lossButton.Get()}) {
             if (button != nullptr && button->IsShown() && button->ContainsScreenPoint(point)) return;
         }
     }
     if (const Platform::Joystick* stick = level_->stick.Get()) {
-        const Vector2 fraction {point.x / screen.x, point.y / screen.y};
-        if (fraction.x >= stick->areaMin.x && fraction.x <= stick->areaMax.x && fraction.y >= stick->areaMin.y &&
-            fraction.y <= stick->areaMax.y) {
+        const Vector2 fraction{point.x / screen.x, point.y / screen.y};
+        if (fraction.x >= stick->areaMin.x && fraction.x <= stick->areaMax.x &&
+            fraction.y >= stick->areaMin.y && fraction.y <= stick->areaMax.y) {
             point.y = screen.y * std::min(1.0f, stick->areaMax.y + 0.5f * (1.0f - stick->areaMax.y));
         }
     }
@@ -512,9 +521,9 @@ void AutoplayBot::SetStick(Vector2 direction) {
 }
 
 std::string AutoplayBot::Summary() const {
-    std::string text = "autoplay: won " + std::to_string(levelsWon_) + (levelsWon_ == 1 ? " level" : " levels") +
-                       ", lost " + std::to_string(levelsLost_) + ", consent " +
-                       (consentPressed_ ? "pressed" : "not asked") + ", ";
+    std::string text = "autoplay: won " + std::to_string(levelsWon_) +
+                       (levelsWon_ == 1 ? " level" : " levels") + ", lost " + std::to_string(levelsLost_) +
+                       ", consent " + (consentPressed_ ? "pressed" : "not asked") + ", ";
     text += finished_ ? "goal reached" : "goal not reached";
     text += " (" + std::to_string(requiredLevels_) + " to win), ended in \"" + scene_.name + "\"";
     return text;

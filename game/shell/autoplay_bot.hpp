@@ -121,9 +121,9 @@ private:
     float levelStartedAt_ = 0.0f;
     float lastTapAt_ = -1.0e9f;
     float lastProgressAt_ = 0.0f;
-    Platform::Vector3 lastProgressPosition_ {0.0f, 0.0f, 0.0f};
+    Platform::Vector3 lastProgressPosition_{0.0f, 0.0f, 0.0f};
     float detourUntil_ = -1.0f;
-    Platform::Vector2 detour_ {0.0f, 0.0f};
+    Platform::Vector2 detour_{0.0f, 0.0f};
     int detourSide_ = 1;
     int lossesHere_ = 0;
     std::string lastScene_;

@@ -20,18 +20,20 @@ constexpr int kSnapReach = 4;
 }  // namespace
 
 void AutoplayNavigation::Build(Vector2 min, Vector2 max, float cellSize, const Probe& probe) {
-    const Vector2 extent {std::max(max.x - min.x, 0.0f), std::max(max.y - min.y, 0.0f)};
+    const Vector2 extent{std::max(max.x - min.x, 0.0f), std::max(max.y - min.y, 0.0f)};
     cellSize_ = std::max({cellSize, extent.x / static_cast<float>(kMaxCellsPerSide),
                           extent.y / static_cast<float>(kMaxCellsPerSide), 0.05f});
     width_ = std::clamp(static_cast<int>(std::ceil(extent.x / cellSize_)), 1, kMaxCellsPerSide);
     height_ = std::clamp(static_cast<int>(std::ceil(extent.y / cellSize_)), 1, kMaxCellsPerSide);
     // Rounding must not leave a strip uncovered at the far edges.
-    cellSize_ = std::max({cellSize_, extent.x / static_cast<float>(width_), extent.y / static_cast<float>(height_)});
+    cellSize_ =
+        std::max({cellSize_, extent.x / static_cast<float>(width_), extent.y / static_cast<float>(height_)});
     origin_ = min;
     const auto count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     cells_.assign(count, Cell::Free);
     for (int z = 0; z < height_; ++z) {
-        for (int x = 0; x < width_; ++x) cells_[static_cast<std::size_t>(IndexOf(x, z))] = probe(CenterOf(x, z));
+        for (int x = 0; x < width_; ++x)
+            cells_[static_cast<std::size_t>(IndexOf(x, z))] = probe(CenterOf(x, z));
     }
     cost_.assign(count, 0.0f);
     parent_.assign(count, -1);
@@ -142,13 +144,15 @@ bool AutoplayNavigation::FindPath(Vector2 from, Vector2 to, std::vector<Vector2>
                 const Cell cell = At(nx, nz);
                 if (cell == Cell::Blocked) continue;
                 // A diagonal step must not squeeze past a blocked corner.
-                if (dx != 0 && dz != 0 && (At(cx + dx, cz) == Cell::Blocked || At(cx, cz + dz) == Cell::Blocked)) {
+                if (dx != 0 && dz != 0 &&
+                    (At(cx + dx, cz) == Cell::Blocked || At(cx, cz + dz) == Cell::Blocked)) {
                     continue;
                 }
                 const int next = IndexOf(nx, nz);
                 const auto n = static_cast<std::size_t>(next);
                 if (closed_[n] == generation_) continue;
-                const float step = (dx != 0 && dz != 0 ? kDiagonal : 1.0f) * (cell == Cell::Soft ? kSoftCost : 1.0f);
+                const float step =
+                    (dx != 0 && dz != 0 ? kDiagonal : 1.0f) * (cell == Cell::Soft ? kSoftCost : 1.0f);
                 const float g = cost_[current] + step;
                 if (visited_[n] == generation_ && g >= cost_[n]) continue;
                 visited_[n] = generation_;
@@ -162,8 +166,10 @@ bool AutoplayNavigation::FindPath(Vector2 from, Vector2 to, std::vector<Vector2>
     if (!found) return false;
 
     reversed_.clear();
-    for (int index = goal; index >= 0; index = parent_[static_cast<std::size_t>(index)]) reversed_.push_back(index);
-    for (auto it = reversed_.rbegin(); it != reversed_.rend(); ++it) path.push_back(CenterOf(*it % width_, *it / width_));
+    for (int index = goal; index >= 0; index = parent_[static_cast<std::size_t>(index)])
+        reversed_.push_back(index);
+    for (auto it = reversed_.rbegin(); it != reversed_.rend(); ++it)
+        path.push_back(CenterOf(*it % width_, *it / width_));
     if (At(to) != Cell::Blocked) path.back() = to;
     return true;
 }

@@ -59,7 +59,7 @@ private:
     // The nearest passable cell to (x, z) within `reach` cells, or -1.
     int NearestPassable(int x, int z, int reach) const;
 
-    Platform::Vector2 origin_ {0.0f, 0.0f};
+    Platform::Vector2 origin_{0.0f, 0.0f};
     float cellSize_ = 1.0f;
     int width_ = 0;
     int height_ = 0;

@@ -69,7 +69,8 @@ void DebugOptions::RestartLevel() {
 }
 
 void DebugOptions::SpawnZombie() {
-    if (LevelController* controller = SceneLevelController("SpawnZombie")) controller->SpawnZombieNearPlayer();
+    if (LevelController* controller = SceneLevelController("SpawnZombie"))
+        controller->SpawnZombieNearPlayer();
 }
 
 DebugOptions::AbilityType DebugOptions::Ability1() { return ReadAbility("Ability1", 0); }
@@ -78,7 +79,7 @@ DebugOptions::AbilityType DebugOptions::Ability2() { return ReadAbility("Ability
 void DebugOptions::SetAbility2(AbilityType value) { WriteAbility("Ability2", 1, value); }
 
 std::span<const DebugOptions::Option> DebugOptions::Options() {
-    static constexpr std::array<Option, 5> options {{
+    static constexpr std::array<Option, 5> options{{
         {"NextLevel", Kind::Command, "", "NextLevel", ""},
         {"RestartLevel", Kind::Command, "", "RestartLevel", ""},
         {"SpawnZombie", Kind::Command, "", "SpawnZombie", ""},

@@ -46,7 +46,7 @@ public:
     // --- Discovery -----------------------------------------------------------------------------
     enum class Kind { Command, Setting };
     struct Option {
-        std::string_view name;      // what a panel shows
+        std::string_view name;  // what a panel shows
         Kind kind;
         std::string_view category;  // empty: none
         std::string_view invoke;    // command: its operation; setting: the read operation

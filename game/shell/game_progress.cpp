@@ -68,7 +68,8 @@ void GameProgress::StartOver() {
 }
 
 void GameProgress::LoadSaveDataWrapper(const Fennowcraft::SaveDataWrapper& loaded) {
-    data_ = loaded.data ? ProgressSaveData::FromJson(*loaded.data).value_or(ProgressSaveData{}) : ProgressSaveData{};
+    data_ = loaded.data ? ProgressSaveData::FromJson(*loaded.data).value_or(ProgressSaveData{})
+                        : ProgressSaveData{};
 }
 
 void GameProgress::ReloadSaveDataWrapper(const std::optional<Fennowcraft::SaveDataWrapper>& loaded) {

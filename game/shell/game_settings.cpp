@@ -17,7 +17,7 @@ std::int32_t ReadInRange(const Platform::PreferenceStore& store, std::string_vie
     return value && *value >= low && *value <= high ? *value : fallback;
 }
 
-} // namespace
+}  // namespace
 
 GameSettings GameSettings::Load() {
     const Platform::PreferenceStore& store = Platform::PreferenceStore::Default();
@@ -60,4 +60,4 @@ void GameSettings::Apply() const {
     }
 }
 
-} // namespace Game
+}  // namespace Game

@@ -77,7 +77,9 @@ void GDPRPopup::VisitFields(Platform::FieldVisitor& visitor) {
     visitor.Field("ageRestrictedText", ageRestrictedText);
 }
 
-void GDPRPopup::SetUpContinueListener(std::function<void()> action) { _storedContinueAction = std::move(action); }
+void GDPRPopup::SetUpContinueListener(std::function<void()> action) {
+    _storedContinueAction = std::move(action);
+}
 
 void GDPRPopup::Awake() {
     if (Platform::Button* button = continueButton.Get()) {

@@ -66,7 +66,8 @@ Platform::Sequence MainLoader::Load(Platform::Ref<MainLoader> self) {
     self->UpdateLoadingProgress(0.5f);
     if (!self->AskForConsentIfMissing()) {
         // No service to ask: the gate stays shut (only a recorded acceptance opens it).
-        Fennowcraft::DevLog::LogError(LOG_TAG, "No user consent service is running: the consent gate cannot open");
+        Fennowcraft::DevLog::LogError(LOG_TAG,
+                                      "No user consent service is running: the consent gate cannot open");
     }
     co_await Platform::WaitUntil([] { return GdprAccepted(); });
     if (!self) co_return;
@@ -132,7 +133,8 @@ bool MainLoader::AskForConsentIfMissing() {
 void MainLoader::OnAcceptGDPR() {
     UserConsentService* consent = RunningConsentService();
     if (consent == nullptr) {
-        Fennowcraft::DevLog::LogError(LOG_TAG, "No user consent service is running: the consent is not recorded");
+        Fennowcraft::DevLog::LogError(LOG_TAG,
+                                      "No user consent service is running: the consent is not recorded");
         return;
     }
     consent->SetConsentStatus(ConsentTypes::GDPR, true);

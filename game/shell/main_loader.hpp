@@ -50,7 +50,7 @@ public:
     Platform::Ref<Analytics> analytics;
     Platform::Ref<GDPRPopup> gdprPopup;
     std::string mainScene;
-    Fennowcraft::MinMaxFloat randomDelay {1.0f, 1.5f};
+    Fennowcraft::MinMaxFloat randomDelay{1.0f, 1.5f};
 
     // The last progress shown (0 before the sequence starts).
     float Progress() const { return progress_; }

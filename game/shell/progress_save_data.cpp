@@ -34,13 +34,15 @@ std::optional<ProgressSaveData> ProgressSaveData::FromJson(std::string_view text
     }
     if (const auto it = document.find("health"); it != document.end() && it->is_number()) {
         const double health = it->get<double>();
-        if (std::isfinite(health) && health > 0.0 && health <= static_cast<double>(std::numeric_limits<float>::max())) {
+        if (std::isfinite(health) && health > 0.0 &&
+            health <= static_cast<double>(std::numeric_limits<float>::max())) {
             data.health = static_cast<float>(health);
         }
     }
     if (const auto it = document.find("zombies"); it != document.end() && it->is_number_integer()) {
         const bool fits = it->is_number_unsigned()
-                              ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+                              ? it->get<std::uint64_t>() <=
+                                    static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
                               : it->get<std::int64_t>() >= 0 &&
                                     it->get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
         if (fits) data.zombies = static_cast<std::int32_t>(it->get<std::int64_t>());

@@ -32,14 +32,17 @@ std::string Percent(std::string_view name, int value, bool offAtZero) {
 
 std::string_view StatusName(ConsentStatus status) {
     switch (status) {
-        case ConsentStatus::Accepted: return "accepted";
-        case ConsentStatus::Denied: return "denied";
-        case ConsentStatus::Undefined: return "not answered";
+        case ConsentStatus::Accepted:
+            return "accepted";
+        case ConsentStatus::Denied:
+            return "denied";
+        case ConsentStatus::Undefined:
+            return "not answered";
     }
     return "not answered";
 }
 
-} // namespace
+}  // namespace
 
 bool SettingsMenu::IsShown() const {
     const GameObject* s = screen.Get();
@@ -98,7 +101,9 @@ void SettingsMenu::Start() {
     button(qualityButton, [](SettingsMenu& m) {
         using Platform::Quality;
         Quality& quality = m._settings.quality;
-        quality = quality == Quality::Auto ? Quality::Low : quality == Quality::Low ? Quality::High : Quality::Auto;
+        quality = quality == Quality::Auto  ? Quality::Low
+                  : quality == Quality::Low ? Quality::High
+                                            : Quality::Auto;
         m.Changed();
     });
     button(withdrawButton, [](SettingsMenu& m) { m.WithdrawConsent(); });
@@ -136,14 +141,18 @@ void SettingsMenu::Changed() {
 void SettingsMenu::Refresh() {
     if (TextLabel* l = musicLabel.Get()) l->SetText(Percent("Music", _settings.musicVolume, true));
     if (TextLabel* l = effectsLabel.Get()) l->SetText(Percent("Effects", _settings.effectsVolume, true));
-    if (TextLabel* l = joystickSizeLabel.Get()) l->SetText(Percent("Joystick size", _settings.joystickSize, false));
-    if (TextLabel* l = deadZoneLabel.Get()) l->SetText(Percent("Dead zone", _settings.joystickDeadZone, false));
-    if (Button* b = vibrationButton.Get()) b->label = _settings.vibration ? "Vibration: on" : "Vibration: off";
+    if (TextLabel* l = joystickSizeLabel.Get())
+        l->SetText(Percent("Joystick size", _settings.joystickSize, false));
+    if (TextLabel* l = deadZoneLabel.Get())
+        l->SetText(Percent("Dead zone", _settings.joystickDeadZone, false));
+    if (Button* b = vibrationButton.Get())
+        b->label = _settings.vibration ? "Vibration: on" : "Vibration: off";
     if (Button* b = frameCapButton.Get()) {
         b->label = _settings.frameCap == 0 ? std::string("Frame cap: display")
                                            : "Frame cap: " + std::to_string(_settings.frameCap);
     }
-    if (Button* b = qualityButton.Get()) b->label = "Quality: " + std::string(Platform::QualityName(_settings.quality));
+    if (Button* b = qualityButton.Get())
+        b->label = "Quality: " + std::string(Platform::QualityName(_settings.quality));
     if (Button* b = startOverButton.Get()) {
         b->label = std::string(_confirmStartOver ? START_OVER_CONFIRM_LABEL : START_OVER_LABEL);
     }
@@ -199,4 +208,4 @@ void SettingsMenu::VisitFields(FieldVisitor& visitor) {
     visitor.Field("backButton", backButton);
 }
 
-} // namespace Game
+}  // namespace Game

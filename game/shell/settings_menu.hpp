@@ -72,4 +72,4 @@ private:
     std::string _scratch;
 };
 
-} // namespace Game
+}  // namespace Game

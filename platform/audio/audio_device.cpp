@@ -95,7 +95,8 @@ void AudioDevice::Play(const SoundRequest& request) {
 
 void AudioDevice::SetMusic(MusicMood mood, float volume) {
     const std::size_t index = static_cast<std::size_t>(mood);
-    const SoundClip* clip = index < music_.size() && !music_[index].samples.empty() ? &music_[index] : nullptr;
+    const SoundClip* clip =
+        index < music_.size() && !music_[index].samples.empty() ? &music_[index] : nullptr;
     SDL_LockAudioDevice(device_);
     mixer_->SetMusic(clip);
     mixer_->SetMusicVolume(volume);

@@ -82,7 +82,8 @@ void Mixer::MixMusic(std::span<float> out, bool ducked) {
             const auto i = static_cast<std::size_t>(track.position);
             const std::size_t next = i + 1 < samples.size() ? i + 1 : 0;
             const float frac = static_cast<float>(track.position - static_cast<double>(i));
-            const float v = (samples[i] + (samples[next] - samples[i]) * frac) * track.gain * duck * musicVolume_;
+            const float v =
+                (samples[i] + (samples[next] - samples[i]) * frac) * track.gain * duck * musicVolume_;
             out[2 * f] += v;
             out[2 * f + 1] += v;
             track.position += step;

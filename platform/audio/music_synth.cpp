@@ -19,7 +19,8 @@ float MidiToHz(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(not
 class Loop {
 public:
     Loop(int sampleRate, float beatsPerMinute, int beats)
-        : rate_(static_cast<float>(sampleRate)), beat_(60.0f / beatsPerMinute),
+        : rate_(static_cast<float>(sampleRate)),
+          beat_(60.0f / beatsPerMinute),
           samples_(static_cast<std::size_t>(std::lround(beat_ * static_cast<float>(beats) * rate_)), 0.0f) {}
 
     float rate() const { return rate_; }
@@ -44,7 +45,9 @@ private:
     std::vector<float> samples_;
 };
 
-float Decay(float t, float attack, float decay) { return t < attack ? t / attack : std::exp(-(t - attack) / decay); }
+float Decay(float t, float attack, float decay) {
+    return t < attack ? t / attack : std::exp(-(t - attack) / decay);
+}
 
 // Attack, hold at 1 until `length`, then a release of `release` seconds.
 float Gate(float t, float attack, float length, float release) {
@@ -93,7 +96,8 @@ void AddPad(Loop& loop, float beat, float beats, std::initializer_list<int> note
 SoundClip LoadingMusic(int sampleRate) {
     // 72 bpm, four bars: A minor, F major, C major, E minor, under a slow falling pluck.
     Loop loop(sampleRate, 72.0f, 16);
-    constexpr std::array<std::array<int, 3>, 4> chords{{{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {52, 55, 59}}};
+    constexpr std::array<std::array<int, 3>, 4> chords{
+        {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {52, 55, 59}}};
     for (int bar = 0; bar < 4; ++bar) {
         const auto& c = chords[static_cast<std::size_t>(bar)];
         AddPad(loop, static_cast<float>(bar * 4), 4.0f, {c[0], c[1], c[2]}, 0.18f);
@@ -105,7 +109,8 @@ SoundClip LoadingMusic(int sampleRate) {
         for (int step = 0; step < 4; ++step) {
             const float f = MidiToHz(c[static_cast<std::size_t>((3 - step) % 3)] + 12);
             loop.Add(static_cast<float>(bar * 4 + step) + 0.5f, 1.6f, [=](float t) {
-                const float tone = std::sin(kTau * f * t) + 0.3f * std::sin(kTau * f * 3.0f * t) * std::exp(-t * 8.0f);
+                const float tone =
+                    std::sin(kTau * f * t) + 0.3f * std::sin(kTau * f * 3.0f * t) * std::exp(-t * 8.0f);
                 return tone * Decay(t, 0.004f, 0.45f) * 0.16f;
             });
         }
@@ -130,11 +135,12 @@ SoundClip LevelMusic(int sampleRate) {
             const int note = root + ((eighth % 4 == 3) ? 12 : 0);
             const float f = MidiToHz(note);
             const float length = loop.beatSeconds() * 0.42f;
-            loop.Add(static_cast<float>(bar * 4) + static_cast<float>(eighth) * 0.5f, length + 0.05f, [=](float t) {
-                // A saw softened by averaging with its octave-down sine: dark, not buzzing.
-                const float s = 0.55f * Saw(kTau * f * t) + 0.6f * std::sin(kTau * f * t);
-                return s * Gate(t, 0.005f, length, 0.05f) * 0.3f;
-            });
+            loop.Add(static_cast<float>(bar * 4) + static_cast<float>(eighth) * 0.5f, length + 0.05f,
+                     [=](float t) {
+                         // A saw softened by averaging with its octave-down sine: dark, not buzzing.
+                         const float s = 0.55f * Saw(kTau * f * t) + 0.6f * std::sin(kTau * f * t);
+                         return s * Gate(t, 0.005f, length, 0.05f) * 0.3f;
+                     });
         }
         for (int beat = 0; beat < 4; ++beat) {
             const float at = static_cast<float>(bar * 4 + beat);
@@ -147,7 +153,8 @@ SoundClip LevelMusic(int sampleRate) {
                 const auto seed = static_cast<std::uint32_t>(at * 1000.0f);
                 loop.Add(at, 0.25f, [=](float t) {
                     const float noise = HashNoise(seed + static_cast<std::uint32_t>(t * rate));
-                    return (noise * 0.5f + std::sin(kTau * 190.0f * t) * 0.4f) * Decay(t, 0.001f, 0.06f) * 0.55f;
+                    return (noise * 0.5f + std::sin(kTau * 190.0f * t) * 0.4f) * Decay(t, 0.001f, 0.06f) *
+                           0.55f;
                 });
             }
             for (const float half : {0.0f, 0.5f}) {
@@ -175,9 +182,12 @@ SoundClip LevelMusic(int sampleRate) {
 
 std::string_view MusicMoodName(MusicMood mood) {
     switch (mood) {
-        case MusicMood::None: return "None";
-        case MusicMood::Loading: return "Loading";
-        case MusicMood::Level: return "Level";
+        case MusicMood::None:
+            return "None";
+        case MusicMood::Loading:
+            return "Loading";
+        case MusicMood::Level:
+            return "Level";
     }
     return "None";
 }
@@ -186,9 +196,12 @@ SoundClip SynthesizeMusic(MusicMood mood, int sampleRate) {
     if (sampleRate < 8000 || sampleRate > 192000)
         throw std::invalid_argument("sample rate out of range: " + std::to_string(sampleRate));
     switch (mood) {
-        case MusicMood::Loading: return LoadingMusic(sampleRate);
-        case MusicMood::Level: return LevelMusic(sampleRate);
-        case MusicMood::None: break;
+        case MusicMood::Loading:
+            return LoadingMusic(sampleRate);
+        case MusicMood::Level:
+            return LevelMusic(sampleRate);
+        case MusicMood::None:
+            break;
     }
     SoundClip empty;
     empty.sampleRate = sampleRate;

@@ -23,11 +23,11 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
     return sum;
 }
 
-} // namespace
+}  // namespace
 
 DateTime DateTime::FromCivil(const CivilTime& civil, DateTimeKind kind) {
-    const year_month_day date {year(civil.year), month(static_cast<unsigned>(civil.month)),
-                               day(static_cast<unsigned>(civil.day))};
+    const year_month_day date{year(civil.year), month(static_cast<unsigned>(civil.month)),
+                              day(static_cast<unsigned>(civil.day))};
     if (civil.year < 1 || civil.year > 9999 || civil.month < 1 || civil.month > 12 || civil.day < 1 ||
         !date.ok() || civil.hour < 0 || civil.hour > 23 || civil.minute < 0 || civil.minute > 59 ||
         civil.second < 0 || civil.second > 59 || civil.subsecondTicks < 0 ||
@@ -36,13 +36,14 @@ DateTime DateTime::FromCivil(const CivilTime& civil, DateTimeKind kind) {
     }
     const std::int64_t days_since_origin = sys_days(date).time_since_epoch().count() + DAYS_BEFORE_UNIX_EPOCH;
     const std::int64_t seconds = civil.hour * 3600 + civil.minute * 60 + civil.second;
-    return DateTime(days_since_origin * TICKS_PER_DAY + seconds * TICKS_PER_SECOND + civil.subsecondTicks, kind);
+    return DateTime(days_since_origin * TICKS_PER_DAY + seconds * TICKS_PER_SECOND + civil.subsecondTicks,
+                    kind);
 }
 
 CivilTime DateTime::ToCivil() const {
     const std::int64_t day_count = ticks_ / TICKS_PER_DAY;  // ticks are never negative
     const std::int64_t in_day = ticks_ % TICKS_PER_DAY;
-    const year_month_day date {sys_days(days(day_count - DAYS_BEFORE_UNIX_EPOCH))};
+    const year_month_day date{sys_days(days(day_count - DAYS_BEFORE_UNIX_EPOCH))};
     CivilTime civil;
     civil.year = static_cast<int>(date.year());
     civil.month = static_cast<int>(static_cast<unsigned>(date.month()));
@@ -82,9 +83,9 @@ DateTime DateTime::ToUniversalTime() const {
 
 std::string DateTime::ToIsoString() const {
     const CivilTime c = ToCivil();
-    char text[48] {};
-    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%07d", c.year, c.month, c.day,
-                               c.hour, c.minute, c.second, c.subsecondTicks);
+    char text[48]{};
+    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%07d", c.year, c.month,
+                               c.day, c.hour, c.minute, c.second, c.subsecondTicks);
     std::string result(text, static_cast<std::size_t>(length));
     if (kind_ == DateTimeKind::Utc) return result + 'Z';
     const std::int64_t offset_minutes = (ticks_ - ToUniversalTime().ticks_) / (60 * TICKS_PER_SECOND);
@@ -94,4 +95,4 @@ std::string DateTime::ToIsoString() const {
     return result.append(text, static_cast<std::size_t>(length));
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -17,11 +17,11 @@ enum class DateTimeKind : std::uint8_t { Utc, Local };
 // The fields of a date as read on a calendar and a clock.
 struct CivilTime {
     int year = 1;
-    int month = 1;        // 1..12
-    int day = 1;          // 1..31
-    int hour = 0;         // 0..23
-    int minute = 0;       // 0..59
-    int second = 0;       // 0..59
+    int month = 1;           // 1..12
+    int day = 1;             // 1..31
+    int hour = 0;            // 0..23
+    int minute = 0;          // 0..59
+    int second = 0;          // 0..59
     int subsecondTicks = 0;  // 0..9999999, in 100 ns
 
     bool operator==(const CivilTime&) const = default;
@@ -40,7 +40,10 @@ public:
     constexpr DateTime() = default;
     // Ticks outside the valid range are clamped into it.
     constexpr DateTime(std::int64_t ticks, DateTimeKind kind)
-        : ticks_(ticks < MIN_TICKS ? MIN_TICKS : ticks > MAX_TICKS ? MAX_TICKS : ticks), kind_(kind) {}
+        : ticks_(ticks < MIN_TICKS   ? MIN_TICKS
+                 : ticks > MAX_TICKS ? MAX_TICKS
+                                     : ticks),
+          kind_(kind) {}
 
     // Throws std::out_of_range for fields that do not name a valid date and time.
     static DateTime FromCivil(const CivilTime& civil, DateTimeKind kind);
@@ -68,4 +71,4 @@ private:
     DateTimeKind kind_ = DateTimeKind::Utc;
 };
 
-} // namespace Platform
+}  // namespace Platform

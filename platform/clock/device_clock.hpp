@@ -22,4 +22,4 @@ public:
     static void ReloadTimeZone();
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -94,8 +94,9 @@ Json ParseJson(std::string_view text, int maxDepth) {
         const std::size_t lineStart = before.rfind('\n');
         const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
         const std::size_t column = lineStart == std::string_view::npos ? nul + 1 : nul - lineStart;
-        throw JsonReadError("", "", "malformed JSON: a NUL byte at line " + std::to_string(line) + ", column " +
-                                        std::to_string(column));
+        throw JsonReadError("", "",
+                            "malformed JSON: a NUL byte at line " + std::to_string(line) + ", column " +
+                                std::to_string(column));
     }
     PathTracker tracker(maxDepth);
     const Json::parser_callback_t follow = [&tracker](int depth, Json::parse_event_t event, Json& parsed) {

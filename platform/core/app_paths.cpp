@@ -35,11 +35,11 @@ std::filesystem::path& AssetsDir() {
     return dir;
 }
 
-} // namespace
+}  // namespace
 
 const std::filesystem::path& AppPaths::DataDirectory() { return DataDir(); }
 void AppPaths::SetDataDirectory(std::filesystem::path directory) { DataDir() = std::move(directory); }
 const std::filesystem::path& AppPaths::AssetsDirectory() { return AssetsDir(); }
 void AppPaths::SetAssetsDirectory(std::filesystem::path directory) { AssetsDir() = std::move(directory); }
 
-} // namespace Platform
+}  // namespace Platform

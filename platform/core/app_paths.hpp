@@ -18,4 +18,4 @@ public:
     static void SetAssetsDirectory(std::filesystem::path directory);
 };
 
-} // namespace Platform
+}  // namespace Platform

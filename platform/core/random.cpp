@@ -13,7 +13,7 @@ std::uint64_t SplitMix(std::uint64_t& x) {
 
 std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
-} // namespace
+}  // namespace
 
 void RandomGenerator::Seed(std::uint64_t seed) {
     for (auto& word : state_) word = SplitMix(seed);
@@ -52,7 +52,7 @@ int RandomGenerator::Range(int min, int max) {
 
 glm::vec2 RandomGenerator::InsideUnitCircle() {
     for (;;) {
-        const glm::vec2 p {Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+        const glm::vec2 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
         if (p.x * p.x + p.y * p.y <= 1.0f) return p;
     }
 }
@@ -62,4 +62,4 @@ RandomGenerator& Random::Source() {
     return source;
 }
 
-} // namespace Platform
+}  // namespace Platform

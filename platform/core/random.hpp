@@ -7,7 +7,6 @@
 // library's implementation-defined distributions.
 
 #include <cstdint>
-
 #include <glm/vec2.hpp>
 
 namespace Platform {
@@ -30,7 +29,7 @@ public:
     std::uint64_t NextBits();
 
 private:
-    std::uint64_t state_[4] {};
+    std::uint64_t state_[4]{};
 };
 
 // The engine's shared source. Not thread-safe: main thread only, like all game state.
@@ -44,4 +43,4 @@ public:
     static RandomGenerator& Source();
 };
 
-} // namespace Platform
+}  // namespace Platform

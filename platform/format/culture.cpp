@@ -13,7 +13,7 @@ constexpr const char* kNoBreakSpace = "\u00A0";
 constexpr const char* kNarrowNoBreakSpace = "\u202F";
 
 struct CultureTable {
-    std::array<Culture, 33> entries {{
+    std::array<Culture, 33> entries{{
         Culture("", ".", ",", " "),
         Culture("en-US", ".", ",", " "),
         Culture("en-GB", ".", ",", ""),
@@ -84,12 +84,15 @@ const Culture*& CachedEnvironment() {
     return value;
 }
 
-} // namespace
+}  // namespace
 
 Culture::Culture(std::string name, std::string decimalSeparator, std::string groupSeparator,
                  std::string percentSpacing, std::string negativeSign, std::string percentSymbol)
-    : name_(std::move(name)), decimal_(std::move(decimalSeparator)), group_(std::move(groupSeparator)),
-      negative_(std::move(negativeSign)), percent_(std::move(percentSymbol)),
+    : name_(std::move(name)),
+      decimal_(std::move(decimalSeparator)),
+      group_(std::move(groupSeparator)),
+      negative_(std::move(negativeSign)),
+      percent_(std::move(percentSymbol)),
       percentSpacing_(std::move(percentSpacing)) {}
 
 const Culture& Culture::Invariant() { return Table().entries[0]; }
@@ -137,4 +140,4 @@ void Culture::ResetCurrent() {
     CachedEnvironment() = nullptr;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -17,7 +17,8 @@ public:
     // A custom culture; the known ones come from `Invariant`, `Find` and `FromLocale`.
     // `percentSpacing` goes between the number and the percent symbol of the "P" pattern.
     Culture(std::string name, std::string decimalSeparator, std::string groupSeparator,
-            std::string percentSpacing = " ", std::string negativeSign = "-", std::string percentSymbol = "%");
+            std::string percentSpacing = " ", std::string negativeSign = "-",
+            std::string percentSymbol = "%");
 
     // Point as decimal separator, comma as group separator; the name is empty text.
     static const Culture& Invariant();
@@ -61,4 +62,4 @@ private:
     std::string negativeInfinity_ = "-Infinity";
 };
 
-} // namespace Platform
+}  // namespace Platform

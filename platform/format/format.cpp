@@ -12,8 +12,8 @@ constexpr std::size_t kMaxIndex = 1'000'000;
 constexpr long kMaxPadding = 16'777'216;
 
 [[noreturn]] void Malformed(std::string_view format, std::size_t position, std::string_view why) {
-    throw FormatError("Malformed format \"" + std::string(format) + "\" at position " + std::to_string(position) + ": " +
-                      std::string(why) + ".");
+    throw FormatError("Malformed format \"" + std::string(format) + "\" at position " +
+                      std::to_string(position) + ": " + std::string(why) + ".");
 }
 
 // Characters (not bytes) of UTF-8 text, for padding.
@@ -26,9 +26,10 @@ std::size_t Characters(std::string_view text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-} // namespace
+}  // namespace
 
-void FormatTo(std::string& out, const Culture& culture, std::string_view format, std::span<const FormatArg> args) {
+void FormatTo(std::string& out, const Culture& culture, std::string_view format,
+              std::span<const FormatArg> args) {
     const std::size_t n = format.size();
     std::size_t i = 0;
     std::size_t padding = 0;  // blanks added by alignment so far
@@ -40,7 +41,8 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
                 i += 2;
                 continue;
             }
-            Malformed(format, i, "a closing brace '}' without an opening one (write \"}}\" for a literal brace)");
+            Malformed(format, i,
+                      "a closing brace '}' without an opening one (write \"}}\" for a literal brace)");
         }
         if (c != '{') {
             const auto next = format.find_first_of("{}", i);
@@ -56,7 +58,8 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
         }
         const std::size_t itemStart = i;
         ++i;
-        if (i >= n || !IsDigit(format[i])) Malformed(format, itemStart, "a placeholder must start with an argument index");
+        if (i >= n || !IsDigit(format[i]))
+            Malformed(format, itemStart, "a placeholder must start with an argument index");
         std::size_t index = 0;
         while (i < n && IsDigit(format[i])) {
             index = index * 10 + static_cast<std::size_t>(format[i] - '0');
@@ -73,7 +76,8 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
                 left = true;
                 ++i;
             }
-            if (i >= n || !IsDigit(format[i])) Malformed(format, itemStart, "the alignment after ',' must be a number");
+            if (i >= n || !IsDigit(format[i]))
+                Malformed(format, itemStart, "the alignment after ',' must be a number");
             while (i < n && IsDigit(format[i])) {
                 width = width * 10 + (format[i] - '0');
                 if (width > kMaxPadding) Malformed(format, itemStart, "the alignment is too large");
@@ -100,7 +104,9 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
                     continue;
                 }
                 if (ch == '{')
-                    Malformed(format, i, "an opening brace inside a placeholder's pattern (write \"{{\" for a literal brace)");
+                    Malformed(
+                        format, i,
+                        "an opening brace inside a placeholder's pattern (write \"{{\" for a literal brace)");
                 break;
             }
             pattern = format.substr(patternStart, i - patternStart);
@@ -112,11 +118,13 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
                 pattern = unescaped;
             }
         }
-        if (i >= n || format[i] != '}') Malformed(format, itemStart, "the placeholder is not closed with '}'");
+        if (i >= n || format[i] != '}')
+            Malformed(format, itemStart, "the placeholder is not closed with '}'");
         ++i;
         if (index >= args.size())
-            throw FormatError("Format \"" + std::string(format) + "\" refers to argument " + std::to_string(index) +
-                              " but only " + std::to_string(args.size()) + " argument(s) were given.");
+            throw FormatError("Format \"" + std::string(format) + "\" refers to argument " +
+                              std::to_string(index) + " but only " + std::to_string(args.size()) +
+                              " argument(s) were given.");
 
         const FormatArg& arg = args[index];
         if (width == 0) {
@@ -132,8 +140,10 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
         if (padding > static_cast<std::size_t>(kMaxPadding))
             throw FormatError("Format \"" + std::string(format) + "\" asks for more than " +
                               std::to_string(kMaxPadding) + " characters of alignment.");
-        if (width > 0) out.insert(start, wanted - length, ' ');
-        else out.append(wanted - length, ' ');
+        if (width > 0)
+            out.insert(start, wanted - length, ' ');
+        else
+            out.append(wanted - length, ' ');
     }
 }
 
@@ -155,4 +165,4 @@ std::string FormatNullable(const Culture* culture, std::optional<std::string_vie
     return Format(culture ? *culture : Culture::Current(), *format, *args);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -118,4 +118,4 @@ inline int RoundHalfToEvenInt(double value) noexcept {
     return static_cast<int>(r);
 }
 
-} // namespace Platform
+}  // namespace Platform

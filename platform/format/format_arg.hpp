@@ -30,11 +30,11 @@ public:
     FormatArg(bool value) noexcept : kind_(Kind::Text), text_(value ? "True" : "False") {}
     FormatArg(char value) noexcept : kind_(Kind::Char), char_(value) {}
     template <std::signed_integral T>
-        requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-    FormatArg(T value) noexcept : kind_(Kind::Int), int_(static_cast<std::int64_t>(value)) {}
+    requires(!std::same_as<T, char> && !std::same_as<T, bool>) FormatArg(T value)
+    noexcept : kind_(Kind::Int), int_(static_cast<std::int64_t>(value)) {}
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-    FormatArg(T value) noexcept : kind_(Kind::UInt), uint_(static_cast<std::uint64_t>(value)) {}
+    requires(!std::same_as<T, char> && !std::same_as<T, bool>) FormatArg(T value)
+    noexcept : kind_(Kind::UInt), uint_(static_cast<std::uint64_t>(value)) {}
     FormatArg(float value) noexcept : kind_(Kind::Float), float_(value) {}
     FormatArg(double value) noexcept : kind_(Kind::Double), double_(value) {}
     FormatArg(std::string_view text) noexcept : kind_(Kind::Text), text_(text) {}
@@ -81,4 +81,4 @@ FormatArg MakeFormatArg(const T& value) {
     }
 }
 
-} // namespace Platform
+}  // namespace Platform

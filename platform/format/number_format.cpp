@@ -26,19 +26,27 @@ public:
     // taken to; integers ignore it.
     explicit DecimalNumber(const FormatArg& arg, int floatingDigits = 0) : kind_(arg.GetKind()) {
         switch (arg.GetKind()) {
-        case FormatArg::Kind::Int: {
-            const std::int64_t v = arg.AsInt();
-            negative_ = v < 0;
-            LoadInteger(negative_ ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
-            break;
-        }
-        case FormatArg::Kind::UInt: LoadInteger(arg.AsUInt()); break;
-        case FormatArg::Kind::Double: LoadFloating(arg.AsDouble(), floatingDigits > 0 ? floatingDigits : 15); break;
-        case FormatArg::Kind::Float:
-            LoadFloating(static_cast<double>(arg.AsFloat()), floatingDigits > 0 ? floatingDigits : 7, arg.AsFloat());
-            break;
-        case FormatArg::Kind::BigInteger: LoadBig(arg.AsText()); break;
-        default: break;
+            case FormatArg::Kind::Int: {
+                const std::int64_t v = arg.AsInt();
+                negative_ = v < 0;
+                LoadInteger(negative_ ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+                break;
+            }
+            case FormatArg::Kind::UInt:
+                LoadInteger(arg.AsUInt());
+                break;
+            case FormatArg::Kind::Double:
+                LoadFloating(arg.AsDouble(), floatingDigits > 0 ? floatingDigits : 15);
+                break;
+            case FormatArg::Kind::Float:
+                LoadFloating(static_cast<double>(arg.AsFloat()), floatingDigits > 0 ? floatingDigits : 7,
+                             arg.AsFloat());
+                break;
+            case FormatArg::Kind::BigInteger:
+                LoadBig(arg.AsText());
+                break;
+            default:
+                break;
         }
     }
 
@@ -47,7 +55,8 @@ public:
     bool IsNaN() const noexcept { return nan_; }
     bool IsInfinity() const noexcept { return infinity_; }
     bool IsInteger() const noexcept {
-        return kind_ == FormatArg::Kind::Int || kind_ == FormatArg::Kind::UInt || kind_ == FormatArg::Kind::BigInteger;
+        return kind_ == FormatArg::Kind::Int || kind_ == FormatArg::Kind::UInt ||
+               kind_ == FormatArg::Kind::BigInteger;
     }
     FormatArg::Kind Kind() const noexcept { return kind_; }
     int Scale() const noexcept { return scale_; }
@@ -119,10 +128,12 @@ private:
             return;
         }
         if (value == 0.0) return;
-        std::array<char, 40> text {};
+        std::array<char, 40> text{};
         const auto result = kind_ == FormatArg::Kind::Float
-            ? std::to_chars(text.data(), text.data() + text.size(), std::fabs(single), std::chars_format::scientific, significant - 1)
-            : std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), std::chars_format::scientific, significant - 1);
+                                ? std::to_chars(text.data(), text.data() + text.size(), std::fabs(single),
+                                                std::chars_format::scientific, significant - 1)
+                                : std::to_chars(text.data(), text.data() + text.size(), std::fabs(value),
+                                                std::chars_format::scientific, significant - 1);
         // "d.ddddde+XX" (or "de+XX" when there is one digit)
         const char* p = text.data();
         const char* end = result.ptr;
@@ -169,7 +180,7 @@ private:
     bool infinity_ = false;
     int scale_ = 0;
     int count_ = 0;
-    std::array<char, 40> inline_ {};
+    std::array<char, 40> inline_{};
     std::string heap_;
     char* digits_ = inline_.data();
 };
@@ -179,7 +190,7 @@ private:
 }
 
 void AppendDigits(std::string& out, std::uint64_t value, int minDigits) {
-    std::array<char, 24> text {};
+    std::array<char, 24> text{};
     const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
     const auto length = static_cast<int>(result.ptr - text.data());
     if (minDigits > length) out.append(static_cast<std::size_t>(minDigits - length), '0');
@@ -209,9 +220,12 @@ void AppendFractionPart(std::string& out, const DecimalNumber& n, const Culture&
 
 void AppendExponent(std::string& out, char letter, int exponent, bool forcePlus, int minDigits) {
     out.push_back(letter);
-    if (exponent < 0) out.push_back('-');
-    else if (forcePlus) out.push_back('+');
-    AppendDigits(out, static_cast<std::uint64_t>(exponent < 0 ? -static_cast<long long>(exponent) : exponent), minDigits);
+    if (exponent < 0)
+        out.push_back('-');
+    else if (forcePlus)
+        out.push_back('+');
+    AppendDigits(out, static_cast<std::uint64_t>(exponent < 0 ? -static_cast<long long>(exponent) : exponent),
+                 minDigits);
 }
 
 // Scientific digits: d[.ddd] with the given digits after the separator (or all remaining
@@ -293,11 +307,12 @@ void FormatHex(std::string& out, std::string_view decimal, int precision, bool l
 // Significant digits of a float (7 or 9) or a double (15 or 17) for "R": the usual count when
 // it reads back as the same value, else the count that always does. 0 for other kinds.
 int RoundTripDigits(const FormatArg& value) {
-    std::array<char, 40> text {};
+    std::array<char, 40> text{};
     if (value.GetKind() == FormatArg::Kind::Double) {
         const double v = value.AsDouble();
         if (!std::isfinite(v)) return 15;
-        const auto written = std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific, 14);
+        const auto written =
+            std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific, 14);
         double back = 0.0;
         std::from_chars(text.data(), written.ptr, back);
         return back == v ? 15 : 17;
@@ -305,7 +320,8 @@ int RoundTripDigits(const FormatArg& value) {
     if (value.GetKind() == FormatArg::Kind::Float) {
         const float v = value.AsFloat();
         if (!std::isfinite(v)) return 7;
-        const auto written = std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific, 6);
+        const auto written =
+            std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific, 6);
         float back = 0.0f;
         std::from_chars(text.data(), written.ptr, back);
         return back == v ? 7 : 9;
@@ -339,67 +355,70 @@ void FormatStandard(std::string& out, DecimalNumber& n, char letter, int precisi
                     const Culture& culture) {
     const char upper = (letter >= 'a') ? static_cast<char>(letter - 'a' + 'A') : letter;
     switch (upper) {
-    case 'N':
-    case 'F': {
-        const int decimals = precision < 0 ? 2 : precision;
-        n.Round(static_cast<long long>(n.Scale()) + decimals);
-        AppendSign(out, n, culture);
-        AppendIntegerPart(out, n, culture, upper == 'N');
-        AppendFractionPart(out, n, culture, decimals);
-        return;
-    }
-    case 'P': {
-        const int decimals = precision < 0 ? 2 : precision;
-        n.Shift(2);
-        n.Round(static_cast<long long>(n.Scale()) + decimals);
-        AppendSign(out, n, culture);
-        AppendIntegerPart(out, n, culture, true);
-        AppendFractionPart(out, n, culture, decimals);
-        out += culture.PercentSpacing();
-        out += culture.PercentSymbol();
-        return;
-    }
-    case 'E': {
-        const int decimals = precision < 0 ? 6 : precision;
-        n.Round(decimals + 1);
-        AppendSign(out, n, culture);
-        AppendMantissa(out, n, culture, decimals);
-        AppendExponent(out, letter == 'e' ? 'e' : 'E', n.IsZero() ? 0 : n.Scale() - 1, true, 3);
-        return;
-    }
-    case 'D': {
-        if (!n.IsInteger()) Malformed(pattern, "D applies to integers only");
-        AppendSign(out, n, culture);
-        const int length = n.IsZero() ? 0 : n.Scale();
-        if (precision > length) out.append(static_cast<std::size_t>(precision - length), '0');
-        if (length == 0 && precision <= 0) out.push_back('0');
-        for (int i = 0; i < length; ++i) out.push_back(n.DigitAt(i));
-        return;
-    }
-    case 'G': {
-        int significant = precision;
-        if (significant <= 0) {
-            significant = n.Kind() == FormatArg::Kind::Float ? 7 : n.Kind() == FormatArg::Kind::Double ? 15 : 0;
-        }
-        if (significant > 0) n.Round(significant);
-        AppendSign(out, n, culture);
-        if (n.IsZero()) {
-            out.push_back('0');
+        case 'N':
+        case 'F': {
+            const int decimals = precision < 0 ? 2 : precision;
+            n.Round(static_cast<long long>(n.Scale()) + decimals);
+            AppendSign(out, n, culture);
+            AppendIntegerPart(out, n, culture, upper == 'N');
+            AppendFractionPart(out, n, culture, decimals);
             return;
         }
-        const int exponent = n.Scale() - 1;
-        const bool scientific = significant > 0 && (exponent >= significant || exponent < -4);
-        if (scientific) {
-            AppendMantissa(out, n, culture, -1);
-            AppendExponent(out, letter == 'g' ? 'e' : 'E', exponent, true, 2);
+        case 'P': {
+            const int decimals = precision < 0 ? 2 : precision;
+            n.Shift(2);
+            n.Round(static_cast<long long>(n.Scale()) + decimals);
+            AppendSign(out, n, culture);
+            AppendIntegerPart(out, n, culture, true);
+            AppendFractionPart(out, n, culture, decimals);
+            out += culture.PercentSpacing();
+            out += culture.PercentSymbol();
             return;
         }
-        AppendIntegerPart(out, n, culture, false);
-        const int decimals = n.Count() - n.Scale();
-        AppendFractionPart(out, n, culture, decimals);
-        return;
-    }
-    default: Malformed(pattern, std::string("unknown standard pattern letter '") + letter + "'");
+        case 'E': {
+            const int decimals = precision < 0 ? 6 : precision;
+            n.Round(decimals + 1);
+            AppendSign(out, n, culture);
+            AppendMantissa(out, n, culture, decimals);
+            AppendExponent(out, letter == 'e' ? 'e' : 'E', n.IsZero() ? 0 : n.Scale() - 1, true, 3);
+            return;
+        }
+        case 'D': {
+            if (!n.IsInteger()) Malformed(pattern, "D applies to integers only");
+            AppendSign(out, n, culture);
+            const int length = n.IsZero() ? 0 : n.Scale();
+            if (precision > length) out.append(static_cast<std::size_t>(precision - length), '0');
+            if (length == 0 && precision <= 0) out.push_back('0');
+            for (int i = 0; i < length; ++i) out.push_back(n.DigitAt(i));
+            return;
+        }
+        case 'G': {
+            int significant = precision;
+            if (significant <= 0) {
+                significant = n.Kind() == FormatArg::Kind::Float    ? 7
+                              : n.Kind() == FormatArg::Kind::Double ? 15
+                                                                    : 0;
+            }
+            if (significant > 0) n.Round(significant);
+            AppendSign(out, n, culture);
+            if (n.IsZero()) {
+                out.push_back('0');
+                return;
+            }
+            const int exponent = n.Scale() - 1;
+            const bool scientific = significant > 0 && (exponent >= significant || exponent < -4);
+            if (scientific) {
+                AppendMantissa(out, n, culture, -1);
+                AppendExponent(out, letter == 'g' ? 'e' : 'E', exponent, true, 2);
+                return;
+            }
+            AppendIntegerPart(out, n, culture, false);
+            const int decimals = n.Count() - n.Scale();
+            AppendFractionPart(out, n, culture, decimals);
+            return;
+        }
+        default:
+            Malformed(pattern, std::string("unknown standard pattern letter '") + letter + "'");
     }
 }
 
@@ -484,7 +503,7 @@ Section Analyse(std::string_view pattern, std::string_view text) {
                 s.scientific = true;
                 if (!seenPoint) s.shift -= 3 * pendingCommas;
                 pendingCommas = 0;
-                seenPoint = true; // placeholders after the exponent are not digits of the mantissa
+                seenPoint = true;  // placeholders after the exponent are not digits of the mantissa
             }
             i += marker;
             continue;
@@ -547,7 +566,9 @@ void Emit(std::string& out, DecimalNumber& n, const Section& s, const Culture& c
     const int decAvailable = n.IsZero() ? 0 : std::max(0, n.Count() - scale);
     const int decimals = std::max(std::min(decAvailable, s.decPlaceholders), s.decZeros);
     // Integer digit at position p counted from the units digit.
-    const auto intDigit = [&](int p) { return n.IsZero() ? '0' : n.DigitAt(static_cast<long long>(scale) - 1 - p); };
+    const auto intDigit = [&](int p) {
+        return n.IsZero() ? '0' : n.DigitAt(static_cast<long long>(scale) - 1 - p);
+    };
     const auto emitInt = [&](int p) {
         out.push_back(intDigit(p));
         if (s.grouping && p > 0 && p % 3 == 0) out += culture.GroupSeparator();
@@ -580,7 +601,8 @@ void Emit(std::string& out, DecimalNumber& n, const Section& s, const Culture& c
             if (p < intLength) emitInt(p);
             ++intSeen;
         } else if ((c == '0' || c == '#') && seenPoint) {
-            if (!exponentDone && decSeen < decimals) out.push_back(n.DigitAt(static_cast<long long>(scale) + decSeen));
+            if (!exponentDone && decSeen < decimals)
+                out.push_back(n.DigitAt(static_cast<long long>(scale) + decSeen));
             ++decSeen;
         } else if (c == '.') {
             if (!seenPoint) {
@@ -615,10 +637,11 @@ void Emit(std::string& out, DecimalNumber& n, const Section& s, const Culture& c
 }
 
 void FormatCustom(std::string& out, DecimalNumber& n, std::string_view pattern, const Culture& culture) {
-    std::array<std::string_view, 3> texts {};
+    std::array<std::string_view, 3> texts{};
     const int count = SplitSections(pattern, texts);
-    std::array<Section, 3> sections {};
-    for (int i = 0; i < count; ++i) sections[static_cast<std::size_t>(i)] = Analyse(pattern, texts[static_cast<std::size_t>(i)]);
+    std::array<Section, 3> sections{};
+    for (int i = 0; i < count; ++i)
+        sections[static_cast<std::size_t>(i)] = Analyse(pattern, texts[static_cast<std::size_t>(i)]);
     const auto roundsToZero = [&](const Section& s) {
         const int shifted = n.IsZero() ? 0 : n.Scale() + s.shift;
         const long long keep = s.scientific ? std::max(1, s.intPlaceholders + s.decPlaceholders)
@@ -640,9 +663,10 @@ void FormatCustom(std::string& out, DecimalNumber& n, std::string_view pattern, 
     Emit(out, n, chosen, culture, !useNegativeSection);
 }
 
-} // namespace
+}  // namespace
 
-void AppendNumber(std::string& out, const FormatArg& value, std::string_view pattern, const Culture& culture) {
+void AppendNumber(std::string& out, const FormatArg& value, std::string_view pattern,
+                  const Culture& culture) {
     if (!value.IsNumber()) {
         out.append(value.AsText());
         return;
@@ -653,7 +677,8 @@ void AppendNumber(std::string& out, const FormatArg& value, std::string_view pat
     const char upper = (letter >= 'a') ? static_cast<char>(letter - 'a' + 'A') : letter;
     int floatingDigits = 0;
     if (standard && upper == 'X') {
-        if (value.GetKind() != FormatArg::Kind::BigInteger) Malformed(pattern, "X applies to arbitrary-size integers only");
+        if (value.GetKind() != FormatArg::Kind::BigInteger)
+            Malformed(pattern, "X applies to arbitrary-size integers only");
         return FormatHex(out, value.AsText(), precision, letter == 'x');
     }
     if (standard && upper == 'R') {
@@ -687,4 +712,4 @@ std::string ToString(const FormatArg& value, std::string_view pattern) {
     return ToString(value, pattern, Culture::Current());
 }
 
-} // namespace Platform
+}  // namespace Platform

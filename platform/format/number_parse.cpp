@@ -27,8 +27,10 @@ bool Consume(std::string_view& text, std::string_view prefix) {
 // Rewrites a culture's number into the C locale form from_chars reads: "-1234.5e+3".
 bool Canonical(std::string_view text, const Culture& culture, std::string& out) {
     text = Trim(text);
-    if (Consume(text, culture.NegativeSign()) || Consume(text, "-")) out.push_back('-');
-    else Consume(text, "+");
+    if (Consume(text, culture.NegativeSign()) || Consume(text, "-"))
+        out.push_back('-');
+    else
+        Consume(text, "+");
     bool digits = false;
     while (!text.empty()) {
         if (IsDigit(text.front())) {
@@ -72,7 +74,7 @@ std::optional<T> ParseFloating(std::string_view text, const Culture& culture) {
     std::string canonical;
     canonical.reserve(text.size());
     if (!Canonical(text, culture, canonical)) return std::nullopt;
-    T value {};
+    T value{};
     const char* end = canonical.data() + canonical.size();
     const auto result = std::from_chars(canonical.data(), end, value);
     // Out-of-range magnitudes report result_out_of_range; the written form is still a number,
@@ -88,9 +90,11 @@ std::optional<T> ParseFloating(std::string_view text, const Culture& culture) {
     return value;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<float> ParseFloat(std::string_view text, const Culture& culture) { return ParseFloating<float>(text, culture); }
+std::optional<float> ParseFloat(std::string_view text, const Culture& culture) {
+    return ParseFloating<float>(text, culture);
+}
 
 std::optional<double> ParseDouble(std::string_view text, const Culture& culture) {
     return ParseFloating<double>(text, culture);
@@ -104,8 +108,9 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
     }
     std::int32_t value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
-} // namespace Platform
+}  // namespace Platform

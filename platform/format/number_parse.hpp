@@ -18,4 +18,4 @@ std::optional<double> ParseDouble(std::string_view text, const Culture& culture)
 // Digits only (after white space and an optional sign): no separators, no exponent.
 std::optional<std::int32_t> ParseInt32(std::string_view text);
 
-} // namespace Platform
+}  // namespace Platform

@@ -35,7 +35,8 @@ public:
     static TimeSpan FromMilliseconds(double milliseconds) {
         if (std::isnan(milliseconds)) throw std::invalid_argument("A time span cannot be made from NaN.");
         const double rounded = std::trunc(milliseconds + (milliseconds >= 0.0 ? 0.5 : -0.5));
-        constexpr double limit = static_cast<double>(std::numeric_limits<std::int64_t>::max() / TicksPerMillisecond);
+        constexpr double limit =
+            static_cast<double>(std::numeric_limits<std::int64_t>::max() / TicksPerMillisecond);
         if (rounded > limit || rounded < -limit) throw std::overflow_error("The time span is too long.");
         return TimeSpan(static_cast<std::int64_t>(rounded) * TicksPerMillisecond);
     }
@@ -45,14 +46,20 @@ public:
     constexpr int Hours() const noexcept { return static_cast<int>((ticks_ / TicksPerHour) % 24); }
     constexpr int Minutes() const noexcept { return static_cast<int>((ticks_ / TicksPerMinute) % 60); }
     constexpr int Seconds() const noexcept { return static_cast<int>((ticks_ / TicksPerSecond) % 60); }
-    constexpr int Milliseconds() const noexcept { return static_cast<int>((ticks_ / TicksPerMillisecond) % 1000); }
+    constexpr int Milliseconds() const noexcept {
+        return static_cast<int>((ticks_ / TicksPerMillisecond) % 1000);
+    }
     constexpr double TotalDays() const noexcept { return static_cast<double>(ticks_) * DaysPerTick; }
     constexpr double TotalHours() const noexcept { return static_cast<double>(ticks_) * HoursPerTick; }
     constexpr double TotalMinutes() const noexcept { return static_cast<double>(ticks_) * MinutesPerTick; }
     constexpr double TotalSeconds() const noexcept { return static_cast<double>(ticks_) * SecondsPerTick; }
 
-    constexpr friend TimeSpan operator+(TimeSpan a, TimeSpan b) noexcept { return TimeSpan(a.ticks_ + b.ticks_); }
-    constexpr friend TimeSpan operator-(TimeSpan a, TimeSpan b) noexcept { return TimeSpan(a.ticks_ - b.ticks_); }
+    constexpr friend TimeSpan operator+(TimeSpan a, TimeSpan b) noexcept {
+        return TimeSpan(a.ticks_ + b.ticks_);
+    }
+    constexpr friend TimeSpan operator-(TimeSpan a, TimeSpan b) noexcept {
+        return TimeSpan(a.ticks_ - b.ticks_);
+    }
     constexpr friend auto operator<=>(TimeSpan, TimeSpan) noexcept = default;
 
 private:
@@ -64,4 +71,4 @@ private:
     std::int64_t ticks_ = 0;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -27,7 +27,7 @@ constexpr float kSpinPerSpeed = 0.6f;
 constexpr int kMaxCutsPerAxis = 16;
 
 int Cuts(std::int32_t count) { return std::clamp(count, 1, kMaxCutsPerAxis); }
-} // namespace
+}  // namespace
 
 // --- Strike zone ---------------------------------------------------------------------------
 
@@ -61,8 +61,8 @@ void FracturedModel::Cut() {
     const int ny = Cuts(rows);
     const int nz = Cuts(layers);
     const Vector3 extent = glm::abs(size);
-    const Vector3 cell {extent.x / static_cast<float>(nx), extent.y / static_cast<float>(ny),
-                        extent.z / static_cast<float>(nz)};
+    const Vector3 cell{extent.x / static_cast<float>(nx), extent.y / static_cast<float>(ny),
+                       extent.z / static_cast<float>(nz)};
     const Vector3 corner = extent * -0.5f + cell * 0.5f;
     chunks_.reserve(static_cast<std::size_t>(nx * ny * nz));
     for (int z = 0; z < nz; ++z) {
@@ -71,9 +71,9 @@ void FracturedModel::Cut() {
                 GameObject& chunk =
                     world.CreateGameObject("Chunk " + std::to_string(chunks_.size()), &transform());
                 chunk.SetLayer(gameObject().layer());
-                chunk.transform().SetLocalPosition(
-                    corner + Vector3 {cell.x * static_cast<float>(x), cell.y * static_cast<float>(y),
-                                      cell.z * static_cast<float>(z)});
+                chunk.transform().SetLocalPosition(corner + Vector3{cell.x * static_cast<float>(x),
+                                                                    cell.y * static_cast<float>(y),
+                                                                    cell.z * static_cast<float>(z)});
                 chunk.AddComponent<FracturedChunk>();
                 auto& look = chunk.AddComponent<MeshRenderer>();
                 look.mesh = MeshKind::Chunk;
@@ -150,4 +150,4 @@ void FracturedModel::VisitFields(FieldVisitor& visitor) {
     visitor.Field("strikeMargin", strikeMargin);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -49,11 +49,11 @@ public:
 class FracturedModel final : public Component {
 public:
     // --- Settings ------------------------------------------------------------------------------
-    Vector3 size {1.0f, 1.0f, 1.0f};
+    Vector3 size{1.0f, 1.0f, 1.0f};
     std::int32_t columns = 3;
     std::int32_t rows = 3;
     std::int32_t layers = 1;
-    Color color {0.55f, 0.5f, 0.45f, 1.0f};
+    Color color{0.55f, 0.5f, 0.45f, 1.0f};
     float chunkMass = 0.5f;
     float chunkLifetime = 4.0f;
     float upwardsModifier = 0.5f;
@@ -86,4 +86,4 @@ private:
     int strikes_ = 0;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -25,7 +25,8 @@ void Haptics::Vibrate(float strength, float seconds) {
     if (!state.enabled) return;
     ++state.requests;
     state.last = {std::clamp(strength, 0.0f, 1.0f), std::clamp(seconds, 0.0f, 2.0f)};
-    if (state.sink != nullptr && state.last.strength > 0.0f && state.last.seconds > 0.0f) state.sink->Rumble(state.last);
+    if (state.sink != nullptr && state.last.strength > 0.0f && state.last.seconds > 0.0f)
+        state.sink->Rumble(state.last);
 }
 
 void Haptics::SetEnabled(bool enabled) { State().enabled = enabled; }

@@ -165,8 +165,9 @@ void Input::Poll(float unscaledDeltaTime) {
         switch (e.kind) {
             case FingerEvent::Kind::Down:
                 if (it == s.fingers.end()) {
-                    const bool onUi = std::any_of(s.pointerTargets.begin(), s.pointerTargets.end(),
-                                                  [&](const PointerTarget* t) { return t->TakesPointerAt(e.position); });
+                    const bool onUi =
+                        std::any_of(s.pointerTargets.begin(), s.pointerTargets.end(),
+                                    [&](const PointerTarget* t) { return t->TakesPointerAt(e.position); });
                     s.fingers.push_back(Finger{e.index, e.position, e.position, 0.0f, true, onUi});
                     s.downThisPoll.push_back(s.fingers.back());
                 }

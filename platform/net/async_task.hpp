@@ -3,9 +3,10 @@
 //
 // `AsyncTask<T>` is a shared handle to one result: a value of T or an error. It completes exactly
 // once. `TaskGroup::Run` (task_group.hpp) computes it on a background thread that the group owns;
-// `AsyncTaskSource` lets a caller complete it by hand (tests, adapters). Continuations never run on the thread that completed the task unless
-// the executor given to `Then` chooses to: pass the main-thread dispatcher's post so that the
-// continuation runs in the frame loop, or `InlineExecutor()` to run it wherever completion happens.
+// `AsyncTaskSource` lets a caller complete it by hand (tests, adapters). Continuations never run on the
+// thread that completed the task unless the executor given to `Then` chooses to: pass the main-thread
+// dispatcher's post so that the continuation runs in the frame loop, or `InlineExecutor()` to run it wherever
+// completion happens.
 //
 // Handles are cheap to copy and thread-safe; the value is immutable once completed.
 
@@ -170,4 +171,4 @@ private:
     std::shared_ptr<typename AsyncTask<T>::State> state_;
 };
 
-} // namespace Platform
+}  // namespace Platform

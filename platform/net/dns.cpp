@@ -19,8 +19,8 @@ constexpr std::size_t MAX_HOST_NAME_LENGTH = 253;
 
 // Letters, digits, '-', '.', '_' for names; ':' and '%' for IPv6 literals with a zone.
 bool IsHostNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == ':' || c == '%';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == ':' || c == '%';
 }
 
 struct AddrInfoDeleter {
@@ -38,8 +38,8 @@ int LookUpUnlessStopped(const std::string& name, const addrinfo& hints, const st
 // One lookup the resolver runs on its own; everything it reads and writes lives here.
 struct AsyncLookup {
     std::string name;
-    addrinfo hints {};
-    gaicb control {};
+    addrinfo hints{};
+    gaicb control{};
 };
 
 // Runs the resolver's asynchronous lookup and waits for it in short slices, giving up when a stop
@@ -70,14 +70,14 @@ int LookUpUnlessStopped(const std::string& name, const addrinfo& hints, const st
             }
             return EAI_CANCELED;
         }
-        const timespec slice {0, 20'000'000};  // how long a stop may go unnoticed
+        const timespec slice{0, 20'000'000};  // how long a stop may go unnoticed
         gai_suspend(list, 1, &slice);
     }
 }
 
 #endif
 
-} // namespace
+}  // namespace
 
 HostLookup Dns::GetHostAddresses(std::string_view host, std::stop_token stop) {
     HostLookup lookup;
@@ -91,7 +91,7 @@ HostLookup Dns::GetHostAddresses(std::string_view host, std::stop_token stop) {
     }
 
     const std::string name(host);
-    addrinfo hints {};
+    addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;  // one entry per address instead of one per socket type
     addrinfo* raw = nullptr;
@@ -110,11 +110,11 @@ HostLookup Dns::GetHostAddresses(std::string_view host, std::stop_token stop) {
     for (const addrinfo* entry = list.get(); entry != nullptr; entry = entry->ai_next) {
         IpAddress address;
         if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in)) {
-            sockaddr_in v4 {};
+            sockaddr_in v4{};
             std::memcpy(&v4, entry->ai_addr, sizeof v4);
             std::memcpy(address.bytes.data(), &v4.sin_addr, 4);
         } else if (entry->ai_family == AF_INET6 && entry->ai_addrlen >= sizeof(sockaddr_in6)) {
-            sockaddr_in6 v6 {};
+            sockaddr_in6 v6{};
             std::memcpy(&v6, entry->ai_addr, sizeof v6);
             address.family = AddressFamily::IPv6;
             std::memcpy(address.bytes.data(), &v6.sin6_addr, 16);
@@ -129,4 +129,4 @@ HostLookup Dns::GetHostAddresses(std::string_view host, std::stop_token stop) {
     return lookup;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -29,4 +29,4 @@ public:
     static HostLookup GetHostAddresses(std::string_view host, std::stop_token stop = {});
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -14,7 +14,7 @@ enum class AddressFamily : std::uint8_t { IPv4, IPv6 };
 struct IpAddress {
     AddressFamily family = AddressFamily::IPv4;
     // Network byte order; an IPv4 address uses the first four bytes, the rest stay zero.
-    std::array<std::uint8_t, 16> bytes {};
+    std::array<std::uint8_t, 16> bytes{};
 
     static IpAddress V4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
         IpAddress address;
@@ -34,4 +34,4 @@ struct IpAddress {
     bool operator==(const IpAddress&) const = default;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -33,14 +33,15 @@ bool TaskGroup::Start(std::function<void(std::stop_token)> body) {
         std::lock_guard lock(impl_->mutex);
         if (impl_->cancelling > 0) return false;
         std::vector<Impl::Worker>& workers = impl_->workers;
-        const auto done = std::stable_partition(workers.begin(), workers.end(),
-                                                [](const Impl::Worker& worker) { return !worker.finished->load(); });
+        const auto done =
+            std::stable_partition(workers.begin(), workers.end(),
+                                  [](const Impl::Worker& worker) { return !worker.finished->load(); });
         std::move(done, workers.end(), std::back_inserter(finished));
         workers.erase(done, workers.end());
 
         auto flag = std::make_shared<std::atomic<bool>>(false);
         try {
-            workers.push_back(Impl::Worker {
+            workers.push_back(Impl::Worker{
                 std::jthread([body = std::move(body), flag](std::stop_token stop) mutable {
                     body(stop);
                     body = nullptr;  // what the work captured goes before the thread counts as finished
@@ -72,8 +73,8 @@ void TaskGroup::CancelAndJoin() {
 std::size_t TaskGroup::Running() const {
     std::lock_guard lock(impl_->mutex);
     const std::vector<Impl::Worker>& workers = impl_->workers;
-    return static_cast<std::size_t>(std::count_if(workers.begin(), workers.end(),
-                                                  [](const Impl::Worker& worker) { return !worker.finished->load(); }));
+    return static_cast<std::size_t>(std::count_if(
+        workers.begin(), workers.end(), [](const Impl::Worker& worker) { return !worker.finished->load(); }));
 }
 
-} // namespace Platform
+}  // namespace Platform

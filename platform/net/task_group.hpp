@@ -45,7 +45,8 @@ public:
             }
         });
         if (!started) {
-            source.SetError(std::make_exception_ptr(std::runtime_error("could not start a background thread")));
+            source.SetError(
+                std::make_exception_ptr(std::runtime_error("could not start a background thread")));
         }
         return task;
     }
@@ -64,4 +65,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace Platform
+}  // namespace Platform

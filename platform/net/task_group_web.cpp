@@ -14,7 +14,7 @@ TaskGroup::~TaskGroup() = default;
 
 bool TaskGroup::Start(std::function<void(std::stop_token)> body) {
     try {
-        body(std::stop_token {});
+        body(std::stop_token{});
         return true;
     } catch (...) {
         return false;
@@ -25,4 +25,4 @@ void TaskGroup::CancelAndJoin() {}
 
 std::size_t TaskGroup::Running() const { return 0; }
 
-} // namespace Platform
+}  // namespace Platform

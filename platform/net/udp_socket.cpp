@@ -1,9 +1,9 @@
 #include "platform/net/udp_socket.hpp"
 
 #include <fcntl.h>
-#include <sys/eventfd.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -77,7 +77,7 @@ std::error_code WaitReadable(int fd, std::chrono::milliseconds timeout, const st
     }
 }
 
-} // namespace
+}  // namespace
 
 UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -98,7 +98,7 @@ std::error_code UdpSocket::Open() {
 
 std::error_code UdpSocket::Connect(const IpAddress& address, int port) {
     if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
-    sockaddr_in peer {};
+    sockaddr_in peer{};
     if (const auto error = ToSockaddr(address, port, 1, peer)) return error;
     if (connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) return LastError();
     return {};
@@ -134,13 +134,13 @@ ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::chrono
     }
     for (;;) {
         if ((result.error = WaitReadable(fd_, timeout, stop))) return result;
-        sockaddr_in from {};
+        sockaddr_in from{};
         socklen_t from_size = sizeof from;
         const ssize_t received = recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
                                           reinterpret_cast<sockaddr*>(&from), &from_size);
         if (received >= 0) {
             result.size = static_cast<std::size_t>(received);
-            sender = IpAddress {};
+            sender = IpAddress{};
             if (from.sin_family == AF_INET) std::memcpy(sender.bytes.data(), &from.sin_addr, 4);
             senderPort = ntohs(from.sin_port);
             return result;
@@ -154,7 +154,7 @@ ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::chrono
 
 std::error_code UdpSocket::Bind(const IpAddress& address, int port) {
     if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
-    sockaddr_in local {};
+    sockaddr_in local{};
     if (const auto error = ToSockaddr(address, port, 0, local)) return error;
     if (bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return LastError();
     return {};
@@ -162,15 +162,16 @@ std::error_code UdpSocket::Bind(const IpAddress& address, int port) {
 
 int UdpSocket::LocalPort() const {
     if (fd_ < 0) return 0;
-    sockaddr_in local {};
+    sockaddr_in local{};
     socklen_t size = sizeof local;
     if (getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size) != 0) return 0;
     return ntohs(local.sin_port);
 }
 
-std::error_code UdpSocket::SendTo(std::span<const std::uint8_t> datagram, const IpAddress& address, int port) {
+std::error_code UdpSocket::SendTo(std::span<const std::uint8_t> datagram, const IpAddress& address,
+                                  int port) {
     if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
-    sockaddr_in peer {};
+    sockaddr_in peer{};
     if (const auto error = ToSockaddr(address, port, 1, peer)) return error;
     for (;;) {
         const ssize_t sent = sendto(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL,
@@ -192,4 +193,4 @@ void UdpSocket::Close() noexcept {
     }
 }
 
-} // namespace Platform
+}  // namespace Platform

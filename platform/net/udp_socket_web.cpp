@@ -13,13 +13,14 @@ std::error_code NoUdp() {
     static bool told = false;
     if (!told) {
         told = true;
-        std::fprintf(stderr, "net: this browser has no UDP; the time query fails at once and the clock keeps the "
-                             "device's time with low confidence\n");
+        std::fprintf(stderr,
+                     "net: this browser has no UDP; the time query fails at once and the clock keeps the "
+                     "device's time with low confidence\n");
     }
     return std::make_error_code(std::errc::operation_not_supported);
 }
 
-} // namespace
+}  // namespace
 
 UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
@@ -46,4 +47,4 @@ ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t>, std::chrono::milli
 std::error_code UdpSocket::SendTo(std::span<const std::uint8_t>, const IpAddress&, int) { return NoUdp(); }
 void UdpSocket::Close() noexcept { fd_ = -1; }
 
-} // namespace Platform
+}  // namespace Platform

@@ -22,8 +22,8 @@ protected:
     ShapeParams Shape() const override;
 
 private:
-    Vector3 center_ {0.0f, 0.0f, 0.0f};
-    Vector3 size_ {1.0f, 1.0f, 1.0f};
+    Vector3 center_{0.0f, 0.0f, 0.0f};
+    Vector3 size_{1.0f, 1.0f, 1.0f};
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -28,10 +28,10 @@ protected:
     ShapeParams Shape() const override;
 
 private:
-    Vector3 center_ {0.0f, 0.0f, 0.0f};
+    Vector3 center_{0.0f, 0.0f, 0.0f};
     float radius_ = 0.5f;
     float height_ = 2.0f;
     std::int32_t direction_ = 1;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -20,7 +20,7 @@ bool SameParams(const CharacterParams& a, const CharacterParams& b) {
     return a.skinWidth == b.skinWidth && a.slopeLimit == b.slopeLimit && a.stepOffset == b.stepOffset;
 }
 
-} // namespace
+}  // namespace
 
 CollisionFlags CharacterController::Move(const Vector3& motion) {
     PhysicsWorld* w = world();
@@ -118,4 +118,4 @@ void CharacterController::PushParams() {
 
 void CharacterController::OnEnteredWorld() { PushParams(); }
 
-} // namespace Platform
+}  // namespace Platform

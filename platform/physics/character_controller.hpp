@@ -51,16 +51,16 @@ private:
     CharacterParams Params() const;
     void PushParams();
 
-    Vector3 center_ {0.0f, 0.0f, 0.0f};
+    Vector3 center_{0.0f, 0.0f, 0.0f};
     float radius_ = 0.5f;
     float height_ = 2.0f;
     float skinWidth_ = 0.08f;
     float slopeLimit_ = 45.0f;
     float stepOffset_ = 0.3f;
 
-    Vector3 velocity_ {0.0f, 0.0f, 0.0f};
+    Vector3 velocity_{0.0f, 0.0f, 0.0f};
     CollisionFlags flags_ = CollisionFlags::None;
-    CharacterParams pushed_ {};
+    CharacterParams pushed_{};
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -27,7 +27,7 @@ bool SameShape(const ShapeParams& a, const ShapeParams& b) {
 
 float NonNegative(float value) { return std::isfinite(value) ? std::max(0.0f, value) : 0.0f; }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Collider
@@ -117,7 +117,7 @@ void Collider::AttachToBody() {
     Rigidbody* body = gameObject().GetComponentInParent<Rigidbody>();
     if (body != nullptr && !body->inWorld()) body = nullptr;
     if (body == attached_.Get() && body != nullptr) return;
-    system_->world().AttachCollider(handle_, body != nullptr ? body->handle() : BodyHandle {});
+    system_->world().AttachCollider(handle_, body != nullptr ? body->handle() : BodyHandle{});
     attached_ = body;
 }
 
@@ -275,4 +275,4 @@ ShapeParams CapsuleCollider::Shape() const {
     return shape;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -82,17 +82,17 @@ private:
     void Unlink();  // the system is going away
 
     PhysicsSystem* system_ = nullptr;
-    ColliderHandle handle_ {};
+    ColliderHandle handle_{};
     std::size_t systemIndex_ = 0;
     bool enabledInWorld_ = false;
     std::uint64_t syncedStamp_ = 0;
     int syncedLayer_ = 0;
     bool syncedTrigger_ = false;
     bool fieldsVisited_ = false;
-    ShapeParams syncedShape_ {};
+    ShapeParams syncedShape_{};
     Ref<Rigidbody> attached_;
 
     bool isTrigger_ = false;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -20,7 +20,7 @@ struct LayerMask {
     std::int32_t value = 0;
 
     constexpr LayerMask() = default;
-    constexpr LayerMask(std::int32_t bits) : value(bits) {}  // NOLINT(google-explicit-constructor)
+    constexpr LayerMask(std::int32_t bits) : value(bits) {}    // NOLINT(google-explicit-constructor)
     constexpr operator std::int32_t() const { return value; }  // NOLINT(google-explicit-constructor)
 
     // True when `layer` (0..31) is in the mask; false for any other number.
@@ -46,4 +46,4 @@ struct LayerMask {
     friend constexpr bool operator==(LayerMask a, LayerMask b) { return a.value == b.value; }
 };
 
-} // namespace Platform
+}  // namespace Platform

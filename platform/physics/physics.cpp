@@ -16,19 +16,19 @@ std::vector<WorldHit>& HitScratch() {
     return hits;
 }
 
-QueryFilter Filter(LayerMask mask, QueryTriggerInteraction triggers) {
-    return {mask.bits(), triggers};
-}
+QueryFilter Filter(LayerMask mask, QueryTriggerInteraction triggers) { return {mask.bits(), triggers}; }
 
 RaycastHit ToHit(const PhysicsWorld& world, const WorldHit& hit) {
     return {hit.point, hit.normal, hit.distance, world.Owner(hit.collider)};
 }
 
-} // namespace
+}  // namespace
 
 Transform* RaycastHit::transform() const { return collider != nullptr ? &collider->transform() : nullptr; }
 
-Rigidbody* RaycastHit::rigidbody() const { return collider != nullptr ? collider->attachedRigidbody() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider != nullptr ? collider->attachedRigidbody() : nullptr;
+}
 
 Vector3 Physics::gravity() {
     PhysicsSystem* system = PhysicsSystem::Current();
@@ -49,7 +49,8 @@ void Physics::SetQueriesHitTriggers(bool hit) {
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
-    if (PhysicsSystem* system = PhysicsSystem::Current()) system->world().IgnoreLayerCollision(layerA, layerB, ignore);
+    if (PhysicsSystem* system = PhysicsSystem::Current())
+        system->world().IgnoreLayerCollision(layerA, layerB, ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
@@ -74,14 +75,17 @@ int Physics::OverlapSphereNonAlloc(const Vector3& center, float radius, std::spa
                                    LayerMask mask, QueryTriggerInteraction triggers) {
     PhysicsSystem* system = PhysicsSystem::Current();
     if (system == nullptr) return 0;
-    return static_cast<int>(system->world().OverlapSphereOwners(center, radius, Filter(mask, triggers), results));
+    return static_cast<int>(
+        system->world().OverlapSphereOwners(center, radius, Filter(mask, triggers), results));
 }
 
-bool Physics::CheckSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers) {
+bool Physics::CheckSphere(const Vector3& center, float radius, LayerMask mask,
+                          QueryTriggerInteraction triggers) {
     PhysicsSystem* system = PhysicsSystem::Current();
     if (system == nullptr) return false;
     ColliderHandle first;
-    return system->world().OverlapSphere(center, radius, Filter(mask, triggers), std::span<ColliderHandle>(&first, 1)) > 0;
+    return system->world().OverlapSphere(center, radius, Filter(mask, triggers),
+                                         std::span<ColliderHandle>(&first, 1)) > 0;
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
@@ -100,8 +104,9 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     return true;
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                            LayerMask mask, QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance, LayerMask mask,
+                                            QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> result;
     PhysicsSystem* system = PhysicsSystem::Current();
     if (system == nullptr) return result;
@@ -136,7 +141,8 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
 }
 
 std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
-                                               float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
+                                               float maxDistance, LayerMask mask,
+                                               QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> result;
     PhysicsSystem* system = PhysicsSystem::Current();
     if (system == nullptr) return result;
@@ -159,4 +165,4 @@ int Physics::SphereCastNonAlloc(const Vector3& origin, float radius, const Vecto
     return static_cast<int>(count);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -28,8 +28,8 @@ class Rigidbody;
 class Transform;
 
 struct RaycastHit {
-    Vector3 point {0.0f, 0.0f, 0.0f};
-    Vector3 normal {0.0f, 0.0f, 0.0f};
+    Vector3 point{0.0f, 0.0f, 0.0f};
+    Vector3 normal{0.0f, 0.0f, 0.0f};
     float distance = 0.0f;
     Collider* collider = nullptr;  // valid until that collider is destroyed
 
@@ -55,9 +55,9 @@ public:
 
     // --- Overlaps ----------------------------------------------------------------------------
     // Every collider whose shape touches the sphere (a fresh list on each call).
-    static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
-                                                LayerMask mask = AllLayers,
-                                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Collider*> OverlapSphere(
+        const Vector3& center, float radius, LayerMask mask = AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Fills `results` with the first colliders of that list; returns how many it wrote.
     static int OverlapSphereNonAlloc(const Vector3& center, float radius, std::span<Collider*> results,
                                      LayerMask mask = AllLayers,
@@ -72,9 +72,10 @@ public:
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                         float maxDistance = Infinity, LayerMask mask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
-                                              float maxDistance = Infinity, LayerMask mask = DefaultRaycastLayers,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(
+        const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
+        LayerMask mask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Fills `results` with the nearest hits; returns how many it wrote. Allocates nothing once
     // warmed up.
     static int RaycastNonAlloc(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> results,
@@ -85,13 +86,14 @@ public:
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                            float maxDistance = Infinity, LayerMask mask = DefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
-                                                 float maxDistance = Infinity, LayerMask mask = DefaultRaycastLayers,
-                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> SphereCastAll(
+        const Vector3& origin, float radius, const Vector3& direction, float maxDistance = Infinity,
+        LayerMask mask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static int SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction,
                                   std::span<RaycastHit> results, float maxDistance = Infinity,
                                   LayerMask mask = DefaultRaycastLayers,
                                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -24,9 +24,11 @@ const PhysicsLayerName kBuiltInLayers[] = {
 
 const std::string kNoName;
 
-std::string SettingsFile() { return Detail::DisplayPath(Detail::AssetFile("settings", PhysicsSettings::kAssetName)); }
+std::string SettingsFile() {
+    return Detail::DisplayPath(Detail::AssetFile("settings", PhysicsSettings::kAssetName));
+}
 
-} // namespace
+}  // namespace
 
 void PhysicsLayerName::VisitFields(FieldVisitor& visitor) {
     visitor.Field("layer", layer);
@@ -56,21 +58,24 @@ void PhysicsSettings::OnLoaded() {
     if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z)) {
         throw LoadError(file, "", "PhysicsSettings", "gravity", "expected finite numbers");
     }
-    std::array<bool, 32> taken {};
+    std::array<bool, 32> taken{};
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const PhysicsLayerName& entry = layers[i];
         const std::string field = "layers[" + std::to_string(i) + "]";
         if (entry.layer < 0 || entry.layer >= 32) {
-            throw LoadError(file, "", "PhysicsSettings", field, "layer " + std::to_string(entry.layer) + " is outside 0..31");
+            throw LoadError(file, "", "PhysicsSettings", field,
+                            "layer " + std::to_string(entry.layer) + " is outside 0..31");
         }
         if (entry.name.empty()) throw LoadError(file, "", "PhysicsSettings", field, "a layer needs a name");
         if (taken[static_cast<std::size_t>(entry.layer)]) {
-            throw LoadError(file, "", "PhysicsSettings", field, "layer " + std::to_string(entry.layer) + " is named twice");
+            throw LoadError(file, "", "PhysicsSettings", field,
+                            "layer " + std::to_string(entry.layer) + " is named twice");
         }
         taken[static_cast<std::size_t>(entry.layer)] = true;
         for (std::size_t j = 0; j < i; ++j) {
             if (layers[j].name == entry.name) {
-                throw LoadError(file, "", "PhysicsSettings", field, "the name \"" + entry.name + "\" is used twice");
+                throw LoadError(file, "", "PhysicsSettings", field,
+                                "the name \"" + entry.name + "\" is used twice");
             }
         }
     }
@@ -87,7 +92,7 @@ void PhysicsSettings::OnLoaded() {
 }
 
 void PhysicsSettings::Build() {
-    names_.fill(std::string {});
+    names_.fill(std::string{});
     for (const PhysicsLayerName& entry : layers) {
         if (entry.layer >= 0 && entry.layer < 32) names_[static_cast<std::size_t>(entry.layer)] = entry.name;
     }
@@ -151,10 +156,12 @@ std::int32_t LayerMask::GetMask(std::initializer_list<std::string_view> layerNam
     return static_cast<std::int32_t>(mask);
 }
 
-int LayerMask::NameToLayer(std::string_view layerName) { return PhysicsSettings::Current().NameToLayer(layerName); }
+int LayerMask::NameToLayer(std::string_view layerName) {
+    return PhysicsSettings::Current().NameToLayer(layerName);
+}
 
 std::string LayerMask::LayerToName(int layer) { return PhysicsSettings::Current().LayerToName(layer); }
 
 void LayerMask::VisitFields(FieldVisitor& visitor) { visitor.Field("value", value); }
 
-} // namespace Platform
+}  // namespace Platform

@@ -51,9 +51,9 @@ public:
     PhysicsSettings();
 
     // --- Settings fields ---------------------------------------------------------------------
-    Vector3 gravity {0.0f, -9.81f, 0.0f};
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers = true;
-    std::vector<PhysicsLayerName> layers;              // defaults: `BuiltInLayers`
+    std::vector<PhysicsLayerName> layers;             // defaults: `BuiltInLayers`
     std::vector<PhysicsLayerPair> ignoredCollisions;  // defaults: none
 
     void VisitFields(FieldVisitor& visitor) override;
@@ -74,7 +74,7 @@ public:
 private:
     void Build();
 
-    std::array<std::string, 32> names_ {};
+    std::array<std::string, 32> names_{};
 };
 
-} // namespace Platform
+}  // namespace Platform

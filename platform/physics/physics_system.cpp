@@ -16,7 +16,7 @@ namespace {
 
 PhysicsSystem* currentSystem = nullptr;
 
-} // namespace
+}  // namespace
 
 PhysicsSystem::PhysicsSystem() : PhysicsSystem(PhysicsSettings::Current()) {}
 
@@ -127,4 +127,4 @@ void PhysicsSystem::RaiseTriggerEnters() {
     }
 }
 
-} // namespace Platform
+}  // namespace Platform

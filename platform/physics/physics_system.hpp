@@ -59,4 +59,4 @@ private:
     std::vector<TriggerPair> pending_;
 };
 
-} // namespace Platform
+}  // namespace Platform

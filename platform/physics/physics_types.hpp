@@ -12,8 +12,8 @@ struct EnumEntry;
 
 // An axis-aligned box given by its centre and half size.
 struct Bounds {
-    Vector3 center {0.0f, 0.0f, 0.0f};
-    Vector3 extents {0.0f, 0.0f, 0.0f};
+    Vector3 center{0.0f, 0.0f, 0.0f};
+    Vector3 extents{0.0f, 0.0f, 0.0f};
 
     static Bounds FromMinMax(const Vector3& min, const Vector3& max) {
         return {(min + max) * 0.5f, (max - min) * 0.5f};
@@ -25,8 +25,8 @@ struct Bounds {
     bool Contains(const Vector3& point) const {
         const Vector3 lo = min();
         const Vector3 hi = max();
-        return point.x >= lo.x && point.x <= hi.x && point.y >= lo.y && point.y <= hi.y &&
-               point.z >= lo.z && point.z <= hi.z;
+        return point.x >= lo.x && point.x <= hi.x && point.y >= lo.y && point.y <= hi.y && point.z >= lo.z &&
+               point.z <= hi.z;
     }
     // Touching boxes intersect.
     bool Intersects(const Bounds& other) const {
@@ -76,12 +76,10 @@ enum class RigidbodyConstraints : std::uint8_t {
 };
 
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
-    return static_cast<RigidbodyConstraints>(static_cast<std::uint8_t>(a) |
-                                             static_cast<std::uint8_t>(b));
+    return static_cast<RigidbodyConstraints>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
 }
 constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
-    return static_cast<RigidbodyConstraints>(static_cast<std::uint8_t>(a) &
-                                             static_cast<std::uint8_t>(b));
+    return static_cast<RigidbodyConstraints>(static_cast<std::uint8_t>(a) & static_cast<std::uint8_t>(b));
 }
 constexpr bool HasAny(RigidbodyConstraints flags, RigidbodyConstraints test) {
     return (flags & test) != RigidbodyConstraints::None;
@@ -91,4 +89,4 @@ constexpr bool HasAny(RigidbodyConstraints flags, RigidbodyConstraints test) {
 // combinations are written as numbers.
 std::span<const EnumEntry> DescribeEnum(RigidbodyConstraints);
 
-} // namespace Platform
+}  // namespace Platform

@@ -53,8 +53,7 @@ float ContactGrowth() { return gContactBreakingThreshold; }
 int ValidLayer(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
 
 Pose Sanitize(const Pose& pose) {
-    return {Finite(pose.position, Math::Zero), FiniteRotation(pose.rotation),
-            Finite(pose.scale, Math::One)};
+    return {Finite(pose.position, Math::Zero), FiniteRotation(pose.rotation), Finite(pose.scale, Math::One)};
 }
 
 ShapeParams Sanitize(const ShapeParams& shape) {
@@ -108,7 +107,7 @@ std::uint32_t Allocate(std::vector<Record>& records, std::vector<std::uint32_t>&
 
 void Retire(std::uint32_t& generation) { generation = generation + 1 == 0 ? 1 : generation + 1; }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Pair filter
@@ -181,7 +180,7 @@ private:
     PhysicsWorld::Impl& impl_;
 };
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Construction and settings
@@ -201,8 +200,8 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldSettings& settings)
     broadphaseHost = std::make_unique<BroadphaseHost>(*this);
     broadphase->SetHost(broadphaseHost.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), configuration.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      configuration.get());
     world->setGravity(ToBt(gravity));
     // Colliders that did not move keep their boxes: the module updates the boxes it moves.
     world->setForceUpdateAllAabbs(false);
@@ -220,8 +219,7 @@ PhysicsWorld::Impl::~Impl() {
     }
 }
 
-PhysicsWorld::PhysicsWorld(const PhysicsWorldSettings& settings)
-    : impl_(std::make_unique<Impl>(settings)) {}
+PhysicsWorld::PhysicsWorld(const PhysicsWorldSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -342,43 +340,45 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
     c.worldRotation = p.rotation;
 
     Core core;
-    Vector3 dims {0.0f};
+    Vector3 dims{0.0f};
     switch (s.type) {
-    case ShapeType::Box: {
-        const Vector3 half = s.size * scale * 0.5f;
-        core = Core::Box(c.worldCenter, c.worldRotation, half);
-        dims = half;
-        break;
-    }
-    case ShapeType::Sphere: {
-        const float radius = s.radius * std::max({scale.x, scale.y, scale.z});
-        core = Core::Sphere(c.worldCenter, radius);
-        dims = {radius, 0.0f, 0.0f};
-        break;
-    }
-    case ShapeType::Capsule: {
-        const int axis = s.direction;
-        const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-        const float radius = s.radius * across;
-        const float height = s.height * scale[axis];
-        const float halfSegment = std::max(0.0f, height * 0.5f - radius);
-        Vector3 local {0.0f};
-        local[axis] = 1.0f;
-        placed.segmentOffset = (c.worldRotation * local) * halfSegment;
-        core = Core::Capsule(c.worldCenter - placed.segmentOffset, c.worldCenter + placed.segmentOffset, radius);
-        dims = {radius, halfSegment, static_cast<float>(axis)};
-        break;
-    }
-    case ShapeType::Character: {
-        const float radius = s.radius * std::max(scale.x, scale.z);
-        const float height = s.height * scale.y;
-        const float halfSegment = std::max(0.0f, height * 0.5f - radius);
-        placed.segmentOffset = {0.0f, halfSegment, 0.0f};
-        c.worldRotation = Math::Identity();
-        core = Core::Capsule(c.worldCenter - placed.segmentOffset, c.worldCenter + placed.segmentOffset, radius);
-        dims = {radius, halfSegment, 1.0f};
-        break;
-    }
+        case ShapeType::Box: {
+            const Vector3 half = s.size * scale * 0.5f;
+            core = Core::Box(c.worldCenter, c.worldRotation, half);
+            dims = half;
+            break;
+        }
+        case ShapeType::Sphere: {
+            const float radius = s.radius * std::max({scale.x, scale.y, scale.z});
+            core = Core::Sphere(c.worldCenter, radius);
+            dims = {radius, 0.0f, 0.0f};
+            break;
+        }
+        case ShapeType::Capsule: {
+            const int axis = s.direction;
+            const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+            const float radius = s.radius * across;
+            const float height = s.height * scale[axis];
+            const float halfSegment = std::max(0.0f, height * 0.5f - radius);
+            Vector3 local{0.0f};
+            local[axis] = 1.0f;
+            placed.segmentOffset = (c.worldRotation * local) * halfSegment;
+            core = Core::Capsule(c.worldCenter - placed.segmentOffset, c.worldCenter + placed.segmentOffset,
+                                 radius);
+            dims = {radius, halfSegment, static_cast<float>(axis)};
+            break;
+        }
+        case ShapeType::Character: {
+            const float radius = s.radius * std::max(scale.x, scale.z);
+            const float height = s.height * scale.y;
+            const float halfSegment = std::max(0.0f, height * 0.5f - radius);
+            placed.segmentOffset = {0.0f, halfSegment, 0.0f};
+            c.worldRotation = Math::Identity();
+            core = Core::Capsule(c.worldCenter - placed.segmentOffset, c.worldCenter + placed.segmentOffset,
+                                 radius);
+            dims = {radius, halfSegment, 1.0f};
+            break;
+        }
     }
 
     const int type = static_cast<int>(s.type);
@@ -400,21 +400,25 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
 void PhysicsWorld::Impl::RebuildShape(ColliderRecord& c) {
     std::unique_ptr<btCollisionShape> shape;
     switch (c.core.kind) {
-    case CoreKind::Box: shape = std::make_unique<btBoxShape>(ToBt(glm::max(c.core.half, Vector3(kMinExtent)))); break;
-    case CoreKind::Point: shape = std::make_unique<btSphereShape>(std::max(c.core.radius, kMinExtent)); break;
-    case CoreKind::Segment: {
-        const float radius = std::max(c.core.radius, kMinExtent);
-        const float length = glm::length(c.core.b - c.core.a);
-        const int axis = c.shape.type == ShapeType::Capsule ? c.shape.direction : 1;
-        if (axis == 0) {
-            shape = std::make_unique<btCapsuleShapeX>(radius, length);
-        } else if (axis == 2) {
-            shape = std::make_unique<btCapsuleShapeZ>(radius, length);
-        } else {
-            shape = std::make_unique<btCapsuleShape>(radius, length);
+        case CoreKind::Box:
+            shape = std::make_unique<btBoxShape>(ToBt(glm::max(c.core.half, Vector3(kMinExtent))));
+            break;
+        case CoreKind::Point:
+            shape = std::make_unique<btSphereShape>(std::max(c.core.radius, kMinExtent));
+            break;
+        case CoreKind::Segment: {
+            const float radius = std::max(c.core.radius, kMinExtent);
+            const float length = glm::length(c.core.b - c.core.a);
+            const int axis = c.shape.type == ShapeType::Capsule ? c.shape.direction : 1;
+            if (axis == 0) {
+                shape = std::make_unique<btCapsuleShapeX>(radius, length);
+            } else if (axis == 2) {
+                shape = std::make_unique<btCapsuleShapeZ>(radius, length);
+            } else {
+                shape = std::make_unique<btCapsuleShape>(radius, length);
+            }
+            break;
         }
-        break;
-    }
     }
     if (c.inBroadphase) {
         // Contact algorithms cached for the old shape must not outlive it.
@@ -451,8 +455,8 @@ void PhysicsWorld::Impl::SyncBullet(ColliderRecord& c) {
     // The exact box, grown as Bullet grows the boxes it computes, so that contacts are found
     // before shapes touch.
     const btVector3 grow(ContactGrowth(), ContactGrowth(), ContactGrowth());
-    broadphase->setAabb(broadphase->ProxyAt(c.proxySlot), ToBt(c.bounds.min()) - grow, ToBt(c.bounds.max()) + grow,
-                        dispatcher.get());
+    broadphase->setAabb(broadphase->ProxyAt(c.proxySlot), ToBt(c.bounds.min()) - grow,
+                        ToBt(c.bounds.max()) + grow, dispatcher.get());
 }
 
 void PhysicsWorld::Impl::PlaceObject(ColliderRecord& c) {
@@ -473,11 +477,13 @@ void PhysicsWorld::Impl::PlacePairedObjects(btOverlappingPairCache& pairs) {
     }
 }
 
-void PhysicsWorld::Impl::GatherPassive(const btVector3& min, const btVector3& max, const btBroadphaseProxy* starter,
+void PhysicsWorld::Impl::GatherPassive(const btVector3& min, const btVector3& max,
+                                       const btBroadphaseProxy* starter,
                                        std::vector<std::uint32_t>& slots) const {
     std::uint32_t layers = 0xFFFFFFFFu;
     std::uint64_t group = 0;
-    const auto* object = starter != nullptr ? static_cast<const btCollisionObject*>(starter->m_clientObject) : nullptr;
+    const auto* object =
+        starter != nullptr ? static_cast<const btCollisionObject*>(starter->m_clientObject) : nullptr;
     const bool body = object != nullptr && object->getUserIndex2() == kBodyObject;
     if (body) {
         // What the pair filter lets through: only a dynamic body with a solid shape pairs with
@@ -539,7 +545,8 @@ void PhysicsWorld::Impl::LeaveBroadphase(ColliderRecord& c) {
     world->removeCollisionObject(c.object.get());
     c.inBroadphase = false;
     if (c.pairableLayer >= 0) {
-        if (--pairable[c.pairableLayer] == 0) pairableLayers &= ~(1u << static_cast<unsigned>(c.pairableLayer));
+        if (--pairable[c.pairableLayer] == 0)
+            pairableLayers &= ~(1u << static_cast<unsigned>(c.pairableLayer));
         c.pairableLayer = -1;
     }
     grid.Remove(IndexOf(c));
@@ -564,7 +571,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.enabled = desc.enabled;
     c.group = desc.group;
     c.owner = desc.owner;
-    c.character = CharacterParams {};
+    c.character = CharacterParams{};
     c.body = kNone;
     c.builtType = -1;
     c.placement.valid = false;
@@ -624,8 +631,7 @@ void PhysicsWorld::SetColliderPose(ColliderHandle handle, const Pose& pose) {
         const Quaternion inverse = glm::inverse(bodyRotation);
         c->relativePosition = inverse * (c->pose.position - bodyPosition);
         c->relativeRotation = inverse * c->pose.rotation;
-        const btTransform local =
-            bodyTransform.inverse() * ToTransform(c->worldCenter, c->worldRotation);
+        const btTransform local = bodyTransform.inverse() * ToTransform(c->worldCenter, c->worldRotation);
         if (!NearlySame(local, c->localToBody)) {
             c->localToBody = local;
             body.compoundDirty = true;
@@ -635,7 +641,7 @@ void PhysicsWorld::SetColliderPose(ColliderHandle handle, const Pose& pose) {
 
 Pose PhysicsWorld::GetColliderPose(ColliderHandle handle) const {
     const ColliderRecord* c = impl_->Find(handle);
-    return c != nullptr ? c->pose : Pose {};
+    return c != nullptr ? c->pose : Pose{};
 }
 
 void PhysicsWorld::SetColliderShape(ColliderHandle handle, const ShapeParams& shape) {
@@ -701,7 +707,8 @@ void PhysicsWorld::RenewCollider(ColliderHandle handle) {
     ColliderRecord* c = impl.Find(handle);
     if (c == nullptr) return;
     c->sequence = impl.nextSequence++;
-    if (c->inBroadphase) impl.grid.Set(impl.IndexOf(*c), c->layer, c->bounds.min(), c->bounds.max(), c->sequence);
+    if (c->inBroadphase)
+        impl.grid.Set(impl.IndexOf(*c), c->layer, c->bounds.min(), c->bounds.max(), c->sequence);
     impl.triggersDirty = true;  // kept in creation order
 }
 
@@ -722,7 +729,7 @@ int PhysicsWorld::ColliderLayer(ColliderHandle handle) const {
 
 Bounds PhysicsWorld::ColliderBounds(ColliderHandle handle) const {
     const ColliderRecord* c = impl_->Find(handle);
-    return c != nullptr ? c->bounds : Bounds {};
+    return c != nullptr ? c->bounds : Bounds{};
 }
 
 BodyHandle PhysicsWorld::AttachedBody(ColliderHandle handle) const {
@@ -793,8 +800,7 @@ void PhysicsWorld::Impl::AddBodyToWorld(BodyRecord& b) {
     if (b.inWorld || !b.enabled) return;
     // Flags and mass first: Bullet sorts the body into its lists as it is added.
     ApplyBodyProperties(b);
-    world->addRigidBody(b.rigidBody.get(), btBroadphaseProxy::DefaultFilter,
-                        btBroadphaseProxy::AllFilter);
+    world->addRigidBody(b.rigidBody.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.inWorld = true;
 }
 
@@ -875,8 +881,7 @@ BodyHandle PhysicsWorld::CreateBody(const Pose& pose, const BodyProperties& prop
     b.hasSolidShape = false;
     b.compoundDirty = false;
     const Pose p = Sanitize(pose);
-    btRigidBody::btRigidBodyConstructionInfo info(b.properties.mass, nullptr,
-                                                  impl.placeholderShape.get());
+    btRigidBody::btRigidBodyConstructionInfo info(b.properties.mass, nullptr, impl.placeholderShape.get());
     b.rigidBody = std::make_unique<btRigidBody>(info);
     b.rigidBody->setUserIndex(static_cast<int>(index));
     b.rigidBody->setUserIndex2(kBodyObject);
@@ -955,10 +960,10 @@ void PhysicsWorld::AttachCollider(ColliderHandle collider, BodyHandle body) {
     c->relativeRotation = inverse * c->pose.rotation;
     c->localToBody = bodyTransform.inverse() * ToTransform(c->worldCenter, c->worldRotation);
     auto& list = b->colliders;
-    const auto at = std::lower_bound(list.begin(), list.end(), collider.index,
-                                     [&impl](std::uint32_t a, std::uint32_t x) {
-                                         return impl.colliders[a].sequence < impl.colliders[x].sequence;
-                                     });
+    const auto at =
+        std::lower_bound(list.begin(), list.end(), collider.index, [&impl](std::uint32_t a, std::uint32_t x) {
+            return impl.colliders[a].sequence < impl.colliders[x].sequence;
+        });
     list.insert(at, collider.index);
     b->compoundDirty = true;
     impl.Readmit(*c);
@@ -969,8 +974,8 @@ void PhysicsWorld::SetBodyProperties(BodyHandle handle, const BodyProperties& pr
     BodyRecord* b = impl.Find(handle);
     if (b == nullptr) return;
     const BodyProperties next = Sanitize(properties);
-    const bool readd = next.isKinematic != b->properties.isKinematic ||
-                       next.layer != b->properties.layer || next.group != b->properties.group;
+    const bool readd = next.isKinematic != b->properties.isKinematic || next.layer != b->properties.layer ||
+                       next.group != b->properties.group;
     if (next.isKinematic != b->properties.isKinematic) impl.bodiesDirty = true;
     if (readd) impl.RemoveBodyFromWorld(*b);
     b->properties = next;
@@ -1012,8 +1017,7 @@ Vector3 PhysicsWorld::GetBodyVelocity(BodyHandle handle) const {
 void PhysicsWorld::SetBodyVelocity(BodyHandle handle, const Vector3& velocity) {
     BodyRecord* b = impl_->Find(handle);
     if (b == nullptr) return;
-    b->rigidBody->setLinearVelocity(ToBt(Finite(velocity, Math::Zero)) *
-                                    b->rigidBody->getLinearFactor());
+    b->rigidBody->setLinearVelocity(ToBt(Finite(velocity, Math::Zero)) * b->rigidBody->getLinearFactor());
 }
 
 Vector3 PhysicsWorld::GetBodyAngularVelocity(BodyHandle handle) const {
@@ -1024,8 +1028,7 @@ Vector3 PhysicsWorld::GetBodyAngularVelocity(BodyHandle handle) const {
 void PhysicsWorld::SetBodyAngularVelocity(BodyHandle handle, const Vector3& velocity) {
     BodyRecord* b = impl_->Find(handle);
     if (b == nullptr) return;
-    b->rigidBody->setAngularVelocity(ToBt(Finite(velocity, Math::Zero)) *
-                                     b->rigidBody->getAngularFactor());
+    b->rigidBody->setAngularVelocity(ToBt(Finite(velocity, Math::Zero)) * b->rigidBody->getAngularFactor());
 }
 
 void PhysicsWorld::AddBodyForce(BodyHandle handle, const Vector3& force, ForceMode mode) {
@@ -1035,11 +1038,19 @@ void PhysicsWorld::AddBodyForce(BodyHandle handle, const Vector3& force, ForceMo
     btRigidBody& rb = *b->rigidBody;
     const float mass = b->properties.mass;
     switch (mode) {
-    // Forces accumulate until the next step integrates them (v += F * dt / m) and clears them.
-    case ForceMode::Force: rb.applyCentralForce(f); break;
-    case ForceMode::Acceleration: rb.applyCentralForce(f * mass); break;
-    case ForceMode::Impulse: rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor() / mass); break;
-    case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor()); break;
+        // Forces accumulate until the next step integrates them (v += F * dt / m) and clears them.
+        case ForceMode::Force:
+            rb.applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyCentralForce(f * mass);
+            break;
+        case ForceMode::Impulse:
+            rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor() / mass);
+            break;
+        case ForceMode::VelocityChange:
+            rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor());
+            break;
     }
 }
 
@@ -1050,10 +1061,18 @@ void PhysicsWorld::AddBodyTorque(BodyHandle handle, const Vector3& torque, Force
     btRigidBody& rb = *b->rigidBody;
     const btMatrix3x3& invInertia = rb.getInvInertiaTensorWorld();
     switch (mode) {
-    case ForceMode::Force: rb.applyTorque(t); break;
-    case ForceMode::Acceleration: rb.applyTorque(invInertia.inverse() * t); break;
-    case ForceMode::Impulse: rb.setAngularVelocity(rb.getAngularVelocity() + (invInertia * t) * rb.getAngularFactor()); break;
-    case ForceMode::VelocityChange: rb.setAngularVelocity(rb.getAngularVelocity() + t * rb.getAngularFactor()); break;
+        case ForceMode::Force:
+            rb.applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyTorque(invInertia.inverse() * t);
+            break;
+        case ForceMode::Impulse:
+            rb.setAngularVelocity(rb.getAngularVelocity() + (invInertia * t) * rb.getAngularFactor());
+            break;
+        case ForceMode::VelocityChange:
+            rb.setAngularVelocity(rb.getAngularVelocity() + t * rb.getAngularFactor());
+            break;
     }
 }
 
@@ -1158,4 +1177,4 @@ void PhysicsWorld::Impl::FindTriggerPairs() {
     std::swap(previousPairs, currentPairs);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -51,17 +51,17 @@ enum class ShapeType : std::uint8_t { Box, Sphere, Capsule, Character };
 // A collider's shape in its object's local space.
 struct ShapeParams {
     ShapeType type = ShapeType::Box;
-    Vector3 center {0.0f, 0.0f, 0.0f};
-    Vector3 size {1.0f, 1.0f, 1.0f};  // box
-    float radius = 0.5f;              // sphere, capsule, character
-    float height = 2.0f;              // capsule, character: end to end, at least 2 * radius
-    int direction = 1;                // capsule axis: 0 x, 1 y, 2 z
+    Vector3 center{0.0f, 0.0f, 0.0f};
+    Vector3 size{1.0f, 1.0f, 1.0f};  // box
+    float radius = 0.5f;             // sphere, capsule, character
+    float height = 2.0f;             // capsule, character: end to end, at least 2 * radius
+    int direction = 1;               // capsule axis: 0 x, 1 y, 2 z
 };
 
 struct Pose {
-    Vector3 position {0.0f, 0.0f, 0.0f};
-    Quaternion rotation {1.0f, 0.0f, 0.0f, 0.0f};
-    Vector3 scale {1.0f, 1.0f, 1.0f};
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 scale{1.0f, 1.0f, 1.0f};
 };
 
 struct ColliderDesc {
@@ -99,8 +99,8 @@ struct QueryFilter {
 
 struct WorldHit {
     ColliderHandle collider;
-    Vector3 point {0.0f, 0.0f, 0.0f};
-    Vector3 normal {0.0f, 0.0f, 0.0f};
+    Vector3 point{0.0f, 0.0f, 0.0f};
+    Vector3 normal{0.0f, 0.0f, 0.0f};
     float distance = 0.0f;
 };
 
@@ -111,11 +111,11 @@ struct TriggerPair {
 
 struct CharacterMoveResult {
     CollisionFlags flags = CollisionFlags::None;
-    Vector3 position {0.0f, 0.0f, 0.0f};  // the object's new position
+    Vector3 position{0.0f, 0.0f, 0.0f};  // the object's new position
 };
 
 struct PhysicsWorldSettings {
-    Vector3 gravity {0.0f, -9.81f, 0.0f};
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers = true;
     // Bit j of entry i set: layers i and j do not collide (nor touch as triggers).
     std::uint32_t ignoredLayerPairs[32] = {};
@@ -233,13 +233,12 @@ public:
                     const QueryFilter& filter, std::vector<WorldHit>& out) const;
     // The first collider a sphere moving from `origin` touches. Colliders it touches at the
     // start are not reported here (see `SphereCastAll`).
-    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
-                    float maxDistance, const QueryFilter& filter, WorldHit& hit) const;
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                    const QueryFilter& filter, WorldHit& hit) const;
     // Every collider the moving sphere touches, nearest first. Those it touches at the start
     // come first, with distance 0, point = `origin` and normal = -direction.
-    void SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
-                       float maxDistance, const QueryFilter& filter,
-                       std::vector<WorldHit>& out) const;
+    void SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                       const QueryFilter& filter, std::vector<WorldHit>& out) const;
 
     std::size_t colliderCount() const;
     std::size_t bodyCount() const;
@@ -251,4 +250,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace Platform
+}  // namespace Platform

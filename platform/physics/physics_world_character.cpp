@@ -38,7 +38,7 @@ enum class Pass { Up, Side, Down };
 struct SweepResult {
     bool hit = false;
     float fraction = 1.0f;
-    Vector3 normal {0.0f, 0.0f, 0.0f};
+    Vector3 normal{0.0f, 0.0f, 0.0f};
 };
 
 void Translate(Core& capsule, const Vector3& delta) {
@@ -46,9 +46,7 @@ void Translate(Core& capsule, const Vector3& delta) {
     capsule.b += delta;
 }
 
-bool UprightSegment(const Core& core) {
-    return core.kind == CoreKind::Segment && Upright(core.a, core.b);
-}
+bool UprightSegment(const Core& core) { return core.kind == CoreKind::Segment && Upright(core.a, core.b); }
 
 // The core closest points of the capsule and an obstacle as a move uses them: their distance
 // and the offset from the obstacle's point to the capsule's.
@@ -134,13 +132,14 @@ struct QuickRejects {
 
     bool Reject(const Obstacle& obstacle) const {
         switch (obstacle.shape) {
-        case Obstacle::Shape::UprightSegment:
-            return vertical && (rising ? obstacle.lo.y <= high : obstacle.hi.y >= low);
-        case Obstacle::Shape::AlignedBox:
-            if (vertical) return rising ? !(high < obstacle.lo.y) : !(obstacle.hi.y < low);
-            return level && obstacle.lo.x <= x && x <= obstacle.hi.x && obstacle.lo.z <= z &&
-                   z <= obstacle.hi.z;
-        case Obstacle::Shape::Other: break;
+            case Obstacle::Shape::UprightSegment:
+                return vertical && (rising ? obstacle.lo.y <= high : obstacle.hi.y >= low);
+            case Obstacle::Shape::AlignedBox:
+                if (vertical) return rising ? !(high < obstacle.lo.y) : !(obstacle.hi.y < low);
+                return level && obstacle.lo.x <= x && x <= obstacle.hi.x && obstacle.lo.z <= z &&
+                       z <= obstacle.hi.z;
+            case Obstacle::Shape::Other:
+                break;
         }
         return false;
     }
@@ -297,14 +296,14 @@ Vector3 DeepPush(const Core& capsule, const Core& other) {
         const Vector3 a = inverse * (capsule.a - other.a);
         const Vector3 b = inverse * (capsule.b - other.a);
         float best = std::numeric_limits<float>::max();
-        Vector3 push {0.0f, 0.0f, 0.0f};
+        Vector3 push{0.0f, 0.0f, 0.0f};
         for (int axis = 0; axis < 3; ++axis) {
             for (float sign : {1.0f, -1.0f}) {
                 const float lowest = std::min(sign * a[axis], sign * b[axis]);
                 const float distance = other.half[axis] + capsule.radius - lowest;
                 if (distance < best) {
                     best = distance;
-                    Vector3 local {0.0f, 0.0f, 0.0f};
+                    Vector3 local{0.0f, 0.0f, 0.0f};
                     local[axis] = sign;
                     push = other.rotation * local * (distance + kContactTolerance);
                 }
@@ -351,19 +350,18 @@ void Recover(Core& capsule, std::span<const Obstacle> obstacles) {
 }
 
 struct SlideResult {
-    Vector3 moved {0.0f, 0.0f, 0.0f};
+    Vector3 moved{0.0f, 0.0f, 0.0f};
     bool hit = false;
     bool steep = false;  // met a surface too steep to walk
 };
 
 // Moves the capsule along `motion` with up to kMaxSlides slides. `walkable` is the cosine of
 // the slope limit.
-SlideResult SlideMove(Core& capsule, Vector3 motion, Pass pass, const CharacterParams& params,
-                      float walkable, std::span<const Obstacle> obstacles, bool report,
-                      CollisionFlags& flags) {
+SlideResult SlideMove(Core& capsule, Vector3 motion, Pass pass, const CharacterParams& params, float walkable,
+                      std::span<const Obstacle> obstacles, bool report, CollisionFlags& flags) {
     SlideResult result;
     const Vector3 start = capsule.a;
-    Vector3 previousNormal {0.0f, 0.0f, 0.0f};
+    Vector3 previousNormal{0.0f, 0.0f, 0.0f};
     bool hasPrevious = false;
     for (int slide = 0; slide < kMaxSlides; ++slide) {
         if (glm::dot(motion, motion) < 1e-14f) break;
@@ -402,10 +400,9 @@ SlideResult SlideMove(Core& capsule, Vector3 motion, Pass pass, const CharacterP
     return result;
 }
 
-} // namespace
+}  // namespace
 
-CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t index,
-                                             const Vector3& motion) {
+CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t index, const Vector3& motion) {
     CharacterMoveResult result;
     result.position = c.pose.position;
     if (!c.enabled || !c.inBroadphase) return result;
@@ -420,7 +417,7 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
     const float travel = glm::length(motion) + params.skinWidth;
     const float across = travel + kRecoverRoom;
     const float height = travel + params.stepOffset + kRecoverRoom;
-    const Vector3 reach {across, height, across};
+    const Vector3 reach{across, height, across};
     GatherAabb(start.min() - reach, start.max() + reach, moveCandidates,
                ~ignored[static_cast<std::size_t>(c.layer)]);
     obstacles.clear();
@@ -452,7 +449,7 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
     const Core recovered = capsule;
 
     const float walkable = std::cos(params.slopeLimit * Math::Deg2Rad);
-    const Vector3 side {motion.x, 0.0f, motion.z};
+    const Vector3 side{motion.x, 0.0f, motion.z};
     const float rise = std::max(motion.y, 0.0f);
     const bool sideways = glm::dot(side, side) > 1e-14f;
     CollisionFlags flags = CollisionFlags::None;
@@ -464,16 +461,16 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
         flags = CollisionFlags::None;
         float lifted = 0.0f;
         if (rise + lift > 0.0f) {
-            const SlideResult up = SlideMove(capsule, {0.0f, rise + lift, 0.0f}, Pass::Up, params,
-                                             walkable, obstacles, rise > 0.0f, flags);
+            const SlideResult up = SlideMove(capsule, {0.0f, rise + lift, 0.0f}, Pass::Up, params, walkable,
+                                             obstacles, rise > 0.0f, flags);
             lifted = std::clamp(up.moved.y - rise, 0.0f, lift);
         }
         SlideMove(capsule, side, Pass::Side, params, walkable, obstacles, true, flags);
         const float fall = std::max(-motion.y, 0.0f) + lifted;
         SlideResult down;
         if (fall > 0.0f) {
-            down = SlideMove(capsule, {0.0f, -fall, 0.0f}, Pass::Down, params, walkable,
-                             obstacles, true, flags);
+            down =
+                SlideMove(capsule, {0.0f, -fall, 0.0f}, Pass::Down, params, walkable, obstacles, true, flags);
         }
         if (lifted == 0.0f || !down.steep) break;
     }
@@ -485,4 +482,4 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
     return result;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -39,10 +39,10 @@ void Gather(std::vector<Candidate>& out, Search&& search) {
     if (out.size() > kPlacedOnArrival) std::sort(out.begin(), out.end(), BySequence);
 }
 
-} // namespace
+}  // namespace
 
-void PhysicsWorld::Impl::GatherAabb(const Vector3& min, const Vector3& max,
-                                    std::vector<Candidate>& out, std::uint32_t layerMask) const {
+void PhysicsWorld::Impl::GatherAabb(const Vector3& min, const Vector3& max, std::vector<Candidate>& out,
+                                    std::uint32_t layerMask) const {
     Gather(out, [&](auto&& visit) { grid.Query(min, max, layerMask, visit); });
 }
 
@@ -65,9 +65,8 @@ float PhysicsWorld::Impl::ClampDistance(const Vector3& origin, float maxDistance
 }
 
 void PhysicsWorld::Impl::CastAll(const Vector3& origin, float radius, const Vector3& direction,
-                                 float maxDistance, const QueryFilter& filter,
-                                 bool includeStartOverlaps, bool firstOnly,
-                                 std::vector<WorldHit>& out) const {
+                                 float maxDistance, const QueryFilter& filter, bool includeStartOverlaps,
+                                 bool firstOnly, std::vector<WorldHit>& out) const {
     out.clear();
     if (!Finite(origin) || !Finite(direction) || !std::isfinite(radius) || radius < 0.0f) return;
     if (std::isnan(maxDistance) || maxDistance < 0.0f) return;
@@ -84,7 +83,8 @@ void PhysicsWorld::Impl::CastAll(const Vector3& origin, float radius, const Vect
         CastHit hit;
         const CastResult result = Cast(c.core, origin, dir, reach, radius, hit);
         if (result == CastResult::Hit) {
-            scratchOrdered.push_back({candidate.sequence, {HandleOf(candidate.index), hit.point, hit.normal, hit.distance}});
+            scratchOrdered.push_back(
+                {candidate.sequence, {HandleOf(candidate.index), hit.point, hit.normal, hit.distance}});
         } else if (result == CastResult::StartsInside && includeStartOverlaps) {
             scratchOrdered.push_back({candidate.sequence, {HandleOf(candidate.index), origin, -dir, 0.0f}});
         }
@@ -109,13 +109,15 @@ namespace {
 // dispatch: the arithmetic is the very one it reaches for them.
 bool SphereTouches(const Vector3& center, float radius, const Core& shape) {
     switch (shape.kind) {
-    case CoreKind::Point: return glm::length(center - shape.a) <= radius + shape.radius;
-    case CoreKind::Segment: {
-        float t = 0.0f;
-        const Vector3 closest = ClosestOnSegment(center, shape.a, shape.b, t);
-        return glm::length(center - closest) <= radius + shape.radius;
-    }
-    case CoreKind::Box: break;
+        case CoreKind::Point:
+            return glm::length(center - shape.a) <= radius + shape.radius;
+        case CoreKind::Segment: {
+            float t = 0.0f;
+            const Vector3 closest = ClosestOnSegment(center, shape.a, shape.b, t);
+            return glm::length(center - closest) <= radius + shape.radius;
+        }
+        case CoreKind::Box:
+            break;
     }
     return Overlap(Core::Sphere(center, radius), shape);
 }
@@ -126,14 +128,17 @@ template <typename Take>
 void ForEachSphereOverlap(const PhysicsWorld::Impl& impl, const Vector3& center, float radius,
                           const QueryFilter& filter, Take&& take) {
     if (!Finite(center) || !std::isfinite(radius) || radius < 0.0f) return;
-    impl.GatherAabb(center - Vector3(radius), center + Vector3(radius), impl.scratchCandidates, filter.layerMask);
+    impl.GatherAabb(center - Vector3(radius), center + Vector3(radius), impl.scratchCandidates,
+                    filter.layerMask);
     for (const Candidate& candidate : impl.scratchCandidates) {
         const ColliderRecord& c = impl.colliders[candidate.index];
-        if (impl.PassesFilter(c, filter) && SphereTouches(center, radius, c.core) && !take(candidate.index, c)) return;
+        if (impl.PassesFilter(c, filter) && SphereTouches(center, radius, c.core) &&
+            !take(candidate.index, c))
+            return;
     }
 }
 
-} // namespace
+}  // namespace
 
 void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, const QueryFilter& filter,
                                  std::vector<ColliderHandle>& out) const {
@@ -145,8 +150,7 @@ void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, const Quer
     });
 }
 
-std::size_t PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
-                                        const QueryFilter& filter,
+std::size_t PhysicsWorld::OverlapSphere(const Vector3& center, float radius, const QueryFilter& filter,
                                         std::span<ColliderHandle> out) const {
     if (out.empty()) return 0;
     const Impl& impl = *impl_;
@@ -168,8 +172,8 @@ void PhysicsWorld::OverlapSphereOwners(const Vector3& center, float radius, cons
     });
 }
 
-std::size_t PhysicsWorld::OverlapSphereOwners(const Vector3& center, float radius,
-                                              const QueryFilter& filter, std::span<Collider*> out) const {
+std::size_t PhysicsWorld::OverlapSphereOwners(const Vector3& center, float radius, const QueryFilter& filter,
+                                              std::span<Collider*> out) const {
     if (out.empty()) return 0;
     std::size_t count = 0;
     ForEachSphereOverlap(*impl_, center, radius, filter, [&](std::uint32_t, const ColliderRecord& c) {
@@ -206,4 +210,4 @@ void PhysicsWorld::SphereCastAll(const Vector3& origin, float radius, const Vect
     impl_->CastAll(origin, radius, direction, maxDistance, filter, true, false, out);
 }
 
-} // namespace Platform
+}  // namespace Platform

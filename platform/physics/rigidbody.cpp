@@ -29,13 +29,13 @@ constexpr EnumEntry kConstraintNames[] = {
 
 bool SameProperties(const BodyProperties& a, const BodyProperties& b) {
     return a.mass == b.mass && a.drag == b.drag && a.angularDrag == b.angularDrag &&
-           a.useGravity == b.useGravity && a.isKinematic == b.isKinematic &&
-           a.constraints == b.constraints && a.layer == b.layer && a.group == b.group;
+           a.useGravity == b.useGravity && a.isKinematic == b.isKinematic && a.constraints == b.constraints &&
+           a.layer == b.layer && a.group == b.group;
 }
 
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
-} // namespace
+}  // namespace
 
 std::span<const EnumEntry> DescribeEnum(RigidbodyConstraints) { return kConstraintNames; }
 
@@ -99,9 +99,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (system_ != nullptr) system_->world().AddBodyForce(handle_, force, mode);
 }
 
-void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
-    AddForce(rotation() * force, mode);
-}
+void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) { AddForce(rotation() * force, mode); }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (system_ != nullptr) system_->world().AddBodyTorque(handle_, torque, mode);
@@ -154,7 +152,7 @@ void Rigidbody::OnEnable() {
     if (system == nullptr) return;
     const Transform& t = transform();
     pushed_ = CurrentProperties();
-    const Pose pose {t.position(), t.rotation(), Math::One};
+    const Pose pose{t.position(), t.rotation(), Math::One};
     if (parked_ == system && system->world().IsValid(handle_)) {
         // Back from a disable: the body it kept comes back as a new one would.
         system->world().EnableBody(handle_, pose, pushed_);
@@ -180,7 +178,7 @@ std::vector<Collider*>& SubtreeColliders(const GameObject& root) {
     return colliders;
 }
 
-} // namespace
+}  // namespace
 
 void Rigidbody::AttachColliders() {
     for (Collider* collider : SubtreeColliders(gameObject())) {
@@ -245,4 +243,4 @@ void Rigidbody::WriteBack() {
     syncedStamp_ = t.changeStamp();
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -92,12 +92,12 @@ private:
 
     PhysicsSystem* system_ = nullptr;  // while the body is in the simulation
     PhysicsSystem* parked_ = nullptr;  // while disabled: the system that keeps its body
-    BodyHandle handle_ {};
+    BodyHandle handle_{};
     std::size_t systemIndex_ = 0;
     std::uint64_t syncedStamp_ = 0;
-    BodyProperties pushed_ {};
+    BodyProperties pushed_{};
 
-    BodyProperties properties_ {};
+    BodyProperties properties_{};
 };
 
-} // namespace Platform
+}  // namespace Platform

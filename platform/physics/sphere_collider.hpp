@@ -22,8 +22,8 @@ protected:
     ShapeParams Shape() const override;
 
 private:
-    Vector3 center_ {0.0f, 0.0f, 0.0f};
+    Vector3 center_{0.0f, 0.0f, 0.0f};
     float radius_ = 0.5f;
 };
 
-} // namespace Platform
+}  // namespace Platform

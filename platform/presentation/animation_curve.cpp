@@ -8,7 +8,7 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, 2> kCurveModes {{{"Linear", 0}, {"Smooth", 1}}};
+constexpr std::array<EnumEntry, 2> kCurveModes{{{"Linear", 0}, {"Smooth", 1}}};
 
 float Slope(const Keyframe& a, const Keyframe& b) {
     const float dt = b.time - a.time;
@@ -32,7 +32,7 @@ float MonotoneTangent(std::span<const Keyframe> keys, std::size_t i) {
     return (w0 + w1) / (w0 / before + w1 / after);
 }
 
-} // namespace
+}  // namespace
 
 std::span<const EnumEntry> DescribeEnum(CurveMode) { return kCurveModes; }
 
@@ -75,4 +75,4 @@ void AnimationCurve::VisitFields(FieldVisitor& visitor) {
     visitor.Field("mode", mode);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -47,4 +47,4 @@ struct AnimationCurve {
     void VisitFields(FieldVisitor& visitor);
 };
 
-} // namespace Platform
+}  // namespace Platform

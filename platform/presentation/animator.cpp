@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kReservedParameters = 8;  // more than any of the game's controllers uses
 
-} // namespace
+}  // namespace
 
 Animator::Animator() { parameters_.reserve(kReservedParameters); }
 
@@ -87,4 +87,4 @@ void Animator::VisitFields(FieldVisitor& visitor) {
     visitor.Field("controller", controller);
 }
 
-} // namespace Platform
+}  // namespace Platform

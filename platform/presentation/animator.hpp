@@ -64,4 +64,4 @@ private:
     std::vector<Parameter> parameters_;
 };
 
-} // namespace Platform
+}  // namespace Platform

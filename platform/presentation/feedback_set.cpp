@@ -14,14 +14,14 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, 5> kEffectTypes {
+constexpr std::array<EnumEntry, 5> kEffectTypes{
     {{"Flash", 0}, {"ScalePunch", 1}, {"Shake", 2}, {"Particle", 3}, {"Destroy", 4}}};
 
 bool MovesTransform(FeedbackEffectType type) {
     return type == FeedbackEffectType::ScalePunch || type == FeedbackEffectType::Shake;
 }
 
-} // namespace
+}  // namespace
 
 std::span<const EnumEntry> DescribeEnum(FeedbackEffectType) { return kEffectTypes; }
 
@@ -54,7 +54,8 @@ std::vector<FeedbackCommand> FeedbackSet::RecentCommands() const {
     const std::size_t count = std::min(historyCount_, kHistorySize);
     std::vector<FeedbackCommand> out;
     out.reserve(count);
-    for (std::size_t i = historyCount_ - count; i < historyCount_; ++i) out.push_back(history_[i % kHistorySize]);
+    for (std::size_t i = historyCount_ - count; i < historyCount_; ++i)
+        out.push_back(history_[i % kHistorySize]);
     return out;
 }
 
@@ -83,7 +84,7 @@ void Shift(GameObject& target, FeedbackEffectType type, const Vector3& delta) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void FeedbackSet::RestoreTargets() {
     for (std::size_t i = 0; i < applied_.size() && i < effects.size(); ++i) {
@@ -91,7 +92,7 @@ void FeedbackSet::RestoreTargets() {
         if (a.captured) {
             if (GameObject* target = a.target.Get()) Shift(*target, effects[i].type, -a.offset);
         }
-        a = Applied {};
+        a = Applied{};
     }
 }
 
@@ -111,7 +112,8 @@ void FeedbackSet::ApplyEffects() {
             } else if (e.type == FeedbackEffectType::Particle) {
                 if (ParticleEffect* particle = e.particle.Get()) particle->Play();
             } else if (e.type == FeedbackEffectType::Destroy) {
-                if (GameObject* target = TargetOf(e); target != nullptr && !target->IsTemplate()) Destroy(*target);
+                if (GameObject* target = TargetOf(e); target != nullptr && !target->IsTemplate())
+                    Destroy(*target);
             }
         }
         if (!a.captured) continue;
@@ -128,7 +130,8 @@ void FeedbackSet::ApplyEffects() {
                 offset = e.punch * (e.intensity * std::sin(3.0f * Math::Pi * progress) * decay);
             } else {
                 const float phase = 2.0f * Math::Pi * e.frequency * local;
-                offset = Vector3 {std::sin(phase), std::sin(phase * 1.37f + 1.1f), 0.0f} * (e.intensity * decay);
+                offset =
+                    Vector3{std::sin(phase), std::sin(phase * 1.37f + 1.1f), 0.0f} * (e.intensity * decay);
             }
         }
         Shift(*target, e.type, offset - a.offset);
@@ -217,4 +220,4 @@ void FeedbackSet::VisitFields(FieldVisitor& visitor) {
     visitor.Field("useUnscaledTime", useUnscaledTime);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -34,7 +34,13 @@ class GameObject;
 
 // Destroy removes its target object (at the end of the frame in which the effect starts): a
 // death feedback that clears the body away once its flash has shown.
-enum class FeedbackEffectType : std::int32_t { Flash = 0, ScalePunch = 1, Shake = 2, Particle = 3, Destroy = 4 };
+enum class FeedbackEffectType : std::int32_t {
+    Flash = 0,
+    ScalePunch = 1,
+    Shake = 2,
+    Particle = 3,
+    Destroy = 4
+};
 std::span<const EnumEntry> DescribeEnum(FeedbackEffectType);
 
 struct FeedbackEffect {
@@ -46,7 +52,7 @@ struct FeedbackEffect {
     // Flash: strength of the tint (0..1). Shake: amplitude in units. Scale punch: factor on `punch`.
     float intensity = 1.0f;
     Color color = Color::White();
-    Vector3 punch {0.25f, 0.25f, 0.25f};
+    Vector3 punch{0.25f, 0.25f, 0.25f};
     // Shake oscillations per second.
     float frequency = 25.0f;
     // Played when the effect starts (Particle effects).
@@ -96,7 +102,7 @@ public:
 private:
     struct Applied {
         Ref<GameObject> target;
-        Vector3 offset {};  // what the effect currently adds to the target
+        Vector3 offset{};  // what the effect currently adds to the target
         bool captured = false;
         bool started = false;
     };
@@ -111,7 +117,7 @@ private:
     // One per effect: sized at creation (a first play in the middle of a fight allocates
     // nothing), and again when playing if effects were added since.
     std::vector<Applied> applied_;
-    std::array<FeedbackCommand, kHistorySize> history_ {};
+    std::array<FeedbackCommand, kHistorySize> history_{};
     std::size_t historyCount_ = 0;  // total commands recorded
     float elapsed_ = 0.0f;
     int plays_ = 0;
@@ -120,4 +126,4 @@ private:
     bool playing_ = false;
 };
 
-} // namespace Platform
+}  // namespace Platform

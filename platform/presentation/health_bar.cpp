@@ -31,4 +31,4 @@ void HealthBar::VisitFields(FieldVisitor& visitor) {
     visitor.Field("offset", offset);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -19,11 +19,11 @@ class HealthBar : public Component {
 public:
     // --- Settings ------------------------------------------------------------------------------
     bool hideAtZero = false;
-    Color fillColor {0.85f, 0.15f, 0.15f, 1.0f};
-    Color backgroundColor {0.1f, 0.1f, 0.1f, 0.8f};
+    Color fillColor{0.85f, 0.15f, 0.15f, 1.0f};
+    Color backgroundColor{0.1f, 0.1f, 0.1f, 0.8f};
     // Size in world units (billboards) and offset from the object's position.
-    Vector2 size {1.0f, 0.12f};
-    Vector3 offset {0.0f, 2.2f, 0.0f};
+    Vector2 size{1.0f, 0.12f};
+    Vector3 offset{0.0f, 2.2f, 0.0f};
 
     void UpdateBar(float value, float min, float max, bool show);
 
@@ -45,4 +45,4 @@ private:
     int updates_ = 0;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -24,4 +24,4 @@ void LineRenderer::VisitFields(FieldVisitor& visitor) {
     visitor.Field("color", color);
 }
 
-} // namespace Platform
+}  // namespace Platform

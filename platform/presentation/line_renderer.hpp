@@ -32,4 +32,4 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 };
 
-} // namespace Platform
+}  // namespace Platform

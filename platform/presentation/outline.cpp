@@ -13,4 +13,4 @@ void Outline::VisitFields(FieldVisitor& visitor) {
     visitor.Field("width", width);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -21,4 +21,4 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 };
 
-} // namespace Platform
+}  // namespace Platform

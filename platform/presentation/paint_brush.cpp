@@ -11,7 +11,7 @@ namespace Platform {
 
 namespace {
 constexpr std::array<EnumEntry, 3> kShapes{{{"Round", 0}, {"Splat", 1}, {"Drip", 2}}};
-} // namespace
+}  // namespace
 
 std::span<const EnumEntry> DescribeEnum(BrushShape) { return kShapes; }
 
@@ -26,4 +26,4 @@ void PaintBrush::VisitFields(FieldVisitor& visitor) {
     visitor.Field("scale", scale);
 }
 
-} // namespace Platform
+}  // namespace Platform

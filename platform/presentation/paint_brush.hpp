@@ -36,4 +36,4 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 };
 
-} // namespace Platform
+}  // namespace Platform

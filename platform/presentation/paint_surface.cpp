@@ -63,4 +63,4 @@ void PaintSurface::VisitFields(FieldVisitor& visitor) {
     visitor.Field("capacity", capacity);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -59,4 +59,4 @@ private:
     std::size_t received_ = 0;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -53,4 +53,4 @@ void ParticleEffect::VisitFields(FieldVisitor& visitor) {
     visitor.Field("destroyWhenFinished", destroyWhenFinished);
 }
 
-} // namespace Platform
+}  // namespace Platform

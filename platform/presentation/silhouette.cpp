@@ -12,4 +12,4 @@ void Silhouette::VisitFields(FieldVisitor& visitor) {
     visitor.Field("color", color);
 }
 
-} // namespace Platform
+}  // namespace Platform

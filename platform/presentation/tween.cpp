@@ -14,9 +14,9 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, 5> kEases {
+constexpr std::array<EnumEntry, 5> kEases{
     {{"Linear", 0}, {"InQuad", 1}, {"OutQuad", 2}, {"InOutQuad", 3}, {"InOutSine", 4}}};
-constexpr std::array<EnumEntry, 2> kLoopTypes {{{"Restart", 0}, {"Yoyo", 1}}};
+constexpr std::array<EnumEntry, 2> kLoopTypes{{{"Restart", 0}, {"Yoyo", 1}}};
 
 enum class TweenKind : std::uint8_t { PunchScale, PunchPosition, LocalMove };
 
@@ -24,8 +24,8 @@ struct TweenState {
     std::uint64_t id = 0;  // 0: free slot
     TweenKind kind = TweenKind::PunchScale;
     Ref<GameObject> target;
-    Vector3 from {};
-    Vector3 to {};  // punch vector, or the end position
+    Vector3 from{};
+    Vector3 to{};  // punch vector, or the end position
     float duration = 0.0f;
     float elapsed = 0.0f;
     int vibrato = 10;
@@ -51,14 +51,14 @@ Vector3 PunchOffset(const TweenState& t, float fraction) {
     return t.to * (wave * (1.0f - fraction));
 }
 
-} // namespace
+}  // namespace
 
 // Owns the tweens of one engine and advances them at every frame end.
 class TweenSystem final : public EngineSystem {
 public:
     TweenHandle Add(TweenState state);
     TweenState* Find(std::uint32_t slot, std::uint64_t id);
-    void End(TweenState& state) { state = TweenState {}; }
+    void End(TweenState& state) { state = TweenState{}; }
     void Apply(TweenState& state) const;
     void Finish(TweenState& state);
     std::size_t ActiveCount() const;
@@ -116,7 +116,8 @@ void TweenSystem::Finish(TweenState& state) {
             target->transform().SetLocalPosition(state.from);
         } else {
             // Where the last leg ends: yoyo loops with an even leg count come back to the start.
-            const bool endsAtStart = state.loopType == LoopType::Yoyo && state.loops > 0 && state.loops % 2 == 0;
+            const bool endsAtStart =
+                state.loopType == LoopType::Yoyo && state.loops > 0 && state.loops % 2 == 0;
             target->transform().SetLocalPosition(endsAtStart ? state.from : state.to);
         }
     }
@@ -169,7 +170,7 @@ TweenSystem& RequireSystem() {
     return engine->GetOrAddSystem<TweenSystem>();
 }
 
-} // namespace
+}  // namespace
 
 std::span<const EnumEntry> DescribeEnum(Ease) { return kEases; }
 std::span<const EnumEntry> DescribeEnum(LoopType) { return kLoopTypes; }
@@ -177,11 +178,16 @@ std::span<const EnumEntry> DescribeEnum(LoopType) { return kLoopTypes; }
 float ApplyEase(Ease ease, float t) {
     t = Math::Clamp01(t);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-        case Ease::InOutSine: return 0.5f - 0.5f * std::cos(Math::Pi * t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2.0f - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+        case Ease::InOutSine:
+            return 0.5f - 0.5f * std::cos(Math::Pi * t);
     }
     return t;
 }
@@ -222,8 +228,8 @@ float TweenHandle::Elapsed() const {
 namespace {
 
 // A punch swings about where the target is now: `from` is its current local scale or position.
-TweenHandle Punch(TweenKind kind, GameObject& target, const Vector3& from, const Vector3& punch, float duration,
-                  int vibrato, float elasticity) {
+TweenHandle Punch(TweenKind kind, GameObject& target, const Vector3& from, const Vector3& punch,
+                  float duration, int vibrato, float elasticity) {
     TweenState state;
     state.kind = kind;
     state.target = Ref<GameObject>(target);
@@ -235,7 +241,7 @@ TweenHandle Punch(TweenKind kind, GameObject& target, const Vector3& from, const
     return RequireSystem().Add(state);
 }
 
-} // namespace
+}  // namespace
 
 TweenHandle Tween::PunchScale(GameObject& target, const Vector3& punch, float duration, int vibrato,
                               float elasticity) {
@@ -245,8 +251,8 @@ TweenHandle Tween::PunchScale(GameObject& target, const Vector3& punch, float du
 
 TweenHandle Tween::PunchPosition(GameObject& target, const Vector3& punch, float duration, int vibrato,
                                  float elasticity) {
-    return Punch(TweenKind::PunchPosition, target, target.transform().localPosition(), punch, duration, vibrato,
-                 elasticity);
+    return Punch(TweenKind::PunchPosition, target, target.transform().localPosition(), punch, duration,
+                 vibrato, elasticity);
 }
 
 TweenHandle Tween::LocalMove(GameObject& target, const Vector3& endLocalPosition, float duration, Ease ease,
@@ -268,4 +274,4 @@ std::size_t Tween::ActiveCount() {
     return system != nullptr ? system->ActiveCount() : 0;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -65,15 +65,16 @@ public:
     static TweenHandle PunchScale(GameObject& target, const Vector3& punch, float duration, int vibrato = 10,
                                   float elasticity = 1.0f);
     // The same swing on the local position (a recoil, a bump). Ends at the start position.
-    static TweenHandle PunchPosition(GameObject& target, const Vector3& punch, float duration, int vibrato = 10,
-                                     float elasticity = 1.0f);
+    static TweenHandle PunchPosition(GameObject& target, const Vector3& punch, float duration,
+                                     int vibrato = 10, float elasticity = 1.0f);
     // Moves the local position from where it is to `endLocalPosition`. `loops`: 1 plays once,
     // n > 1 plays n legs, -1 loops forever; `Yoyo` runs every second leg backwards.
     static TweenHandle LocalMove(GameObject& target, const Vector3& endLocalPosition, float duration,
-                                 Ease ease = Ease::Linear, int loops = 1, LoopType loopType = LoopType::Restart);
+                                 Ease ease = Ease::Linear, int loops = 1,
+                                 LoopType loopType = LoopType::Restart);
 
     // Tweens running in the current engine (0 without one).
     static std::size_t ActiveCount();
 };
 
-} // namespace Platform
+}  // namespace Platform

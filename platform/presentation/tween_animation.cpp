@@ -11,7 +11,7 @@ namespace Platform {
 
 namespace {
 constexpr std::array<EnumEntry, 3> kAnimations{{{"PunchScale", 0}, {"PunchPosition", 1}, {"LocalMove", 2}}};
-} // namespace
+}  // namespace
 
 std::span<const EnumEntry> DescribeEnum(TweenAnimationType) { return kAnimations; }
 
@@ -74,4 +74,4 @@ void TweenAnimation::VisitFields(FieldVisitor& visitor) {
     visitor.Field("playOnStart", playOnStart);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -61,4 +61,4 @@ private:
     int restarts_ = 0;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -1,15 +1,12 @@
 #include "platform/render/camera.hpp"
 
 #include <cmath>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace Platform {
 
-glm::mat4 Camera::View() const {
-    return glm::lookAtLH(position, position + forward, up);
-}
+glm::mat4 Camera::View() const { return glm::lookAtLH(position, position + forward, up); }
 
 glm::mat4 Camera::Projection() const {
     const float safeAspect = aspect > 0.0f ? aspect : 1.0f;
@@ -47,4 +44,4 @@ std::optional<Vector3> Camera::ScreenPointToGround(const Vector2& screen, const 
     return ray.origin + ray.direction * t;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -5,24 +5,23 @@
 // Screen positions are in pixels with the origin at the bottom-left corner of the viewport,
 // like `Finger::screenPosition`.
 
-#include <optional>
-
 #include <glm/mat4x4.hpp>
+#include <optional>
 
 #include "platform/core/math.hpp"
 
 namespace Platform {
 
 struct Ray {
-    Vector3 origin {};
-    Vector3 direction {0.0f, 0.0f, 1.0f};  // unit length
+    Vector3 origin{};
+    Vector3 direction{0.0f, 0.0f, 1.0f};  // unit length
 };
 
 struct Camera {
-    Vector3 position {0.0f, 10.0f, -10.0f};
+    Vector3 position{0.0f, 10.0f, -10.0f};
     // Unit view direction and an up vector not parallel to it.
-    Vector3 forward {0.0f, -0.7071068f, 0.7071068f};
-    Vector3 up {0.0f, 1.0f, 0.0f};
+    Vector3 forward{0.0f, -0.7071068f, 0.7071068f};
+    Vector3 up{0.0f, 1.0f, 0.0f};
     float verticalFovDegrees = 40.0f;
     float aspect = 540.0f / 960.0f;  // width / height
     float nearPlane = 0.3f;
@@ -46,4 +45,4 @@ struct Camera {
                                                float height = 0.0f) const;
 };
 
-} // namespace Platform
+}  // namespace Platform

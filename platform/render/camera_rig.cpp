@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
 #include <glm/geometric.hpp>
+#include <limits>
 
 namespace Platform {
 
@@ -15,14 +14,15 @@ void CameraRig::SetSettings(const CameraRigSettings& settings) {
     settings_.pitchDegrees = std::clamp(settings.pitchDegrees, 1.0f, 90.0f);
     settings_.distance = std::max(settings.distance, 0.1f);
     settings_.verticalFovDegrees = std::clamp(settings.verticalFovDegrees, 1.0f, 170.0f);
-    settings_.maxVerticalFovDegrees = std::clamp(settings.maxVerticalFovDegrees, settings_.verticalFovDegrees, 170.0f);
+    settings_.maxVerticalFovDegrees =
+        std::clamp(settings.maxVerticalFovDegrees, settings_.verticalFovDegrees, 170.0f);
     settings_.minHorizontalFovDegrees = std::clamp(settings.minHorizontalFovDegrees, 0.0f, 170.0f);
     settings_.nearPlane = std::max(settings.nearPlane, 0.01f);
     settings_.farPlane = std::max(settings.farPlane, settings_.nearPlane + 1.0f);
     if (settings_.ground) {
         // Corners given in any order describe the same rectangle.
         const GroundArea given = *settings_.ground;
-        settings_.ground = GroundArea {glm::min(given.min, given.max), glm::max(given.min, given.max)};
+        settings_.ground = GroundArea{glm::min(given.min, given.max), glm::max(given.min, given.max)};
     }
 }
 
@@ -46,7 +46,8 @@ Vector3 CameraRig::Forward() const {
 float CameraRig::VerticalFovFor(float aspect) const {
     const float safeAspect = aspect > 0.0f ? aspect : 1.0f;
     const float base = settings_.verticalFovDegrees;
-    const float horizontal = 2.0f * std::atan(std::tan(base * 0.5f * Math::Deg2Rad) * safeAspect) * Math::Rad2Deg;
+    const float horizontal =
+        2.0f * std::atan(std::tan(base * 0.5f * Math::Deg2Rad) * safeAspect) * Math::Rad2Deg;
     if (horizontal >= settings_.minHorizontalFovDegrees) return base;
     const float needed =
         2.0f * std::atan(std::tan(settings_.minHorizontalFovDegrees * 0.5f * Math::Deg2Rad) / safeAspect) *
@@ -61,7 +62,8 @@ Vector3 CameraRig::ViewFocusFor(float aspect) const {
     const Vector2 viewport(camera.aspect * 1000.0f, 1000.0f);
     Vector2 lo(std::numeric_limits<float>::max());
     Vector2 hi(std::numeric_limits<float>::lowest());
-    for (const Vector2 corner : {Vector2(0.0f), Vector2(viewport.x, 0.0f), Vector2(0.0f, viewport.y), viewport}) {
+    for (const Vector2 corner :
+         {Vector2(0.0f), Vector2(viewport.x, 0.0f), Vector2(0.0f, viewport.y), viewport}) {
         const std::optional<Vector3> seen = camera.ScreenPointToGround(corner, viewport, focus_.y);
         if (!seen) return focus_;
         const Vector2 offset(seen->x - focus_.x, seen->z - focus_.z);
@@ -95,4 +97,4 @@ Camera CameraRig::CameraAt(const Vector3& focus, float aspect) const {
     return camera;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -27,8 +27,8 @@ namespace Platform {
 
 // A rectangle of ground: x from `min.x` to `max.x`, z from `min.y` to `max.y`.
 struct GroundArea {
-    Vector2 min {};
-    Vector2 max {};
+    Vector2 min{};
+    Vector2 max{};
 };
 
 struct CameraRigSettings {
@@ -72,7 +72,7 @@ private:
     Camera CameraAt(const Vector3& focus, float aspect) const;
 
     CameraRigSettings settings_;
-    Vector3 focus_ {};
+    Vector3 focus_{};
 };
 
-} // namespace Platform
+}  // namespace Platform

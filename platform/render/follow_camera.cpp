@@ -1,9 +1,8 @@
 #include "platform/render/follow_camera.hpp"
 
 #include <algorithm>
-#include <optional>
-
 #include <glm/common.hpp>
+#include <optional>
 
 #include "platform/core/time.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -30,7 +29,7 @@ std::optional<GroundArea> GroundOf(const GameObject* floor, std::vector<MeshRend
                                   (corner & 4) != 0 ? 0.5f : -0.5f, 1.0f);
             const glm::vec4 world = model * local;
             const Vector2 point(world.x, world.z);
-            if (!area) area = GroundArea {point, point};
+            if (!area) area = GroundArea{point, point};
             area->min = glm::min(area->min, point);
             area->max = glm::max(area->max, point);
         }
@@ -38,7 +37,7 @@ std::optional<GroundArea> GroundOf(const GameObject* floor, std::vector<MeshRend
     return area;
 }
 
-} // namespace
+}  // namespace
 
 void FollowCamera::ApplySettings() {
     CameraRigSettings settings = rig_.settings();
@@ -52,9 +51,7 @@ void FollowCamera::ApplySettings() {
     rig_.SetSettings(settings);
 }
 
-Camera FollowCamera::CameraFor(float aspect) const {
-    return rig_.CameraFor(aspect);
-}
+Camera FollowCamera::CameraFor(float aspect) const { return rig_.CameraFor(aspect); }
 
 void FollowCamera::Snap() {
     ApplySettings();
@@ -73,7 +70,8 @@ void FollowCamera::LateUpdate() {
         Snap();
         return;
     }
-    if (followedObject != nullptr) rig_.Update(followedObject->transform().position(), Time::unscaledDeltaTime());
+    if (followedObject != nullptr)
+        rig_.Update(followedObject->transform().position(), Time::unscaledDeltaTime());
     PlaceTransform();
 }
 
@@ -94,4 +92,4 @@ void FollowCamera::VisitFields(FieldVisitor& visitor) {
     visitor.Field("followSharpness", followSharpness);
 }
 
-} // namespace Platform
+}  // namespace Platform

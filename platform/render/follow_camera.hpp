@@ -54,9 +54,9 @@ private:
     void PlaceTransform();
 
     CameraRig rig_;
-    GameObject* followed_ = nullptr;  // identity only, to notice a changed target
+    GameObject* followed_ = nullptr;          // identity only, to notice a changed target
     std::vector<MeshRenderer*> floorMeshes_;  // scratch, reused every frame
     bool snapped_ = false;
 };
 
-} // namespace Platform
+}  // namespace Platform

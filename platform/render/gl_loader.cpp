@@ -13,7 +13,7 @@ std::string GlString(GLenum name) {
     return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
 
-} // namespace
+}  // namespace
 
 GlInfo LoadGlFunctions() {
     // Core profiles hide the extension string GLEW probes by default.
@@ -42,4 +42,4 @@ GlInfo LoadGlFunctions() {
     return info;
 }
 
-} // namespace Platform
+}  // namespace Platform

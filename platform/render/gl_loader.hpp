@@ -17,4 +17,4 @@ struct GlInfo {
 
 GlInfo LoadGlFunctions();
 
-} // namespace Platform
+}  // namespace Platform

@@ -11,7 +11,7 @@ std::string GlString(GLenum name) {
     return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
 
-} // namespace
+}  // namespace
 
 // The page links WebGL2's entry points directly and its window asks for WebGL2 only, so there
 // is nothing to load: a context that exists is OpenGL ES 3.0, all the renderer needs.
@@ -25,4 +25,4 @@ GlInfo LoadGlFunctions() {
     return info;
 }
 
-} // namespace Platform
+}  // namespace Platform

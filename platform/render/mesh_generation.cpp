@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
-
-#include <glm/geometric.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/random.hpp"
 
@@ -59,7 +58,7 @@ void AddBoxFaces(MeshData& mesh, const BoxCorners& p, const Vector3& color = Vec
 }
 
 BoxCorners BoxCornersOf(const Vector3& centre, const Vector3& size) {
-    BoxCorners corners {};
+    BoxCorners corners{};
     const Vector3 h = size * 0.5f;
     for (std::size_t i = 0; i < corners.size(); ++i) {
         corners[i] = centre + Vector3((i & 1U) ? h.x : -h.x, (i & 2U) ? h.y : -h.y, (i & 4U) ? h.z : -h.z);
@@ -73,7 +72,7 @@ Vector3 Ring(int i, int segments, float r, float y) {
     return {r * std::sin(angle), y, r * std::cos(angle)};
 }
 
-} // namespace
+}  // namespace
 
 void MeshData::Append(const MeshData& part, const glm::mat4& transform, const Vector3& tint) {
     vertices.reserve(vertices.size() + part.vertices.size());
@@ -93,8 +92,8 @@ IndexedMesh Weld(const MeshData& mesh) {
     out.indices.reserve(mesh.vertices.size());
     // Exact comparison is intended: corners generated from the same numbers weld, others stay.
     auto key = [](const MeshVertex& v) {
-        return std::array<float, 9> {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
-                                     v.normal.z, v.color.x, v.color.y, v.color.z};
+        return std::array<float, 9>{v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
+                                    v.normal.z,   v.color.x,    v.color.y,    v.color.z};
     };
     std::map<std::array<float, 9>, std::uint32_t> seen;
     for (const MeshVertex& v : mesh.vertices) {
@@ -117,16 +116,16 @@ MeshData Box(const Vector3& size) {
 MeshData Icosphere(int subdivisions) {
     RequireRange("sphere subdivisions", subdivisions, 0, 5);
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    std::vector<Vector3> points {
-        {-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-        {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1},
+    std::vector<Vector3> points{
+        {-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+        {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1},
     };
     for (Vector3& p : points) p = glm::normalize(p);
     // Wound so that cross(b - a, c - a) points away from the centre.
-    std::vector<std::array<std::uint32_t, 3>> faces {
-        {0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-        {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
-        {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1},
+    std::vector<std::array<std::uint32_t, 3>> faces{
+        {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+        {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1},
     };
     for (int level = 0; level < subdivisions; ++level) {
         std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> midpoints;
@@ -251,8 +250,13 @@ MeshData Plane(int divisions) {
 }
 
 MeshData Octahedron() {
-    const std::array<Vector3, 6> p {{
-        {0.5f, 0, 0}, {-0.5f, 0, 0}, {0, 0.5f, 0}, {0, -0.5f, 0}, {0, 0, 0.5f}, {0, 0, -0.5f},
+    const std::array<Vector3, 6> p{{
+        {0.5f, 0, 0},
+        {-0.5f, 0, 0},
+        {0, 0.5f, 0},
+        {0, -0.5f, 0},
+        {0, 0, 0.5f},
+        {0, 0, -0.5f},
     }};
     MeshData mesh;
     mesh.vertices.reserve(24);
@@ -274,16 +278,16 @@ MeshData Humanoid() {
         float shade;
     };
     // Shades give a single tint light head, mid body and darker legs; the eyes are near black.
-    constexpr std::array<Part, 9> parts {{
-        {{-0.16f, 0.40f, 0.0f}, {0.26f, 0.80f, 0.30f}, 0.55f},   // left leg
-        {{0.16f, 0.40f, 0.0f}, {0.26f, 0.80f, 0.30f}, 0.55f},    // right leg
-        {{0.0f, 0.86f, 0.0f}, {0.62f, 0.20f, 0.36f}, 0.65f},     // hips
-        {{0.0f, 1.18f, 0.0f}, {0.70f, 0.50f, 0.40f}, 0.85f},     // torso
-        {{-0.46f, 1.08f, 0.0f}, {0.20f, 0.68f, 0.24f}, 0.75f},   // left arm
-        {{0.46f, 1.08f, 0.0f}, {0.20f, 0.68f, 0.24f}, 0.75f},    // right arm
-        {{0.0f, 1.63f, 0.0f}, {0.42f, 0.38f, 0.40f}, 1.0f},      // head
-        {{-0.10f, 1.68f, 0.215f}, {0.09f, 0.07f, 0.04f}, 0.08f}, // left eye
-        {{0.10f, 1.68f, 0.215f}, {0.09f, 0.07f, 0.04f}, 0.08f},  // right eye
+    constexpr std::array<Part, 9> parts{{
+        {{-0.16f, 0.40f, 0.0f}, {0.26f, 0.80f, 0.30f}, 0.55f},    // left leg
+        {{0.16f, 0.40f, 0.0f}, {0.26f, 0.80f, 0.30f}, 0.55f},     // right leg
+        {{0.0f, 0.86f, 0.0f}, {0.62f, 0.20f, 0.36f}, 0.65f},      // hips
+        {{0.0f, 1.18f, 0.0f}, {0.70f, 0.50f, 0.40f}, 0.85f},      // torso
+        {{-0.46f, 1.08f, 0.0f}, {0.20f, 0.68f, 0.24f}, 0.75f},    // left arm
+        {{0.46f, 1.08f, 0.0f}, {0.20f, 0.68f, 0.24f}, 0.75f},     // right arm
+        {{0.0f, 1.63f, 0.0f}, {0.42f, 0.38f, 0.40f}, 1.0f},       // head
+        {{-0.10f, 1.68f, 0.215f}, {0.09f, 0.07f, 0.04f}, 0.08f},  // left eye
+        {{0.10f, 1.68f, 0.215f}, {0.09f, 0.07f, 0.04f}, 0.08f},   // right eye
     }};
     MeshData mesh;
     mesh.vertices.reserve(parts.size() * 36);
@@ -311,15 +315,24 @@ MeshData FractureChunk(std::uint32_t seed) {
 
 MeshData ForKind(MeshKind kind) {
     switch (kind) {
-        case MeshKind::Box: return Box();
-        case MeshKind::Sphere: return Icosphere(2);
-        case MeshKind::Capsule: return Capsule(12, 3);
-        case MeshKind::Cylinder: return Cylinder(14);
-        case MeshKind::Cone: return Cone(14);
-        case MeshKind::Plane: return Plane(1);
-        case MeshKind::Humanoid: return Humanoid();
-        case MeshKind::Chunk: return FractureChunk(7);
-        case MeshKind::Shard: return Octahedron();
+        case MeshKind::Box:
+            return Box();
+        case MeshKind::Sphere:
+            return Icosphere(2);
+        case MeshKind::Capsule:
+            return Capsule(12, 3);
+        case MeshKind::Cylinder:
+            return Cylinder(14);
+        case MeshKind::Cone:
+            return Cone(14);
+        case MeshKind::Plane:
+            return Plane(1);
+        case MeshKind::Humanoid:
+            return Humanoid();
+        case MeshKind::Chunk:
+            return FractureChunk(7);
+        case MeshKind::Shard:
+            return Octahedron();
     }
     throw std::invalid_argument("unknown mesh kind " + std::to_string(static_cast<int>(kind)));
 }
@@ -335,16 +348,18 @@ IndexedMesh SmoothHull(const MeshData& mesh) {
         // Each face counts by the angle it makes at the corner, so a flat side weighs the same
         // however it is split into triangles.
         const Vector3 normal = FaceNormal(a, b, c);
-        const std::array<const Vector3*, 3> corners {&a, &b, &c};
+        const std::array<const Vector3*, 3> corners{&a, &b, &c};
         for (std::size_t k = 0; k < 3; ++k) {
             const Vector3& p = *corners[k];
             const Vector3 e1 = *corners[(k + 1) % 3] - p;
             const Vector3 e2 = *corners[(k + 2) % 3] - p;
             const float l1 = glm::length(e1);
             const float l2 = glm::length(e2);
-            const float angle = l1 > 0.0f && l2 > 0.0f ? std::acos(std::clamp(glm::dot(e1, e2) / (l1 * l2), -1.0f, 1.0f)) : 0.0f;
-            const auto [it, added] =
-                seen.emplace(std::array<float, 3> {p.x, p.y, p.z}, static_cast<std::uint32_t>(out.vertices.size()));
+            const float angle = l1 > 0.0f && l2 > 0.0f
+                                    ? std::acos(std::clamp(glm::dot(e1, e2) / (l1 * l2), -1.0f, 1.0f))
+                                    : 0.0f;
+            const auto [it, added] = seen.emplace(std::array<float, 3>{p.x, p.y, p.z},
+                                                  static_cast<std::uint32_t>(out.vertices.size()));
             if (added) out.vertices.push_back({p, Vector3(0.0f), Vector3(1.0f)});
             out.vertices[it->second].normal += normal * angle;
             out.indices.push_back(it->second);
@@ -359,10 +374,14 @@ IndexedMesh SmoothHull(const MeshData& mesh) {
 
 MeshData ShadowProxyForKind(MeshKind kind) {
     switch (kind) {
-        case MeshKind::Sphere: return Icosphere(1);
-        case MeshKind::Capsule: return Capsule(8, 1);
-        case MeshKind::Cylinder: return Cylinder(8);
-        case MeshKind::Cone: return Cone(8);
+        case MeshKind::Sphere:
+            return Icosphere(1);
+        case MeshKind::Capsule:
+            return Capsule(8, 1);
+        case MeshKind::Cylinder:
+            return Cylinder(8);
+        case MeshKind::Cone:
+            return Cone(8);
         case MeshKind::Humanoid: {
             // Legs and hips, torso and arms, head: the figure's outline in three boxes.
             MeshData mesh;
@@ -372,9 +391,10 @@ MeshData ShadowProxyForKind(MeshKind kind) {
             AddBoxFaces(mesh, BoxCornersOf({0.0f, 1.63f, 0.0f}, {0.42f, 0.38f, 0.40f}));
             return mesh;
         }
-        default: return ForKind(kind);
+        default:
+            return ForKind(kind);
     }
 }
 
-} // namespace MeshGen
-} // namespace Platform
+}  // namespace MeshGen
+}  // namespace Platform

@@ -14,9 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
 #include <glm/mat4x4.hpp>
+#include <vector>
 
 #include "platform/core/math.hpp"
 #include "platform/render/mesh_kind.hpp"
@@ -85,5 +84,5 @@ MeshData ShadowProxyForKind(MeshKind kind);
 // outline hull). Colours are dropped (white).
 IndexedMesh SmoothHull(const MeshData& mesh);
 
-} // namespace MeshGen
-} // namespace Platform
+}  // namespace MeshGen
+}  // namespace Platform

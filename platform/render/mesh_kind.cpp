@@ -6,7 +6,7 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, kMeshKindCount> kEntries {{
+constexpr std::array<EnumEntry, kMeshKindCount> kEntries{{
     {"Box", static_cast<std::int64_t>(MeshKind::Box)},
     {"Sphere", static_cast<std::int64_t>(MeshKind::Sphere)},
     {"Capsule", static_cast<std::int64_t>(MeshKind::Capsule)},
@@ -18,11 +18,11 @@ constexpr std::array<EnumEntry, kMeshKindCount> kEntries {{
     {"Shard", static_cast<std::int64_t>(MeshKind::Shard)},
 }};
 
-} // namespace
+}  // namespace
 
 std::string_view MeshKindName(MeshKind kind) {
     const auto index = static_cast<std::size_t>(kind);
-    return index < kEntries.size() ? kEntries[index].name : std::string_view {};
+    return index < kEntries.size() ? kEntries[index].name : std::string_view{};
 }
 
 std::optional<MeshKind> MeshKindFromName(std::string_view name) {
@@ -34,4 +34,4 @@ std::optional<MeshKind> MeshKindFromName(std::string_view name) {
 
 std::span<const EnumEntry> DescribeEnum(MeshKind) { return kEntries; }
 
-} // namespace Platform
+}  // namespace Platform

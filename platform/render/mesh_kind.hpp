@@ -42,4 +42,4 @@ std::optional<MeshKind> MeshKindFromName(std::string_view name);
 // Names for the field loader, so a scene file names a kind and a bad name is a load error.
 std::span<const EnumEntry> DescribeEnum(MeshKind);
 
-} // namespace Platform
+}  // namespace Platform

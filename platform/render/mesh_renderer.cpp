@@ -27,4 +27,4 @@ void MeshRenderer::VisitFields(FieldVisitor& visitor) {
     visitor.Field("castShadows", castShadows);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -19,9 +19,9 @@ public:
     // --- Settings ------------------------------------------------------------------------------
     MeshKind mesh = MeshKind::Box;
     Color color = Color::White();
-    Vector3 offset {0.0f, 0.0f, 0.0f};
-    Quaternion rotation {1.0f, 0.0f, 0.0f, 0.0f};
-    Vector3 scale {1.0f, 1.0f, 1.0f};
+    Vector3 offset{0.0f, 0.0f, 0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 scale{1.0f, 1.0f, 1.0f};
     bool castShadows = true;
 
     // Model matrix of the mesh in the world.
@@ -30,4 +30,4 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 namespace Platform {
@@ -19,11 +18,13 @@ void ParticlePool::Emit(const ParticleBurst& burst) {
         const float angle = random_.Range(0.0f, 2.0f * Math::Pi);
         const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
         Vector3 direction(r * std::cos(angle), z, r * std::sin(angle));
-        direction = Math::SafeNormalize(Math::Lerp(direction, Math::Up, upward) + Vector3(0.0f, 0.001f, 0.0f));
+        direction =
+            Math::SafeNormalize(Math::Lerp(direction, Math::Up, upward) + Vector3(0.0f, 0.001f, 0.0f));
         Particle& p = pool_[live_++];
         p.position = burst.origin;
         p.velocity = direction * (burst.speed * random_.Range(0.5f, 1.0f));
-        p.spinAxis = Math::SafeNormalize(Vector3(random_.Range(-1.0f, 1.0f), 1.0f, random_.Range(-1.0f, 1.0f)));
+        p.spinAxis =
+            Math::SafeNormalize(Vector3(random_.Range(-1.0f, 1.0f), 1.0f, random_.Range(-1.0f, 1.0f)));
         p.color = burst.color;
         p.age = 0.0f;
         p.lifetime = std::max(0.01f, burst.lifetime * random_.Range(0.7f, 1.3f));
@@ -58,8 +59,6 @@ void ParticlePool::Update(float dt) {
     }
 }
 
-float ParticlePool::SizeOf(const Particle& p) {
-    return p.size * Math::Clamp01(1.0f - p.age / p.lifetime);
-}
+float ParticlePool::SizeOf(const Particle& p) { return p.size * Math::Clamp01(1.0f - p.age / p.lifetime); }
 
-} // namespace Platform
+}  // namespace Platform

@@ -17,14 +17,14 @@
 namespace Platform {
 
 struct ParticleBurst {
-    Vector3 origin {};
+    Vector3 origin{};
     Color color = Color::White();
     int count = 12;
-    float speed = 4.0f;        // initial speed, randomised between half and all of it
-    float upward = 0.6f;       // 0: spray in every direction; 1: straight up
-    float lifetime = 0.6f;     // seconds, randomised between 70 % and 130 %
-    float size = 0.2f;         // diameter at birth
-    float gravity = 12.0f;     // downward acceleration
+    float speed = 4.0f;     // initial speed, randomised between half and all of it
+    float upward = 0.6f;    // 0: spray in every direction; 1: straight up
+    float lifetime = 0.6f;  // seconds, randomised between 70 % and 130 %
+    float size = 0.2f;      // diameter at birth
+    float gravity = 12.0f;  // downward acceleration
 };
 
 struct Particle {
@@ -60,4 +60,4 @@ private:
     RandomGenerator random_;
 };
 
-} // namespace Platform
+}  // namespace Platform

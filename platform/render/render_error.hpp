@@ -12,4 +12,4 @@ public:
     explicit RenderError(const std::string& message) : std::runtime_error(message) {}
 };
 
-} // namespace Platform
+}  // namespace Platform

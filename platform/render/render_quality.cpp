@@ -16,10 +16,10 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool IsSoftwareRenderer(std::string_view glRenderer) {
-    static constexpr std::array<std::string_view, 6> kSoftware {
+    static constexpr std::array<std::string_view, 6> kSoftware{
         "llvmpipe", "softpipe", "software rasterizer", "swrast", "swiftshader", "basic render driver"};
     const std::string name = Lower(glRenderer);
     return std::any_of(kSoftware.begin(), kSoftware.end(),
@@ -50,11 +50,14 @@ std::optional<Quality> ParseQuality(std::string_view text) {
 
 std::string_view QualityName(Quality quality) {
     switch (quality) {
-        case Quality::High: return "high";
-        case Quality::Low: return "low";
-        case Quality::Auto: break;
+        case Quality::High:
+            return "high";
+        case Quality::Low:
+            return "low";
+        case Quality::Auto:
+            break;
     }
     return "auto";
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -38,4 +38,4 @@ RenderSettings WithQuality(RenderSettings settings, Quality resolved);
 std::optional<Quality> ParseQuality(std::string_view text);
 std::string_view QualityName(Quality quality);
 
-} // namespace Platform
+}  // namespace Platform

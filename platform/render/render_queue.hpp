@@ -4,7 +4,6 @@
 // without a window.
 
 #include <cstdint>
-
 #include <glm/mat4x4.hpp>
 
 #include "platform/core/math.hpp"
@@ -15,12 +14,12 @@ namespace Platform {
 
 // A health bar that always faces the camera and draws over the scene.
 struct BillboardBar {
-    Vector3 position {};   // centre of the bar in the world
+    Vector3 position{};    // centre of the bar in the world
     float fill = 1.0f;     // 0..1 (clamped)
     float width = 1.0f;    // world units
     float height = 0.14f;  // world units
-    Color fillColor {0.3f, 0.9f, 0.3f, 1.0f};
-    Color backColor {0.05f, 0.05f, 0.05f, 0.75f};
+    Color fillColor{0.3f, 0.9f, 0.3f, 1.0f};
+    Color backColor{0.05f, 0.05f, 0.05f, 0.75f};
 };
 
 // The outline family of a decal: a wobbly disc, a blob with droplets, or a long drip.
@@ -28,10 +27,10 @@ enum class DecalStyle : std::uint8_t { Round = 0, Splat = 1, Drip = 2 };
 
 // A splat of colour lying on the ground, drawn over the floor in submission order.
 struct Decal {
-    Vector3 position {};  // y is the ground height under it
+    Vector3 position{};  // y is the ground height under it
     float radius = 0.5f;
     float rotationDegrees = 0.0f;
-    Color color {0.6f, 0.05f, 0.05f, 0.9f};
+    Color color{0.6f, 0.05f, 0.05f, 0.9f};
     std::uint32_t shape = 0;  // picks the outline's wobble and droplets
     DecalStyle style = DecalStyle::Splat;
 };
@@ -72,4 +71,4 @@ public:
     virtual void EmitParticles(const ParticleBurst& burst) = 0;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -39,4 +39,4 @@ void RenderSystem::OnSceneLoaded(const Scene& loaded) {
     if (renderer_) renderer_->particles().Clear();
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -49,4 +49,4 @@ private:
     int height_ = 960;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "platform/render/mesh_generation.hpp"
 #include "platform/render/render_error.hpp"
@@ -341,7 +340,8 @@ void Upload(GLuint buffer, std::size_t& capacity, std::initializer_list<UploadPa
     std::size_t offset = 0;
     for (const UploadPart& p : parts) {
         if (p.bytes == 0) continue;
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(p.bytes), p.data);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(p.bytes),
+                        p.data);
         offset += p.bytes;
     }
 }
@@ -350,7 +350,7 @@ void SetVec3(GLint location, const Vector3& v) { glUniform3f(location, v.x, v.y,
 void SetColor3(GLint location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
 glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
-} // namespace
+}  // namespace
 
 // Program handles and their uniform locations.
 struct Renderer::Programs {
@@ -399,8 +399,8 @@ struct Renderer::Programs {
 
 void Renderer::BuildLitPrograms() {
     // The version line first, then the choices that are cheaper compiled in than branched on.
-    const std::string prefix = std::string("#version 330 core\n#define SHADOW_TAPS ") +
-                               (settings_.softShadows ? "4" : "1") + "\n";
+    const std::string prefix =
+        std::string("#version 330 core\n#define SHADOW_TAPS ") + (settings_.softShadows ? "4" : "1") + "\n";
     auto link = [&](Programs::Lit& lit, const char* vertexMain, const char* fragmentMain, const char* name) {
         const GLuint program = LinkProgram(prefix + kLightingVertex + vertexMain,
                                            prefix + kLightingFragment + fragmentMain, name);
@@ -441,7 +441,8 @@ Renderer::Renderer(const RenderSettings& settings) : settings_(settings) {
     glBindBuffer(GL_ARRAY_BUFFER, decalInstanceBuffer_);
     for (GLuint i = 0; i < 3; ++i) {
         glEnableVertexAttribArray(1 + i);
-        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(DecalInstance), Offset(i * sizeof(glm::vec4)));
+        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(DecalInstance),
+                              Offset(i * sizeof(glm::vec4)));
         glVertexAttribDivisor(1 + i, 1);
     }
 
@@ -451,9 +452,11 @@ Renderer::Renderer(const RenderSettings& settings) : settings_(settings) {
     glGenBuffers(1, &overlayBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), Offset(offsetof(OverlayVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                          Offset(offsetof(OverlayVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), Offset(offsetof(OverlayVertex, color)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                          Offset(offsetof(OverlayVertex, color)));
     glBindVertexArray(0);
 
     SetSettings(settings);
@@ -496,15 +499,17 @@ GLsizei UploadMesh(const IndexedMesh& mesh, GLuint& vertexBuffer, GLuint& indexB
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
                  mesh.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          Offset(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, color)));
     glGenBuffers(1, &indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);  // recorded in the VAO
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
     return static_cast<GLsizei>(mesh.indices.size());
 }
 
@@ -512,7 +517,8 @@ GLsizei UploadMesh(const IndexedMesh& mesh, GLuint& vertexBuffer, GLuint& indexB
 void BindMeshAttributes(GLuint vertexBuffer, GLuint indexBuffer) {
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          Offset(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
@@ -526,7 +532,8 @@ void BindInstanceAttributes(GLuint instanceBuffer) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     for (GLuint column = 0; column < 4; ++column) {
         glEnableVertexAttribArray(3 + column);
-        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceType), Offset(column * sizeof(glm::vec4)));
+        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceType),
+                              Offset(column * sizeof(glm::vec4)));
         glVertexAttribDivisor(3 + column, 1);
     }
     glEnableVertexAttribArray(7);
@@ -539,7 +546,7 @@ void BindInstanceAttributes(GLuint instanceBuffer) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void Renderer::CreateMeshes() {
     static_assert(sizeof(MeshVertex) == 9 * sizeof(float), "mesh vertices are packed floats");
@@ -557,15 +564,14 @@ void Renderer::CreateMeshes() {
         BindInstanceAttributes<Instance>(batch.instanceBuffer);
         glGenVertexArrays(1, &batch.shadowVao);
         glBindVertexArray(batch.shadowVao);
-        batch.shadowIndexCount =
-            UploadMesh(Weld(MeshGen::ShadowProxyForKind(kind)), batch.shadowVertexBuffer, batch.shadowIndexBuffer);
+        batch.shadowIndexCount = UploadMesh(Weld(MeshGen::ShadowProxyForKind(kind)), batch.shadowVertexBuffer,
+                                            batch.shadowIndexBuffer);
         BindInstanceAttributes<Instance>(batch.instanceBuffer);
         glGenBuffers(1, &batch.outlineInstanceBuffer);
         glGenVertexArrays(1, &batch.outlineVao);
         glBindVertexArray(batch.outlineVao);
-        batch.outlineIndexCount =
-            UploadMesh(MeshGen::SmoothHull(MeshGen::ShadowProxyForKind(kind)), batch.outlineVertexBuffer,
-                       batch.outlineIndexBuffer);
+        batch.outlineIndexCount = UploadMesh(MeshGen::SmoothHull(MeshGen::ShadowProxyForKind(kind)),
+                                             batch.outlineVertexBuffer, batch.outlineIndexBuffer);
         BindInstanceAttributes<OutlineInstance>(batch.outlineInstanceBuffer);
         glGenVertexArrays(1, &batch.outlineMaskVao);
         glBindVertexArray(batch.outlineMaskVao);
@@ -683,8 +689,8 @@ void Renderer::SubmitSilhouette(MeshKind kind, const glm::mat4& model, const Col
     batches_[index].silhouettes.push_back({model, glm::vec4(color.r, color.g, color.b, 0.0f)});
 }
 
-void Renderer::AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b, const Vector3& c,
-                          const Vector3& d, const Color& color) {
+void Renderer::AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b,
+                          const Vector3& c, const Vector3& d, const Color& color) {
     const glm::vec4 colour = ToVec4(color);
     out.push_back({a, colour});
     out.push_back({b, colour});
@@ -746,7 +752,7 @@ void Renderer::ComputeLightMatrix() {
     // The ground the camera sees: its screen corners and centre cast onto y = 0, kept within the
     // shadow distance; the light's box is fitted around them.
     const Vector2 size = viewportSize();
-    const std::array<Vector2, 5> screen {{{0, 0}, {size.x, 0}, {0, size.y}, {size.x, size.y}, size * 0.5f}};
+    const std::array<Vector2, 5> screen{{{0, 0}, {size.x, 0}, {0, size.y}, {size.x, size.y}, size * 0.5f}};
     Vector3 lo(1e9f);
     Vector3 hi(-1e9f);
     for (const Vector2& s : screen) {
@@ -779,7 +785,8 @@ void Renderer::DrawShadowPass() {
     glViewport(0, 0, shadowSize_, shadowSize_);
     glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(programs_->shadow);
-    glUniformMatrix4fv(programs_->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+    glUniformMatrix4fv(programs_->shadowLightViewProjection, 1, GL_FALSE,
+                       glm::value_ptr(lightViewProjection_));
     // Back faces write the depth: surfaces facing the light do not shadow themselves.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
@@ -797,8 +804,9 @@ void Renderer::DrawShadowPass() {
 namespace {
 
 template <typename LitProgram>
-void SetLighting(const LitProgram& p, const RenderSettings& s, const Camera& camera, const glm::mat4& viewProjection,
-                 const glm::mat4& lightViewProjection, int shadowSize, bool shadowsOn) {
+void SetLighting(const LitProgram& p, const RenderSettings& s, const Camera& camera,
+                 const glm::mat4& viewProjection, const glm::mat4& lightViewProjection, int shadowSize,
+                 bool shadowsOn) {
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
     glUniform1i(p.shadowMap, 0);
@@ -815,13 +823,13 @@ void SetLighting(const LitProgram& p, const RenderSettings& s, const Camera& cam
     glUniform2f(p.groundChecker, s.groundCheckerSize, s.groundCheckerStrength);
 }
 
-} // namespace
+}  // namespace
 
 void Renderer::DrawMeshes() {
     const bool shadowsOn = settings_.shadows && shadowTexture_ != 0;
     glUseProgram(programs_->mesh.program);
-    SetLighting(programs_->mesh, settings_, camera_, camera_.ViewProjection(), lightViewProjection_, shadowSize_,
-                shadowsOn);
+    SetLighting(programs_->mesh, settings_, camera_, camera_.ViewProjection(), lightViewProjection_,
+                shadowSize_, shadowsOn);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glEnable(GL_CULL_FACE);
@@ -829,15 +837,16 @@ void Renderer::DrawMeshes() {
     // or before them is already in the depth buffer, so they are not shaded under every actor
     // only to be painted over. Figures, the usual occluders, go first.
     using enum MeshKind;
-    static constexpr std::array<MeshKind, kMeshKindCount> kOrder {Humanoid, Capsule, Sphere, Cylinder, Cone,
-                                                                   Chunk,    Shard,   Box,    Plane};
+    static constexpr std::array<MeshKind, kMeshKindCount> kOrder{Humanoid, Capsule, Sphere, Cylinder, Cone,
+                                                                 Chunk,    Shard,   Box,    Plane};
     for (const MeshKind kind : kOrder) {
         const auto k = static_cast<std::size_t>(kind);
         MeshBatch& batch = batches_[k];
         const std::size_t count = batch.casters.size() + batch.others.size();
         if (count == 0) continue;
         glBindVertexArray(batch.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        glDrawElementsInstanced(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(count));
         ++frameStats_.drawCalls;
         frameStats_.meshInstances += static_cast<int>(count);
         frameStats_.triangles += static_cast<int>(count) * (batch.indexCount / 3);
@@ -849,7 +858,7 @@ namespace {
 // The stencil bit of the silhouetted figures' visible pixels; outlines use the others.
 constexpr GLuint kSilhouetteBit = 0x80;
 
-} // namespace
+}  // namespace
 
 void Renderer::DrawSilhouettes() {
     bool any = false;
@@ -956,8 +965,8 @@ void Renderer::DrawDecals() {
     if (decals_.empty()) return;
     Upload(decalInstanceBuffer_, decalCapacity_, {{decals_.data(), decals_.size() * sizeof(DecalInstance)}});
     glUseProgram(programs_->decal.program);
-    SetLighting(programs_->decal, settings_, camera_, camera_.ViewProjection(), lightViewProjection_, shadowSize_,
-                settings_.shadows && shadowTexture_ != 0);
+    SetLighting(programs_->decal, settings_, camera_, camera_.ViewProjection(), lightViewProjection_,
+                shadowSize_, settings_.shadows && shadowTexture_ != 0);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -978,7 +987,8 @@ void Renderer::DrawOverlay() {
            {{lineVertices_.data(), lineVertices_.size() * sizeof(OverlayVertex)},
             {barVertices_.data(), barVertices_.size() * sizeof(OverlayVertex)}});
     glUseProgram(programs_->overlay);
-    glUniformMatrix4fv(programs_->overlayViewProjection, 1, GL_FALSE, glm::value_ptr(camera_.ViewProjection()));
+    glUniformMatrix4fv(programs_->overlayViewProjection, 1, GL_FALSE,
+                       glm::value_ptr(camera_.ViewProjection()));
     glBindVertexArray(overlayVao_);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -1059,4 +1069,4 @@ void Renderer::EndFrame() {
     stats_ = frameStats_;
 }
 
-} // namespace Platform
+}  // namespace Platform

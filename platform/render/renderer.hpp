@@ -15,8 +15,8 @@
 //   makes one and loads the entry points, see gl_loader.hpp). Main thread only.
 // - Every mesh kind is drawn with one instanced draw call per pass (shadow, colour, outline,
 //   and two for silhouettes: marking the figures' visible pixels, then their hidden ones), so
-//   the number of draw calls does not grow with the number of objects. Submissions are copied; the caller's data may
-//   change right after the call.
+//   the number of draw calls does not grow with the number of objects. Submissions are copied; the caller's
+//   data may change right after the call.
 // - After the first frames have sized the internal lists, a steady frame allocates nothing.
 // - Submissions outside BeginFrame/EndFrame are ignored.
 // - GL state is left as EndFrame found it as far as the overlay drawn after it cares: depth
@@ -25,10 +25,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <glm/mat4x4.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/mat4x4.hpp>
 
 #include "platform/core/math.hpp"
 #include "platform/render/camera.hpp"
@@ -40,12 +39,12 @@ namespace Platform {
 
 struct RenderSettings {
     // Direction the light travels (toward the ground); need not be normalised.
-    Vector3 lightDirection {0.45f, -1.0f, 0.35f};
-    Color lightColor {0.95f, 0.90f, 0.80f, 1.0f};
-    Color skyAmbient {0.44f, 0.48f, 0.57f, 1.0f};
-    Color groundAmbient {0.25f, 0.23f, 0.22f, 1.0f};
-    Color clearColor {0.13f, 0.14f, 0.17f, 1.0f};
-    Color fogColor {0.13f, 0.14f, 0.17f, 1.0f};
+    Vector3 lightDirection{0.45f, -1.0f, 0.35f};
+    Color lightColor{0.95f, 0.90f, 0.80f, 1.0f};
+    Color skyAmbient{0.44f, 0.48f, 0.57f, 1.0f};
+    Color groundAmbient{0.25f, 0.23f, 0.22f, 1.0f};
+    Color clearColor{0.13f, 0.14f, 0.17f, 1.0f};
+    Color fogColor{0.13f, 0.14f, 0.17f, 1.0f};
     float fogStart = 45.0f;  // distance from the camera where fog begins
     float fogEnd = 110.0f;   // ... and where it is complete
     // Upward faces at height 0 get a faint checker of this tile size (0: none), so that motion
@@ -103,7 +102,9 @@ public:
     ParticlePool& particles() { return particles_; }
 
     const Camera& camera() const { return camera_; }
-    Vector2 viewportSize() const { return {static_cast<float>(viewportWidth_), static_cast<float>(viewportHeight_)}; }
+    Vector2 viewportSize() const {
+        return {static_cast<float>(viewportWidth_), static_cast<float>(viewportHeight_)};
+    }
     // Counts of the last finished frame.
     const RenderStats& stats() const { return stats_; }
 
@@ -147,7 +148,7 @@ private:
         std::uint32_t outlineIndexBuffer = 0;
         std::uint32_t outlineInstanceBuffer = 0;
         std::uint32_t outlineMaskVao = 0;  // the mesh itself with the outline instances (stencil)
-        std::size_t outlineCapacity = 0;  // bytes
+        std::size_t outlineCapacity = 0;   // bytes
         int outlineIndexCount = 0;
         // Silhouettes: the stand-in with the silhouette instances, marking where the figures
         // are seen, then drawn flat where something nearer hides it (the outline program at no
@@ -155,7 +156,7 @@ private:
         std::vector<OutlineInstance> silhouettes;
         std::uint32_t silhouetteInstanceBuffer = 0;
         std::uint32_t silhouetteVao = 0;
-        std::size_t silhouetteCapacity = 0;   // bytes
+        std::size_t silhouetteCapacity = 0;  // bytes
     };
     struct Programs;
 
@@ -202,7 +203,7 @@ private:
     std::uint32_t shadowTexture_ = 0;
     int shadowSize_ = 0;           // texels actually allocated
     int requestedShadowSize_ = 0;  // what the settings asked for
-    glm::mat4 lightViewProjection_ {1.0f};
+    glm::mat4 lightViewProjection_{1.0f};
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "platform/presentation/animator.hpp"
@@ -71,9 +70,12 @@ bool Under(const GameObject& object, const GameObject* target) {
 
 DecalStyle StyleOf(BrushShape shape) {
     switch (shape) {
-        case BrushShape::Round: return DecalStyle::Round;
-        case BrushShape::Drip: return DecalStyle::Drip;
-        case BrushShape::Splat: break;
+        case BrushShape::Round:
+            return DecalStyle::Round;
+        case BrushShape::Drip:
+            return DecalStyle::Drip;
+        case BrushShape::Splat:
+            break;
     }
     return DecalStyle::Splat;
 }
@@ -87,7 +89,7 @@ bool HasWidget(const Component& component, const TypeInfo* widgetType) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void SceneDrawer::Reset() {
     effects_.clear();
@@ -134,7 +136,8 @@ SceneDrawer::MotionState& SceneDrawer::Motion(const Animator& animator) {
     state.lastFrameSeen = frame_;
 
     MotionInput input;
-    input.moving = std::clamp(animator.GetFloat("Moving"), 0.0f, 1.0f) * std::clamp(state.speed / 2.0f, 0.0f, 1.0f);
+    input.moving =
+        std::clamp(animator.GetFloat("Moving"), 0.0f, 1.0f) * std::clamp(state.speed / 2.0f, 0.0f, 1.0f);
     input.time = clock_;
     input.phase = state.phase;
     auto since = [&](float at) { return at < -1e8f ? -1.0f : clock_ - at; };
@@ -146,7 +149,8 @@ SceneDrawer::MotionState& SceneDrawer::Motion(const Animator& animator) {
     const MotionPose pose = ProceduralMotion::Evaluate(input);
     state.rest = pose.IsRest();
     state.down = input.sinceDeath >= 0.0f;
-    state.darken = input.sinceDeath >= 0.0f ? 1.0f - 0.35f * std::clamp(input.sinceDeath / 0.6f, 0.0f, 1.0f) : 1.0f;
+    state.darken =
+        input.sinceDeath >= 0.0f ? 1.0f - 0.35f * std::clamp(input.sinceDeath / 0.6f, 0.0f, 1.0f) : 1.0f;
     if (!state.rest) {
         const glm::mat4& root = animator.transform().localToWorldMatrix();
         state.world = root * pose.Matrix() * glm::inverse(root);
@@ -184,8 +188,8 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
     static const TypeInfo* widgetType = TypeRegistry::Find("Widget");
     for (Component* component : world.components()) {
         const TypeInfo* type = &component->type();
-        if (type != meshType && type != barType && type != lineType && type != effectType && type != feedbackType &&
-            type != paintType) {
+        if (type != meshType && type != barType && type != lineType && type != effectType &&
+            type != feedbackType && type != paintType) {
             continue;
         }
         if (!component->isActiveAndEnabled()) continue;
@@ -206,7 +210,8 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
             glm::mat4 model = mesh.ModelMatrix();
             Color color = mesh.color;
             bool down = false;
-            if (const Animator* animator = look.animator.Get(); animator != nullptr && animator->isActiveAndEnabled()) {
+            if (const Animator* animator = look.animator.Get();
+                animator != nullptr && animator->isActiveAndEnabled()) {
                 const MotionState& motion = Motion(*animator);
                 if (!motion.rest) model = motion.world * model;
                 color = {color.r * motion.darken, color.g * motion.darken, color.b * motion.darken, color.a};
@@ -302,4 +307,4 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
     }
 }
 
-} // namespace Platform
+}  // namespace Platform

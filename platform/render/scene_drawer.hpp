@@ -24,11 +24,10 @@
 
 #include <array>
 #include <cstdint>
+#include <glm/mat4x4.hpp>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/mat4x4.hpp>
 
 #include "platform/core/math.hpp"
 #include "platform/render/camera.hpp"
@@ -47,10 +46,10 @@ class World;
 
 // Which animation triggers count as what, for procedural motion.
 struct MotionTriggers {
-    static constexpr std::array<std::string_view, 8> kAttack {"Attack", "Attack1", "Attack2", "Bite1",
-                                                              "Bite2",  "Maul",    "Punch",   "Fire Weapon"};
-    static constexpr std::array<std::string_view, 1> kSpecial {"Special"};
-    static constexpr std::array<std::string_view, 4> kDeath {"Die", "Die1", "Die2", "Death"};
+    static constexpr std::array<std::string_view, 8> kAttack{"Attack", "Attack1", "Attack2", "Bite1",
+                                                             "Bite2",  "Maul",    "Punch",   "Fire Weapon"};
+    static constexpr std::array<std::string_view, 1> kSpecial{"Special"};
+    static constexpr std::array<std::string_view, 4> kDeath{"Die", "Die1", "Die2", "Death"};
 };
 
 class SceneDrawer {
@@ -90,11 +89,11 @@ private:
         bool seen = false;
         std::int64_t frame = 0;
         float darken = 1.0f;
-        Vector3 lastPosition {};
+        Vector3 lastPosition{};
         float speed = 0.0f;  // measured ground speed, smoothed
         float lastClock = 0.0f;
         std::int64_t lastFrameSeen = 0;
-        glm::mat4 world {1.0f};  // the pose in world space: root x pose x root^-1
+        glm::mat4 world{1.0f};  // the pose in world space: root x pose x root^-1
         bool rest = true;
         bool down = false;  // fallen dead
     };
@@ -114,4 +113,4 @@ private:
     float clock_ = 0.0f;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -14,7 +14,8 @@ namespace Platform {
 
 Image::Pixel Image::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
@@ -30,7 +31,8 @@ Image ReadFramebuffer() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(viewport[0], viewport[1], image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glReadPixels(viewport[0], viewport[1], image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
     // GL counts rows from the bottom; images go top down.
     std::vector<std::uint8_t> swap(row);
     for (int y = 0; y < image.height / 2; ++y) {
@@ -48,13 +50,16 @@ Image ReadFramebuffer() {
 void WritePng(const std::filesystem::path& path, const Image& image) {
     const std::string name = path.string();
     if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+        image.rgba.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
         throw RenderError("cannot write screenshot \"" + name + "\": the image is empty");
     }
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        throw RenderError("cannot write screenshot \"" + name + "\": folder \"" + folder.string() + "\" does not exist");
+        throw RenderError("cannot write screenshot \"" + name + "\": folder \"" + folder.string() +
+                          "\" does not exist");
     }
     if (stbi_write_png(name.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
         throw RenderError("cannot write screenshot \"" + name + "\": the file cannot be written");
@@ -63,4 +68,4 @@ void WritePng(const std::filesystem::path& path, const Image& image) {
 
 void WriteScreenshot(const std::filesystem::path& path) { WritePng(path, ReadFramebuffer()); }
 
-} // namespace Platform
+}  // namespace Platform

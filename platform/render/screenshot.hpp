@@ -31,4 +31,4 @@ void WritePng(const std::filesystem::path& path, const Image& image);
 // ReadFramebuffer, then WritePng.
 void WriteScreenshot(const std::filesystem::path& path);
 
-} // namespace Platform
+}  // namespace Platform

@@ -125,7 +125,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyPending_ = false;
-    bool destroyed_ = false;  // OnDestroy has run
+    bool destroyed_ = false;   // OnDestroy has run
     bool updateIdle_ = false;  // mirrored in the world's Update list
 };
 

@@ -502,7 +502,8 @@ void SetFieldFromText(FieldTarget target, std::string_view field, std::string_vi
     try {
         value = ParseJson(jsonText);
     } catch (const JsonReadError& e) {
-        Detail::Fail(context, std::string(field), "not valid JSON: " + std::string(jsonText) + " (" + e.problem() + ")");
+        Detail::Fail(context, std::string(field),
+                     "not valid JSON: " + std::string(jsonText) + " (" + e.problem() + ")");
     }
     json values = json::object();
     values[std::string(field)] = std::move(value);

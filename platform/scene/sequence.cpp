@@ -34,7 +34,7 @@ FreeFrame*& FreeFrames(std::size_t sizeClass) {
 
 std::size_t FrameClass(std::size_t size) { return (size + kFrameGranule - 1) / kFrameGranule; }
 
-} // namespace
+}  // namespace
 
 void* Sequence::promise_type::operator new(std::size_t size) {
     const std::size_t sizeClass = FrameClass(size);
@@ -44,7 +44,7 @@ void* Sequence::promise_type::operator new(std::size_t size) {
         head = frame->next;
         return frame;
     }
-    return ::operator new(sizeClass * kFrameGranule);
+    return ::operator new(sizeClass* kFrameGranule);
 }
 
 void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -54,9 +54,8 @@ void Sequence::promise_type::operator delete(void* frame, std::size_t size) noex
         return;
     }
     FreeFrame*& head = FreeFrames(sizeClass);
-    head = new (frame) FreeFrame {head};
+    head = new (frame) FreeFrame{head};
 }
-
 
 namespace {
 

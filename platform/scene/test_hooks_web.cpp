@@ -15,8 +15,8 @@ EMSCRIPTEN_KEEPALIVE const char* zh_web_tagged_position(const char* tag) {
     try {
         if (const Platform::GameObject* object = Platform::GameObject::FindWithTag(tag)) {
             const Platform::Vector3 p = object->transform().position();
-            std::snprintf(text, sizeof text, "%.4f %.4f %.4f", static_cast<double>(p.x), static_cast<double>(p.y),
-                          static_cast<double>(p.z));
+            std::snprintf(text, sizeof text, "%.4f %.4f %.4f", static_cast<double>(p.x),
+                          static_cast<double>(p.y), static_cast<double>(p.z));
         }
     } catch (...) {
         text[0] = '\0';  // no engine running yet
@@ -24,4 +24,4 @@ EMSCRIPTEN_KEEPALIVE const char* zh_web_tagged_position(const char* tag) {
     return text;
 }
 
-} // extern "C"
+}  // extern "C"

@@ -43,7 +43,8 @@ void Transform::UpdateWorld() const {
     // the work; every moved transform pays for this).
     const glm::mat3 turn = glm::mat3_cast(localRotation_);
     glm::mat4 local(1.0f);
-    for (int column = 0; column < 3; ++column) local[column] = glm::vec4(turn[column] * localScale_[column], 0.0f);
+    for (int column = 0; column < 3; ++column)
+        local[column] = glm::vec4(turn[column] * localScale_[column], 0.0f);
     local[3] = glm::vec4(localPosition_, 1.0f);
     if (parent_ != nullptr) {
         parent_->UpdateWorld();

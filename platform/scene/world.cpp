@@ -33,7 +33,8 @@ template <typename Entry>
 std::size_t EntryPosition(const std::vector<Entry>& list, const Component* item, std::uint64_t serial) {
     const auto it = std::lower_bound(list.begin(), list.end(), serial,
                                      [](const Entry& entry, std::uint64_t s) { return entry.serial < s; });
-    return it != list.end() && it->component == item ? static_cast<std::size_t>(it - list.begin()) : kNotListed;
+    return it != list.end() && it->component == item ? static_cast<std::size_t>(it - list.begin())
+                                                     : kNotListed;
 }
 
 // Removes the entries at `positions` (ascending, no repeats), keeping the others in order: one
@@ -52,7 +53,6 @@ void EraseAt(std::vector<T>& list, const std::vector<std::size_t>& positions) {
     list.erase(write, list.end());
 }
 
-
 // The subtree of `root` in pre-order (a node, then each child's subtree in order): the order in
 // which a clone copies its original.
 template <typename Object>
@@ -60,7 +60,8 @@ void Subtree(Object& root, std::vector<Object*>& out, std::vector<int>* parents,
     const int at = static_cast<int>(out.size());
     out.push_back(&root);
     if (parents != nullptr) parents->push_back(parent);
-    for (Transform* child : root.transform().children()) Subtree<Object>(child->gameObject(), out, parents, at);
+    for (Transform* child : root.transform().children())
+        Subtree<Object>(child->gameObject(), out, parents, at);
 }
 
 }  // namespace
@@ -188,8 +189,8 @@ void World::ReserveForComponents() {
 
 void World::ReserveForObjects() {
     objectRoom_ = objects_.capacity();
-    for (auto* list : {&destroyObjects_, &objectBatch_, &removedObjects_, &markedObjects_, &parkObjects_,
-                       &parkBatch_}) {
+    for (auto* list :
+         {&destroyObjects_, &objectBatch_, &removedObjects_, &markedObjects_, &parkObjects_, &parkBatch_}) {
         list->reserve(objectRoom_);
     }
 }
@@ -490,7 +491,8 @@ void World::EraseRemovedObjects() {
     for (ReadyClones& ready : ready_) {
         std::erase_if(ready.clones, gone);
     }
-    std::erase_if(pooled_, [&](const std::unique_ptr<Detail::PooledClone>& clone) { return gone(clone.get()); });
+    std::erase_if(pooled_,
+                  [&](const std::unique_ptr<Detail::PooledClone>& clone) { return gone(clone.get()); });
 }
 
 void World::UnloadSceneObjects(const Scene& next) {
@@ -714,7 +716,7 @@ Detail::PooledClone& World::Pool(GameObject& made, const GameObject& original) {
     for (ReadyClones& entry : ready_) {
         if (entry.original == &original) ready = &entry;
     }
-    if (ready == nullptr) ready = &ready_.emplace_back(ReadyClones {&original, {}, 0});
+    if (ready == nullptr) ready = &ready_.emplace_back(ReadyClones{&original, {}, 0});
     ready->clones.reserve(++ready->total);  // room for all of them: parking never allocates
     return *pooled_.back();
 }
@@ -835,7 +837,8 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
     auto serialOf = [](const Component* c) { return c->serial_; };
     positions.clear();
     for (GameObject* member : clone.members) {
-        for (const auto& c : member->components_) positions.push_back(PositionBySerial(components_, c.get(), serialOf));
+        for (const auto& c : member->components_)
+            positions.push_back(PositionBySerial(components_, c.get(), serialOf));
     }
     std::sort(positions.begin(), positions.end());
     std::vector<std::size_t>& listed = listPositions_;
@@ -853,7 +856,8 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
             // A loop over this list is running: its place and end move down with the entries
             // taken out before them (the entry it is at is in play, so never one of these).
             const auto before = [&](std::size_t at) {
-                return static_cast<std::size_t>(std::lower_bound(listed.begin(), listed.end(), at) - listed.begin());
+                return static_cast<std::size_t>(std::lower_bound(listed.begin(), listed.end(), at) -
+                                                listed.begin());
             };
             cursor->end -= before(cursor->end);
             cursor->index -= before(cursor->index);
@@ -863,7 +867,8 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
     EraseAt(components_, positions);
     positions.clear();
     auto objectSerial = [](const GameObject* o) { return o->serial_; };
-    for (GameObject* member : clone.members) positions.push_back(PositionBySerial(objects_, member, objectSerial));
+    for (GameObject* member : clone.members)
+        positions.push_back(PositionBySerial(objects_, member, objectSerial));
     std::sort(positions.begin(), positions.end());
     reviving_.clear();
     for (GameObject* member : clone.members) {
@@ -877,7 +882,8 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
 
     for (GameObject* member : clone.members) {
         const Transform* p = member->transform_.parent_;
-        member->activeInHierarchy_ = member->activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
+        member->activeInHierarchy_ =
+            member->activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
         for (auto& c : member->components_) RegisterComponent(*c);
     }
     for (GameObject* member : clone.members) {

@@ -28,7 +28,7 @@ struct PooledClone {
     std::vector<int> parents;  // index in `members`, -1 for the root
     std::size_t parked = 0;
     std::size_t freed = 0;  // members freed by an ordinary removal (the clone is broken then)
-    bool broken = false;  // changed beyond what a respawn restores: never handed out again
+    bool broken = false;    // changed beyond what a respawn restores: never handed out again
 };
 }  // namespace Detail
 
@@ -128,7 +128,7 @@ private:
     // whether its Update has nothing to do. Sixteen bytes, so the walk over every entry stays
     // cheap next to the components that do run.
     struct HookEntry {
-        static constexpr std::uint64_t kSerialMask = ~(std::uint64_t {1} << 63);
+        static constexpr std::uint64_t kSerialMask = ~(std::uint64_t{1} << 63);
         HookEntry(Component* c, std::uint64_t s, bool i) : component(c), serial(s & kSerialMask), idle(i) {}
         Component* component;
         std::uint64_t serial : 63;

@@ -9,4 +9,4 @@ namespace Platform {
 
 void PersistBrowserStorage();
 
-} // namespace Platform
+}  // namespace Platform

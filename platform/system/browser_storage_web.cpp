@@ -8,6 +8,8 @@ namespace {
 
 // One write to IndexedDB at a time; a request during a write makes one more write after it, so
 // the last change is always the one stored last.
+// The body is JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(void, SyncStorageToBrowser, (), {
     const state = Module.zhStorage || (Module.zhStorage = {busy: false, again: false});
     if (state.busy) {
@@ -30,9 +32,10 @@ EM_JS(void, SyncStorageToBrowser, (), {
     });
     write();
 });
+// clang-format on
 
-} // namespace
+}  // namespace
 
 void PersistBrowserStorage() { SyncStorageToBrowser(); }
 
-} // namespace Platform
+}  // namespace Platform

@@ -259,8 +259,9 @@ struct PreferenceStore::Impl {
             if (!salvaged.empty()) {
                 values = std::move(salvaged);
                 salvaged.clear();
-                Report("the app goes on with the values it could read; the damaged file is kept and moved "
-                       "aside at the next flush");
+                Report(
+                    "the app goes on with the values it could read; the damaged file is kept and moved "
+                    "aside at the next flush");
             } else {
                 Report(damaged ? "the app goes on without its values; the damaged file is kept and moved "
                                  "aside at the next flush"

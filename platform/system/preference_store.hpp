@@ -17,12 +17,12 @@
 // cannot be opened or read (a damaged database, a folder that is read-only or missing) leaves the
 // store in memory: it starts with whatever a read-only look could still read (nothing when the
 // file cannot be read at all; every row of a damaged file that still reads in full), keeps every
-// change, and each `Flush` tries the file again, so once the disk can be written the changes land. A file that the database reports as damaged is never
-// written to or deleted: the first flush renames it (with its log files) to the first free name of
-// "preferences.sqlite.damaged", "preferences.sqlite.damaged-2", ... and starts a new file with the
-// values in memory, so its bytes stay for recovery and the game can save again. Each outage is
-// written to the platform log once, when it begins (and the move aside once), not at every flush.
-// Main thread only.
+// change, and each `Flush` tries the file again, so once the disk can be written the changes land. A file
+// that the database reports as damaged is never written to or deleted: the first flush renames it (with its
+// log files) to the first free name of "preferences.sqlite.damaged", "preferences.sqlite.damaged-2", ... and
+// starts a new file with the values in memory, so its bytes stay for recovery and the game can save again.
+// Each outage is written to the platform log once, when it begins (and the move aside once), not at every
+// flush. Main thread only.
 
 #include <cstdint>
 #include <filesystem>

@@ -61,7 +61,7 @@ void ReapExited() {
     });
 }
 
-} // namespace
+}  // namespace
 
 bool UrlOpener::IsOpenable(std::string_view url) {
     if (url.empty() || url.size() > kMaxLength) return false;
@@ -132,4 +132,4 @@ bool UrlOpener::Launch(const std::string& program, std::string_view argument, bo
     return true;
 }
 
-} // namespace Platform
+}  // namespace Platform

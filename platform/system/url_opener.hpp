@@ -41,4 +41,4 @@ public:
     static bool Launch(const std::string& program, std::string_view argument, bool wait);
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -51,4 +51,4 @@ void Button::VisitFields(FieldVisitor& visitor) {
     visitor.Field("modal", modal);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -53,4 +53,4 @@ private:
     EventToken upToken_;
 };
 
-} // namespace Platform
+}  // namespace Platform

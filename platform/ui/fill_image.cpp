@@ -10,7 +10,9 @@ ZH_REGISTER_TYPE(Platform::FillImage, "FillImage", Platform::Widget)
 
 namespace Platform {
 
-void FillImage::SetFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f); }
+void FillImage::SetFillAmount(float amount) {
+    fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+}
 
 void FillImage::Awake() { SetFillAmount(fillAmount_); }
 
@@ -21,4 +23,4 @@ void FillImage::VisitFields(FieldVisitor& visitor) {
     visitor.Field("fillAmount", fillAmount_);
 }
 
-} // namespace Platform
+}  // namespace Platform

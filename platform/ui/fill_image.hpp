@@ -15,7 +15,7 @@ class FillImage : public Widget {
 public:
     // --- Settings ------------------------------------------------------------------------------
     Color color = Color::White();
-    Color backgroundColor {0.1f, 0.1f, 0.1f, 0.8f};
+    Color backgroundColor{0.1f, 0.1f, 0.1f, 0.8f};
 
     float FillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount);
@@ -27,4 +27,4 @@ private:
     float fillAmount_ = 1.0f;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -9,10 +9,10 @@ ZH_REGISTER_TYPE(Platform::Joystick, "Joystick")
 namespace Platform {
 
 namespace {
-constexpr std::array<EnumEntry, 2> kModes {{{"Floating", 0}, {"Fixed", 1}}};
+constexpr std::array<EnumEntry, 2> kModes{{{"Floating", 0}, {"Fixed", 1}}};
 
 Vector2 ClampAxes(Vector2 v) { return {Math::Clamp(v.x, -1.0f, 1.0f), Math::Clamp(v.y, -1.0f, 1.0f)}; }
-} // namespace
+}  // namespace
 
 std::span<const EnumEntry> DescribeEnum(JoystickMode) { return kModes; }
 
@@ -79,4 +79,4 @@ void Joystick::VisitFields(FieldVisitor& visitor) {
     visitor.Field("areaMax", areaMax);
 }
 
-} // namespace Platform
+}  // namespace Platform

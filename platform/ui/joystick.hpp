@@ -8,8 +8,8 @@
 //   deflections shorter than `deadZone` read as zero.
 // - The first finger that goes down inside the activation area (`areaMin`..`areaMax`, fractions
 //   of the screen, origin bottom-left) takes the stick until it is lifted; other fingers are
-//   ignored meanwhile, and so are fingers that went down on the UI (`Finger::onUi`). A `Floating` stick centres where that finger went down; a `Fixed` one
-//   always centres at `fixedCenter`.
+//   ignored meanwhile, and so are fingers that went down on the UI (`Finger::onUi`). A `Floating` stick
+//   centres where that finger went down; a `Fixed` one always centres at `fixedCenter`.
 // - `SetDirection` injects a direction (bots, tests): it is what the stick reads while no finger
 //   holds it, each component clamped to [-1, 1]. It stays until changed; `SetDirection({0, 0})`
 //   releases the stick again.
@@ -35,12 +35,12 @@ public:
     // --- Settings ------------------------------------------------------------------------------
     JoystickMode mode = JoystickMode::Floating;
     // Centre of a fixed stick, in fractions of the screen.
-    Vector2 fixedCenter {0.5f, 0.18f};
+    Vector2 fixedCenter{0.5f, 0.18f};
     // Handle range as a fraction of the screen width.
     float radius = 0.12f;
     float deadZone = 0.0f;
-    Vector2 areaMin {0.0f, 0.0f};
-    Vector2 areaMax {1.0f, 0.65f};
+    Vector2 areaMin{0.0f, 0.0f};
+    Vector2 areaMax{1.0f, 0.65f};
 
     Vector2 Direction() const;
     float Horizontal() const { return Direction().x; }
@@ -61,11 +61,11 @@ private:
     void HandleFingerUp(const Finger& finger);
     bool InArea(Vector2 screenPosition) const;
 
-    Vector2 injected_ {0.0f, 0.0f};
-    Vector2 origin_ {0.0f, 0.0f};
+    Vector2 injected_{0.0f, 0.0f};
+    Vector2 origin_{0.0f, 0.0f};
     int fingerIndex_ = -1;
     EventToken downToken_;
     EventToken upToken_;
 };
 
-} // namespace Platform
+}  // namespace Platform

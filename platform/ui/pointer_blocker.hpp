@@ -21,4 +21,4 @@ public:
     void OnDisable() override { Input::RemovePointerTarget(*this); }
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -20,4 +20,4 @@ void ScreenArrow::VisitFields(FieldVisitor& visitor) {
     visitor.Field("color", color);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -16,7 +16,7 @@ class ScreenArrow : public Widget {
 public:
     // --- Settings ------------------------------------------------------------------------------
     float angle = 0.0f;
-    Color color {1.0f, 0.82f, 0.29f, 1.0f};
+    Color color{1.0f, 0.82f, 0.29f, 1.0f};
 
     // The unit direction of `angle` on the screen.
     Vector2 Direction() const;
@@ -24,4 +24,4 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 };
 
-} // namespace Platform
+}  // namespace Platform

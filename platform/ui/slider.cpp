@@ -119,4 +119,4 @@ void Slider::VisitFields(FieldVisitor& visitor) {
     visitor.Field("value", value_);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -67,4 +67,4 @@ private:
     EventToken upToken_;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -32,4 +32,4 @@ EMSCRIPTEN_KEEPALIVE const char* zh_web_button_center(const char* label) {
     return text;
 }
 
-} // extern "C"
+}  // extern "C"

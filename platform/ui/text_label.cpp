@@ -11,7 +11,7 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, 3> kAlignments {{{"Left", 0}, {"Center", 1}, {"Right", 2}}};
+constexpr std::array<EnumEntry, 3> kAlignments{{{"Left", 0}, {"Center", 1}, {"Right", 2}}};
 
 constexpr std::string_view kOpen = "<link=";
 constexpr std::string_view kClose = "</link>";
@@ -26,7 +26,7 @@ std::string_view Unquote(std::string_view id) {
     return id;
 }
 
-} // namespace
+}  // namespace
 
 std::span<const EnumEntry> DescribeEnum(TextAlignment) { return kAlignments; }
 
@@ -92,7 +92,8 @@ std::span<const TextLink> TextLabel::Links() const {
 }
 
 template <typename Visit>
-void TextLabel::ForEachSegment(const ScreenRect& rect, std::size_t first, std::size_t count, Visit visit) const {
+void TextLabel::ForEachSegment(const ScreenRect& rect, std::size_t first, std::size_t count,
+                               Visit visit) const {
     const float glyphSize = std::max(0.0f, fontSize);  // a negative size lays out nothing
     const float advance = glyphSize * kCharacterAdvance;
     const float lineHeight = glyphSize * kLineHeight;
@@ -106,7 +107,7 @@ void TextLabel::ForEachSegment(const ScreenRect& rect, std::size_t first, std::s
             float left = rect.min.x;
             if (alignment == TextAlignment::Center) left = rect.center().x - width * 0.5f;
             if (alignment == TextAlignment::Right) left = rect.max.x - width;
-            const ScreenRect segment {
+            const ScreenRect segment{
                 {left + static_cast<float>(from - line.firstCharacter) * advance, top - lineHeight},
                 {left + static_cast<float>(to - line.firstCharacter) * advance, top}};
             if (visit(segment)) return;
@@ -151,4 +152,4 @@ void TextLabel::VisitFields(FieldVisitor& visitor) {
     visitor.Field("alignment", alignment);
 }
 
-} // namespace Platform
+}  // namespace Platform

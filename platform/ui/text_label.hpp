@@ -86,4 +86,4 @@ private:
     mutable bool parsed_ = false;
 };
 
-} // namespace Platform
+}  // namespace Platform

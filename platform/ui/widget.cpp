@@ -20,7 +20,8 @@ ScreenRect Widget::ScreenRectangle() const { return RectAround(anchor * Input::s
 
 std::optional<ScreenRect> Widget::ScreenRectangle(const Camera* camera) const {
     if (camera == nullptr) return ScreenRectangle();
-    const std::optional<Vector2> projected = camera->WorldToScreen(transform().position(), Input::screenSize());
+    const std::optional<Vector2> projected =
+        camera->WorldToScreen(transform().position(), Input::screenSize());
     if (!projected) return std::nullopt;
     return RectAround(*projected);
 }
@@ -33,4 +34,4 @@ void Widget::VisitFields(FieldVisitor& visitor) {
     visitor.Field("pivot", pivot);
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -23,8 +23,8 @@ struct Camera;
 
 // An axis-aligned rectangle on the screen; its edges count as inside.
 struct ScreenRect {
-    Vector2 min {0.0f, 0.0f};
-    Vector2 max {0.0f, 0.0f};
+    Vector2 min{0.0f, 0.0f};
+    Vector2 max{0.0f, 0.0f};
 
     Vector2 size() const { return max - min; }
     Vector2 center() const { return (min + max) * 0.5f; }
@@ -37,10 +37,10 @@ struct ScreenRect {
 class Widget : public Component {
 public:
     // --- Settings ------------------------------------------------------------------------------
-    Vector2 anchor {0.5f, 0.5f};
-    Vector2 offset {0.0f, 0.0f};
-    Vector2 size {240.0f, 80.0f};
-    Vector2 pivot {0.5f, 0.5f};
+    Vector2 anchor{0.5f, 0.5f};
+    Vector2 offset{0.0f, 0.0f};
+    Vector2 size{240.0f, 80.0f};
+    Vector2 pivot{0.5f, 0.5f};
 
     // Enabled on an object that is active in the hierarchy.
     bool IsShown() const { return isActiveAndEnabled(); }
@@ -60,4 +60,4 @@ private:
     ScreenRect RectAround(Vector2 anchorPoint) const;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -14,4 +14,4 @@ namespace Platform {
 
 [[noreturn]] void RunBrowserFrameLoop(std::function<bool()>& frame);
 
-} // namespace Platform
+}  // namespace Platform

@@ -14,6 +14,8 @@ namespace {
 // The browser calls into the code for every event and frame from now on, each time at the stack
 // pointer it finds: that pointer stays just below the caller's objects (also if leaving the
 // caller moved it), and each frame starts there.
+// The body is JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(void, StartAnimationFrames, (void* frame, std::uintptr_t stackTop), {
     queueMicrotask(() => stackRestore(stackTop));
     const tick = () => {
@@ -32,8 +34,9 @@ EM_JS(void, StartAnimationFrames, (void* frame, std::uintptr_t stackTop), {
     document.addEventListener("visibilitychange", onHidden);
     requestAnimationFrame(loop);
 });
+// clang-format on
 
-} // namespace
+}  // namespace
 
 // Tells the page that the code it started (main) now leaves on purpose (see below).
 EM_JS(void, MarkFrameLoopStarted, (), { Module["zhFrameLoopStarted"] = true; });
@@ -47,7 +50,7 @@ EM_JS(void, MarkFrameLoopStarted, (), { Module["zhFrameLoopStarted"] = true; });
     __builtin_trap();
 }
 
-} // namespace Platform
+}  // namespace Platform
 
 extern "C" EMSCRIPTEN_KEEPALIVE int zh_web_frame(void* frame) {
     try {

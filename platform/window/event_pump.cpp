@@ -14,46 +14,29 @@ struct ScancodeKey {
     Key key;
 };
 
-constexpr std::array<ScancodeKey, 34> kOtherKeys {{
-    {SDL_SCANCODE_SPACE, Key::Space},
-    {SDL_SCANCODE_RETURN, Key::Return},
-    {SDL_SCANCODE_KP_ENTER, Key::Return},
-    {SDL_SCANCODE_ESCAPE, Key::Escape},
-    {SDL_SCANCODE_AC_BACK, Key::Back},
-    {SDL_SCANCODE_TAB, Key::Tab},
-    {SDL_SCANCODE_BACKSPACE, Key::Backspace},
-    {SDL_SCANCODE_DELETE, Key::Delete},
-    {SDL_SCANCODE_LEFT, Key::LeftArrow},
-    {SDL_SCANCODE_RIGHT, Key::RightArrow},
-    {SDL_SCANCODE_UP, Key::UpArrow},
-    {SDL_SCANCODE_DOWN, Key::DownArrow},
-    {SDL_SCANCODE_LSHIFT, Key::LeftShift},
-    {SDL_SCANCODE_RSHIFT, Key::RightShift},
-    {SDL_SCANCODE_LCTRL, Key::LeftControl},
-    {SDL_SCANCODE_RCTRL, Key::RightControl},
-    {SDL_SCANCODE_LALT, Key::LeftAlt},
-    {SDL_SCANCODE_RALT, Key::RightAlt},
-    {SDL_SCANCODE_GRAVE, Key::BackQuote},
-    {SDL_SCANCODE_MINUS, Key::Minus},
-    {SDL_SCANCODE_EQUALS, Key::Equals},
-    {SDL_SCANCODE_COMMA, Key::Comma},
-    {SDL_SCANCODE_PERIOD, Key::Period},
-    {SDL_SCANCODE_SLASH, Key::Slash},
-    {SDL_SCANCODE_KP_0, Key::Alpha0},
-    {SDL_SCANCODE_KP_1, Key::Alpha1},
-    {SDL_SCANCODE_KP_2, Key::Alpha2},
-    {SDL_SCANCODE_KP_3, Key::Alpha3},
-    {SDL_SCANCODE_KP_4, Key::Alpha4},
-    {SDL_SCANCODE_KP_5, Key::Alpha5},
-    {SDL_SCANCODE_KP_6, Key::Alpha6},
-    {SDL_SCANCODE_KP_7, Key::Alpha7},
-    {SDL_SCANCODE_KP_8, Key::Alpha8},
-    {SDL_SCANCODE_KP_9, Key::Alpha9},
+constexpr std::array<ScancodeKey, 34> kOtherKeys{{
+    {SDL_SCANCODE_SPACE, Key::Space},         {SDL_SCANCODE_RETURN, Key::Return},
+    {SDL_SCANCODE_KP_ENTER, Key::Return},     {SDL_SCANCODE_ESCAPE, Key::Escape},
+    {SDL_SCANCODE_AC_BACK, Key::Back},        {SDL_SCANCODE_TAB, Key::Tab},
+    {SDL_SCANCODE_BACKSPACE, Key::Backspace}, {SDL_SCANCODE_DELETE, Key::Delete},
+    {SDL_SCANCODE_LEFT, Key::LeftArrow},      {SDL_SCANCODE_RIGHT, Key::RightArrow},
+    {SDL_SCANCODE_UP, Key::UpArrow},          {SDL_SCANCODE_DOWN, Key::DownArrow},
+    {SDL_SCANCODE_LSHIFT, Key::LeftShift},    {SDL_SCANCODE_RSHIFT, Key::RightShift},
+    {SDL_SCANCODE_LCTRL, Key::LeftControl},   {SDL_SCANCODE_RCTRL, Key::RightControl},
+    {SDL_SCANCODE_LALT, Key::LeftAlt},        {SDL_SCANCODE_RALT, Key::RightAlt},
+    {SDL_SCANCODE_GRAVE, Key::BackQuote},     {SDL_SCANCODE_MINUS, Key::Minus},
+    {SDL_SCANCODE_EQUALS, Key::Equals},       {SDL_SCANCODE_COMMA, Key::Comma},
+    {SDL_SCANCODE_PERIOD, Key::Period},       {SDL_SCANCODE_SLASH, Key::Slash},
+    {SDL_SCANCODE_KP_0, Key::Alpha0},         {SDL_SCANCODE_KP_1, Key::Alpha1},
+    {SDL_SCANCODE_KP_2, Key::Alpha2},         {SDL_SCANCODE_KP_3, Key::Alpha3},
+    {SDL_SCANCODE_KP_4, Key::Alpha4},         {SDL_SCANCODE_KP_5, Key::Alpha5},
+    {SDL_SCANCODE_KP_6, Key::Alpha6},         {SDL_SCANCODE_KP_7, Key::Alpha7},
+    {SDL_SCANCODE_KP_8, Key::Alpha8},         {SDL_SCANCODE_KP_9, Key::Alpha9},
 }};
 
 Key Offset(Key first, int by) { return static_cast<Key>(static_cast<int>(first) + by); }
 
-} // namespace
+}  // namespace
 
 Vector2 ScreenMapping::FromWindowPoint(float x, float y) const {
     const Vector2 screen = ScreenSize();
@@ -68,13 +51,15 @@ Vector2 ScreenMapping::FromNormalized(float x, float y) const {
 }
 
 Key KeyFromScancode(int scancode) {
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return Offset(Key::A, scancode - SDL_SCANCODE_A);
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return Offset(Key::A, scancode - SDL_SCANCODE_A);
     // The digit row runs 1..9 then 0.
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
         return Offset(Key::Alpha1, scancode - SDL_SCANCODE_1);
     }
     if (scancode == SDL_SCANCODE_0) return Key::Alpha0;
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return Offset(Key::F1, scancode - SDL_SCANCODE_F1);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return Offset(Key::F1, scancode - SDL_SCANCODE_F1);
     for (const ScancodeKey& entry : kOtherKeys) {
         if (entry.scancode == scancode) return entry.key;
     }
@@ -115,7 +100,7 @@ void EventPump::Release(int slot, Vector2 position) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     if (!s.captured) Input::InjectFingerUp(slot, position);
     if (s.uiPointer) pointer_.down = false;
-    s = Slot {};
+    s = Slot{};
 }
 
 void EventPump::ReleaseAll() {
@@ -158,14 +143,16 @@ int EventPump::TouchCount() const {
 
 void EventPump::GestureDown(std::uint32_t timestamp) {
     const int touches = TouchCount();
-    if (touches == 1) gesture_ = Gesture {false, false, timestamp, {}};
-    if (touches == 3 && !gesture_.failed && timestamp - gesture_.start <= kTapGestureMilliseconds) gesture_.armed = true;
+    if (touches == 1) gesture_ = Gesture{false, false, timestamp, {}};
+    if (touches == 3 && !gesture_.failed && timestamp - gesture_.start <= kTapGestureMilliseconds)
+        gesture_.armed = true;
     if (touches > 3) gesture_.failed = true;
 }
 
 void EventPump::GestureUp(std::uint32_t timestamp) {
     if (TouchCount() != 0) return;
-    const bool tapped = gesture_.armed && !gesture_.failed && timestamp - gesture_.start <= kTapGestureMilliseconds;
+    const bool tapped =
+        gesture_.armed && !gesture_.failed && timestamp - gesture_.start <= kTapGestureMilliseconds;
     gesture_ = {};
     if (tapped && handlers_.threeFingerTap) handlers_.threeFingerTap();
 }
@@ -268,12 +255,13 @@ void EventPump::Handle(const SDL_Event& event) {
             if (FindFinger(event.tfinger.touchId, event.tfinger.fingerId) >= 0) break;
             const int slot = TakeSlot();
             if (slot < 0) break;
-            const Vector2 window(event.tfinger.x * mapping_.windowSize.x, event.tfinger.y * mapping_.windowSize.y);
+            const Vector2 window(event.tfinger.x * mapping_.windowSize.x,
+                                 event.tfinger.y * mapping_.windowSize.y);
             const Vector2 p = mapping_.FromNormalized(event.tfinger.x, event.tfinger.y);
             const bool uiPointer = TouchCount() == 0;
             const bool captured = uiPointer && Captured();
-            slots_[static_cast<std::size_t>(slot)] = {true, false, event.tfinger.touchId, event.tfinger.fingerId, p, p,
-                                                      uiPointer, captured};
+            slots_[static_cast<std::size_t>(slot)] = {
+                true, false, event.tfinger.touchId, event.tfinger.fingerId, p, p, uiPointer, captured};
             if (uiPointer) PointerDown(window);
             if (!captured) Input::InjectFingerDown(slot, p);
             GestureDown(event.tfinger.timestamp);
@@ -284,11 +272,14 @@ void EventPump::Handle(const SDL_Event& event) {
             if (slot < 0) break;
             Slot& s = slots_[static_cast<std::size_t>(slot)];
             s.position = mapping_.FromNormalized(event.tfinger.x, event.tfinger.y);
-            if (s.uiPointer) PointerMove({event.tfinger.x * mapping_.windowSize.x, event.tfinger.y * mapping_.windowSize.y});
+            if (s.uiPointer)
+                PointerMove(
+                    {event.tfinger.x * mapping_.windowSize.x, event.tfinger.y * mapping_.windowSize.y});
             // A finger that travels is a drag, not part of a tap.
             const Vector2 screen = mapping_.ScreenSize();
             const Vector2 travel = s.position - s.start;
-            if (travel.x * travel.x + travel.y * travel.y > 0.0025f * screen.x * screen.x) gesture_.failed = true;
+            if (travel.x * travel.x + travel.y * travel.y > 0.0025f * screen.x * screen.x)
+                gesture_.failed = true;
             if (!s.captured) Input::InjectFingerMove(slot, s.position);
             break;
         }
@@ -304,11 +295,12 @@ void EventPump::Handle(const SDL_Event& event) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            HandleKey(static_cast<int>(event.key.keysym.scancode), event.type == SDL_KEYDOWN, event.key.repeat != 0);
+            HandleKey(static_cast<int>(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
+                      event.key.repeat != 0);
             break;
         default:
             break;
     }
 }
 
-} // namespace Platform
+}  // namespace Platform

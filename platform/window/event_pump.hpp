@@ -36,12 +36,14 @@ namespace Platform {
 // units are the drawable's pixels unless `screenSize` is set: then the drawable spans that many
 // units (a phone layout authored for one resolution, shown at another).
 struct ScreenMapping {
-    Vector2 windowSize {540.0f, 960.0f};
-    Vector2 drawableSize {540.0f, 960.0f};
-    Vector2 screenSize {0.0f, 0.0f};
+    Vector2 windowSize{540.0f, 960.0f};
+    Vector2 drawableSize{540.0f, 960.0f};
+    Vector2 screenSize{0.0f, 0.0f};
 
     // The size of the screen in screen units.
-    Vector2 ScreenSize() const { return screenSize.x > 0.0f && screenSize.y > 0.0f ? screenSize : drawableSize; }
+    Vector2 ScreenSize() const {
+        return screenSize.x > 0.0f && screenSize.y > 0.0f ? screenSize : drawableSize;
+    }
 
     Vector2 FromWindowPoint(float x, float y) const;
     // From coordinates normalised to [0, 1] across the window (touch events), origin top-left.
@@ -70,7 +72,7 @@ struct EventPumpHandlers {
 // The UI layer's pointer: where it is in window points and whether it is down. `pressed` stays
 // set from a press until `TakePress`, so a click shorter than a frame still reads as a click.
 struct UiPointer {
-    Vector2 position {-1.0f, -1.0f};
+    Vector2 position{-1.0f, -1.0f};
     bool down = false;
     bool pressed = false;
 };
@@ -105,8 +107,8 @@ private:
         bool mouse = false;
         std::int64_t touch = 0;
         std::int64_t finger = 0;
-        Vector2 position {};
-        Vector2 start {};
+        Vector2 position{};
+        Vector2 start{};
         bool uiPointer = false;  // this pointer is also the UI layer's
         bool captured = false;   // pressed on the UI: no finger for the game
     };
@@ -129,16 +131,16 @@ private:
         bool armed = false;
         bool failed = false;
         std::uint32_t start = 0;
-        Vector2 origin[3] {};
+        Vector2 origin[3]{};
     };
 
     EventPumpHandlers handlers_;
     ScreenMapping mapping_;
-    std::array<Slot, kMaxFingers> slots_ {};
+    std::array<Slot, kMaxFingers> slots_{};
     std::bitset<static_cast<std::size_t>(Key::Count)> held_;
     UiPointer pointer_;
     Gesture gesture_;
     bool paused_ = false;
 };
 
-} // namespace Platform
+}  // namespace Platform

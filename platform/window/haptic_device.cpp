@@ -29,7 +29,8 @@ HapticDevice::~HapticDevice() {
 
 void HapticDevice::Rumble(const HapticRequest& request) {
     // A new request replaces the one still running: the latest event is the one to feel.
-    SDL_HapticRumblePlay(haptic_, request.strength, static_cast<Uint32>(std::lround(request.seconds * 1000.0f)));
+    SDL_HapticRumblePlay(haptic_, request.strength,
+                         static_cast<Uint32>(std::lround(request.seconds * 1000.0f)));
 }
 
 }  // namespace Platform

@@ -25,7 +25,8 @@ constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x20
 constexpr float kLargeFontPixels = 64.0f;
 
 std::string FindFont(const char* file) {
-    for (const char* folder : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/"}) {
+    for (const char* folder :
+         {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/"}) {
         const std::string path = std::string(folder) + file;
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) return path;
@@ -33,7 +34,7 @@ std::string FindFont(const char* file) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 float ImGuiLayer::UiScaleFor(Vector2 points) {
     const float byHeight = points.y / 800.0f;
@@ -86,7 +87,8 @@ ImGuiLayer::ImGuiLayer(Window& window) : window_(window) {
     }
     io.FontDefault = uiFont_;
     io.Fonts->Build();
-    if (const ImFontGlyph* glyph = textFont_->FindGlyph('M'); glyph != nullptr && textFont_->FontSize > 0.0f) {
+    if (const ImFontGlyph* glyph = textFont_->FindGlyph('M');
+        glyph != nullptr && textFont_->FontSize > 0.0f) {
         textAdvance_ = glyph->AdvanceX / textFont_->FontSize;
     }
     UpdateScale();
@@ -141,4 +143,4 @@ bool ImGuiLayer::WantsKeyboard() const { return ImGui::GetIO().WantTextInput; }
 
 bool ImGuiLayer::WantsPointer() const { return ImGui::GetIO().WantCaptureMouse; }
 
-} // namespace Platform
+}  // namespace Platform

@@ -63,8 +63,8 @@ public:
 private:
     Window& window_;
     float scale_ = 1.0f;
-    float atlasScale_ = 1.0f;   // font pixels per point of the built atlas
-    float styleScale_ = 0.0f;   // scale the style sizes were last set for
+    float atlasScale_ = 1.0f;  // font pixels per point of the built atlas
+    float styleScale_ = 0.0f;  // scale the style sizes were last set for
     bool frameOpen_ = false;
     ImFont* uiFont_ = nullptr;
     ImFont* textFont_ = nullptr;
@@ -73,4 +73,4 @@ private:
     bool systemFonts_ = false;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -18,9 +18,10 @@ Vector2 KeyboardStickDirection(bool up, bool down, bool left, bool right) {
 }
 
 void KeyboardControls::Apply(const EventPump& pump) {
-    const Vector2 direction = KeyboardStickDirection(
-        pump.IsHeld(Key::W) || pump.IsHeld(Key::UpArrow), pump.IsHeld(Key::S) || pump.IsHeld(Key::DownArrow),
-        pump.IsHeld(Key::A) || pump.IsHeld(Key::LeftArrow), pump.IsHeld(Key::D) || pump.IsHeld(Key::RightArrow));
+    const Vector2 direction = KeyboardStickDirection(pump.IsHeld(Key::W) || pump.IsHeld(Key::UpArrow),
+                                                     pump.IsHeld(Key::S) || pump.IsHeld(Key::DownArrow),
+                                                     pump.IsHeld(Key::A) || pump.IsHeld(Key::LeftArrow),
+                                                     pump.IsHeld(Key::D) || pump.IsHeld(Key::RightArrow));
     const int scene = SceneManager::GetActiveScene().handle;
     const bool newSticks = scene != sceneHandle_ && direction != Vector2(0.0f);
     if (direction != applied_ || newSticks) {
@@ -34,4 +35,4 @@ void KeyboardControls::Apply(const EventPump& pump) {
     spaceWasHeld_ = space;
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -28,9 +28,9 @@ public:
 
 private:
     Vector2 tapPoint_;
-    Vector2 applied_ {0.0f, 0.0f};
+    Vector2 applied_{0.0f, 0.0f};
     int sceneHandle_ = 0;
     bool spaceWasHeld_ = false;
 };
 
-} // namespace Platform
+}  // namespace Platform

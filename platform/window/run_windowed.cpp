@@ -40,7 +40,8 @@ public:
     void Tick() {
         const Uint64 now = SDL_GetPerformanceCounter();
         if (last_ != 0) {
-            const double seconds = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+            const double seconds =
+                static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
             average_ = average_ <= 0.0 ? seconds : average_ * 0.9 + seconds * 0.1;
         }
         last_ = now;
@@ -55,9 +56,9 @@ private:
 void DrawFrameStats(const FrameClock& clock, const Renderer* renderer, float scale) {
     ImGui::SetNextWindowPos(ImVec2(8.0f * scale, 8.0f * scale));
     ImGui::SetNextWindowBgAlpha(0.45f);
-    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+    constexpr ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
     if (ImGui::Begin("##frame-stats", nullptr, flags)) {
         const double ms = clock.average() * 1000.0;
         const double fps = clock.average() > 0.0 ? 1.0 / clock.average() : 0.0;
@@ -82,10 +83,10 @@ std::unique_ptr<AudioDevice> OpenSound(bool mute) {
     }
 }
 
-} // namespace
+}  // namespace
 
 ScreenMapping FitScreen(Vector2 windowPoints, Vector2 drawablePixels, Vector2 reference) {
-    ScreenMapping mapping {windowPoints, drawablePixels, {}};
+    ScreenMapping mapping{windowPoints, drawablePixels, {}};
     if (reference.x <= 0.0f || reference.y <= 0.0f || drawablePixels.x <= 0.0f || drawablePixels.y <= 0.0f) {
         return mapping;
     }
@@ -129,7 +130,7 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
             Input::SetPollSource({});
             system->Shutdown();
         }
-    } cleanup {renderSystem};
+    } cleanup{renderSystem};
 
     // Sound: the device, the cues the scene gives, and where the player listens from.
     std::unique_ptr<AudioDevice> sound = OpenSound(options.mute);
@@ -140,7 +141,7 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
         ~SoundScope() {
             if (Audio::sink() == device) Audio::SetSink(nullptr);
         }
-    } soundScope {sound.get()};
+    } soundScope{sound.get()};
     // Vibration, where the machine has something that rumbles.
     std::unique_ptr<HapticDevice> rumble = HapticDevice::Open();
     if (rumble != nullptr) Haptics::SetSink(rumble.get());
@@ -154,10 +155,12 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
     handlers.pause = [&engine](bool paused) { engine.SendApplicationPause(paused); };
     handlers.observe = [&ui, &showStats, &panel](const SDL_Event& event) {
         ui->ProcessEvent(event);
-        if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.scancode == SDL_SCANCODE_F3) {
+        if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+            event.key.keysym.scancode == SDL_SCANCODE_F3) {
             showStats = !showStats;
         }
-        if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.scancode == SDL_SCANCODE_GRAVE) {
+        if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+            event.key.keysym.scancode == SDL_SCANCODE_GRAVE) {
             panel.Toggle();
         }
     };
@@ -186,7 +189,7 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
         const UiPointer pointer = pump.TakePointer();
         ui->NewFrame(&pointer);
     });
-    const OverlayFonts fonts {ui->textFont(), ui->labelFont(), ui->textAdvanceRatio()};
+    const OverlayFonts fonts{ui->textFont(), ui->labelFont(), ui->textAdvanceRatio()};
     int sceneHandle = -1;
 
     FrameClock clock;
@@ -256,7 +259,8 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
         if (last) return false;
         window->SwapBuffers();
 #ifndef __EMSCRIPTEN__
-        const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
         if (const double wait = pacer.Wait(DisplaySettings::frameCap(), now); wait > 0.0) {
             SDL_Delay(static_cast<Uint32>(wait * 1000.0));
         }
@@ -280,4 +284,4 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options) {
 #endif
 }
 
-} // namespace Platform
+}  // namespace Platform

@@ -60,9 +60,9 @@ struct WindowedRunOptions {
     // The frame-rate line in the top-left corner (F3 toggles it).
     bool showFrameStats = false;
     // Where Space taps, as fractions of the screen (origin bottom-left).
-    Vector2 keyboardTapPoint {0.5f, 0.8f};
+    Vector2 keyboardTapPoint{0.5f, 0.8f};
     // The screen the widgets are laid out for, in screen units.
-    Vector2 uiReferenceSize {1080.0f, 1920.0f};
+    Vector2 uiReferenceSize{1080.0f, 1920.0f};
     // No sound output is opened.
     bool mute = false;
     // What the debug panel lists (none: the registered default, see debug_panel.hpp).
@@ -79,4 +79,4 @@ int RunWindowed(Engine& engine, const WindowedRunOptions& options = {});
 // longer side gets the extra units); a zero reference keeps the drawable's pixels.
 ScreenMapping FitScreen(Vector2 windowPoints, Vector2 drawablePixels, Vector2 reference);
 
-} // namespace Platform
+}  // namespace Platform

@@ -292,7 +292,8 @@ void DrawArrow(ImDrawList& list, const ScreenArrow& arrow, const OverlayTransfor
     const ImVec2 shadow(0.0f, 3.0f);
     const auto offset = [](ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); };
     list.AddTriangleFilled(offset(tip, shadow), offset(left, shadow), offset(right, shadow), ToU32(kShadow));
-    list.AddQuadFilled(at(0.1f, 0.32f), at(-0.9f, 0.32f), at(-0.9f, -0.32f), at(0.1f, -0.32f), ToU32(arrow.color));
+    list.AddQuadFilled(at(0.1f, 0.32f), at(-0.9f, 0.32f), at(-0.9f, -0.32f), at(0.1f, -0.32f),
+                       ToU32(arrow.color));
     list.AddTriangleFilled(tip, left, right, ToU32(arrow.color));
     list.AddTriangle(tip, left, right, ToU32({0.0f, 0.0f, 0.0f, 0.55f}), 2.0f);
 }

@@ -32,7 +32,7 @@ void RequestContext(int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
 
-} // namespace
+}  // namespace
 
 Window::Window(const WindowOptions& options) {
     // Touch and mouse are told apart by the event pump; neither should impersonate the other.
@@ -50,7 +50,8 @@ Window::Window(const WindowOptions& options) {
     const bool chosen = requested != nullptr && driver_ == requested;
     if (!options.allowOffscreen && !chosen && (driver_ == "offscreen" || driver_ == "dummy")) {
         Destroy();
-        throw WindowError("cannot open a window: no display is available (only SDL's \"" + std::string(driver) +
+        throw WindowError("cannot open a window: no display is available (only SDL's \"" +
+                          std::string(driver) +
                           "\" video driver could start; set DISPLAY or WAYLAND_DISPLAY)");
     }
 
@@ -81,8 +82,8 @@ void Window::Open(const WindowOptions& options, int samples) {
     // Multisampling is a nicety: when the display refuses it, try again without.
     for (int tried : {std::max(samples, 0), 0}) {
         RequestContext(tried);
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   flags);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
         if (window_ != nullptr) {
             context_ = SDL_GL_CreateContext(window_);
             if (context_ != nullptr) {
@@ -153,4 +154,4 @@ void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
 
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
-} // namespace Platform
+}  // namespace Platform

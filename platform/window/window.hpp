@@ -35,7 +35,7 @@ public:
 
 struct WindowOptions {
     std::string title = "Zombie Horde";
-    int width = 540;   // window size in points
+    int width = 540;  // window size in points
     int height = 960;
     bool resizable = true;
     bool highDpi = true;
@@ -91,4 +91,4 @@ private:
     Quality quality_ = Quality::High;
 };
 
-} // namespace Platform
+}  // namespace Platform

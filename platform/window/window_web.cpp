@@ -33,13 +33,13 @@ void RequestContext(int samples) {
 // A hidden page is the app going to the background: the same notifications a phone's OS gives,
 // so that the event pump pauses and resumes the app as it does there.
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-    SDL_Event app {};
+    SDL_Event app{};
     app.type = event->hidden ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
     SDL_PushEvent(&app);
     return EM_FALSE;
 }
 
-} // namespace
+}  // namespace
 
 Window::Window(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -118,4 +118,4 @@ void Window::SwapBuffers() {}
 
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
-} // namespace Platform
+}  // namespace Platform

@@ -249,8 +249,8 @@ TEST_F(DamagedSaveBoot, KeyMaterialWithoutAKeyPlaysWithSavingOffAndLeavesTheStor
         fs::copy(stores_[0].data, data, fs::copy_options::recursive);
         const std::string before = ReadFile(data / PreferenceStore::FileName);
         const GameRun run = RunGame(
-            {"--headless", "--verbose", "--autoplay", "--frames", "1500", "--data-dir", data.string(), "--assets-dir",
-             AssetsWithKey(dir_->path(), field, value).string(), "--ntp-server", "127.0.0.1"},
+            {"--headless", "--verbose", "--autoplay", "--frames", "1500", "--data-dir", data.string(),
+             "--assets-dir", AssetsWithKey(dir_->path(), field, value).string(), "--ntp-server", "127.0.0.1"},
             data / "boot.log");
         EXPECT_FALSE(run.hung);
         EXPECT_EQ(run.status, 0) << run.output;
@@ -273,9 +273,9 @@ TEST_F(DamagedSaveBoot, ALegacySaveWithConsentBootsWithoutTheConsentPopup) {
             R"(\"version\":1}"})");
         ASSERT_TRUE(store.Flush());
     }
-    const GameRun run =
-        RunGame({"--headless", "--verbose", "--frames", "300", "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
-                data / "boot.log");
+    const GameRun run = RunGame({"--headless", "--verbose", "--frames", "300", "--data-dir", data.string(),
+                                 "--ntp-server", "127.0.0.1"},
+                                data / "boot.log");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Waiting for consent"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Loading 100%"), std::string::npos) << run.output;

@@ -57,8 +57,8 @@ std::string Quoted(const std::string& text) {
 GameRun RunGame(const fs::path& scratch, const std::string& arguments, const std::string& prefix = {}) {
     const fs::path out = scratch / "run.out";
     const fs::path err = scratch / "run.err";
-    const std::string command = "timeout -k 5 120 " + prefix + Quoted(ZH_GAME_EXE) + " " + arguments +
-                                " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+    const std::string command = "timeout -k 5 120 " + prefix + Quoted(ZH_GAME_EXE) + " " + arguments + " >" +
+                                Quoted(out.string()) + " 2>" + Quoted(err.string());
     const int status = std::system(command.c_str());
     GameRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -97,9 +97,10 @@ protected:
     // A clock asking `server`, with `attempts` attempts per cycle.
     UnbiasedTime& StartClock(const ScriptedServer& server, std::int32_t attempts) {
         const int port = server.Port();
-        UnbiasedTime::SetNetworkTimeQuery([port](std::string_view host, int, float, Platform::TaskGroup& owner) {
-            return NetworkTimeUtility::GetNetworkTime(host, port, TIMEOUT_SECONDS, owner);
-        });
+        UnbiasedTime::SetNetworkTimeQuery(
+            [port](std::string_view host, int, float, Platform::TaskGroup& owner) {
+                return NetworkTimeUtility::GetNetworkTime(host, port, TIMEOUT_SECONDS, owner);
+            });
         UnbiasedTime::SetDefaultNtpServer("127.0.0.1");
         engine_ = std::make_unique<Platform::Engine>();
         Platform::GameObject& object = Platform::GameObject::Create("Clock");
@@ -168,7 +169,8 @@ int ClosedPort() {
 }
 
 TEST_F(NtpFaults, WithoutANetworkHalfAnHourCostsAHandfulOfAttempts) {
-    for (const Outage outage : {Outage::Refused, Outage::SilentlyDropped, Outage::NoUsableReply, Outage::NoName}) {
+    for (const Outage outage :
+         {Outage::Refused, Outage::SilentlyDropped, Outage::NoUsableReply, Outage::NoName}) {
         SCOPED_TRACE(static_cast<int>(outage));
         NtpResponder silent([](const Packet&) { return std::nullopt; });
         NtpResponder garbage([](const Packet&) { return Bytes(48, 0xA5); });
@@ -184,7 +186,7 @@ TEST_F(NtpFaults, WithoutANetworkHalfAnHourCostsAHandfulOfAttempts) {
             });
         // A name that fails as soon as it is looked up, as every name does without a network.
         UnbiasedTime::SetDefaultNtpServer(outage == Outage::NoName ? "no network!" : "127.0.0.1");
-        engine_ = std::make_unique<Platform::Engine>(Platform::EngineOptions {1.0});
+        engine_ = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
         UnbiasedTime& clock = Platform::GameObject::Create("Clock").AddComponent<UnbiasedTime>();
 
         // Whole-second frames, except while a cycle waits for the network: those frames are kept

@@ -53,7 +53,8 @@ inline std::string Json(int zombies, int enemies) {
     }
     const float hordeRadius = spacing * std::sqrt(static_cast<float>(zombies) + 2.0f) * 0.6f;
     for (int i = 0; i < enemies; ++i) {
-        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(enemies);
+        const float a =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(enemies);
         const float r = hordeRadius + 6.0f + static_cast<float>(i % 5) * 2.5f;
         const float heading = 270.0f - a * 180.0f / std::numbers::pi_v<float>;  // facing the centre
         json += R"({"template": ")" + std::string(kEnemyKinds[i % 5]) + R"(", "name": "Enemy )" +
@@ -70,4 +71,4 @@ inline void Steer(Platform::Joystick& stick, std::int64_t frame) {
     stick.SetDirection({0.5f * std::cos(a), 0.5f * std::sin(a)});
 }
 
-} // namespace HordeLevel
+}  // namespace HordeLevel

@@ -14,7 +14,7 @@ constexpr int kFirstSide = 32;
 constexpr std::size_t kCellReserve = 16;
 constexpr long long kCoordinateLimit = 100000000;
 
-} // namespace
+}  // namespace
 
 void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& entry) {
     if (layerNumber < 0 || layerNumber >= 32 || index > kMaxIndex) return;
@@ -68,9 +68,11 @@ void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& e
     const float scaledZ = entry.min.z * level.inverse - level.origin[1];
     if (!(scaledX >= 0.0f && scaledX < level.widthF && scaledZ >= 0.0f && scaledZ < level.heightF)) {
         // May re-file this collider, with its old box.
-        EnsureCovers(level, CellCoordinate(entry.min.x, level.inverse), CellCoordinate(entry.min.z, level.inverse));
+        EnsureCovers(level, CellCoordinate(entry.min.x, level.inverse),
+                     CellCoordinate(entry.min.z, level.inverse));
     }
-    const auto cell = static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width + LocalX(level, entry.min.x));
+    const auto cell =
+        static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width + LocalX(level, entry.min.x));
     if (stays) {
         if (slot.cell == cell) {  // the usual case
             level.cells[cell][slot.position] = entry;
@@ -93,8 +95,10 @@ void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& e
 void BroadphaseGrid::Grid(Level& level) {
     level.gridded = true;
     for (const Entry& entry : level.few) {
-        EnsureCovers(level, CellCoordinate(entry.min.x, level.inverse), CellCoordinate(entry.min.z, level.inverse));
-        const auto cell = static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width + LocalX(level, entry.min.x));
+        EnsureCovers(level, CellCoordinate(entry.min.x, level.inverse),
+                     CellCoordinate(entry.min.z, level.inverse));
+        const auto cell =
+            static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width + LocalX(level, entry.min.x));
         Slot& slot = slots_[entry.index];
         slot.cell = cell;
         slot.position = static_cast<std::uint32_t>(level.cells[cell].size());
@@ -240,7 +244,8 @@ void BroadphaseGrid::EnsureCovers(Level& level, int x, int z) {
     level.occupied.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(level.words), 0);
     for (const std::vector<Entry>& entries : old) {
         for (const Entry& entry : entries) {
-            const auto cell = static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width + LocalX(level, entry.min.x));
+            const auto cell = static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width +
+                                                         LocalX(level, entry.min.x));
             Slot& slot = slots_[entry.index];
             slot.cell = cell;
             slot.position = static_cast<std::uint32_t>(level.cells[cell].size());
@@ -254,4 +259,4 @@ void BroadphaseGrid::EnsureCovers(Level& level, int x, int z) {
     }
 }
 
-} // namespace Platform::PhysicsDetail
+}  // namespace Platform::PhysicsDetail

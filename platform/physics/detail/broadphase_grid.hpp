@@ -61,9 +61,7 @@ public:
     void Remove(std::uint32_t index);
     // Room for `colliders` colliders: filing that many allocates nothing beyond growing a grid.
     void Reserve(std::size_t colliders);
-    bool Contains(std::uint32_t index) const {
-        return index < slots_.size() && slots_[index].layer >= 0;
-    }
+    bool Contains(std::uint32_t index) const { return index < slots_.size() && slots_[index].layer >= 0; }
 
     // Calls visit(index, key) once for every collider on the layers of `layerMask` whose box
     // touches [min, max].
@@ -83,8 +81,8 @@ private:
 
     // A collider's stored box and key, where searches read them.
     struct Entry {
-        Vector3 min {0.0f};
-        Vector3 max {0.0f};
+        Vector3 min{0.0f};
+        Vector3 max{0.0f};
         std::uint32_t index = 0;
         std::uint32_t keyLow = 0, keyHigh = 0;  // not one 64-bit field: keeps entries 36 bytes
         std::uint64_t Key() const { return (static_cast<std::uint64_t>(keyHigh) << 32) | keyLow; }
@@ -94,8 +92,8 @@ private:
         }
     };
     struct Slot {
-        std::int8_t layer = -1;  // -1: not in the grid
-        std::uint8_t level = 0;  // which grid of the layer, or kInList
+        std::int8_t layer = -1;      // -1: not in the grid
+        std::uint8_t level = 0;      // which grid of the layer, or kInList
         std::uint32_t cell = 0;      // in the grid's own numbering, or kInFew (list: unused)
         std::uint32_t position = 0;  // in the cell or the list
     };
@@ -152,8 +150,12 @@ private:
         local = local < last ? local : last;
         return static_cast<int>(local);
     }
-    static int LocalX(const Level& level, float x) { return Local(x, level.inverse, level.origin[0], level.last[0]); }
-    static int LocalZ(const Level& level, float z) { return Local(z, level.inverse, level.origin[1], level.last[1]); }
+    static int LocalX(const Level& level, float x) {
+        return Local(x, level.inverse, level.origin[0], level.last[0]);
+    }
+    static int LocalZ(const Level& level, float z) {
+        return Local(z, level.inverse, level.origin[1], level.last[1]);
+    }
     // Whether an entry's box touches a searched box, the test a search runs on every entry it
     // reads. With SSE it is two compares of four lanes: the entry's first four floats (its min
     // and max.x) against the box's max, and the four from its max on (max and the index, which
@@ -197,8 +199,8 @@ private:
         _mm_store_si128(reinterpret_cast<__m128i*>(cells), _mm_cvttps_epi32(local));
         return {cells[0], cells[1], cells[2], cells[3]};
 #else
-        return {LocalX(level, min.x - level.reachX), LocalZ(level, min.z - level.reachZ), LocalX(level, max.x),
-                LocalZ(level, max.z)};
+        return {LocalX(level, min.x - level.reachX), LocalZ(level, min.z - level.reachZ),
+                LocalX(level, max.x), LocalZ(level, max.z)};
 #endif
     }
 
@@ -273,7 +275,8 @@ inline void BroadphaseGrid::Set(std::uint32_t index, int layer, const Vector3& m
             const float x = entry.min.x * level.inverse - level.origin[0];
             const float z = entry.min.z * level.inverse - level.origin[1];
             if (x >= 0.0f && x < level.widthF && z >= 0.0f && z < level.heightF &&
-                static_cast<std::uint32_t>(static_cast<int>(z) * level.width + static_cast<int>(x)) == slot.cell) {
+                static_cast<std::uint32_t>(static_cast<int>(z) * level.width + static_cast<int>(x)) ==
+                    slot.cell) {
                 level.cells[slot.cell][slot.position] = entry;
                 return;
             }
@@ -283,8 +286,8 @@ inline void BroadphaseGrid::Set(std::uint32_t index, int layer, const Vector3& m
 }
 
 template <typename Test, typename Visit>
-void BroadphaseGrid::Search(const Vector3& min, const Vector3& max, std::uint32_t layerMask,
-                            Test&& test, Visit&& visit) const {
+void BroadphaseGrid::Search(const Vector3& min, const Vector3& max, std::uint32_t layerMask, Test&& test,
+                            Visit&& visit) const {
     std::uint32_t layers = layerMask & occupied_;
     while (layers != 0) {
         const int l = __builtin_ctz(layers);
@@ -321,7 +324,8 @@ void BroadphaseGrid::Search(const Vector3& min, const Vector3& max, std::uint32_
             if (firstWord == lastWord) {  // the usual case
                 const std::uint64_t mask = firstMask & lastMask;
                 const std::vector<Entry>* cells = row + (firstWord << 6);
-                for (int z = area.z0; z <= area.z1; ++z, bits += words, cells += width) scan(bits[firstWord] & mask, cells);
+                for (int z = area.z0; z <= area.z1; ++z, bits += words, cells += width)
+                    scan(bits[firstWord] & mask, cells);
                 continue;
             }
             for (int z = area.z0; z <= area.z1; ++z, bits += words, row += width) {
@@ -337,7 +341,8 @@ template <typename Visit>
 void BroadphaseGrid::Query(const Vector3& min, const Vector3& max, std::uint32_t layerMask,
                            Visit&& visit) const {
     const Probe probe(min, max);
-    Search(min, max, layerMask, [probe](const Entry& entry) { return probe.Touches(entry); }, visit);
+    Search(
+        min, max, layerMask, [probe](const Entry& entry) { return probe.Touches(entry); }, visit);
 }
 
 template <typename Visit>
@@ -373,4 +378,4 @@ void BroadphaseGrid::QuerySegment(const Vector3& from, const Vector3& to, float 
     Search(lo, hi, layerMask, crosses, visit);
 }
 
-} // namespace Platform::PhysicsDetail
+}  // namespace Platform::PhysicsDetail

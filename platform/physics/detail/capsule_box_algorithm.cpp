@@ -1,9 +1,9 @@
 #include "platform/physics/detail/capsule_box_algorithm.hpp"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+
 #include <algorithm>
 #include <limits>
-
-#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 
 #include "platform/physics/detail/world_impl.hpp"
 
@@ -15,8 +15,8 @@ namespace {
 constexpr float kCoreContact = 1e-6f;
 
 struct Contact {
-    Vector3 normalOnBox {0.0f};  // unit, from the box toward the capsule
-    Vector3 pointOnBox {0.0f};
+    Vector3 normalOnBox{0.0f};  // unit, from the box toward the capsule
+    Vector3 pointOnBox{0.0f};
     float depth = 0.0f;  // negative when the shapes overlap
 };
 
@@ -38,7 +38,7 @@ Contact DeepContact(const Vector3& a, const Vector3& b, float radius, const Core
             shortest = out;
             Vector3 local = deepest;
             local[axis] = sign * box.half[axis];
-            Vector3 normal {0.0f};
+            Vector3 normal{0.0f};
             normal[axis] = sign;
             best = {box.rotation * normal, box.a + box.rotation * local, -out};
         }
@@ -46,7 +46,7 @@ Contact DeepContact(const Vector3& a, const Vector3& b, float radius, const Core
     return best;
 }
 
-} // namespace
+}  // namespace
 
 CapsuleBoxAlgorithm::CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info,
                                          const btCollisionObjectWrapper* body0,
@@ -77,7 +77,8 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     result->setPersistentManifold(manifold_);
 
     const btTransform& capsuleTransform = capsuleWrap->getWorldTransform();
-    const btVector3 axis = capsuleTransform.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+    const btVector3 axis =
+        capsuleTransform.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
     const Vector3 a = FromBt(capsuleTransform.getOrigin() - axis);
     const Vector3 b = FromBt(capsuleTransform.getOrigin() + axis);
     const float radius = capsule->getRadius();
@@ -94,8 +95,10 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     } else {
         contact = DeepContact(a, b, radius, boxCore);
     }
-    const float threshold = manifold_->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
-    if (contact.depth < threshold) result->addContactPoint(ToBt(contact.normalOnBox), ToBt(contact.pointOnBox), contact.depth);
+    const float threshold =
+        manifold_->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+    if (contact.depth < threshold)
+        result->addContactPoint(ToBt(contact.normalOnBox), ToBt(contact.pointOnBox), contact.depth);
     result->refreshContactPoints();
 }
 
@@ -106,4 +109,4 @@ btCollisionAlgorithm* CapsuleBoxAlgorithm::CreateFunc::CreateCollisionAlgorithm(
     return new (memory) CapsuleBoxAlgorithm(info, body0, body1, m_swapped);
 }
 
-} // namespace Platform::PhysicsDetail
+}  // namespace Platform::PhysicsDetail

@@ -18,8 +18,9 @@ namespace Platform::PhysicsDetail {
 
 class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
 public:
-    CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
-                        const btCollisionObjectWrapper* body1, bool swapped);
+    CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info,
+                        const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                        bool swapped);
     ~CapsuleBoxAlgorithm() override;
     CapsuleBoxAlgorithm(const CapsuleBoxAlgorithm&) = delete;
     CapsuleBoxAlgorithm& operator=(const CapsuleBoxAlgorithm&) = delete;
@@ -44,4 +45,4 @@ private:
     bool swapped_ = false;  // body0 is the box
 };
 
-} // namespace Platform::PhysicsDetail
+}  // namespace Platform::PhysicsDetail

@@ -16,21 +16,15 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 float Dot(const Vector3& a, const Vector3& b) { return glm::dot(a, b); }
 float LengthSq(const Vector3& v) { return glm::dot(v, v); }
 
-Vector3 ToLocal(const Core& box, const Vector3& p) {
-    return glm::inverse(box.rotation) * (p - box.a);
-}
+Vector3 ToLocal(const Core& box, const Vector3& p) { return glm::inverse(box.rotation) * (p - box.a); }
 Vector3 ToWorld(const Core& box, const Vector3& local) { return box.a + box.rotation * local; }
 
-Vector3 ClampToBox(const Vector3& local, const Vector3& half) {
-    return glm::clamp(local, -half, half);
-}
+Vector3 ClampToBox(const Vector3& local, const Vector3& half) { return glm::clamp(local, -half, half); }
 
 // ---------------------------------------------------------------------------------------------
 // Core pairs
 
-ClosestPoints PointPoint(const Vector3& p, const Vector3& q) {
-    return {glm::length(p - q), p, q};
-}
+ClosestPoints PointPoint(const Vector3& p, const Vector3& q) { return {glm::length(p - q), p, q}; }
 
 ClosestPoints PointSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
     float t = 0.0f;
@@ -45,8 +39,7 @@ ClosestPoints PointBox(const Vector3& p, const Core& box) {
 }
 
 // Closest points of segments [p1, q1] and [p2, q2], robust for degenerate segments.
-ClosestPoints SegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2,
-                             const Vector3& q2) {
+ClosestPoints SegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2) {
     const Vector3 d1 = q1 - p1;
     const Vector3 d2 = q2 - p2;
     const Vector3 r = p1 - p2;
@@ -67,8 +60,7 @@ ClosestPoints SegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3
         } else {
             const float b = Dot(d1, d2);
             const float denom = a * e - b * b;
-            s = denom > kParallelEpsilon * a * e ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f)
-                                                  : 0.0f;
+            s = denom > kParallelEpsilon * a * e ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
             t = (b * s + f) / e;
             if (t < 0.0f) {
                 t = 0.0f;
@@ -98,7 +90,7 @@ ClosestPoints SegmentBox(const Vector3& a, const Vector3& b, const Core& box) {
     const Vector3 d = glm::inverse(box.rotation) * (b - a);
     const Vector3& h = box.half;
 
-    std::array<float, 8> cuts {};
+    std::array<float, 8> cuts{};
     std::size_t count = 0;
     cuts[count++] = 0.0f;
     for (int i = 0; i < 3; ++i) {
@@ -165,7 +157,7 @@ bool BoxBoxOverlap(const Core& x, const Core& y) {
         }
     }
     const Vector3 tw = y.a - x.a;
-    const Vector3 t {Dot(tw, ra[0]), Dot(tw, ra[1]), Dot(tw, ra[2])};
+    const Vector3 t{Dot(tw, ra[0]), Dot(tw, ra[1]), Dot(tw, ra[2])};
     const Vector3& ea = x.half;
     const Vector3& eb = y.half;
     for (int i = 0; i < 3; ++i) {
@@ -210,8 +202,7 @@ float RaySphere(const Vector3& o, const Vector3& d, const Vector3& center, float
 
 // Entry distance of a ray into the capsule around [a, b], or infinity. The capsule is the union
 // of its lateral cylinder and its two end spheres, so the first entry is the earliest of theirs.
-float RayCapsule(const Vector3& o, const Vector3& d, const Vector3& a, const Vector3& b,
-                 float radius) {
+float RayCapsule(const Vector3& o, const Vector3& d, const Vector3& a, const Vector3& b, float radius) {
     float best = std::min(RaySphere(o, d, a, radius), RaySphere(o, d, b, radius));
     const Vector3 axis = b - a;
     const float axisSq = LengthSq(axis);
@@ -238,8 +229,8 @@ float RayCapsule(const Vector3& o, const Vector3& d, const Vector3& a, const Vec
 
 // Slab test of a local ray against [-half, half]. Returns the entry distance (infinity on a
 // miss) and the local axis and sign of the entry face.
-float RayBoxLocal(const Vector3& o, const Vector3& d, const Vector3& half, float maxDistance,
-                  int& axis, float& sign) {
+float RayBoxLocal(const Vector3& o, const Vector3& d, const Vector3& half, float maxDistance, int& axis,
+                  float& sign) {
     float tMin = 0.0f;
     float tMax = maxDistance;
     axis = -1;
@@ -281,7 +272,7 @@ float RayRoundedBoxLocal(const Vector3& o, const Vector3& d, const Vector3& half
     if (!(t <= maxDistance)) return kInfinity;
     const Vector3 p = o + d * t;
     int outside = 0;
-    Vector3 signs {0.0f, 0.0f, 0.0f};
+    Vector3 signs{0.0f, 0.0f, 0.0f};
     for (int i = 0; i < 3; ++i) {
         signs[i] = p[i] >= 0.0f ? 1.0f : -1.0f;
         if (std::abs(p[i]) > half[i]) ++outside;
@@ -313,7 +304,7 @@ Vector3 SafeUnit(const Vector3& v, const Vector3& fallback) {
     return len > 1e-12f ? v / len : fallback;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -359,27 +350,31 @@ ClosestPoints CoreDistance(const Core& x, const Core& y) {
         return swapped;
     }
     switch (x.kind) {
-    case CoreKind::Point:
-        switch (y.kind) {
-        case CoreKind::Point: return PointPoint(x.a, y.a);
-        case CoreKind::Segment: return PointSegment(x.a, y.a, y.b);
-        case CoreKind::Box: return PointBox(x.a, y);
-        }
-        break;
-    case CoreKind::Segment:
-        if (y.kind == CoreKind::Segment) {
-            if (Upright(x.a, x.b) && Upright(y.a, y.b)) {
-                return UprightSegments(x.a.x, x.a.z, std::min(x.a.y, x.b.y), std::max(x.a.y, x.b.y), y.a.x,
-                                       y.a.z, std::min(y.a.y, y.b.y), std::max(y.a.y, y.b.y));
+        case CoreKind::Point:
+            switch (y.kind) {
+                case CoreKind::Point:
+                    return PointPoint(x.a, y.a);
+                case CoreKind::Segment:
+                    return PointSegment(x.a, y.a, y.b);
+                case CoreKind::Box:
+                    return PointBox(x.a, y);
             }
-            return SegmentSegment(x.a, x.b, y.a, y.b);
-        }
-        if (Upright(x.a, x.b) && AxisAligned(y.rotation)) {
-            return UprightSegmentAlignedBox(x.a.x, x.a.z, std::min(x.a.y, x.b.y), std::max(x.a.y, x.b.y),
-                                            y.a - y.half, y.a + y.half);
-        }
-        return SegmentBox(x.a, x.b, y);
-    case CoreKind::Box: break;
+            break;
+        case CoreKind::Segment:
+            if (y.kind == CoreKind::Segment) {
+                if (Upright(x.a, x.b) && Upright(y.a, y.b)) {
+                    return UprightSegments(x.a.x, x.a.z, std::min(x.a.y, x.b.y), std::max(x.a.y, x.b.y),
+                                           y.a.x, y.a.z, std::min(y.a.y, y.b.y), std::max(y.a.y, y.b.y));
+                }
+                return SegmentSegment(x.a, x.b, y.a, y.b);
+            }
+            if (Upright(x.a, x.b) && AxisAligned(y.rotation)) {
+                return UprightSegmentAlignedBox(x.a.x, x.a.z, std::min(x.a.y, x.b.y), std::max(x.a.y, x.b.y),
+                                                y.a - y.half, y.a + y.half);
+            }
+            return SegmentBox(x.a, x.b, y);
+        case CoreKind::Box:
+            break;
     }
     return {0.0f, x.a, y.a};
 }
@@ -391,42 +386,46 @@ bool Overlap(const Core& x, const Core& y) {
 
 Bounds BoxBounds(const Core& box) {
     const glm::mat3 m = glm::mat3_cast(box.rotation);
-    Vector3 e {0.0f, 0.0f, 0.0f};
+    Vector3 e{0.0f, 0.0f, 0.0f};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) e[i] += std::abs(m[j][i]) * box.half[j];
     }
     return {box.a, e + Vector3(box.radius)};
 }
 
-CastResult Cast(const Core& shape, const Vector3& origin, const Vector3& direction,
-                float maxDistance, float castRadius, CastHit& hit) {
+CastResult Cast(const Core& shape, const Vector3& origin, const Vector3& direction, float maxDistance,
+                float castRadius, CastHit& hit) {
     const float radius = shape.radius + castRadius;
     const Core probe = Core::Sphere(origin, 0.0f);
     const ClosestPoints start = CoreDistance(probe, shape);
     if (start.distance <= radius) return CastResult::StartsInside;
 
     float t = kInfinity;
-    Vector3 normal {0.0f, 0.0f, 0.0f};
+    Vector3 normal{0.0f, 0.0f, 0.0f};
     switch (shape.kind) {
-    case CoreKind::Point: t = RaySphere(origin, direction, shape.a, radius); break;
-    case CoreKind::Segment: t = RayCapsule(origin, direction, shape.a, shape.b, radius); break;
-    case CoreKind::Box: {
-        const Vector3 o = ToLocal(shape, origin);
-        const Vector3 d = glm::inverse(shape.rotation) * direction;
-        if (radius <= 0.0f) {
-            int axis = 0;
-            float sign = 0.0f;
-            t = RayBoxLocal(o, d, shape.half, maxDistance, axis, sign);
-            if (t <= maxDistance && axis >= 0) {
-                Vector3 local {0.0f, 0.0f, 0.0f};
-                local[axis] = sign;
-                normal = shape.rotation * local;
+        case CoreKind::Point:
+            t = RaySphere(origin, direction, shape.a, radius);
+            break;
+        case CoreKind::Segment:
+            t = RayCapsule(origin, direction, shape.a, shape.b, radius);
+            break;
+        case CoreKind::Box: {
+            const Vector3 o = ToLocal(shape, origin);
+            const Vector3 d = glm::inverse(shape.rotation) * direction;
+            if (radius <= 0.0f) {
+                int axis = 0;
+                float sign = 0.0f;
+                t = RayBoxLocal(o, d, shape.half, maxDistance, axis, sign);
+                if (t <= maxDistance && axis >= 0) {
+                    Vector3 local{0.0f, 0.0f, 0.0f};
+                    local[axis] = sign;
+                    normal = shape.rotation * local;
+                }
+            } else {
+                t = RayRoundedBoxLocal(o, d, shape.half, radius, maxDistance);
             }
-        } else {
-            t = RayRoundedBoxLocal(o, d, shape.half, radius, maxDistance);
+            break;
         }
-        break;
-    }
     }
     if (!(t <= maxDistance)) return CastResult::Miss;
 
@@ -441,4 +440,4 @@ CastResult Cast(const Core& shape, const Vector3& origin, const Vector3& directi
     return CastResult::Hit;
 }
 
-} // namespace Platform::PhysicsDetail
+}  // namespace Platform::PhysicsDetail

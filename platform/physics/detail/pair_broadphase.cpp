@@ -18,18 +18,20 @@ bool BoxesTouch(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
 
 // Drops the pairs whose boxes no longer touch.
 struct StalePairs final : btOverlapCallback {
-    bool processOverlap(btBroadphasePair& pair) override { return !BoxesTouch(*pair.m_pProxy0, *pair.m_pProxy1); }
+    bool processOverlap(btBroadphasePair& pair) override {
+        return !BoxesTouch(*pair.m_pProxy0, *pair.m_pProxy1);
+    }
 };
 
-} // namespace
+}  // namespace
 
 PairBroadphase::PairBroadphase() : pairs_(std::make_unique<btHashedOverlappingPairCache>()) {}
 
 PairBroadphase::~PairBroadphase() = default;
 
-btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int /*shapeType*/,
-                                               void* userPtr, int collisionFilterGroup, int collisionFilterMask,
-                                               btDispatcher* /*dispatcher*/) {
+btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                               int /*shapeType*/, void* userPtr, int collisionFilterGroup,
+                                               int collisionFilterMask, btDispatcher* /*dispatcher*/) {
     std::uint32_t slot = 0;
     if (!free_.empty()) {
         slot = free_.back();
@@ -124,8 +126,9 @@ void PairBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVec
 
 // Bullet's own ray and box queries are not used by the module; they are answered from the box
 // around the ray (the callbacks test exactly).
-void PairBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
-                             const btVector3& aabbMin, const btVector3& aabbMax) {
+void PairBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
+                             btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) {
     btVector3 lo = rayFrom;
     btVector3 hi = rayFrom;
     lo.setMin(rayTo);
@@ -133,7 +136,8 @@ void PairBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, b
     aabbTest(lo + aabbMin, hi + aabbMax, rayCallback);
 }
 
-void PairBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+void PairBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                              btBroadphaseAabbCallback& callback) {
     scratch_.clear();
     grid_.Query(ToVector(aabbMin), ToVector(aabbMax), ~0u,
                 [this](std::uint32_t slot, std::uint64_t) { scratch_.push_back(slot); });
@@ -240,4 +244,4 @@ void PairBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) c
     }
 }
 
-} // namespace Platform::PhysicsDetail
+}  // namespace Platform::PhysicsDetail

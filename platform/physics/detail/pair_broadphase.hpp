@@ -17,12 +17,12 @@
 // box it was created with, until its box is first set, and is found through the host from then
 // on. Moving a crowd then costs the broadphase nothing but the boxes themselves.
 
+#include <btBulletCollisionCommon.h>
+
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include <btBulletCollisionCommon.h>
 
 #include "platform/physics/detail/broadphase_grid.hpp"
 
@@ -57,7 +57,8 @@ public:
     void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                  const btVector3& aabbMin, const btVector3& aabbMax) override;
-    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                  btBroadphaseAabbCallback& callback) override;
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     btOverlappingPairCache* getOverlappingPairCache() override { return pairs_.get(); }
     const btOverlappingPairCache* getOverlappingPairCache() const override { return pairs_.get(); }
@@ -70,7 +71,9 @@ public:
     // Set once, before the first step; the host must outlive the broadphase.
     void SetHost(Host* host) { host_ = host; }
     // A proxy's slot: fixed for its lifetime, reused after it is destroyed.
-    static std::uint32_t SlotOf(const btBroadphaseProxy* proxy) { return static_cast<const Proxy*>(proxy)->slot; }
+    static std::uint32_t SlotOf(const btBroadphaseProxy* proxy) {
+        return static_cast<const Proxy*>(proxy)->slot;
+    }
     btBroadphaseProxy* ProxyAt(std::uint32_t slot) { return proxies_[slot].get(); }
 
 private:
@@ -113,4 +116,4 @@ private:
     std::vector<std::uint32_t> scratch_;
 };
 
-} // namespace Platform::PhysicsDetail
+}  // namespace Platform::PhysicsDetail

@@ -13,12 +13,12 @@
 //   the pair filter rejects every other pair, so static level geometry never pairs with itself.
 // - Trigger overlaps are found by the module after each step, per trigger, with exact tests.
 
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <btBulletCollisionCommon.h>
-#include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/detail/broadphase_grid.hpp"
 #include "platform/physics/detail/capsule_box_algorithm.hpp"
@@ -58,7 +58,7 @@ struct ColliderRecord {
     std::uint32_t body = kNone;
     std::uint32_t proxySlot = 0;  // the object's in the pair broadphase, while `inBroadphase`
     std::uint64_t group = 0;
-    Core core;    // exact world geometry
+    Core core;      // exact world geometry
     Bounds bounds;  // around `core`
 
     ShapeParams shape;
@@ -72,25 +72,25 @@ struct ColliderRecord {
     // bits of `scale`; the offsets were made with `rotation`.
     struct Placement {
         bool valid = false;
-        Quaternion rotation {1.0f, 0.0f, 0.0f, 0.0f};
-        Vector3 scale {1.0f};
-        Vector3 centerOffset {0.0f};   // from the pose's position to `worldCenter`
-        Vector3 segmentOffset {0.0f};  // from `worldCenter` to a segment's end
+        Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vector3 scale{1.0f};
+        Vector3 centerOffset{0.0f};   // from the pose's position to `worldCenter`
+        Vector3 segmentOffset{0.0f};  // from `worldCenter` to a segment's end
     } placement;
 
-    Vector3 worldCenter {0.0f};  // where the Bullet object sits
-    Quaternion worldRotation {1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 worldCenter{0.0f};  // where the Bullet object sits
+    Quaternion worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     // The placement handed to Bullet at the last step the collider was stale at, which its
     // object takes (it may differ from the above if the collider turned or moved since without
     // changing its core).
-    Vector3 bulletCenter {0.0f};
-    Quaternion bulletRotation {1.0f, 0.0f, 0.0f, 0.0f};
-    Vector3 relativePosition {0.0f};  // the object's placement relative to its body
-    Quaternion relativeRotation {1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 bulletCenter{0.0f};
+    Quaternion bulletRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 relativePosition{0.0f};  // the object's placement relative to its body
+    Quaternion relativeRotation{1.0f, 0.0f, 0.0f, 0.0f};
     btTransform localToBody = btTransform::getIdentity();  // the shape's, relative to its body
 
     int builtType = -1;  // what `btShape` was built for
-    Vector3 builtDims {0.0f};
+    Vector3 builtDims{0.0f};
 
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> object;
@@ -132,9 +132,9 @@ struct Obstacle {
     enum class Shape : std::uint8_t { UprightSegment, AlignedBox, Other };
     Bounds bounds;
     // An upright segment's x, lowest height and z, or an aligned box's minimum corner.
-    Vector3 lo {0.0f, 0.0f, 0.0f};
+    Vector3 lo{0.0f, 0.0f, 0.0f};
     // An upright segment's x, highest height and z, or an aligned box's maximum corner.
-    Vector3 hi {0.0f, 0.0f, 0.0f};
+    Vector3 hi{0.0f, 0.0f, 0.0f};
     float radius = 0.0f;
     Shape shape = Shape::Other;
     const Core* core = nullptr;  // the record's: a move changes no other collider
@@ -145,7 +145,7 @@ struct Candidate {
     std::uint32_t index = 0;
 };
 
-} // namespace PhysicsDetail
+}  // namespace PhysicsDetail
 
 struct PhysicsWorld::Impl {
     explicit Impl(const PhysicsWorldSettings& settings);
@@ -156,9 +156,7 @@ struct PhysicsWorld::Impl {
     const PhysicsDetail::ColliderRecord* Find(ColliderHandle handle) const;
     PhysicsDetail::BodyRecord* Find(BodyHandle handle);
     const PhysicsDetail::BodyRecord* Find(BodyHandle handle) const;
-    ColliderHandle HandleOf(std::uint32_t index) const {
-        return {index, colliders[index].generation};
-    }
+    ColliderHandle HandleOf(std::uint32_t index) const { return {index, colliders[index].generation}; }
 
     bool LayersCollide(int a, int b) const {
         return (ignored[static_cast<std::size_t>(a)] & (1u << static_cast<unsigned>(b))) == 0;
@@ -172,14 +170,15 @@ struct PhysicsWorld::Impl {
 
     // --- Geometry ----------------------------------------------------------------------------
     void RebuildShape(PhysicsDetail::ColliderRecord& c);
-    void UpdateCore(PhysicsDetail::ColliderRecord& c);  // from pose and shape; moves the object
+    void UpdateCore(PhysicsDetail::ColliderRecord& c);         // from pose and shape; moves the object
     void RefreshBroadphase(PhysicsDetail::ColliderRecord& c);  // add / remove as enabled says
     void LeaveBroadphase(PhysicsDetail::ColliderRecord& c);    // Bullet's and the grid's
     // Re-admits a collider so that its pairs are filtered under its new state.
     void Readmit(PhysicsDetail::ColliderRecord& c);
     void UpdateAabb(PhysicsDetail::ColliderRecord& c);
     void ReserveForColliders();  // the grid's box now, Bullet's at the next step
-    void SyncBullet(PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record, its transform when needed
+    void SyncBullet(
+        PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record, its transform when needed
     void SyncStaleToBullet();
     void PlaceObject(PhysicsDetail::ColliderRecord& c);  // Bullet's transform from the record
     // After the pair search: places the stale objects of the pairs, which the narrowphase and
@@ -205,14 +204,12 @@ struct PhysicsWorld::Impl {
     // --- Broadphase helpers ------------------------------------------------------------------
     // Colliders on the layers of `layerMask` whose boxes touch [min, max], in creation order
     // (`out` replaced).
-    void GatherAabb(const Vector3& min, const Vector3& max,
-                    std::vector<PhysicsDetail::Candidate>& out,
+    void GatherAabb(const Vector3& min, const Vector3& max, std::vector<PhysicsDetail::Candidate>& out,
                     std::uint32_t layerMask = 0xFFFFFFFFu) const;
     // Colliders on the layers of `layerMask` whose boxes, grown by `radius`, the segment from
     // `from` to `to` crosses, in creation order.
     void GatherRay(const Vector3& from, const Vector3& to, float radius,
-                   std::vector<PhysicsDetail::Candidate>& out,
-                   std::uint32_t layerMask = 0xFFFFFFFFu) const;
+                   std::vector<PhysicsDetail::Candidate>& out, std::uint32_t layerMask = 0xFFFFFFFFu) const;
     float ClampDistance(const Vector3& origin, float maxDistance) const;
 
     // --- Triggers ----------------------------------------------------------------------------
@@ -224,8 +221,7 @@ struct PhysicsWorld::Impl {
                  std::vector<WorldHit>& out) const;
 
     // --- Characters --------------------------------------------------------------------------
-    CharacterMoveResult Move(PhysicsDetail::ColliderRecord& c, std::uint32_t index,
-                             const Vector3& motion);
+    CharacterMoveResult Move(PhysicsDetail::ColliderRecord& c, std::uint32_t index, const Vector3& motion);
 
     // Bullet, in construction order (destroyed in reverse).
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
@@ -239,7 +235,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<PhysicsDetail::PairBroadphase::Host> broadphaseHost;
     std::unique_ptr<btSphereShape> placeholderShape;  // for bodies without solid colliders
 
-    Vector3 gravity {0.0f, -9.81f, 0.0f};
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers = true;
     std::uint32_t ignored[32] = {};
 
@@ -277,4 +273,4 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsDetail::Obstacle> obstacles;
 };
 
-} // namespace Platform
+}  // namespace Platform

@@ -92,10 +92,14 @@ inline to_chars_result Precise(char* first, char* last, double value, chars_form
     // One literal format per case, so the compiler checks each.
     const auto print = [&](char* out, size_t size) {
         switch (format) {
-            case chars_format::scientific: return snprintf(out, size, "%.*e", precision, value);
-            case chars_format::fixed: return snprintf(out, size, "%.*f", precision, value);
-            case chars_format::hex: return snprintf(out, size, "%.*a", precision, value);
-            default: return snprintf(out, size, "%.*g", precision, value);
+            case chars_format::scientific:
+                return snprintf(out, size, "%.*e", precision, value);
+            case chars_format::fixed:
+                return snprintf(out, size, "%.*f", precision, value);
+            case chars_format::hex:
+                return snprintf(out, size, "%.*a", precision, value);
+            default:
+                return snprintf(out, size, "%.*g", precision, value);
         }
     };
     const int length = print(nullptr, 0);
@@ -112,7 +116,8 @@ inline to_chars_result Precise(char* first, char* last, double value, chars_form
     return Copy(first, last, body, size);
 }
 
-inline from_chars_result Parse(const char* first, const char* last, double& value, bool single, chars_format format) {
+inline from_chars_result Parse(const char* first, const char* last, double& value, bool single,
+                               chars_format format) {
     if (first == last || *first == '+' || isspace(static_cast<unsigned char>(*first))) {
         return {first, errc::invalid_argument};
     }
@@ -139,7 +144,7 @@ inline from_chars_result Parse(const char* first, const char* last, double& valu
     return {first + used, errc()};
 }
 
-} // namespace zh_web_charconv
+}  // namespace zh_web_charconv
 
 inline to_chars_result to_chars(char* first, char* last, double value) {
     return zh_web_charconv::Shortest(first, last, value, false, 0);
@@ -148,11 +153,16 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
     return zh_web_charconv::Shortest(first, last, static_cast<double>(value), true, 0);
 }
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format format) {
-    return zh_web_charconv::Shortest(first, last, value, false, format == chars_format::fixed ? 1 : format == chars_format::scientific ? 2 : 0);
+    return zh_web_charconv::Shortest(first, last, value, false,
+                                     format == chars_format::fixed        ? 1
+                                     : format == chars_format::scientific ? 2
+                                                                          : 0);
 }
 inline to_chars_result to_chars(char* first, char* last, float value, chars_format format) {
     return zh_web_charconv::Shortest(first, last, static_cast<double>(value), true,
-                                     format == chars_format::fixed ? 1 : format == chars_format::scientific ? 2 : 0);
+                                     format == chars_format::fixed        ? 1
+                                     : format == chars_format::scientific ? 2
+                                                                          : 0);
 }
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
     return zh_web_charconv::Precise(first, last, value, format, precision);
@@ -173,4 +183,4 @@ inline from_chars_result from_chars(const char* first, const char* last, float& 
     return result;
 }
 
-} // namespace std
+}  // namespace std

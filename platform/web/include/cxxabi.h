@@ -4,5 +4,4 @@
 #pragma once
 
 #include_next <cxxabi.h>
-
 #include <private_typeinfo.h>

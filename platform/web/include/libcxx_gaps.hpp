@@ -16,11 +16,11 @@
 #if !defined(__cpp_lib_bit_cast)
 namespace std {
 template <class To, class From>
-    requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
     return __builtin_bit_cast(To, from);
 }
-} // namespace std
+}  // namespace std
 #endif
 
 // The range algorithms and views the code uses, where the library has only range concepts.
@@ -30,11 +30,15 @@ namespace ranges {
 
 struct zh_identity {
     template <class T>
-    constexpr T&& operator()(T&& value) const noexcept { return std::forward<T>(value); }
+    constexpr T&& operator()(T&& value) const noexcept {
+        return std::forward<T>(value);
+    }
 };
 struct zh_less {
     template <class A, class B>
-    constexpr bool operator()(const A& a, const B& b) const { return a < b; }
+    constexpr bool operator()(const A& a, const B& b) const {
+        return a < b;
+    }
 };
 
 template <class R, class Pred>
@@ -74,8 +78,10 @@ public:
         iterator() = default;
         iterator(const zh_adapted_view* view, inner at) : view_(view), at_(at) { Skip(); }
         decltype(auto) operator*() const {
-            if constexpr (Filtering) return *at_;
-            else return std::invoke(view_->fn_, *at_);
+            if constexpr (Filtering)
+                return *at_;
+            else
+                return std::invoke(view_->fn_, *at_);
         }
         iterator& operator++() {
             ++at_;
@@ -96,7 +102,7 @@ public:
             }
         }
         const zh_adapted_view* view_ = nullptr;
-        inner at_ {};
+        inner at_{};
     };
 
     iterator begin() const { return iterator(this, std::begin(base_)); }
@@ -117,12 +123,14 @@ struct zh_adaptor {
     }
 };
 
-} // namespace ranges
+}  // namespace ranges
 
 // This library's views live in std::views itself.
 namespace views {
-inline constexpr auto filter = []<class Fn>(Fn fn) { return ranges::zh_adaptor<Fn, true> {std::move(fn)}; };
-inline constexpr auto transform = []<class Fn>(Fn fn) { return ranges::zh_adaptor<Fn, false> {std::move(fn)}; };
-} // namespace views
+inline constexpr auto filter = []<class Fn>(Fn fn) { return ranges::zh_adaptor<Fn, true>{std::move(fn)}; };
+inline constexpr auto transform = []<class Fn>(Fn fn) {
+    return ranges::zh_adaptor<Fn, false>{std::move(fn)};
+};
+}  // namespace views
 _LIBCPP_END_NAMESPACE_STD
 #endif

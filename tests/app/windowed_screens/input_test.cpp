@@ -18,15 +18,15 @@
 #include "game/actors/player_character.hpp"
 #include "game/actors/zombie.hpp"
 #include "game/enemies/enemy.hpp"
-#include "game/level/level_controller.hpp"
 #include "game/level/hud_guidance.hpp"
+#include "game/level/level_controller.hpp"
 #include "game/level/pause_menu.hpp"
+#include "game/level/ui.hpp"
 #include "game/shell/gdpr_popup.hpp"
 #include "game/shell/settings_menu.hpp"
-#include "platform/core/time.hpp"
-#include "game/level/ui.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
+#include "platform/core/time.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -447,7 +447,8 @@ TEST(WindowedInput, EscapePausesAndTheSettingsOpenFromThePauseScreen) {
         scale = Platform::Time::timeScale();
         return frame < 50;
     });
-    if (pause.code == 1 && !std::filesystem::exists(pause.screenshot)) GTEST_SKIP() << "no window could open here";
+    if (pause.code == 1 && !std::filesystem::exists(pause.screenshot))
+        GTEST_SKIP() << "no window could open here";
     ASSERT_EQ(pause.code, 0);
     EXPECT_TRUE(paused);
     EXPECT_EQ(scale, 0.0f);
@@ -521,17 +522,23 @@ TEST(WindowedInput, AClearedLevelPointsToItsExitFromTheScreensEdge) {
         screen = Platform::Input::screenSize();
         return frame < clearedAt + 40;
     });
-    if (session.code == 1 && !std::filesystem::exists(session.screenshot)) GTEST_SKIP() << "no window could open here";
+    if (session.code == 1 && !std::filesystem::exists(session.screenshot))
+        GTEST_SKIP() << "no window could open here";
     ASSERT_EQ(session.code, 0);
     ASSERT_GE(clearedAt, 0) << "the level was never cleared";
     ASSERT_TRUE(shown) << "no arrow toward the exit";
     const Screens::Png image = Screens::LoadPng(session.screenshot);
     ASSERT_GT(image.width, 0);
-    const double x0 = static_cast<double>(rect.min.x / screen.x), x1 = static_cast<double>(rect.max.x / screen.x);
+    const double x0 = static_cast<double>(rect.min.x / screen.x),
+                 x1 = static_cast<double>(rect.max.x / screen.x);
     const double y0 = 1.0 - static_cast<double>(rect.max.y / screen.y);
     const double y1 = 1.0 - static_cast<double>(rect.min.y / screen.y);
-    const auto arrowGreen = [](const Screens::Rgb& c) { return c.g > 200 && c.r < 160 && c.b > 110 && c.b < 200; };
-    EXPECT_GT(Screens::ShareWhere(image, x0, y0, x1, y1, arrowGreen), 0.15) << "the arrow is not drawn where it is";
+    const auto arrowGreen = [](const Screens::Rgb& c) {
+        return c.g > 200 && c.r < 160 && c.b > 110 && c.b < 200;
+    };
+    EXPECT_GT(Screens::ShareWhere(image, x0, y0, x1, y1, arrowGreen), 0.15)
+        << "the arrow is not drawn where it is";
     // The message under the level name.
-    EXPECT_GT(Screens::ShareWhere(image, 0.15, 0.18, 0.85, 0.22, arrowGreen), 0.02) << "no \"Level cleared\" text";
+    EXPECT_GT(Screens::ShareWhere(image, 0.15, 0.18, 0.85, 0.22, arrowGreen), 0.02)
+        << "no \"Level cleared\" text";
 }

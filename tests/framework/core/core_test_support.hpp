@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "framework/core/core.hpp"
-#include "framework/log/dev_log.hpp"
 #include "framework/core/i_restartable.hpp"
 #include "framework/core/i_updatable.hpp"
 #include "framework/core/service_creator.hpp"
+#include "framework/log/dev_log.hpp"
 #include "framework/serialization/i_save_data_handler.hpp"
 #include "framework/serialization/save_data_wrapper.hpp"
 #include "framework/time/unbiased_time.hpp"
@@ -30,9 +30,9 @@
 #include "platform/scene/engine.hpp"
 #include "platform/scene/settings_asset.hpp"
 #include "platform/system/log.hpp"
+#include "platform/system/preference_store.hpp"
 #include "tests/support/dev_log_recorder.hpp"
 #include "tests/support/temporary_directory.hpp"
-#include "platform/system/preference_store.hpp"
 
 namespace CoreTest {
 

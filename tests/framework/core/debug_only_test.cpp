@@ -17,8 +17,7 @@ TEST(DebugOnly, AnnouncesItselfStraightToThePlatformLog) {
     Platform::GameObject& cheats = Platform::GameObject::Create("Cheats");
     cheats.transform().SetParent(&parent.transform());
     cheats.AddComponent<DebugOnly>();
-    EXPECT_EQ(capture.Text(),
-              "[Debug Only] object 'Cheats' is present and enabled in this build.\n");
+    EXPECT_EQ(capture.Text(), "[Debug Only] object 'Cheats' is present and enabled in this build.\n");
 }
 
 TEST(ComponentExtensions, ShowAndSetActiveSwitchTheObject) {

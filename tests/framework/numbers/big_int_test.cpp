@@ -1,3 +1,5 @@
+#include "framework/numbers/big_int.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <unordered_set>
 
 #include "culture_guard.hpp"
-#include "framework/numbers/big_int.hpp"
 #include "platform/format/format.hpp"
 
 namespace Fennowcraft {
@@ -62,9 +63,9 @@ TEST(BigIntArithmetic, EveryOperandTypeAndSign) {
         {"-20", '/', BigInt(7), "-2"},  // truncation toward zero
         {"-20", '/', 7, "-2"},
         {"20", '/', -7, "-2"},
-        {"-20", '/', std::int64_t {-7}, "2"},
+        {"-20", '/', std::int64_t{-7}, "2"},
         {"20", '/', 7u, "2"},
-        {"18446744073709551615", '+', std::uint64_t {1}, "18446744073709551616"},
+        {"18446744073709551615", '+', std::uint64_t{1}, "18446744073709551616"},
         {"0", '-', std::numeric_limits<std::int64_t>::min(), "9223372036854775808"},
         {"5", '+', std::numeric_limits<std::int64_t>::min(), "-9223372036854775803"},
         {"-3", '*', std::numeric_limits<std::uint64_t>::max(), "-55340232221128654845"},
@@ -76,10 +77,18 @@ TEST(BigIntArithmetic, EveryOperandTypeAndSign) {
     for (const auto& c : cases) {
         BigInt value = Big(c.left);
         switch (c.op) {
-        case '+': value + c.right; break;
-        case '-': value - c.right; break;
-        case '*': value * c.right; break;
-        default: value / c.right; break;
+            case '+':
+                value + c.right;
+                break;
+            case '-':
+                value - c.right;
+                break;
+            case '*':
+                value* c.right;
+                break;
+            default:
+                value / c.right;
+                break;
         }
         EXPECT_EQ(value.ToString(), c.expected) << c.left << ' ' << c.op << ' ' << c.right.ToString();
     }
@@ -89,7 +98,7 @@ TEST(BigIntArithmetic, DivisionByZeroAndBadPowersThrow) {
     BigInt a(5);
     EXPECT_THROW(a / BigInt(0), std::domain_error);
     EXPECT_THROW(a / 0, std::domain_error);
-    EXPECT_THROW(a / std::uint64_t {0}, std::domain_error);
+    EXPECT_THROW(a / std::uint64_t{0}, std::domain_error);
     EXPECT_EQ(a, 5);
     EXPECT_THROW(BigInt::Pow(a, -1), std::domain_error);
     EXPECT_THROW(BigInt::Pow(a, std::numeric_limits<int>::max()), std::domain_error);
@@ -113,10 +122,10 @@ TEST(BigIntComparison, AgainstBigIntsAndIntegersOnEitherSide) {
     EXPECT_EQ(big.CompareTo(minus), 1);
     EXPECT_TRUE(big > std::numeric_limits<std::uint64_t>::max());
     EXPECT_TRUE(std::numeric_limits<std::uint64_t>::max() < big);
-    EXPECT_TRUE(minus < std::int64_t {-4});
-    EXPECT_TRUE(std::int64_t {-6} <= minus);
-    EXPECT_TRUE(minus != std::uint64_t {5});
-    EXPECT_TRUE(minus < std::uint64_t {0});
+    EXPECT_TRUE(minus < std::int64_t{-4});
+    EXPECT_TRUE(std::int64_t{-6} <= minus);
+    EXPECT_TRUE(minus != std::uint64_t{5});
+    EXPECT_TRUE(minus < std::uint64_t{0});
     EXPECT_TRUE(std::numeric_limits<std::int64_t>::min() < minus);
     EXPECT_TRUE(BigInt(7) == BigInt(7));  // values, not identity
     EXPECT_FALSE(BigInt(7) != 7);
@@ -131,7 +140,7 @@ TEST(BigIntComparison, EqualsAndHash) {
     EXPECT_FALSE(a.Equals(std::string("12345")));
     EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
     EXPECT_NE(BigInt(-12345).Hash(), a.Hash());
-    std::unordered_set<BigInt> set {a, b, BigInt(1)};
+    std::unordered_set<BigInt> set{a, b, BigInt(1)};
     EXPECT_EQ(set.size(), 2u);
 }
 
@@ -139,14 +148,8 @@ class BigIntText : public InCulture {};
 
 TEST_F(BigIntText, FormattedStringTruncatesAndNamesTheExponent) {
     const std::pair<const char*, const char*> cases[] = {
-        {"999", "999"},
-        {"1000", "1.00K"},
-        {"1999", "1.99K"},
-        {"999999", "999.99K"},
-        {"1000000", "1.00M"},
-        {"1234567", "1.23M"},
-        {"123456789012", "123.45B"},
-        {"-1234567", "-1,234,567"},
+        {"999", "999"},       {"1000", "1.00K"},    {"1999", "1.99K"},           {"999999", "999.99K"},
+        {"1000000", "1.00M"}, {"1234567", "1.23M"}, {"123456789012", "123.45B"}, {"-1234567", "-1,234,567"},
         {"0", "0"},
     };
     for (const auto& [value, expected] : cases) EXPECT_EQ(Big(value).ToFormattedString(), expected) << value;
@@ -159,7 +162,7 @@ TEST_F(BigIntText, FormattedStringTruncatesAndNamesTheExponent) {
 
 TEST_F(BigIntText, SimpleExponentUsesLetterNotation) {
     const std::pair<const char*, const char*> cases[] = {
-        {"12345678", "12.34 M"}, {"999", "998.9"}, {"-12345678", "-12.3 M"}, {"0", "0"},
+        {"12345678", "12.34 M"},     {"999", "998.9"},     {"-12345678", "-12.3 M"}, {"0", "0"},
         {"1000000000000000", "1 a"}, {"12345", "12.34 K"},
     };
     for (const auto& [value, expected] : cases)
@@ -174,15 +177,18 @@ TEST_F(BigIntText, SimpleExponentUsesLetterNotation) {
 
 TEST_F(BigIntText, PlainAndPatternText) {
     EXPECT_EQ(Big("-000123").ToString(), "-123");
-    EXPECT_EQ(Big("123456789012345678901234567890").ToString("N0"), "123,456,789,012,345,678,901,234,567,890");
+    EXPECT_EQ(Big("123456789012345678901234567890").ToString("N0"),
+              "123,456,789,012,345,678,901,234,567,890");
     EXPECT_EQ(Big("12345678").ToString("E4"), "1.2346E+007");
     const struct {
         const char* value;
         const char* pattern;
         const char* text;
     } patterns[] = {{"12345", "R", "12345"}, {"-1", "X", "F"}, {"999", "X", "3E7"}, {"-256", "X", "F00"}};
-    for (const auto& p : patterns) EXPECT_EQ(Big(p.value).ToString(p.pattern), p.text) << p.value << " " << p.pattern;
-    EXPECT_EQ(Platform::FormatWith(Platform::Culture::Invariant(), "[{0,8:#,#}]", BigInt(1234567)), "[1,234,567]");
+    for (const auto& p : patterns)
+        EXPECT_EQ(Big(p.value).ToString(p.pattern), p.text) << p.value << " " << p.pattern;
+    EXPECT_EQ(Platform::FormatWith(Platform::Culture::Invariant(), "[{0,8:#,#}]", BigInt(1234567)),
+              "[1,234,567]");
 }
 
 TEST(BigIntDigits, DigitCountFollowsTheDoubleLogarithm) {
@@ -229,5 +235,5 @@ TEST(BigIntConversions, FloatAndLogarithm) {
     EXPECT_DOUBLE_EQ(BigInt(1000).Log10(), 3.0);
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

@@ -1,3 +1,5 @@
+#include "framework/numbers/big_value.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "culture_guard.hpp"
-#include "framework/numbers/big_value.hpp"
 
 namespace Fennowcraft {
 namespace {
@@ -30,8 +31,8 @@ TEST(BigValueForm, ConversionFromDoubleNormalises) {
         double mantissa;
         int exponent;
     } cases[] = {
-        {5250.0, 5.25, 3}, {999.0, 999.0, 0}, {0.5, 0.5, 0}, {-5e6, -5e6, 0}, {1.5e9, 1.5, 9}, {0.0, 0.0, 0},
-        {1000.0, 1.0, 3}, {999999.0, 999.999, 3},
+        {5250.0, 5.25, 3}, {999.0, 999.0, 0}, {0.5, 0.5, 0},    {-5e6, -5e6, 0},
+        {1.5e9, 1.5, 9},   {0.0, 0.0, 0},     {1000.0, 1.0, 3}, {999999.0, 999.999, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -174,5 +175,5 @@ TEST_F(BigValueText, SimpleExponentIsInvariant) {
     EXPECT_EQ(unregenerated.coreExponent, 3);
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

@@ -14,4 +14,4 @@ protected:
     static void Use(const char* name) { Platform::Culture::SetCurrent(*Platform::Culture::Find(name)); }
 };
 
-} // namespace Fennowcraft::Testing
+}  // namespace Fennowcraft::Testing

@@ -1,3 +1,5 @@
+#include "framework/numbers/exponent.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "culture_guard.hpp"
-#include "framework/numbers/exponent.hpp"
 #include "framework/numbers/exponent_extentions.hpp"
 #include "platform/format/format.hpp"
 
@@ -31,14 +32,22 @@ TEST(ExponentTable, EntriesStepByThreeWithTheirNames) {
 }
 
 TEST(ExponentTable, GetExponentMapsEveryExponent) {
-    const std::pair<int, std::string_view> cases[] = {
-        {-7, ""}, {0, ""}, {2, ""}, {3, "K"}, {5, "K"}, {6, "M"}, {308, "Uncn"}, {309, ".INF"},
-        {std::numeric_limits<int>::max(), ".INF"}, {std::numeric_limits<int>::min(), ""}};
-    for (const auto& [exponent, abbr] : cases) EXPECT_EQ(Exponent::GetExponent(exponent).abbr, abbr) << exponent;
+    const std::pair<int, std::string_view> cases[] = {{-7, ""},
+                                                      {0, ""},
+                                                      {2, ""},
+                                                      {3, "K"},
+                                                      {5, "K"},
+                                                      {6, "M"},
+                                                      {308, "Uncn"},
+                                                      {309, ".INF"},
+                                                      {std::numeric_limits<int>::max(), ".INF"},
+                                                      {std::numeric_limits<int>::min(), ""}};
+    for (const auto& [exponent, abbr] : cases)
+        EXPECT_EQ(Exponent::GetExponent(exponent).abbr, abbr) << exponent;
 }
 
 TEST(LetterCodes, IndexToLetters) {
-    const std::pair<int, const char*> cases[] = {{0, "a"}, {25, "z"}, {26, "aa"}, {27, "ab"},
+    const std::pair<int, const char*> cases[] = {{0, "a"},   {25, "z"},  {26, "aa"}, {27, "ab"},
                                                  {51, "az"}, {52, "ba"}, {701, "zz"}};
     for (const auto& [index, letters] : cases) EXPECT_EQ(Exponent::GetEasyExponent(index), letters) << index;
     for (int bad : {-1, 702, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
@@ -47,8 +56,9 @@ TEST(LetterCodes, IndexToLetters) {
 
 TEST(LetterNotation, SuffixesForEveryRange) {
     const std::pair<int, const char*> cases[] = {
-        {0, "1.5"}, {3, "1.5 K"}, {6, "1.5 M"}, {9, "1.5 B"}, {12, "1.5 T"}, {15, "1.5 a"}, {18, "1.5 b"},
-        {90, "1.5 z"}, {93, "1.5 aa"}, {96, "1.5 ab"}, {168, "1.5 az"}, {2118, "1.5 zz"}, {-1, "0.15"}};
+        {0, "1.5"},      {3, "1.5 K"},     {6, "1.5 M"},  {9, "1.5 B"},   {12, "1.5 T"},
+        {15, "1.5 a"},   {18, "1.5 b"},    {90, "1.5 z"}, {93, "1.5 aa"}, {96, "1.5 ab"},
+        {168, "1.5 az"}, {2118, "1.5 zz"}, {-1, "0.15"}};
     for (const auto& [exponent, expected] : cases)
         EXPECT_EQ(Exponent::To_aa_Notation(1.5, exponent, "{0:0.000} {1}", nullptr), expected) << exponent;
 }
@@ -59,11 +69,12 @@ TEST(LetterNotation, TruncatesAndCutsToFiveCharacters) {
         int exponent;
         const char* expected;
     } cases[] = {
-        {1.2345, 1, "12.34"}, {123.456, 6, "123.4 M"}, {-12.345, 0, "-12.3"}, {12.3459, 3, "12.34 K"},
-        {0.99999, 0, "0.999"}, {999999.0, 0, "99999"}, {5.0, 4, "50 K"},
+        {1.2345, 1, "12.34"},  {123.456, 6, "123.4 M"}, {-12.345, 0, "-12.3"}, {12.3459, 3, "12.34 K"},
+        {0.99999, 0, "0.999"}, {999999.0, 0, "99999"},  {5.0, 4, "50 K"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Exponent::To_aa_Notation(c.mantissa, c.exponent, "{0:0.000} {1}", nullptr), c.expected) << c.mantissa;
+        EXPECT_EQ(Exponent::To_aa_Notation(c.mantissa, c.exponent, "{0:0.000} {1}", nullptr), c.expected)
+            << c.mantissa;
 }
 
 TEST(LetterNotation, FormatAndCultureApplyToTextArguments) {
@@ -75,9 +86,15 @@ TEST(LetterNotation, FormatAndCultureApplyToTextArguments) {
 }
 
 TEST(DigitCount, SinglePrecisionLogarithm) {
-    const std::pair<std::int64_t, int> cases[] = {{1, 1},       {9, 1},   {10, 2},       {999, 3},
-                                                  {1000, 4},    {9999999, 8}, {std::numeric_limits<std::int64_t>::max(), 19},
-                                                  {0, 0},       {-5, 0}};
+    const std::pair<std::int64_t, int> cases[] = {{1, 1},
+                                                  {9, 1},
+                                                  {10, 2},
+                                                  {999, 3},
+                                                  {1000, 4},
+                                                  {9999999, 8},
+                                                  {std::numeric_limits<std::int64_t>::max(), 19},
+                                                  {0, 0},
+                                                  {-5, 0}};
     for (const auto& [value, digits] : cases) EXPECT_EQ(Exponent::GetDigitCount(value), digits) << value;
 }
 
@@ -100,8 +117,11 @@ TEST(ShortNotation, IntegersWithAndWithoutPlainDigits) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Exponent::GetExponentShort(c.value, c.simpleBelow), c.expected) << c.value;
-        if (c.value >= std::numeric_limits<std::int32_t>::min() && c.value <= std::numeric_limits<std::int32_t>::max()) {
-            EXPECT_EQ(Exponent::GetExponentShort(static_cast<std::int32_t>(c.value), c.simpleBelow), c.expected) << c.value;
+        if (c.value >= std::numeric_limits<std::int32_t>::min() &&
+            c.value <= std::numeric_limits<std::int32_t>::max()) {
+            EXPECT_EQ(Exponent::GetExponentShort(static_cast<std::int32_t>(c.value), c.simpleBelow),
+                      c.expected)
+                << c.value;
         }
     }
 }
@@ -116,9 +136,15 @@ TEST(ShortNotation, MantissaAndExponent) {
 
 TEST(NameNotation, TruncatedDigitsAndNames) {
     const std::pair<std::uint64_t, const char*> shortNames[] = {
-        {1234, "1.23 K"}, {123456, "123.45 K"}, {1234567, "1.23 M"}, {999, "999"}, {0, "0"},
-        {std::numeric_limits<std::uint64_t>::max(), "18.44 Qt"}, {1999, "1.99 K"}};
-    for (const auto& [value, expected] : shortNames) EXPECT_EQ(ExponentExtentions::ToStringShortName(value), expected) << value;
+        {1234, "1.23 K"},
+        {123456, "123.45 K"},
+        {1234567, "1.23 M"},
+        {999, "999"},
+        {0, "0"},
+        {std::numeric_limits<std::uint64_t>::max(), "18.44 Qt"},
+        {1999, "1.99 K"}};
+    for (const auto& [value, expected] : shortNames)
+        EXPECT_EQ(ExponentExtentions::ToStringShortName(value), expected) << value;
     EXPECT_EQ(ExponentExtentions::ToStringLongName(1234567), "1.23 Million");
     EXPECT_EQ(ExponentExtentions::GetExponent(123456, true, false, 2), "0.12 M");
     EXPECT_EQ(ExponentExtentions::GetExponent(123456, false, true, 0), "123. Thousand");
@@ -129,5 +155,5 @@ TEST(NameNotation, TruncatedDigitsAndNames) {
     EXPECT_EQ(ExponentExtentions::ToStringAllDigits(18446744073709551615ull), "18446744073709551615");
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

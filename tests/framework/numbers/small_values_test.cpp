@@ -69,8 +69,8 @@ TEST_F(MinMaxIntTest, ExclusiveAndInclusiveDraws) {
         exclusive.insert(static_cast<int>(range));
         inclusive.insert(range.GetRandomInclusive());
     }
-    EXPECT_EQ(exclusive, (std::set<int> {3, 4}));
-    EXPECT_EQ(inclusive, (std::set<int> {3, 4, 5}));
+    EXPECT_EQ(exclusive, (std::set<int>{3, 4}));
+    EXPECT_EQ(inclusive, (std::set<int>{3, 4, 5}));
     EXPECT_EQ(MinMaxInt(7, 7).GetRandom(), 7);
 }
 
@@ -79,7 +79,7 @@ TEST_F(MinMaxIntTest, InclusiveDrawAtTheTopOfTheIntRange) {
     const MinMaxInt top(kMax - 1, kMax);
     std::set<int> seen;
     for (int i = 0; i < 200; ++i) seen.insert(top.GetRandomInclusive());
-    EXPECT_EQ(seen, (std::set<int> {kMax - 1, kMax}));
+    EXPECT_EQ(seen, (std::set<int>{kMax - 1, kMax}));
     const MinMaxInt all(std::numeric_limits<int>::min(), kMax);
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(all.CheckBounds(all.GetRandomInclusive()));
 }
@@ -89,9 +89,10 @@ TEST(MinMaxIntMath, LerpRoundsHalvesToEvenThenClamps) {
         int min, max;
         float t;
         int expected;
-    } cases[] = {{0, 3, 0.5f, 2}, {0, 5, 0.5f, 2}, {0, 10, 1.7f, 10}, {0, 10, -0.5f, 0}, {0, 7, 0.5f, 4},
-                 {-5, 5, 0.25f, -2}, {0, 10, 0.35f, 4}};
-    for (const auto& c : cases) EXPECT_EQ(MinMaxInt(c.min, c.max).Lerp(c.t), c.expected) << c.min << ".." << c.max << " @" << c.t;
+    } cases[] = {{0, 3, 0.5f, 2}, {0, 5, 0.5f, 2},    {0, 10, 1.7f, 10}, {0, 10, -0.5f, 0},
+                 {0, 7, 0.5f, 4}, {-5, 5, 0.25f, -2}, {0, 10, 0.35f, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MinMaxInt(c.min, c.max).Lerp(c.t), c.expected) << c.min << ".." << c.max << " @" << c.t;
     EXPECT_EQ(MinMaxInt(2, 8).Clamp(9), 8);
     EXPECT_TRUE(MinMaxInt(2, 8).CheckBounds(8));
 }
@@ -152,7 +153,8 @@ TEST_F(TimeFormatterTest, CustomLayoutsSeeAllSixArguments) {
 TEST(TimeSpanSerializableTest, MillisecondConversion) {
     const std::pair<double, std::int64_t> cases[] = {
         {0.0006, 10000}, {0.0004, 0}, {-0.0005, -10000}, {1.5, 15000000}, {-2.0, -20000000}};
-    for (const auto& [seconds, ticks] : cases) EXPECT_EQ(TimeSpanSerializable(seconds).ticks, ticks) << seconds;
+    for (const auto& [seconds, ticks] : cases)
+        EXPECT_EQ(TimeSpanSerializable(seconds).ticks, ticks) << seconds;
     EXPECT_EQ(TimeSpanSerializable(2).ticks, 1'200'000'000);
     EXPECT_EQ(TimeSpanSerializable::FromMinutes(-1).ticks, -600'000'000);
     EXPECT_THROW(TimeSpanSerializable(std::numeric_limits<double>::quiet_NaN()), std::invalid_argument);
@@ -173,8 +175,8 @@ TEST(TimeSpanSerializableTest, SpanAndSeconds) {
 }
 
 TEST(TimeSpanComponents, TruncateTowardZero) {
-    const TimeSpan negative(-(TimeSpan::TicksPerDay + 2 * TimeSpan::TicksPerHour + 3 * TimeSpan::TicksPerMinute +
-                              4 * TimeSpan::TicksPerSecond));
+    const TimeSpan negative(-(TimeSpan::TicksPerDay + 2 * TimeSpan::TicksPerHour +
+                              3 * TimeSpan::TicksPerMinute + 4 * TimeSpan::TicksPerSecond));
     EXPECT_EQ(negative.Days(), -1);
     EXPECT_EQ(negative.Hours(), -2);
     EXPECT_EQ(negative.Minutes(), -3);
@@ -222,9 +224,9 @@ TEST(StoredFields, RecordsVisitTheirFieldsByName) {
     p.VisitFields(visitor);
     t.VisitFields(visitor);
     s.VisitFields(visitor);
-    EXPECT_EQ(visitor.names, (std::vector<std::string> {"min", "max", "min", "max", "chance", "formatDays", "formatHours",
-                                                        "formatSeconds", "ticks"}));
+    EXPECT_EQ(visitor.names, (std::vector<std::string>{"min", "max", "min", "max", "chance", "formatDays",
+                                                       "formatHours", "formatSeconds", "ticks"}));
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

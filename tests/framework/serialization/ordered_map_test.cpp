@@ -1,14 +1,14 @@
 // The insertion-ordered map behind save documents: order, replacement in place, removal, and
 // lookups that stay right while the index grows and after removals.
 
+#include "framework/serialization/ordered_map.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "framework/serialization/ordered_map.hpp"
 
 namespace Fennowcraft {
 namespace {
@@ -26,18 +26,18 @@ TEST(OrderedMap, KeepsInsertionOrderThroughReplaceAndRemove) {
     EXPECT_FALSE(map.Add("b", 3));  // no change
     map.Set("c", 4);
     map.Set("a", 5);  // in place
-    EXPECT_EQ(Keys(map), (std::vector<std::string> {"b", "a", "c"}));
+    EXPECT_EQ(Keys(map), (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_EQ(*map.Find("b"), 1);
     EXPECT_EQ(*map.Find(std::string_view("a")), 5);
 
     EXPECT_TRUE(map.Remove("b"));
     EXPECT_FALSE(map.Remove("b"));
-    EXPECT_EQ(Keys(map), (std::vector<std::string> {"a", "c"}));
+    EXPECT_EQ(Keys(map), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(*map.Find("a"), 5);
     EXPECT_EQ(*map.Find("c"), 4);
     EXPECT_EQ(map.Find("b"), nullptr);
     EXPECT_TRUE(map.Add("b", 6));
-    EXPECT_EQ(Keys(map), (std::vector<std::string> {"a", "c", "b"}));
+    EXPECT_EQ(Keys(map), (std::vector<std::string>{"a", "c", "b"}));
 
     map.Clear();
     EXPECT_TRUE(map.empty());

@@ -50,12 +50,14 @@ TEST(XmlForm, WrapperDocumentsAreByteExact) {
                             "version>\n</SaveDataWrapper>"},
         // Line ends in text are stored as line feeds, whatever they were.
         {{std::string("a\r\nb\rc"), 3},
-         std::string(BOM) + "<SaveDataWrapper>\n\t<data>a\nb\nc</data>\n\t<version>3</version>\n</SaveDataWrapper>",
+         std::string(BOM) +
+             "<SaveDataWrapper>\n\t<data>a\nb\nc</data>\n\t<version>3</version>\n</SaveDataWrapper>",
          SaveDataWrapper{std::string("a\nb\nc"), 3}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(XmlOf(c.wrapper), c.xml);
-        EXPECT_EQ(FromXml<std::optional<SaveDataWrapper>>(c.xml, std::nullopt), c.readsAs.value_or(c.wrapper));
+        EXPECT_EQ(FromXml<std::optional<SaveDataWrapper>>(c.xml, std::nullopt),
+                  c.readsAs.value_or(c.wrapper));
     }
 }
 

@@ -28,8 +28,8 @@ constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
 constexpr std::uint32_t SECONDS_2023 = 0xE9000000;  // top bit set: NTP era 0
 
 std::uint32_t ReadBig32(const Bytes& bytes, std::size_t offset) {
-    return (std::uint32_t {bytes[offset]} << 24) | (std::uint32_t {bytes[offset + 1]} << 16) |
-           (std::uint32_t {bytes[offset + 2]} << 8) | std::uint32_t {bytes[offset + 3]};
+    return (std::uint32_t{bytes[offset]} << 24) | (std::uint32_t{bytes[offset + 1]} << 16) |
+           (std::uint32_t{bytes[offset + 2]} << 8) | std::uint32_t{bytes[offset + 3]};
 }
 
 // ---- Tick arithmetic ----------------------------------------------------------------------------
@@ -43,20 +43,21 @@ TEST(NetworkTimeUtilityTicks, TimestampArithmetic) {
         std::int64_t expected;
     } cases[] = {
         {"half-second fraction", SECONDS_2023, 0x8000'0000u, 0,
-         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t {SECONDS_2023} * TICKS_PER_SECOND + 5'000'000},
+         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t{SECONDS_2023} * TICKS_PER_SECOND + 5'000'000},
         {"largest fraction stays below a second", SECONDS_2023, 0xFFFF'FFFFu, 0,
-         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t {SECONDS_2023} * TICKS_PER_SECOND + 9'999'999},
+         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t{SECONDS_2023} * TICKS_PER_SECOND + 9'999'999},
         {"odd round trip is halved down", SECONDS_2023, 0, 3,
-         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t {SECONDS_2023} * TICKS_PER_SECOND + 1},
+         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t{SECONDS_2023} * TICKS_PER_SECOND + 1},
         {"round trip adds half", SECONDS_2023, 0, 2 * TICKS_PER_SECOND,
-         NetworkTimeUtility::NTP_EPOCH_TICKS + (std::int64_t {SECONDS_2023} + 1) * TICKS_PER_SECOND},
+         NetworkTimeUtility::NTP_EPOCH_TICKS + (std::int64_t{SECONDS_2023} + 1) * TICKS_PER_SECOND},
         {"last second of era 0", 0xFFFF'FFFFu, 0, 0,
-         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t {0xFFFF'FFFFu} * TICKS_PER_SECOND},
+         NetworkTimeUtility::NTP_EPOCH_TICKS + std::int64_t{0xFFFF'FFFFu} * TICKS_PER_SECOND},
         {"era 1 continues from 2036", 5, 0, 0,
          NetworkTimeUtility::NTP_EPOCH_TICKS + NetworkTimeUtility::NTP_ERA_TICKS + 5 * TICKS_PER_SECOND},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NetworkTimeUtility::TimestampToTicks(c.seconds, c.fraction, c.roundTrip), c.expected) << c.name;
+        EXPECT_EQ(NetworkTimeUtility::TimestampToTicks(c.seconds, c.fraction, c.roundTrip), c.expected)
+            << c.name;
     }
     // 2036-02-07 06:28:16 UTC, where era 1 starts: 0001-01-01 + 743'305 days + 23'296 s.
     EXPECT_EQ(NetworkTimeUtility::NTP_EPOCH_TICKS + NetworkTimeUtility::NTP_ERA_TICKS,
@@ -68,8 +69,9 @@ TEST(NetworkTimeUtilityTicks, TimeoutSecondsBecomeTruncatedMilliseconds) {
         float seconds;
         int milliseconds;
     } cases[] = {
-        {5.0f, 5000}, {0.0015f, 1}, {0.25f, 250}, {0.0f, 0}, {-1.0f, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 0}, {1e12f, 2147483520},
+        {5.0f, 5000},        {0.0015f, 1}, {0.25f, 250},
+        {0.0f, 0},           {-1.0f, 0},   {std::numeric_limits<float>::quiet_NaN(), 0},
+        {1e12f, 2147483520},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NetworkTimeUtility::TimeoutMilliseconds(c.seconds), c.milliseconds) << c.seconds;
@@ -102,7 +104,7 @@ TEST(NetworkTimeUtilityPacket, ReplyValidation) {
     Bytes short_reply = with(same);
     short_reply.resize(47);
     Bytes zero_transmit = with(same);
-    std::fill(zero_transmit.begin() + 40, zero_transmit.end(), std::uint8_t {0});
+    std::fill(zero_transmit.begin() + 40, zero_transmit.end(), std::uint8_t{0});
     const std::uint32_t build_day = Testing::SecondsAfterBuild(0);
 
     const struct {
@@ -114,7 +116,7 @@ TEST(NetworkTimeUtilityPacket, ReplyValidation) {
         {"version 4 server", with([](ServerFields& f) { f.version = 4; }), true},
         {"leap second pending", with([](ServerFields& f) { f.leap = 1; }), true},
         {"oversized", oversized, true},
-        {"empty", Bytes {}, false},
+        {"empty", Bytes{}, false},
         {"short", short_reply, false},
         {"garbage", Bytes(48, 0xFF), false},
         {"client mode echo", with([](ServerFields& f) { f.mode = 3; }), false},
@@ -129,7 +131,8 @@ TEST(NetworkTimeUtilityPacket, ReplyValidation) {
         {"zero seconds with a fraction", with([](ServerFields& f) { f.seconds = 0; }), false},
         {"the start of the build day", with([&](ServerFields& f) { f.seconds = build_day; }), true},
         {"a second before the build day", with([&](ServerFields& f) { f.seconds = build_day - 1; }), false},
-        {"years before the build", with([](ServerFields& f) { f.seconds = SECONDS_2023 - 400'000'000u; }), false},
+        {"years before the build", with([](ServerFields& f) { f.seconds = SECONDS_2023 - 400'000'000u; }),
+         false},
         {"era 1, after 2036", with([](ServerFields& f) { f.seconds = 5; }), true},
     };
     for (const auto& c : cases) {
@@ -141,7 +144,8 @@ TEST(NetworkTimeUtilityPacket, ReplyValidation) {
             EXPECT_EQ(check.fraction, 0x4000'0000u) << c.name;
         }
     }
-    const auto early = NetworkTimeUtility::ReadReply(with([&](ServerFields& f) { f.seconds = build_day - 1; }), NONCE);
+    const auto early =
+        NetworkTimeUtility::ReadReply(with([&](ServerFields& f) { f.seconds = build_day - 1; }), NONCE);
     EXPECT_NE(early.failure.find("before this build's date"), std::string::npos) << early.failure;
     // The bound is the caller's to give: a 2023 reply passes a 2023 bound.
     EXPECT_TRUE(NetworkTimeUtility::ReadReply(with(same), NONCE, 0).ok);
@@ -173,7 +177,8 @@ TEST(NetworkTimeUtilityQuery, AnswersWithTheServerTimeAdvancedByHalfTheRoundTrip
         const auto ticks = Query(server.Port(), 5.0f);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         ASSERT_TRUE(ticks.has_value()) << delay.count();
-        const std::int64_t half_delay = std::chrono::duration_cast<std::chrono::microseconds>(delay).count() * 10 / 2;
+        const std::int64_t half_delay =
+            std::chrono::duration_cast<std::chrono::microseconds>(delay).count() * 10 / 2;
         const std::int64_t half_elapsed =
             std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * 10 / 2;
         EXPECT_GE(*ticks, transmit + half_delay) << delay.count();
@@ -191,11 +196,28 @@ TEST(NetworkTimeUtilityQuery, BadRepliesSilenceAndLatenessAnswerNone) {
     } cases[] = {
         {"no reply", [](const Packet&) { return std::nullopt; }, 0ms},
         {"reply after the timeout", [](const Packet& r) { return ServerReply(r); }, 400ms},
-        {"short reply", [](const Packet& r) { Bytes b = ServerReply(r); b.resize(20); return b; }, 0ms},
-        {"empty datagram", [](const Packet&) { return Bytes {}; }, 0ms},
+        {"short reply",
+         [](const Packet& r) {
+             Bytes b = ServerReply(r);
+             b.resize(20);
+             return b;
+         },
+         0ms},
+        {"empty datagram", [](const Packet&) { return Bytes{}; }, 0ms},
         {"garbage", [](const Packet&) { return Bytes(48, 0xFF); }, 0ms},
-        {"kiss of death", [](const Packet& r) { ServerFields f; f.stratum = 0; return ServerReply(r, f); }, 0ms},
-        {"stale origin", [](const Packet& r) { ServerFields f; f.echoOrigin = false; return ServerReply(r, f); },
+        {"kiss of death",
+         [](const Packet& r) {
+             ServerFields f;
+             f.stratum = 0;
+             return ServerReply(r, f);
+         },
+         0ms},
+        {"stale origin",
+         [](const Packet& r) {
+             ServerFields f;
+             f.echoOrigin = false;
+             return ServerReply(r, f);
+         },
          0ms},
     };
     for (const auto& c : cases) {
@@ -233,7 +255,8 @@ TEST(NetworkTimeUtilityQuery, UnreachableServersAnswerNoneWithAReason) {
         const auto& answer = task.Get();
         EXPECT_EQ(answer.ticks, std::nullopt) << c.name;
         EXPECT_NE(answer.failure.find(c.reason), std::string::npos) << c.name << ": " << answer.failure;
-        EXPECT_EQ(NetworkTimeUtility::GetNetworkTime(c.server, c.port, 2.0f, owner).Get(), std::nullopt) << c.name;
+        EXPECT_EQ(NetworkTimeUtility::GetNetworkTime(c.server, c.port, 2.0f, owner).Get(), std::nullopt)
+            << c.name;
     }
 }
 
@@ -245,7 +268,8 @@ TEST(NetworkTimeUtilityQuery, CancellingTheOwnerEndsTheWaitForAReplyAtOnce) {
         Platform::TaskGroup owner;
         task = NetworkTimeUtility::QueryNetworkTime("127.0.0.1", silent.Port(), 60.0f, owner);
         const auto asked = std::chrono::steady_clock::now() + 5s;
-        while (silent.Requests() == 0 && std::chrono::steady_clock::now() < asked) std::this_thread::sleep_for(1ms);
+        while (silent.Requests() == 0 && std::chrono::steady_clock::now() < asked)
+            std::this_thread::sleep_for(1ms);
         ASSERT_EQ(silent.Requests(), 1);
         EXPECT_FALSE(task->IsCompleted());
     }  // the owner goes: its query is cancelled and its thread joined
@@ -269,5 +293,5 @@ TEST(NetworkTimeUtilityQuery, AMissingServerNameFailsTheTask) {
     EXPECT_TRUE(NetworkTimeUtility::QueryNetworkTime("", 123, 5.0f, owner).IsFaulted());
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

@@ -27,7 +27,9 @@ inline std::uint32_t SecondsAfterBuild(std::int64_t days) {
     return static_cast<std::uint32_t>((ticks - NetworkTimeUtility::NTP_EPOCH_TICKS) / 10'000'000);
 }
 // The UTC date ticks of a reply carrying `seconds` and no fraction.
-inline std::int64_t TicksOf(std::uint32_t seconds) { return NetworkTimeUtility::TimestampToTicks(seconds, 0, 0); }
+inline std::int64_t TicksOf(std::uint32_t seconds) {
+    return NetworkTimeUtility::TimestampToTicks(seconds, 0, 0);
+}
 
 struct ServerFields {
     std::uint32_t seconds = SecondsAfterBuild(1);
@@ -92,7 +94,7 @@ private:
                 std::lock_guard lock(mutex_);
                 if (stop_) return;
             }
-            Packet request {};
+            Packet request{};
             Platform::IpAddress sender;
             int sender_port = 0;
             const auto got = socket_.ReceiveFrom(request, 10ms, sender, sender_port);
@@ -117,9 +119,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
-    std::atomic<int> requests_ {0};
-    Packet lastRequest_ {};
+    std::atomic<int> requests_{0};
+    Packet lastRequest_{};
     std::thread thread_;
 };
 
-} // namespace Fennowcraft::Testing
+}  // namespace Fennowcraft::Testing

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
-
 #include <sstream>
 #include <string>
 
@@ -20,8 +19,9 @@ using Testing::ServerReply;
 
 TEST(TimeCommand, PrintsTheServerTimeWithHighConfidence) {
     ServerFields fields;  // the day after the build day, 00:00:00 UTC
-    const std::string day =
-        Platform::DateTime(Testing::TicksOf(fields.seconds), Platform::DateTimeKind::Utc).ToIsoString().substr(0, 10);
+    const std::string day = Platform::DateTime(Testing::TicksOf(fields.seconds), Platform::DateTimeKind::Utc)
+                                .ToIsoString()
+                                .substr(0, 10);
     NtpResponder server([&](const Packet& request) { return ServerReply(request, fields); });
     std::ostringstream out;
     std::ostringstream err;
@@ -44,16 +44,17 @@ TEST(TimeCommand, RetriesThenFailsWithAClearMessageAndTheDeviceTime) {
     EXPECT_NE(out.str().find("Status:      Failed"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("Confidence:  low"), std::string::npos) << out.str();
     EXPECT_NE(err.str().find("attempt 2 of 2: no reply"), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("error: could not get the time from '127.0.0.1'"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("error: could not get the time from '127.0.0.1'"), std::string::npos)
+        << err.str();
 }
 
 TEST(TimeCommand, SubcommandEndsTheParseWithItsExitCode) {
     NtpResponder silent([](const Packet&) { return std::nullopt; });
-    CLI::App app {"test"};
+    CLI::App app{"test"};
     AddTimeCommand(app);
     const std::string port = std::to_string(silent.Port());
-    const char* argv[] = {"zombie-horde", "time", "--ntp-server", "127.0.0.1", "--ntp-port", port.c_str(),
-                          "--timeout", "0.05", "--retries", "1"};
+    const char* argv[] = {"zombie-horde", "time",      "--ntp-server", "127.0.0.1", "--ntp-port",
+                          port.c_str(),   "--timeout", "0.05",         "--retries", "1"};
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     int code = -1;
@@ -66,11 +67,11 @@ TEST(TimeCommand, SubcommandEndsTheParseWithItsExitCode) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 1) << err;
 
-    CLI::App bad {"test"};
+    CLI::App bad{"test"};
     AddTimeCommand(bad);
     const char* bad_argv[] = {"zombie-horde", "time", "--ntp-port", "70000"};
     EXPECT_THROW(bad.parse(static_cast<int>(std::size(bad_argv)), bad_argv), CLI::ValidationError);
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

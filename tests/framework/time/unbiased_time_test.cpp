@@ -52,14 +52,16 @@ public:
         return [this](std::string_view server, int port, float timeout, Platform::TaskGroup&) {
             if (throwOnQuery) throw std::runtime_error("no socket");
             Query& q = queries.emplace_back(
-                Query {std::string(server), port, timeout, {}, UnbiasedTime::UnscaledTicks() / SECOND});
+                Query{std::string(server), port, timeout, {}, UnbiasedTime::UnscaledTicks() / SECOND});
             if (autoAnswer) q.answer.SetResult(*autoAnswer);
             return q.answer.Task();
         };
     }
     std::size_t Asked() const { return queries.size(); }
     void Answer(Result result) { queries.back().answer.SetResult(result); }
-    void Fault() { queries.back().answer.SetError(std::make_exception_ptr(std::invalid_argument("ntpServer"))); }
+    void Fault() {
+        queries.back().answer.SetError(std::make_exception_ptr(std::invalid_argument("ntpServer")));
+    }
 };
 
 // A headless engine with whole-second frames (so app time and the clock's tick arithmetic line
@@ -168,7 +170,8 @@ TEST_F(UnbiasedTimeTest, ASuccessfulAnswerSetsTheTimeAndTellsListeners) {
     UnbiasedTime& clock = PlaceClock();
     std::vector<std::pair<bool, DateTime>> heard;
     clock.onTimeReceive.Add([&](bool success, DateTime time) { heard.emplace_back(success, time); });
-    const auto removed = clock.onTimeReceive.Add([&](bool, DateTime) { ADD_FAILURE() << "removed listener"; });
+    const auto removed =
+        clock.onTimeReceive.Add([&](bool, DateTime) { ADD_FAILURE() << "removed listener"; });
     clock.onTimeReceive.Remove(removed);
 
     Frames(3);
@@ -225,13 +228,14 @@ TEST_F(UnbiasedTimeTest, ANewCycleStartsOnlyOnceMoreThanTheIntervalHasPassed) {
     for (const std::int64_t interval : {1, 3, 64}) {
         engine.reset();
         server.queries.clear();
-        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions {1.0});
+        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
         UnbiasedTime& clock = SyncedClock();
         if (interval != 64) clock.SetRefreshInterval(interval);
         const std::size_t asked = server.Asked();
         while (clock.TicksSinceLastUpdate() < interval * SECOND) {
             Frames(1);
-            ASSERT_EQ(server.Asked(), asked) << interval << " s: too early at " << clock.TicksSinceLastUpdate();
+            ASSERT_EQ(server.Asked(), asked)
+                << interval << " s: too early at " << clock.TicksSinceLastUpdate();
         }
         EXPECT_EQ(clock.TicksSinceLastUpdate(), interval * SECOND);
         Frames(1);
@@ -261,14 +265,14 @@ TEST_F(UnbiasedTimeTest, EveryKindOfFailedAttemptIsRetriedUntilMaxRetryThenTheDe
         std::int32_t maxRetry;
         int failure;  // 0 none, 1 faulted task, 2 query throws
     } cases[] = {
-        {"none answered", 3, 0}, {"faulted task", 3, 1}, {"query throws", 2, 2},
+        {"none answered", 3, 0}, {"faulted task", 3, 1},      {"query throws", 2, 2},
         {"one attempt", 1, 0},   {"no attempt at all", 0, 0}, {"negative retries", -4, 0},
     };
     for (const auto& c : cases) {
         engine.reset();
         server.queries.clear();
         server.throwOnQuery = c.failure == 2;
-        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions {1.0});
+        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
         std::vector<std::pair<bool, DateTime>> heard;
         Platform::GameObject& object = Platform::GameObject::Create("Clock");
         object.SetActive(false);
@@ -321,7 +325,7 @@ TEST_F(UnbiasedTimeTest, AFailedCycleAfterASyncKeepsTheTimeAndConfidence) {
     clock.onTimeReceive.Add([&](bool, DateTime) { ++heard; });
     const std::int64_t last_game = clock.LastGameTicks();
     Frames(5);
-    server.autoAnswer = Result {};  // the network is gone: every attempt fails at once
+    server.autoAnswer = Result{};  // the network is gone: every attempt fails at once
     engine->SendApplicationFocus(true);
     ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
     Frames(3);  // each failed answer is taken, and the next attempt made, in the next frame
@@ -337,7 +341,7 @@ TEST_F(UnbiasedTimeTest, AFailedCycleAfterASyncKeepsTheTimeAndConfidence) {
 // Without a network every cycle fails. Each failed cycle counts for the interval, and failures in
 // a row wait twice as long each time, up to 30 minutes; a success goes back to the interval.
 TEST_F(UnbiasedTimeTest, FailedCyclesInARowBackOffUpToThirtyMinutesUntilASuccess) {
-    server.autoAnswer = Result {};
+    server.autoAnswer = Result{};
     UnbiasedTime& clock = PlaceClock(1);
     Frames(4 * 3600);
     ASSERT_GE(server.Asked(), 8u);
@@ -352,13 +356,13 @@ TEST_F(UnbiasedTimeTest, FailedCyclesInARowBackOffUpToThirtyMinutesUntilASuccess
     EXPECT_EQ(clock.RetryDelayTicks(), 1800 * SECOND);
 
     // One success, then the network is gone again: back to the interval.
-    server.autoAnswer = Result {SERVER_TICKS};
+    server.autoAnswer = Result{SERVER_TICKS};
     const std::size_t before = server.Asked();
     while (server.Asked() == before) Frames(1);
     Frames(1);
     ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
     EXPECT_EQ(clock.FailedCycles(), 0);
-    server.autoAnswer = Result {};
+    server.autoAnswer = Result{};
     Frames(66);
     ASSERT_EQ(server.Asked(), before + 2);
     EXPECT_EQ(server.queries[before + 1].appSeconds - server.queries[before].appSeconds, 66);
@@ -369,9 +373,9 @@ TEST_F(UnbiasedTimeTest, FailedCyclesInARowBackOffUpToThirtyMinutesUntilASuccess
 
 TEST_F(UnbiasedTimeTest, CyclesThatFailAtOnceBackOffToo) {
     // No attempt at all (maxRetry 0), and an interval of 0 that asks for a refresh every frame.
-    for (const std::int64_t interval : {std::int64_t {64}, std::int64_t {0}}) {
+    for (const std::int64_t interval : {std::int64_t{64}, std::int64_t{0}}) {
         engine.reset();
-        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions {1.0});
+        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
         UnbiasedTime& clock = PlaceClock(0);
         clock.SetRefreshInterval(interval);
         Frames(30 * 60);
@@ -397,7 +401,7 @@ TEST_F(UnbiasedTimeTest, RegainingFocusRefreshesUnlessACycleRuns) {
 
     engine->SendApplicationFocus(false);  // losing focus does nothing
     EXPECT_EQ(server.Asked(), 2u);
-    Frames(9);  // a focus within 10 s of the last one is ignored
+    Frames(9);                           // a focus within 10 s of the last one is ignored
     engine->SendApplicationFocus(true);  // idle: a cycle starts at once
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
     EXPECT_EQ(server.Asked(), 3u);
@@ -409,7 +413,7 @@ TEST_F(UnbiasedTimeTest, RegainingFocusRefreshesUnlessACycleRuns) {
 
 TEST_F(UnbiasedTimeTest, RegainingFocusStartsACycleAtMostOnceInTenSeconds) {
     UnbiasedTime& clock = SyncedClock();
-    server.autoAnswer = Result {SERVER_TICKS};
+    server.autoAnswer = Result{SERVER_TICKS};
     engine->SendApplicationFocus(true);
     EXPECT_EQ(server.Asked(), 2u);
     for (int second = 1; second < 10; ++second) {
@@ -423,7 +427,7 @@ TEST_F(UnbiasedTimeTest, RegainingFocusStartsACycleAtMostOnceInTenSeconds) {
     EXPECT_EQ(server.Asked(), 3u);
 
     // A focus refresh does not wait for the back-off of failed cycles.
-    server.autoAnswer = Result {};
+    server.autoAnswer = Result{};
     Frames(10);
     engine->SendApplicationFocus(true);
     Frames(3);
@@ -491,11 +495,12 @@ TEST_F(UnbiasedTimeTest, DestroyingTheEngineEndsTheClocksQueryFirst) {
 
     const auto start = std::chrono::steady_clock::now();
     engine.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the wait was not cut short";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "the wait was not cut short";
     ASSERT_TRUE(started[0].IsCompleted()) << "the query outlived the clock";
     EXPECT_EQ(started[0].Get(), std::nullopt);
     EXPECT_EQ(Platform::MainThreadDispatcher::PendingCount(), 0u);
 }
 
-} // namespace
-} // namespace Fennowcraft
+}  // namespace
+}  // namespace Fennowcraft

@@ -28,7 +28,7 @@ protected:
     Platform::Vector3 Forward() const { return rig.transform().forward(); }
 
     Platform::Testing::TestWorld world;
-    PlayerRig rig {world};
+    PlayerRig rig{world};
 };
 
-} // namespace GameTests
+}  // namespace GameTests

@@ -36,18 +36,20 @@ protected:
 TEST_F(MeleeAbilityTest, AMissTurnsNothingDamagesNothingAndLastsOneFrame) {
     TestEnemy& behind = MakeActor(world, "Behind", {0.0f, 0.0f, -1.0f});
     using Game::Player::Abilities::Ability;
-    for (Ability* ability : {static_cast<Ability*>(&rig.player->biteAbility), static_cast<Ability*>(&rig.player->punchAbility)}) {
+    for (Ability* ability : {static_cast<Ability*>(&rig.player->biteAbility),
+                             static_cast<Ability*>(&rig.player->punchAbility)}) {
         const Platform::SequenceHandle run = Use(*ability);
         EXPECT_TRUE(run.IsRunning());
         world.Step();
         EXPECT_FALSE(run.IsRunning());
     }
-    EXPECT_EQ(Forward(), (Vector3 {0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(Forward(), (Vector3{0.0f, 0.0f, 1.0f}));
     EXPECT_FLOAT_EQ(behind.CurrentHealth(), 10.0f);
     EXPECT_EQ(hit.PlayCount(), 0);
     EXPECT_EQ(miss.PlayCount(), 2);
-    EXPECT_EQ(miss.RecentCommands(), (std::vector<FeedbackCommand> {FeedbackCommand::Stop, FeedbackCommand::Play,
-                                                                      FeedbackCommand::Stop, FeedbackCommand::Play}));
+    EXPECT_EQ(miss.RecentCommands(),
+              (std::vector<FeedbackCommand>{FeedbackCommand::Stop, FeedbackCommand::Play,
+                                            FeedbackCommand::Stop, FeedbackCommand::Play}));
     EXPECT_EQ(hit.StopCount(), 2);
 }
 
@@ -94,7 +96,7 @@ TEST_F(MeleeAbilityTest, ATargetStraightAboveIsHitWithoutPushOrTurn) {
     Use(rig.player->punchAbility);
     world.Step(20);
     EXPECT_FLOAT_EQ(above.CurrentHealth(), 7.0f);
-    EXPECT_EQ(above.transform().position(), (Vector3 {0.0f, 2.0f, 0.0f}));
+    EXPECT_EQ(above.transform().position(), (Vector3{0.0f, 2.0f, 0.0f}));
     EXPECT_NEAR(Forward().x, 1.0f, 1e-5f);  // kept its facing
 }
 
@@ -103,8 +105,9 @@ TEST_F(MeleeAbilityTest, UsingAnAbilityTwiceRestartsItsFeedback) {
     Use(rig.player->biteAbility);
     world.Step();
     Use(rig.player->biteAbility);
-    EXPECT_EQ(hit.RecentCommands(), (std::vector<FeedbackCommand> {FeedbackCommand::Stop, FeedbackCommand::Play,
-                                                                     FeedbackCommand::Stop, FeedbackCommand::Play}));
+    EXPECT_EQ(hit.RecentCommands(),
+              (std::vector<FeedbackCommand>{FeedbackCommand::Stop, FeedbackCommand::Play,
+                                            FeedbackCommand::Stop, FeedbackCommand::Play}));
 }
 
-} // namespace
+}  // namespace

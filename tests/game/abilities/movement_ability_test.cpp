@@ -50,7 +50,8 @@ TEST_F(DashTest, WithoutATargetItRunsTheFullRangeInvulnerable) {
 TEST_F(DashTest, ATargetAsideOnlySetsTheDistanceAndTheEndStrikeUsesAFreshSearch) {
     TestEnemy& aside = MakeActor(world, "Aside", AtAngle(20.0f, 5.0f));
     TestEnemy& ahead = MakeActor(world, "Ahead", {0.0f, 0.0f, 6.5f});  // out of the first search's reach
-    const float planned = Platform::Math::Distance(Vector3 {}, aside.transform().position() - Vector3 {0.0f, 0.0f, 0.25f});
+    const float planned =
+        Platform::Math::Distance(Vector3{}, aside.transform().position() - Vector3{0.0f, 0.0f, 0.25f});
     Platform::ScopedLogCapture log;
     const Platform::SequenceHandle run = Use(dash());
     ASSERT_TRUE(world.StepUntil([&] { return !run.IsRunning(); }, 60));
@@ -70,7 +71,7 @@ TEST_F(DashTest, ADestinationAtThePlayerEndsInTheStartingFrameAndExactlyAttackDi
     const Platform::SequenceHandle run = Use(dash());
     EXPECT_FALSE(run.IsRunning());
     EXPECT_FALSE(rig.player->Invulnerable());
-    EXPECT_EQ(rig.transform().position(), Vector3 {});
+    EXPECT_EQ(rig.transform().position(), Vector3{});
     EXPECT_FLOAT_EQ(enemy.CurrentHealth(), 10.0f);
 
     dash().AttackDistance = 2.01f;
@@ -83,7 +84,7 @@ TEST_F(DashTest, ANonPositiveSpeedMakesNoStepInsteadOfRunningForever) {
     const Platform::SequenceHandle run = Use(dash());
     EXPECT_FALSE(run.IsRunning());
     EXPECT_FALSE(rig.player->Invulnerable());
-    EXPECT_EQ(rig.transform().position(), Vector3 {});
+    EXPECT_EQ(rig.transform().position(), Vector3{});
 }
 
 TEST_F(DashTest, TheMoverStopsTheDashAtAWall) {
@@ -120,7 +121,7 @@ protected:
 TEST_F(GrappleTest, WithoutATargetTheLineShootsStraightAheadAndBack) {
     const Platform::SequenceHandle run = Use(grapple());
     EXPECT_TRUE(line.enabled());
-    EXPECT_EQ(line.GetPosition(0), (Vector3 {0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(line.GetPosition(0), (Vector3{0.0f, 1.0f, 0.0f}));
     // The first outward step happens in the starting frame.
     EXPECT_NEAR(line.GetPosition(1).z, 5.0f * (1.0f / 60.0f) / 0.25f, 1e-4f);
     world.Step(14);
@@ -129,7 +130,7 @@ TEST_F(GrappleTest, WithoutATargetTheLineShootsStraightAheadAndBack) {
     ASSERT_TRUE(world.StepUntil([&] { return !run.IsRunning(); }, 40));
     EXPECT_FALSE(line.enabled());
     EXPECT_NEAR(line.GetPosition(1).z, 0.0f, 1e-4f);
-    EXPECT_EQ(line.GetPosition(0), (Vector3 {0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(line.GetPosition(0), (Vector3{0.0f, 1.0f, 0.0f}));
 }
 
 TEST_F(GrappleTest, TheTargetIsHitWhenTheLineArrivesAndDraggedToTheHandOnTheGround) {
@@ -143,7 +144,7 @@ TEST_F(GrappleTest, TheTargetIsHitWhenTheLineArrivesAndDraggedToTheHandOnTheGrou
     ASSERT_TRUE(world.StepUntil([&] { return !run.IsRunning(); }, 40));
     EXPECT_NEAR(enemy.transform().position().x, 0.0f, 1e-4f);
     EXPECT_NEAR(enemy.transform().position().z, 0.0f, 1e-4f);
-    EXPECT_EQ(rig.transform().position(), Vector3 {});  // the player never moves
+    EXPECT_EQ(rig.transform().position(), Vector3{});  // the player never moves
     EXPECT_FALSE(line.enabled());
 }
 
@@ -158,7 +159,7 @@ TEST_F(GrappleTest, ABlockedLineDropsTheTargetAndTurnsAtTheHitPoint) {
     }
     EXPECT_NEAR(farthest, 1.9f, 1e-3f);
     EXPECT_FLOAT_EQ(enemy.CurrentHealth(), 10.0f);
-    EXPECT_EQ(enemy.transform().position(), (Vector3 {0.0f, 0.0f, 4.0f}));
+    EXPECT_EQ(enemy.transform().position(), (Vector3{0.0f, 0.0f, 4.0f}));
 }
 
 TEST_F(GrappleTest, AWallTargetIsDamagedButNotDragged) {
@@ -167,7 +168,7 @@ TEST_F(GrappleTest, AWallTargetIsDamagedButNotDragged) {
     const Platform::SequenceHandle run = Use(grapple());
     ASSERT_TRUE(world.StepUntil([&] { return !run.IsRunning(); }, 60));
     EXPECT_FLOAT_EQ(point.CurrentHealth(), 7.0f);
-    EXPECT_EQ(point.transform().position(), (Vector3 {0.0f, 0.5f, 3.0f}));
+    EXPECT_EQ(point.transform().position(), (Vector3{0.0f, 0.5f, 3.0f}));
 }
 
 TEST_F(GrappleTest, ANonPositiveSpeedMakesBothLegsInstant) {
@@ -177,7 +178,7 @@ TEST_F(GrappleTest, ANonPositiveSpeedMakesBothLegsInstant) {
     EXPECT_FALSE(run.IsRunning());
     EXPECT_FALSE(line.enabled());
     EXPECT_FLOAT_EQ(enemy.CurrentHealth(), 7.0f);
-    EXPECT_EQ(enemy.transform().position(), (Vector3 {0.0f, 0.0f, 3.0f}));
+    EXPECT_EQ(enemy.transform().position(), (Vector3{0.0f, 0.0f, 3.0f}));
 }
 
-} // namespace
+}  // namespace

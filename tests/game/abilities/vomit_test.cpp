@@ -257,7 +257,7 @@ TEST(VomitSlotTest, ATapThrowsTheBlobAndEveryAbilityUsedPlaysTheVomitParticle) {
     EXPECT_FALSE(rig.player->IsHandlingAbility());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -296,4 +296,4 @@ TEST(ShippedVomitTest, LandsAFewStepsAheadOfTheLeaderAndWearsDownTheEnemiesThere
     EXPECT_FLOAT_EQ(aside->CurrentHealth(), aside->maxHealth);
 }
 
-} // namespace
+}  // namespace

@@ -1,9 +1,10 @@
+#include "game/actors/damageable.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/actors/damageable.hpp"
 #include "platform/presentation/tween.hpp"
 #include "platform/scene/type_registry.hpp"
 #include "tests/game/actors/player_test_rig.hpp"
@@ -31,7 +32,8 @@ protected:
         actor.Damaged.Add([this] { log.push_back("Damaged"); });
         actor.Died.Add([this, &actor](Damageable& dead) {
             EXPECT_EQ(&dead, &actor);
-            log.push_back(death.PlayCount() == 0 ? "Died before death feedback" : "Died after death feedback");
+            log.push_back(death.PlayCount() == 0 ? "Died before death feedback"
+                                                 : "Died after death feedback");
         });
         return actor;
     }
@@ -46,7 +48,7 @@ protected:
 
 struct HitCase {
     const char* name;
-    float health;       // before the hit (maximum 5)
+    float health;  // before the hit (maximum 5)
     bool mercy;
     bool invulnerable;
     float amount;
@@ -80,19 +82,19 @@ TEST_P(HitCases, TakeDamage) {
     }
 }
 
-const std::vector<std::string> kHit {"Damaged"};
-const std::vector<std::string> kKill {"Damaged", "Died before death feedback"};
+const std::vector<std::string> kHit{"Damaged"};
+const std::vector<std::string> kKill{"Damaged", "Died before death feedback"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HitCases,
-    ::testing::Values(HitCase {"ordinary", 5, false, false, 2, true, 3, kHit, 1, 0},
-                      HitCase {"zero still lands", 5, false, false, 0, true, 5, kHit, 1, 0},
-                      HitCase {"negative heals past the maximum", 5, false, false, -3, true, 8, kHit, 1, 0},
-                      HitCase {"lethal", 2, false, false, 3, true, 0, kKill, 0, 1},
-                      HitCase {"exactly lethal", 2, false, false, 2, true, 0, kKill, 0, 1},
-                      HitCase {"mercy", 3, true, false, 10, true, 1, kHit, 1, 0},
-                      HitCase {"dead refuses", 0, false, false, 1, false, 0, {}, 0, 0},
-                      HitCase {"invulnerable refuses", 5, false, true, 1, false, 5, {}, 0, 0}),
+    ::testing::Values(HitCase{"ordinary", 5, false, false, 2, true, 3, kHit, 1, 0},
+                      HitCase{"zero still lands", 5, false, false, 0, true, 5, kHit, 1, 0},
+                      HitCase{"negative heals past the maximum", 5, false, false, -3, true, 8, kHit, 1, 0},
+                      HitCase{"lethal", 2, false, false, 3, true, 0, kKill, 0, 1},
+                      HitCase{"exactly lethal", 2, false, false, 2, true, 0, kKill, 0, 1},
+                      HitCase{"mercy", 3, true, false, 10, true, 1, kHit, 1, 0},
+                      HitCase{"dead refuses", 0, false, false, 1, false, 0, {}, 0, 0},
+                      HitCase{"invulnerable refuses", 5, false, true, 1, false, 5, {}, 0, 0}),
     [](const ::testing::TestParamInfo<HitCase>& param) {
         std::string name = param.param.name;
         for (char& ch : name) {
@@ -109,19 +111,21 @@ TEST_F(DamageableTest, MercyIsGrantedOnceThenTheNextLethalHitKills) {
     actor.Heal(4.0f);
     EXPECT_TRUE(actor.TakeDamage(10.0f));
     EXPECT_FALSE(actor.IsAlive());
-    EXPECT_EQ(log, (std::vector<std::string> {"Damaged", "Damaged", "Died before death feedback"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Damaged", "Damaged", "Died before death feedback"}));
 }
 
 TEST_F(DamageableTest, FeedbackOrderOfAHitAndOfADeath) {
     Damageable& actor = MakeRecordedActor(5.0f);
     actor.TakeDamage(1.0f);
-    EXPECT_EQ(damaged.RecentCommands(),
-              (std::vector<FeedbackCommand> {FeedbackCommand::Stop, FeedbackCommand::Reset, FeedbackCommand::Play}));
+    EXPECT_EQ(
+        damaged.RecentCommands(),
+        (std::vector<FeedbackCommand>{FeedbackCommand::Stop, FeedbackCommand::Reset, FeedbackCommand::Play}));
     actor.TakeDamage(10.0f);
     const auto afterDeath = damaged.RecentCommands();
     EXPECT_EQ(std::vector<FeedbackCommand>(afterDeath.end() - 2, afterDeath.end()),
-              (std::vector<FeedbackCommand> {FeedbackCommand::Reset, FeedbackCommand::Stop}));
-    EXPECT_EQ(death.RecentCommands(), (std::vector<FeedbackCommand> {FeedbackCommand::Reset, FeedbackCommand::Play}));
+              (std::vector<FeedbackCommand>{FeedbackCommand::Reset, FeedbackCommand::Stop}));
+    EXPECT_EQ(death.RecentCommands(),
+              (std::vector<FeedbackCommand>{FeedbackCommand::Reset, FeedbackCommand::Play}));
     EXPECT_FALSE(actor.TakeDamage(1.0f));
     EXPECT_EQ(death.PlayCount(), 1);  // Died is raised once
 }
@@ -130,12 +134,13 @@ TEST_F(DamageableTest, HealIsCappedShowsTheTrueHealthAndWorksOnTheDead) {
     Damageable& actor = MakeRecordedActor(5.0f);
     actor.modifyVisualHealth = true;
     actor.healthVisualCurve = Platform::AnimationCurve({{0.0f, 0.0f}, {0.4f, 0.8f}, {1.0f, 1.0f}});
-    actor.TakeDamage(3.0f);                // 2 of 5: the bar shows the curve's 0.8 of 5
+    actor.TakeDamage(3.0f);  // 2 of 5: the bar shows the curve's 0.8 of 5
     EXPECT_FLOAT_EQ(bar.Value(), 4.0f);
     actor.Heal(100.0f);
     EXPECT_FLOAT_EQ(actor.CurrentHealth(), 5.0f);
     EXPECT_FLOAT_EQ(bar.Value(), 5.0f);
-    EXPECT_EQ(healed.RecentCommands(), (std::vector<FeedbackCommand> {FeedbackCommand::Stop, FeedbackCommand::Play}));
+    EXPECT_EQ(healed.RecentCommands(),
+              (std::vector<FeedbackCommand>{FeedbackCommand::Stop, FeedbackCommand::Play}));
 
     actor.TakeDamage(10.0f);
     log.clear();
@@ -160,7 +165,7 @@ TEST_F(DamageableTest, OverrideIsUncappedSilentAndShowsTheTrueHealth) {
 TEST_F(DamageableTest, InvokeDeathCallbackOnlyRaisesDied) {
     Damageable& actor = MakeRecordedActor(5.0f);
     actor.InvokeDeathCallback();
-    EXPECT_EQ(log, (std::vector<std::string> {"Died before death feedback"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Died before death feedback"}));
     EXPECT_FLOAT_EQ(actor.CurrentHealth(), 5.0f);
     EXPECT_EQ(death.PlayCount(), 0);
 }
@@ -171,10 +176,10 @@ TEST_F(DamageableTest, ASecondHealCompletesTheFirstHealthBarPunch) {
     actor.OverrideHealth(1.0f);
     actor.Heal(1.0f);
     world.Step(2);  // the first punch is mid-swing
-    ASSERT_NE(bar.transform().localScale(), (Vector3 {2.0f, 2.0f, 2.0f}));
+    ASSERT_NE(bar.transform().localScale(), (Vector3{2.0f, 2.0f, 2.0f}));
     actor.Heal(1.0f);
     world.Step(12);  // both punches are over
-    EXPECT_EQ(bar.transform().localScale(), (Vector3 {2.0f, 2.0f, 2.0f}));
+    EXPECT_EQ(bar.transform().localScale(), (Vector3{2.0f, 2.0f, 2.0f}));
     EXPECT_EQ(Platform::Tween::ActiveCount(), 0u);
 }
 
@@ -223,7 +228,8 @@ protected:
 
 TEST_F(KnockbackTest, PushesTwoUnitsOverAQuarterSecondWithAndWithoutAMover) {
     for (const bool withMover : {false, true}) {
-        Platform::GameObject& object = world.Create(withMover ? "WithMover" : "Plain", {0.0f, 0.0f, withMover ? 5.0f : 0.0f});
+        Platform::GameObject& object =
+            world.Create(withMover ? "WithMover" : "Plain", {0.0f, 0.0f, withMover ? 5.0f : 0.0f});
         if (withMover) object.AddComponent<Platform::CharacterController>().SetCenter({0.0f, 1.0f, 0.0f});
         Damageable& actor = object.AddComponent<Damageable>();
         const Vector3 start = object.transform().position();
@@ -236,7 +242,8 @@ TEST_F(KnockbackTest, PushesTwoUnitsOverAQuarterSecondWithAndWithoutAMover) {
         EXPECT_LT(object.transform().position().x - start.x, 2.0f);
         world.Step(2);
         EXPECT_FALSE(actor.KnockbackActive()) << (withMover ? "mover" : "plain");
-        EXPECT_NEAR(object.transform().position().x - start.x, 2.0f, 1e-3f) << (withMover ? "mover" : "plain");
+        EXPECT_NEAR(object.transform().position().x - start.x, 2.0f, 1e-3f)
+            << (withMover ? "mover" : "plain");
         EXPECT_NEAR(object.transform().position().z, start.z, 1e-4f);
     }
 }
@@ -291,4 +298,4 @@ TEST_F(KnockbackTest, WallsOffTheBlockingLayerAndDisabledKnockbackDoNotStopOrSta
     EXPECT_NEAR(object.transform().position().x, 2.0f, 1e-3f);
 }
 
-} // namespace
+}  // namespace

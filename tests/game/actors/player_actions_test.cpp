@@ -42,7 +42,7 @@ protected:
     int Specials() const { return rig.animator->TriggerCount("Special"); }
 
     Platform::Testing::TestWorld world;
-    PlayerRig rig {world, AbilityType::Bite, AbilityType::Punch};
+    PlayerRig rig{world, AbilityType::Bite, AbilityType::Punch};
     FeedbackSet& biteHit = MakeFeedback(world, "BiteHit");
     FeedbackSet& punchHit = MakeFeedback(world, "PunchHit");
     FeedbackSet& berserk = MakeFeedback(world, "Berserk");
@@ -228,10 +228,12 @@ TEST_F(PlayerActionsTest, RageIsClampedToItsMaximum) {
 
 class PassiveAttackTest : public ::testing::Test {
 protected:
-    int Attacks() const { return rig.animator->TriggerCount("Attack1") + rig.animator->TriggerCount("Attack2"); }
+    int Attacks() const {
+        return rig.animator->TriggerCount("Attack1") + rig.animator->TriggerCount("Attack2");
+    }
 
     Platform::Testing::TestWorld world;
-    PlayerRig rig {world};
+    PlayerRig rig{world};
 };
 
 TEST_F(PassiveAttackTest, HitsHalfwayThroughAndTheNextStartsAfterTheFullDuration) {
@@ -270,4 +272,4 @@ TEST_F(PassiveAttackTest, ATargetThatDiesMeanwhileRefusesTheHit) {
     EXPECT_FLOAT_EQ(enemy.CurrentHealth(), 0.0f);
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,9 @@ struct StickCase {
     Vector3 expectedForward;
 };
 
-void PrintTo(const StickCase& c, std::ostream* os) { *os << "stick (" << c.stick.x << ", " << c.stick.y << ")"; }
+void PrintTo(const StickCase& c, std::ostream* os) {
+    *os << "stick (" << c.stick.x << ", " << c.stick.y << ")";
+}
 
 class StickCases : public ::testing::TestWithParam<StickCase> {};
 
@@ -43,12 +45,12 @@ TEST_P(StickCases, DeadZoneThenFullSpeedAtAnyDeflection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StickCases,
-                         ::testing::Values(StickCase {{0.05f, 0.0f}, 0.0f, {0.0f, 0.0f, 1.0f}},  // facing kept
-                                           StickCase {{0.0f, -0.09f}, 0.0f, {0.0f, 0.0f, 1.0f}},
-                                           StickCase {{0.2f, 0.0f}, 5.0f, {1.0f, 0.0f, 0.0f}},
-                                           StickCase {{1.0f, 0.0f}, 5.0f, {1.0f, 0.0f, 0.0f}},
-                                           StickCase {{0.0f, -0.5f}, 5.0f, {0.0f, 0.0f, -1.0f}},
-                                           StickCase {{0.6f, 0.8f}, 5.0f, {0.6f, 0.0f, 0.8f}}));
+                         ::testing::Values(StickCase{{0.05f, 0.0f}, 0.0f, {0.0f, 0.0f, 1.0f}},  // facing kept
+                                           StickCase{{0.0f, -0.09f}, 0.0f, {0.0f, 0.0f, 1.0f}},
+                                           StickCase{{0.2f, 0.0f}, 5.0f, {1.0f, 0.0f, 0.0f}},
+                                           StickCase{{1.0f, 0.0f}, 5.0f, {1.0f, 0.0f, 0.0f}},
+                                           StickCase{{0.0f, -0.5f}, 5.0f, {0.0f, 0.0f, -1.0f}},
+                                           StickCase{{0.6f, 0.8f}, 5.0f, {0.6f, 0.0f, 0.8f}}));
 
 TEST_F(PlayerCharacterTest, BerserkMultipliesTheGroundSpeed) {
     PlayerRig rig(world, GameData::AbilityType::Bite);
@@ -72,7 +74,7 @@ TEST_F(PlayerCharacterTest, HeightIsForcedToTheGroundAfterEveryFrame) {
     world.Step();
     rig.transform().SetPosition({1.0f, 3.0f, -2.0f});
     world.Step();
-    EXPECT_EQ(rig.transform().position(), (Vector3 {1.0f, 0.0f, -2.0f}));
+    EXPECT_EQ(rig.transform().position(), (Vector3{1.0f, 0.0f, -2.0f}));
 }
 
 TEST_F(PlayerCharacterTest, CameraTargetEasesAheadAndKeepsEasingAfterTheStickIsReleased) {
@@ -83,13 +85,13 @@ TEST_F(PlayerCharacterTest, CameraTargetEasesAheadAndKeepsEasingAfterTheStickIsR
     rig.player->camLookaheadSharpness = 5.0f;
 
     const float blend = 1.0f - std::exp(-5.0f / 60.0f);
-    Vector3 expected {0.0f, 0.0f, 0.0f};
-    Vector3 aim {0.0f, 0.0f, 0.0f};
+    Vector3 expected{0.0f, 0.0f, 0.0f};
+    Vector3 aim{0.0f, 0.0f, 0.0f};
     rig.Stick({0.0f, 0.5f});
     for (int frame = 0; frame < 30; ++frame) {
         world.Step();
         const Vector3 p = rig.transform().position();
-        aim = Vector3 {p.x, 0.0f, p.z} + Vector3 {0.0f, 0.0f, 0.5f} * 2.0f;
+        aim = Vector3{p.x, 0.0f, p.z} + Vector3{0.0f, 0.0f, 0.5f} * 2.0f;
         expected = expected + (aim - expected) * blend;
     }
     EXPECT_NEAR(camera.transform().position().z, expected.z, 1e-3f);
@@ -131,7 +133,7 @@ TEST_F(PlayerCharacterTest, ATapDuringAnAbilityWaitsAndInputIsNotReadMeanwhile) 
     world.Tap();
     world.Step(5);
     EXPECT_TRUE(rig.player->IsActionPending());
-    EXPECT_EQ(rig.player->InputDirection(), (Vector2 {0.0f, 0.5f}));
+    EXPECT_EQ(rig.player->InputDirection(), (Vector2{0.0f, 0.5f}));
 
     ASSERT_TRUE(world.StepUntil([&] { return !rig.player->IsHandlingAbility(); }));
     EXPECT_EQ(rig.animator->TriggerCount("Special"), 1);
@@ -139,7 +141,7 @@ TEST_F(PlayerCharacterTest, ATapDuringAnAbilityWaitsAndInputIsNotReadMeanwhile) 
     world.Step();  // the first frame after the dash: the pending tap starts the next sequence
     EXPECT_EQ(rig.animator->TriggerCount("Special"), 2);
     EXPECT_FALSE(rig.player->IsActionPending());
-    EXPECT_EQ(rig.player->InputDirection(), (Vector2 {1.0f, 0.0f}));
+    EXPECT_EQ(rig.player->InputDirection(), (Vector2{1.0f, 0.0f}));
 }
 
 TEST_F(PlayerCharacterTest, ADisabledPlayerStandsStillKeepsItsRageAndCanStillBeHit) {
@@ -188,10 +190,10 @@ TEST_F(PlayerCharacterTest, WithoutAJoystickOrMoverThePlayerStillRuns) {
     Platform::GameObject& object = world.Create("Bare");
     auto& player = object.AddComponent<Game::PlayerCharacter>();
     world.Step(10);
-    EXPECT_EQ(player.InputDirection(), (Vector2 {0.0f, 0.0f}));
+    EXPECT_EQ(player.InputDirection(), (Vector2{0.0f, 0.0f}));
     player.Move({1.0f, 0.0f, 0.0f});
-    EXPECT_EQ(object.transform().position(), (Vector3 {1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(object.transform().position(), (Vector3{1.0f, 0.0f, 0.0f}));
     EXPECT_EQ(player.GetAbilityType(0), GameData::AbilityType::None);
 }
 
-} // namespace
+}  // namespace

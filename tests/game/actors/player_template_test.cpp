@@ -46,7 +46,8 @@ TEST_F(PlayerArenaTest, TheTemplateLoadsEverySettingAndReference) {
     EXPECT_FLOAT_EQ(player->maxHealth, 20.0f);
     EXPECT_FLOAT_EQ(player->CurrentHealth(), 20.0f);
     EXPECT_FLOAT_EQ(player->baseMoveSpeed, 6.0f);
-    EXPECT_TRUE(player->damagedFeedback && player->deathFeedback && player->healedFeedback && player->healthBar);
+    EXPECT_TRUE(player->damagedFeedback && player->deathFeedback && player->healedFeedback &&
+                player->healthBar);
     EXPECT_TRUE(player->berserkFeedback && player->rageBar && player->abilityBar1 && player->abilityBar2);
     EXPECT_TRUE(player->biteAbility.biteHitFeedback && player->biteAbility.biteMissFeedback);
     EXPECT_TRUE(player->punchAbility.hitFeedback && player->punchAbility.missFeedback);
@@ -94,16 +95,15 @@ struct BadField {
 
 TEST(PlayerDataErrorsTest, BadPlayerSettingsAreLoadErrorsNamingTheField) {
     const BadField cases[] = {
-        {R"("baseMoveSpeed": "fast")", "baseMoveSpeed"},
-        {R"("biteAbility": {"damage": "lots"})", "damage"},
-        {R"("dashAbility": {"range": 3})", "range"},
-        {R"("targetLayer": {"value": 1.5})", "value"},
+        {R"("baseMoveSpeed": "fast")", "baseMoveSpeed"}, {R"("biteAbility": {"damage": "lots"})", "damage"},
+        {R"("dashAbility": {"range": 3})", "range"},     {R"("targetLayer": {"value": 1.5})", "value"},
         {R"("camTarget": "Nowhere")", "camTarget"},
     };
     for (const BadField& c : cases) {
         Platform::Testing::TestWorld world;
-        const std::string scene = std::string(R"({"objects": [{"name": "Player", "components": [{"type": "PlayerCharacter", )") +
-                                  c.fields + "}]}]}";
+        const std::string scene =
+            std::string(R"({"objects": [{"name": "Player", "components": [{"type": "PlayerCharacter", )") +
+            c.fields + "}]}]}";
         try {
             world.LoadSceneFromText(scene, "bad-player.json");
             ADD_FAILURE() << "no error for " << c.fields;
@@ -125,4 +125,4 @@ TEST(PlayerDataErrorsTest, AnUnknownAbilityNameInTheSharedDataIsALoadError) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -123,4 +123,4 @@ struct PlayerRig {
     Platform::HealthBar* abilityBar2 = nullptr;
 };
 
-} // namespace GameTests
+}  // namespace GameTests

@@ -178,4 +178,4 @@ TEST_F(ZombieTest, ConsumingHealsTheLeaderByTheSharedBonusUpToItsMaximum) {
     EXPECT_EQ(Platform::FindObjectsOfType<Zombie>().size(), 3u);  // consuming removes nobody
 }
 
-} // namespace
+}  // namespace

@@ -327,4 +327,4 @@ TEST(EnemyHealthTest, TakesBerserkDamageHealsThePlayerOnDeathAndKeepsAZombieRegi
     EXPECT_TRUE(e.IsValidZombieTarget());
 }
 
-} // namespace
+}  // namespace

@@ -1,3 +1,5 @@
+#include "game/enemies/fc_mathf.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -6,7 +8,6 @@
 #include <ostream>
 #include <string>
 
-#include "game/enemies/fc_mathf.hpp"
 #include "tests/game/actors/player_test_rig.hpp"
 
 namespace {
@@ -68,11 +69,11 @@ TEST_P(ConeCases, AcceptsStrictlyInsideHalfTheCone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConeCases,
-                         ::testing::Values(ConeCase {0.0f, 10.0f, true}, ConeCase {44.0f, 90.0f, true},
-                                           ConeCase {46.0f, 90.0f, false}, ConeCase {-44.0f, 90.0f, true},
-                                           ConeCase {150.0f, 306.0f, true}, ConeCase {-152.0f, 306.0f, true},
-                                           ConeCase {155.0f, 306.0f, false}, ConeCase {180.0f, 306.0f, false},
-                                           ConeCase {179.0f, 360.0f, true}, ConeCase {180.0f, 360.0f, false}));
+                         ::testing::Values(ConeCase{0.0f, 10.0f, true}, ConeCase{44.0f, 90.0f, true},
+                                           ConeCase{46.0f, 90.0f, false}, ConeCase{-44.0f, 90.0f, true},
+                                           ConeCase{150.0f, 306.0f, true}, ConeCase{-152.0f, 306.0f, true},
+                                           ConeCase{155.0f, 306.0f, false}, ConeCase{180.0f, 306.0f, false},
+                                           ConeCase{179.0f, 360.0f, true}, ConeCase{180.0f, 360.0f, false}));
 
 TEST_F(TargetSearchTest, PrefersTheFacingOverTheDistance) {
     MakeActor(world, "Near", AtAngle(20.0f, 1.5f));
@@ -96,7 +97,7 @@ TEST_F(TargetSearchTest, AnEqualAngleAfterATargetlessOrHiddenCandidateStillWins)
     EXPECT_EQ(Search(5.0f, 180.0f).Get(), &mirrorOfBare);
 
     MakeActor(world, "Hidden", AtAngle(-20.0f, 3.0f));
-    MakeWall(world, AtAngle(-20.0f, 1.5f) + Vector3 {0.0f, 0.5f, 0.0f}, {0.6f, 3.0f, 0.6f});
+    MakeWall(world, AtAngle(-20.0f, 1.5f) + Vector3{0.0f, 0.5f, 0.0f}, {0.6f, 3.0f, 0.6f});
     TestEnemy& mirrorOfHidden = MakeActor(world, "MirrorOfHidden", AtAngle(20.0f, 3.0f));
     EXPECT_EQ(Search(5.0f, 180.0f).Get(), &mirrorOfHidden);
 }
@@ -123,7 +124,7 @@ TEST_F(TargetSearchTest, SightBlockedByDefaultGeometryFallsBackToTheNextBest) {
     for (const bool requireLOS : {true, false}) {
         EXPECT_EQ(Search(5.0f, 180.0f, requireLOS).Get(), &aside) << "requireLOS " << requireLOS;
     }
-    MakeWall(world, AtAngle(40.0f, 1.5f) + Vector3 {0.0f, 0.5f, 0.0f}, {1.0f, 3.0f, 1.0f});
+    MakeWall(world, AtAngle(40.0f, 1.5f) + Vector3{0.0f, 0.5f, 0.0f}, {1.0f, 3.0f, 1.0f});
     EXPECT_FALSE(Search(5.0f, 180.0f));
 }
 
@@ -132,7 +133,8 @@ TEST_F(TargetSearchTest, WallsOnOtherLayersDoNotHideAndCandidatesOnDefaultHideTh
     MakeWall(world, {0.0f, 0.5f, 2.0f}, {1.0f, 3.0f, 0.2f}, kWallLayer);
     EXPECT_EQ(Search(5.0f, 90.0f).Get(), &ahead);
 
-    Damageable& onDefault = MakeActor<Damageable>(world, "OnDefault", AtAngle(-60.0f, 2.0f), 10.0f, kDefaultLayer);
+    Damageable& onDefault =
+        MakeActor<Damageable>(world, "OnDefault", AtAngle(-60.0f, 2.0f), 10.0f, kDefaultLayer);
     EXPECT_FALSE(FCMathf::GetClosestValidTarget(origin, 5.0f, 360.0f, kDefaultMask, true));
     (void)onDefault;
 }
@@ -212,7 +214,8 @@ TEST(AngleFromCosineTest, NeverRisesAsTheCosineGrowsAndMatchesAngle) {
         return rises;
     };
     float previous = Platform::Math::AngleFromCosine(-1.0f);
-    std::int64_t rises = walk(std::bit_cast<std::uint32_t>(-1.0f), std::bit_cast<std::uint32_t>(-0.0f), -64, previous);
+    std::int64_t rises =
+        walk(std::bit_cast<std::uint32_t>(-1.0f), std::bit_cast<std::uint32_t>(-0.0f), -64, previous);
     rises += walk(0u, std::bit_cast<std::uint32_t>(1.0f), 64, previous);
     EXPECT_EQ(rises, 0);
     EXPECT_EQ(Platform::Math::AngleFromCosine(1.0f), 0.0f);
@@ -229,9 +232,9 @@ TEST(AngleFromCosineTest, NeverRisesAsTheCosineGrowsAndMatchesAngle) {
 
 TEST(FlatVectorTest, FlatDirectionKeepsTheHorizontalDistance) {
     const Vector3 d = FCMathf::GetFlatDirection({1.0f, 5.0f, 1.0f}, {4.0f, -2.0f, 5.0f});
-    EXPECT_EQ(d, (Vector3 {3.0f, 0.0f, 4.0f}));
+    EXPECT_EQ(d, (Vector3{3.0f, 0.0f, 4.0f}));
     EXPECT_FLOAT_EQ(Platform::Math::Magnitude(d), 5.0f);
-    EXPECT_EQ(FCMathf::ConvertToFlatVector({2.0f, 7.0f, -3.0f}), (Vector3 {2.0f, 0.0f, -3.0f}));
+    EXPECT_EQ(FCMathf::ConvertToFlatVector({2.0f, 7.0f, -3.0f}), (Vector3{2.0f, 0.0f, -3.0f}));
 }
 
 TEST_F(TargetSearchTest, AbilitiesSearchWithTheirOwnParameters) {
@@ -247,4 +250,4 @@ TEST_F(TargetSearchTest, AbilitiesSearchWithTheirOwnParameters) {
     EXPECT_FALSE(bite.GetClosestValidTarget(origin));
 }
 
-} // namespace
+}  // namespace

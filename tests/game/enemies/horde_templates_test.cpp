@@ -203,4 +203,4 @@ TEST(HordeSkirmishTest, TheHordeFightsEveryKindOfEnemyWithTheShippedValues) {
     EXPECT_EQ(gone, died);  // the dead are cleared away by their death feedback
 }
 
-} // namespace
+}  // namespace

@@ -127,4 +127,4 @@ inline Game::Level::CombatLimiter& MakeLimiter(Platform::Testing::TestWorld& wor
     return world.CreateWith<Game::Level::CombatLimiter>("CombatLimiter");
 }
 
-} // namespace GameTests
+}  // namespace GameTests

@@ -171,4 +171,4 @@ TEST_F(ProjectileTest, AtTheEndOfItsLifeItExplodesWithNoDirectHit) {
     EXPECT_EQ(particles->transform().parent(), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -145,4 +145,4 @@ TEST(CombatantTest, FindsALimiterListedAfterItAndWithoutOneLimitsNothing) {
     EXPECT_FALSE(early.CanEnterCombat());  // the first gap has not passed yet
 }
 
-} // namespace
+}  // namespace

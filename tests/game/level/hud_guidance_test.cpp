@@ -15,7 +15,8 @@ using namespace Platform;
 using namespace LevelTests;
 using Game::HudGuidance;
 
-const std::string kCamera = R"({"name": "Camera", "components": [{"type": "FollowCamera", "target": "CameraTarget"}]},
+const std::string kCamera =
+    R"({"name": "Camera", "components": [{"type": "FollowCamera", "target": "CameraTarget"}]},
 )";
 
 HudGuidance& Guidance() { return *FindObjectOfType<HudGuidance>(); }
@@ -64,7 +65,8 @@ TEST(HudGuidance, OnceClearedTheHudSaysSoAndAnArrowPointsToTheExitWhileItIsOffSc
     EXPECT_NEAR(arrow.angle, 90.0f, 5.0f);
     const ScreenRect rect = arrow.ScreenRectangle();
     const Vector2 screen = Input::screenSize();
-    EXPECT_NEAR(rect.center().y, screen.y - Guidance().topMargin, 1.0f) << "at the top, clear of the HUD's band";
+    EXPECT_NEAR(rect.center().y, screen.y - Guidance().topMargin, 1.0f)
+        << "at the top, clear of the HUD's band";
     EXPECT_NEAR(rect.center().x, screen.x * 0.5f, 40.0f);
 
     // Off to the left: the arrow moves to the left edge and points left.
@@ -106,4 +108,4 @@ TEST(HudGuidance, TheHudShowsThePlayersHealthAndNamesTheBars) {
     EXPECT_EQ(guidance.ability2Label->text(), "-");
 }
 
-} // namespace
+}  // namespace

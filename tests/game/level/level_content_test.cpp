@@ -19,13 +19,13 @@
 #include "game/props/breakable_wall_damage_point.hpp"
 #include "game/props/mover.hpp"
 #include "game/props/rotator.hpp"
+#include "platform/fracture/fractured_model.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/follow_camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/system/log.hpp"
 #include "platform/ui/joystick.hpp"
-#include "platform/fracture/fractured_model.hpp"
 #include "tests/game/level/level_test_support.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -54,7 +54,9 @@ struct Census {
     std::size_t zombies = 0;
 };
 
-bool HasLook(const GameObject& object) { return object.GetComponentInChildren<MeshRenderer>(true) != nullptr; }
+bool HasLook(const GameObject& object) {
+    return object.GetComponentInChildren<MeshRenderer>(true) != nullptr;
+}
 
 TEST(LevelContent, EveryLevelHoldsWhatALevelNeeds) {
     const std::vector<std::string> levels = Levels();
@@ -83,7 +85,8 @@ TEST(LevelContent, EveryLevelHoldsWhatALevelNeeds) {
                 camera->target.Get()->transform().SetPosition(exit->transform().position());
                 camera->Snap();
                 const Vector2 screen(540.0f, 960.0f);
-                const auto at = camera->CameraFor(screen.x / screen.y).WorldToScreen(exit->transform().position(), screen);
+                const auto at = camera->CameraFor(screen.x / screen.y)
+                                    .WorldToScreen(exit->transform().position(), screen);
                 ASSERT_TRUE(at.has_value());
                 EXPECT_TRUE(at->x > 0.0f && at->x < screen.x && at->y > 0.0f && at->y < screen.y * 0.85f)
                     << "the exit is off the screen or under the HUD: " << at->x << ", " << at->y;
@@ -130,9 +133,11 @@ TEST(LevelContent, EveryLevelHoldsWhatALevelNeeds) {
         // Everything that can be seen has a look.
         for (const Collider* collider : FindObjectsOfType<Collider>()) {
             const GameObject& object = collider->gameObject();
-            if (collider->isTrigger() || object.GetComponent<Game::BreakableWallDamagePoint>() != nullptr) continue;
+            if (collider->isTrigger() || object.GetComponent<Game::BreakableWallDamagePoint>() != nullptr)
+                continue;
             if (object.GetComponentInParent<FracturedModel>() != nullptr) continue;
-            EXPECT_TRUE(HasLook(object) || (object.transform().parent() && HasLook(object.transform().parent()->gameObject())))
+            EXPECT_TRUE(HasLook(object) ||
+                        (object.transform().parent() && HasLook(object.transform().parent()->gameObject())))
                 << object.name();
         }
 
@@ -144,7 +149,8 @@ TEST(LevelContent, EveryLevelHoldsWhatALevelNeeds) {
             if (enemy->shooter) c.behaviours.insert("shooter");
         }
         c.zombies = CountOf<Game::Zombie>();
-        for (const Game::Zombie* zombie : FindObjectsOfType<Game::Zombie>()) EXPECT_TRUE(HasLook(zombie->gameObject()));
+        for (const Game::Zombie* zombie : FindObjectsOfType<Game::Zombie>())
+            EXPECT_TRUE(HasLook(zombie->gameObject()));
         EXPECT_TRUE(HasLook(FindObjectOfType<Game::PlayerCharacter>()->gameObject()));
         EXPECT_GT(CountOf<Game::Mover>(), 0u);
         EXPECT_GT(CountOf<Game::Rotator>(), 0u);
@@ -164,7 +170,7 @@ TEST(LevelContent, EveryLevelHoldsWhatALevelNeeds) {
         walls += census[i].walls;
         if (census[i].zombies > 0) ++levelsWithZombies;
     }
-    EXPECT_EQ(behaviours, (std::set<std::string> {"chaser", "hitter", "shooter", "walker"}));
+    EXPECT_EQ(behaviours, (std::set<std::string>{"chaser", "hitter", "shooter", "walker"}));
     EXPECT_GE(walls, 5u);
     EXPECT_GE(levelsWithZombies, 2u);
     EXPECT_LT(levelsWithZombies, census.size());
@@ -173,18 +179,46 @@ TEST(LevelContent, EveryLevelHoldsWhatALevelNeeds) {
 // The walking route of each level, from the start through the gaps of its barriers to the exit
 // (the scene files list it in their header comment).
 const std::map<std::string, std::vector<Vector2>>& Routes() {
-    static const std::map<std::string, std::vector<Vector2>> routes {
+    static const std::map<std::string, std::vector<Vector2>> routes{
         {"The Outskirts", {{9, 17.5f}, {9, 22.5f}, {-9, 37.5f}, {-9, 42.5f}, {0, 54}}},
-        {"Market Street", {{11, 19.5f}, {11, 24.5f}, {-11, 41.5f}, {-11, 46.5f}, {11, 63.5f}, {11, 68.5f}, {0, 82}}},
+        {"Market Street",
+         {{11, 19.5f}, {11, 24.5f}, {-11, 41.5f}, {-11, 46.5f}, {11, 63.5f}, {11, 68.5f}, {0, 82}}},
         {"Barricades",
-         {{13, 19.5f}, {13, 24.5f}, {-13, 41.5f}, {-13, 46.5f}, {13, 63.5f}, {13, 68.5f}, {-13, 85.5f}, {-13, 90.5f},
+         {{13, 19.5f},
+          {13, 24.5f},
+          {-13, 41.5f},
+          {-13, 46.5f},
+          {13, 63.5f},
+          {13, 68.5f},
+          {-13, 85.5f},
+          {-13, 90.5f},
           {0, 104}}},
         {"Old Factory",
-         {{15, 19.5f}, {15, 24.5f}, {-15, 41.5f}, {-15, 46.5f}, {15, 63.5f}, {15, 68.5f}, {-15, 85.5f}, {-15, 90.5f},
-          {15, 107.5f}, {15, 112.5f}, {0, 126}}},
+         {{15, 19.5f},
+          {15, 24.5f},
+          {-15, 41.5f},
+          {-15, 46.5f},
+          {15, 63.5f},
+          {15, 68.5f},
+          {-15, 85.5f},
+          {-15, 90.5f},
+          {15, 107.5f},
+          {15, 112.5f},
+          {0, 126}}},
         {"City Hall",
-         {{17, 21.5f}, {17, 26.5f}, {-17, 45.5f}, {-17, 50.5f}, {17, 69.5f}, {17, 74.5f}, {-17, 93.5f}, {-17, 98.5f},
-          {17, 117.5f}, {17, 122.5f}, {-17, 141.5f}, {-17, 146.5f}, {0, 162}}},
+         {{17, 21.5f},
+          {17, 26.5f},
+          {-17, 45.5f},
+          {-17, 50.5f},
+          {17, 69.5f},
+          {17, 74.5f},
+          {-17, 93.5f},
+          {-17, 98.5f},
+          {17, 117.5f},
+          {17, 122.5f},
+          {-17, 141.5f},
+          {-17, 146.5f},
+          {0, 162}}},
     };
     return routes;
 }
@@ -210,7 +244,7 @@ TEST(LevelContent, EveryLevelCanBeWalkedToItsExit) {
                 [&] {
                     if (hud.winScreen->activeSelf()) return true;
                     const Vector3 at = player.transform().position();
-                    const Vector2 to = waypoint - Vector2 {at.x, at.z};
+                    const Vector2 to = waypoint - Vector2{at.x, at.z};
                     if (glm::length(to) < 0.75f) return true;
                     stick.SetDirection(glm::normalize(to));
                     return false;
@@ -267,4 +301,4 @@ TEST(LevelContent, TheBuildPlaysAsARunAndWrapsAround) {
     EXPECT_NE(log.Text().find("Finished last level, loading first level"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

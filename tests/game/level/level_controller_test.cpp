@@ -1,3 +1,5 @@
+#include "game/level/level_controller.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/level/level_controller.hpp"
 #include "platform/audio/audio.hpp"
-#include "platform/input/haptics.hpp"
 #include "platform/core/time.hpp"
+#include "platform/input/haptics.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "tests/game/level/level_test_support.hpp"
 
@@ -26,7 +27,8 @@ TEST(LevelKills, KillsNeededAreTheClearFractionTruncated) {
         float clear;
         int needed;
     };
-    const std::vector<Case> cases {{10, 0.7f, 7}, {9, 0.5f, 4}, {3, 1.0f, 3}, {5, 0.0f, 0}, {0, 1.0f, 0}, {7, 0.99f, 6}};
+    const std::vector<Case> cases{{10, 0.7f, 7}, {9, 0.5f, 4}, {3, 1.0f, 3},
+                                  {5, 0.0f, 0},  {0, 1.0f, 0}, {7, 0.99f, 6}};
     for (const Case& c : cases) {
         LevelWorld level;
         level.world.LoadSceneFromText(ArenaJson({c.enemies, c.clear}));
@@ -196,7 +198,7 @@ TEST(LevelWin, TheWinScreenPreviewsTheHealthToCarry) {
         const char* value;
         const char* text;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         {4.0f, 3.0f, "3", "Health: 10/10"},
         {4.0f, 0.0f, "0", "Health: 4/10"},
         {2.5f, 1.0f, "1", "Health: 7.5/10"},
@@ -386,4 +388,4 @@ TEST_F(LevelSequenceTest, QuittingDropsTheCarriedHealth) {
     EXPECT_EQ(LevelController::CarryOverZombies(), 5);
 }
 
-} // namespace
+}  // namespace

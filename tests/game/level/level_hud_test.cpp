@@ -26,9 +26,9 @@ TEST(FillBarUI, FillsToTheFractionAndAZeroMaximumShowsAFullBar) {
         float max;
         float fill;
     };
-    const std::vector<Case> cases {{0.5f, 2.0f, 0.25f}, {3.0f, 0.0f, 1.0f}, {2.0f, 2.0f, 1.0f},
-                                   {0.0f, 5.0f, 0.0f},  {0.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 1.0f},
-                                   {6.0f, 3.0f, 1.0f},  {-1.0f, 4.0f, 0.0f}};
+    const std::vector<Case> cases{{0.5f, 2.0f, 0.25f}, {3.0f, 0.0f, 1.0f}, {2.0f, 2.0f, 1.0f},
+                                  {0.0f, 5.0f, 0.0f},  {0.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 1.0f},
+                                  {6.0f, 3.0f, 1.0f},  {-1.0f, 4.0f, 0.0f}};
     for (const Case& c : cases) {
         bar.SetProgress(c.cur, c.max);
         EXPECT_FLOAT_EQ(image.FillAmount(), c.fill) << c.cur << " of " << c.max;
@@ -83,4 +83,4 @@ TEST(LevelClearedActions, ClearingTheLevelOpensTheShortcuts) {
     EXPECT_EQ(level.world.world().Find("Barricade"), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -23,7 +23,8 @@ namespace LevelTests {
 // `enemies` harmless enemies (1 health, no behaviours) far ahead at z = 80, the exit at
 // (0, 0, exitZ), the HUD and the level controller.
 struct Arena {
-    Arena(int enemyCount = 0, float clear = 0.5f, int zombieCount = 0, float exit = 30.0f, std::string extra = {})
+    Arena(int enemyCount = 0, float clear = 0.5f, int zombieCount = 0, float exit = 30.0f,
+          std::string extra = {})
         : enemies(enemyCount),
           clearPercentageNeeded(clear),
           zombies(zombieCount),
@@ -72,7 +73,9 @@ inline std::string ArenaJson(const Arena& arena) {
 
 inline int Count(std::string_view text, std::string_view part) {
     int n = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size()))
+        ++n;
     return n;
 }
 
@@ -82,8 +85,10 @@ public:
         Game::LevelController::ResetCarriedState();
         const std::filesystem::path& assets = world.UseTemporaryAssets();
         const std::filesystem::path source = Platform::Testing::SourceAssetsDirectory();
-        std::filesystem::copy(source / "templates", assets / "templates", std::filesystem::copy_options::recursive);
-        std::filesystem::copy(source / "settings", assets / "settings", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(source / "templates", assets / "templates",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(source / "settings", assets / "settings",
+                              std::filesystem::copy_options::recursive);
         world.WriteAsset("scenes/Loading.json", R"({"objects": []})");
     }
     ~LevelWorld() { Game::LevelController::ResetCarriedState(); }
@@ -114,4 +119,4 @@ public:
     Platform::ScopedLogCapture log;
 };
 
-} // namespace LevelTests
+}  // namespace LevelTests

@@ -38,13 +38,27 @@ TEST_F(PauseMenuTest, EveryWayInPausesAndResumingRestoresTheScaleInForce) {
         void (*pause)(PauseMenuTest&);
         void (*resume)(PauseMenuTest&);
     };
-    const Way ways[] {
+    const Way ways[]{
         {"button", [](PauseMenuTest& t) { t.TapButton(t.Menu().pauseButton); },
          [](PauseMenuTest& t) { t.TapButton(t.Menu().resumeButton); }},
-        {"Escape", [](PauseMenuTest& t) { Input::InjectKeyPress(Key::Escape); t.level.world.Step(); },
-         [](PauseMenuTest& t) { Input::InjectKeyPress(Key::Escape); t.level.world.Step(); }},
-        {"Back", [](PauseMenuTest& t) { Input::InjectKeyPress(Key::Back); t.level.world.Step(); },
-         [](PauseMenuTest& t) { Input::InjectKeyPress(Key::Back); t.level.world.Step(); }},
+        {"Escape",
+         [](PauseMenuTest& t) {
+             Input::InjectKeyPress(Key::Escape);
+             t.level.world.Step();
+         },
+         [](PauseMenuTest& t) {
+             Input::InjectKeyPress(Key::Escape);
+             t.level.world.Step();
+         }},
+        {"Back",
+         [](PauseMenuTest& t) {
+             Input::InjectKeyPress(Key::Back);
+             t.level.world.Step();
+         },
+         [](PauseMenuTest& t) {
+             Input::InjectKeyPress(Key::Back);
+             t.level.world.Step();
+         }},
         {"focus lost", [](PauseMenuTest& t) { t.level.world.engine().SendApplicationFocus(false); },
          [](PauseMenuTest& t) { t.TapButton(t.Menu().resumeButton); }},
         {"background", [](PauseMenuTest& t) { t.level.world.engine().SendApplicationPause(true); },
@@ -58,7 +72,8 @@ TEST_F(PauseMenuTest, EveryWayInPausesAndResumingRestoresTheScaleInForce) {
         EXPECT_TRUE(PauseMenu::IsGamePaused());
         EXPECT_TRUE(ScreenShown());
         EXPECT_FALSE(Menu().pauseButton->IsShown());
-        EXPECT_FALSE(level.Hud().killText->gameObject().activeInHierarchy()) << "nothing of play over the screen";
+        EXPECT_FALSE(level.Hud().killText->gameObject().activeInHierarchy())
+            << "nothing of play over the screen";
         EXPECT_EQ(Time::timeScale(), 0.0f);
         // Coming back to the app does not resume by itself.
         level.world.engine().SendApplicationFocus(true);
@@ -107,8 +122,9 @@ TEST_F(PauseMenuTest, FingerLiftsOnThePauseButtonAndScreenAreNoGameAction) {
     TapButton(Menu().pauseButton);
     EXPECT_FALSE(player.IsActionPending());
     // Anywhere on the pause screen, the buttons' gaps included.
-    for (const Platform::Vector2 point : {Platform::Vector2 {540.0f, 1500.0f}, Platform::Vector2 {100.0f, 300.0f},
-                                          Platform::Vector2 {540.0f, 960.0f + 100.0f}}) {
+    for (const Platform::Vector2 point :
+         {Platform::Vector2{540.0f, 1500.0f}, Platform::Vector2{100.0f, 300.0f},
+          Platform::Vector2{540.0f, 960.0f + 100.0f}}) {
         level.world.Tap(point);
         level.world.Step();
         EXPECT_FALSE(player.IsActionPending());

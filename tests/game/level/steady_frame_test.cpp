@@ -18,8 +18,8 @@
 namespace {
 
 // Counts every allocation of the executable while `counting` is set.
-std::atomic<bool> counting {false};
-std::atomic<std::size_t> allocations {0};
+std::atomic<bool> counting{false};
+std::atomic<std::size_t> allocations{0};
 
 void* Allocate(std::size_t size) {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
@@ -39,7 +39,9 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
 void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return AllocateAligned(size, alignment);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }

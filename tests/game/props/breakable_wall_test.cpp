@@ -1,9 +1,10 @@
+#include "game/props/breakable_wall.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/props/breakable_wall.hpp"
 #include "game/props/breakable_wall_damage_point.hpp"
 #include "platform/fracture/fractured_model.hpp"
 #include "platform/physics/box_collider.hpp"
@@ -56,7 +57,8 @@ protected:
         world.LoadSceneFromText(kWallScene);
         wall = world.world().FindObjectOfType<BreakableWall>();
         model = world.world().FindObjectOfType<FracturedModel>();
-        for (auto* point : world.world().FindObjectsOfType<BreakableWallDamagePoint>()) points.push_back(point);
+        for (auto* point : world.world().FindObjectsOfType<BreakableWallDamagePoint>())
+            points.push_back(point);
         world.Step();
     }
 
@@ -170,4 +172,4 @@ TEST(BreakableWallBare, StartsAndBreaksWithoutItsOptionalParts) {
     world.Step();
 }
 
-} // namespace
+}  // namespace

@@ -37,10 +37,10 @@ TEST_F(GroundReachTest, TheNearestWallOfTheMaskBoundsTheRadius) {
         float reach;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f, 0.0f}, 0.5f, 1 << kWallLayer, 0.5f},   // room to spare
-        {{0.0f, 0.0f, 0.0f}, 2.5f, 1 << kWallLayer, 1.0f},   // stops at the wall's face
-        {{0.0f, 0.0f, 0.0f}, 2.5f, 0, 2.5f},                 // no walls to mind
-        {{-3.0f, 0.0f, 0.0f}, 2.5f, 1 << kWallLayer, 2.5f},  // the wall is out of reach
+        {{0.0f, 0.0f, 0.0f}, 0.5f, 1 << kWallLayer, 0.5f},                         // room to spare
+        {{0.0f, 0.0f, 0.0f}, 2.5f, 1 << kWallLayer, 1.0f},                         // stops at the wall's face
+        {{0.0f, 0.0f, 0.0f}, 2.5f, 0, 2.5f},                                       // no walls to mind
+        {{-3.0f, 0.0f, 0.0f}, 2.5f, 1 << kWallLayer, 2.5f},                        // the wall is out of reach
         {{0.0f, 0.0f, 0.0f}, 2.5f, (1 << kWallLayer) | (1 << kOtherLayer), 0.4f},  // the post is nearer
         {{0.0f, 0.0f, 0.0f}, 0.0f, 1 << kWallLayer, 0.0f},
         {{0.0f, 0.0f, 0.0f}, -1.0f, 1 << kWallLayer, 0.0f},
@@ -51,4 +51,4 @@ TEST_F(GroundReachTest, TheNearestWallOfTheMaskBoundsTheRadius) {
     }
 }
 
-} // namespace
+}  // namespace

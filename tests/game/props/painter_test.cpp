@@ -177,4 +177,4 @@ TEST_F(PainterTest, WithOneBrushAlwaysUsesIt) {
     EXPECT_LT(static_cast<std::size_t>(drips), surface.KeptCount() - 5);
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,8 @@
 #include "game/props/text_link_opener.hpp"
 #include "game/props/unparent.hpp"
 #include "platform/physics/rigidbody.hpp"
-#include "platform/presentation/outline.hpp"
 #include "platform/physics/sphere_collider.hpp"
+#include "platform/presentation/outline.hpp"
 #include "platform/render/follow_camera.hpp"
 #include "platform/system/url_opener.hpp"
 #include "platform/ui/text_label.hpp"
@@ -42,7 +42,7 @@ TEST(Rotator, AddsAxisTimesSpeedToTheLocalEulerAngles) {
         float speed;
         Vector3 expectedForward;  // after one second
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         {{0.0f, 1.0f, 0.0f}, 0.0f, {0.0f, 0.0f, 1.0f}},   // defaults but the axis: still
         {{0.0f, 1.0f, 0.0f}, 90.0f, {1.0f, 0.0f, 0.0f}},  // a quarter turn to the right
         {{0.0f, 2.0f, 0.0f}, 90.0f, {0.0f, 0.0f, -1.0f}},
@@ -92,7 +92,7 @@ TEST(Mover, PingPongsToTheEndPositionAndBack) {
     mover.movement = {5.0f, 0.0f, 0.0f};
     mover.moveDuration = 2.0f;
     prop.SetActive(true);
-    EXPECT_EQ(mover.EndPosition(), (Vector3 {5.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(mover.EndPosition(), (Vector3{5.0f, 0.0f, 0.0f}));
 
     world.StepSeconds(1.0);
     ExpectNear(prop.transform().localPosition(), {3.0f, 0.0f, 0.0f}, 0.05f);
@@ -131,7 +131,7 @@ TEST(Mover, AnObjectAlreadyAtTheEndStaysPut) {
     prop.SetActive(true);
     for (int i = 0; i < 10; ++i) {
         world.StepSeconds(0.37);
-        EXPECT_EQ(prop.transform().localPosition(), (Vector3 {2.0f, 0.0f, 3.0f}));
+        EXPECT_EQ(prop.transform().localPosition(), (Vector3{2.0f, 0.0f, 3.0f}));
     }
 }
 
@@ -156,7 +156,7 @@ TEST(Chaser, LooksAtThePlayerAndPushesTowardItOnlyInRange) {
         float range;
         bool chases;
     };
-    for (const Case c : {Case {10.0f, true}, Case {6.0f, false}, Case {5.0f, false}}) {
+    for (const Case c : {Case{10.0f, true}, Case{6.0f, false}, Case{5.0f, false}}) {
         TestWorld world;
         FollowerScene scene(world);
         auto& chaser = scene.object->AddComponent<Game::Chaser>();
@@ -167,7 +167,7 @@ TEST(Chaser, LooksAtThePlayerAndPushesTowardItOnlyInRange) {
         ASSERT_EQ(chaser.Player(), scene.player);
         const Vector3 velocity = scene.body->velocity();
         if (c.chases) {
-            const Vector3 toPlayer = glm::normalize(Vector3 {0.0f, -1.0f, 6.0f});
+            const Vector3 toPlayer = glm::normalize(Vector3{0.0f, -1.0f, 6.0f});
             ExpectNear(scene.object->transform().forward(), toPlayer, 1e-2f);
             EXPECT_GT(glm::dot(velocity, toPlayer), 0.5f) << "range " << c.range;
             EXPECT_LT(velocity.y, 0.0f);  // full 3D look-at: it dives toward the player
@@ -190,7 +190,7 @@ TEST(Hitter, OnlyTakesItsBodyAndThePlayer) {
     EXPECT_EQ(hitter.Body(), scene.body);
     EXPECT_EQ(hitter.Player(), scene.player);
     EXPECT_EQ(scene.body->velocity(), Math::Zero);
-    EXPECT_EQ(scene.object->transform().position(), (Vector3 {0.0f, 1.0f, -6.0f}));
+    EXPECT_EQ(scene.object->transform().position(), (Vector3{0.0f, 1.0f, -6.0f}));
     EXPECT_EQ(scene.player->CurrentHealth(), health);
 }
 
@@ -235,7 +235,7 @@ TEST(CameraFacingBillboard, FacesTheSameWayAsTheMainCamera) {
     world.Step(3);
     ExpectNear(sign.transform().forward(), camera.transform().forward());
     ExpectNear(sign.transform().up(), camera.transform().up());
-    EXPECT_EQ(sign.transform().position(), (Vector3 {3.0f, 2.0f, 4.0f}));
+    EXPECT_EQ(sign.transform().position(), (Vector3{3.0f, 2.0f, 4.0f}));
 
     // Without a camera it leaves its object alone.
     GameObject& lone = world.Create("Lone");
@@ -255,8 +255,9 @@ TEST(OutlineTweaker, WidensTheOutlineByTheScreenWidthOverTheTarget) {
         float target;
         float width;  // of an outline authored at 0.04
     };
-    const std::vector<Case> cases {{1080.0f, 1080.0f, 0.04f}, {2160.0f, 1080.0f, 0.08f}, {540.0f, 1080.0f, 0.02f},
-                                   {1080.0f, 720.0f, 0.06f},  {1080.0f, 0.0f, 0.04f},    {1080.0f, -5.0f, 0.04f}};
+    const std::vector<Case> cases{{1080.0f, 1080.0f, 0.04f}, {2160.0f, 1080.0f, 0.08f},
+                                  {540.0f, 1080.0f, 0.02f},  {1080.0f, 720.0f, 0.06f},
+                                  {1080.0f, 0.0f, 0.04f},    {1080.0f, -5.0f, 0.04f}};
     for (const Case& c : cases) {
         TestWorld world;
         Input::SetScreenSize({c.screenWidth, 1920.0f});
@@ -307,7 +308,8 @@ protected:
         label.size = {600.0f, 100.0f};
         label.fontSize = 20.0f;
         label.alignment = TextAlignment::Left;
-        label.SetText(R"(See <link="https://example.com/privacy">privacy</link> or <link="file:///etc/passwd">this</link>)");
+        label.SetText(
+            R"(See <link="https://example.com/privacy">privacy</link> or <link="file:///etc/passwd">this</link>)");
         opener = &label.gameObject().AddComponent<Game::TextLinkOpener>();
     }
     ~TextLinkOpenerTest() override { UrlOpener::SetHandler({}); }
@@ -329,10 +331,10 @@ TEST_F(TextLinkOpenerTest, AClickOnALinkOpensItsUrlAndOnlyThat) {
     ASSERT_TRUE(privacy && local);
 
     Click(privacy->center());
-    EXPECT_EQ(opened, (std::vector<std::string> {"https://example.com/privacy"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/privacy"}));
 
     Click({label.ScreenRectangle().min.x + 2.0f, privacy->center().y});  // on "See"
-    Click({100.0f, 100.0f});                                               // off the label
+    Click({100.0f, 100.0f});                                             // off the label
     Click(local->center());  // a link that is no web link is refused by the opener
     EXPECT_EQ(opened.size(), 1u);
 
@@ -346,4 +348,4 @@ TEST_F(TextLinkOpenerTest, AClickOnALinkOpensItsUrlAndOnlyThat) {
     EXPECT_EQ(opened.size(), 2u);
 }
 
-} // namespace
+}  // namespace

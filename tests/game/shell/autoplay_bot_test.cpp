@@ -53,7 +53,8 @@ TEST_F(AutoplayBotTest, PressesTheConsentButtonAfterItsReactionTimeAndTheLoaderG
     world().StepSeconds(0.4);
     EXPECT_FALSE(bot.ConsentPressed()) << "a person needs a moment to read";
     ASSERT_TRUE(world().StepUntil([&] { return bot.ConsentPressed(); }, 10));
-    ASSERT_TRUE(world().StepUntil([] { return Platform::SceneManager::GetActiveScene().name == "Main"; }, 240));
+    ASSERT_TRUE(
+        world().StepUntil([] { return Platform::SceneManager::GetActiveScene().name == "Main"; }, 240));
     EXPECT_EQ(Consent().GdprAccepted(), Fennowcraft::UserConsent::ConsentStatus::Accepted);
     EXPECT_EQ(popup == Popup(), false);
 }
@@ -72,14 +73,16 @@ TEST_F(AutoplayBotTest, WinsALevelChoosingTheZombiesThatHealTheLeaderFully) {
     const float health = player->CurrentHealth();
     const int zombies = static_cast<int>(ui->consumeSlider->maxValue());
     const int wanted = std::clamp(
-        static_cast<int>(std::ceil((player->MaxHealth() - health) / Game::Zombie::consumeHealthBonus)), 0, zombies);
+        static_cast<int>(std::ceil((player->MaxHealth() - health) / Game::Zombie::consumeHealthBonus)), 0,
+        zombies);
 
     const int scene = Platform::SceneManager::GetActiveScene().buildIndex;
     ASSERT_TRUE(world().StepUntil([&] { return bot.LevelsWon() == 1; }, 120));
     // The press reaches the button at the next frame's input step; the load follows a frame later.
     world().Step();
     EXPECT_EQ(static_cast<int>(ui->consumeSlider->Value()), wanted) << "dragged with a finger to the choice";
-    ASSERT_TRUE(world().StepUntil([&] { return Platform::SceneManager::GetActiveScene().buildIndex == scene + 1; }, 3));
+    ASSERT_TRUE(world().StepUntil(
+        [&] { return Platform::SceneManager::GetActiveScene().buildIndex == scene + 1; }, 3));
     EXPECT_EQ(LevelController::CarryOverZombies(), zombies - wanted);
     EXPECT_EQ(bot.LevelsLost(), 0);
 }

@@ -51,8 +51,8 @@ TEST(AutoplayNavigation, GoesRoundAWallAndEndsOnTheGoal) {
         ".......",
     });
     std::vector<Vector2> path;
-    const Vector2 from {0.5f, 0.5f};
-    const Vector2 to {0.7f, 4.2f};
+    const Vector2 from{0.5f, 0.5f};
+    const Vector2 to{0.7f, 4.2f};
     ASSERT_TRUE(map.FindPath(from, to, path));
     EXPECT_EQ(path.back(), to);
     EXPECT_FALSE(CrossesBlocked(map, from, path));
@@ -115,7 +115,8 @@ TEST(AutoplayNavigation, LargeAreasGetLargerCells) {
     });
     EXPECT_LE(map.Width(), AutoplayNavigation::kMaxCellsPerSide);
     EXPECT_EQ(probes, map.Width() * map.Height());
-    EXPECT_GE(map.CellSize() * static_cast<float>(map.Width()), 1000.0f * (1.0f - 1e-6f)) << "it covers the area";
+    EXPECT_GE(map.CellSize() * static_cast<float>(map.Width()), 1000.0f * (1.0f - 1e-6f))
+        << "it covers the area";
 }
 
 }  // namespace

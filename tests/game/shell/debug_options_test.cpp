@@ -1,5 +1,4 @@
 #include "game/shell/debug_options.hpp"
-#include "game/shell/debug_options_pin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include "game/actors/player_character.hpp"
 #include "game/actors/zombie.hpp"
 #include "game/level/level_controller.hpp"
+#include "game/shell/debug_options_pin.hpp"
 #include "platform/scene/load_error.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -57,7 +57,8 @@ TEST_F(DebugOptionsTest, EveryOptionIsFoundByItsOperationNames) {
         ASSERT_NE(ReflectionUtilities::GetStaticMethodFromDebugOptions(option.invoke), nullptr);
         if (option.kind == DebugOptions::Kind::Setting) {
             EXPECT_EQ(option.category, "Abilities");
-            const Fennowcraft::StaticMethod* assign = ReflectionUtilities::GetStaticMethodFromDebugOptions(option.assign);
+            const Fennowcraft::StaticMethod* assign =
+                ReflectionUtilities::GetStaticMethodFromDebugOptions(option.assign);
             ASSERT_NE(assign, nullptr);
             ASSERT_EQ(assign->ParameterTypes().size(), 1U);
             EXPECT_EQ(assign->ParameterTypes()[0], std::type_index(typeid(AbilityType)));
@@ -66,7 +67,8 @@ TEST_F(DebugOptionsTest, EveryOptionIsFoundByItsOperationNames) {
             EXPECT_TRUE(option.assign.empty());
         }
     }
-    const std::vector<std::string_view> names{"NextLevel", "RestartLevel", "SpawnZombie", "Ability1", "Ability2"};
+    const std::vector<std::string_view> names{"NextLevel", "RestartLevel", "SpawnZombie", "Ability1",
+                                              "Ability2"};
     ASSERT_EQ(DebugOptions::Options().size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(DebugOptions::Options()[i].name, names[i]);
 }
@@ -138,7 +140,8 @@ TEST_F(DebugOptionsTest, WithoutALevelCommandsDoNothingAndReadsGiveNone) {
     world_.Step();
     EXPECT_FALSE(Platform::SceneManager::isLoadPending());
     const std::string text = log.Text();
-    EXPECT_NE(text.find("DebugOptions: NextLevel: no level controller in the current scene"), std::string::npos)
+    EXPECT_NE(text.find("DebugOptions: NextLevel: no level controller in the current scene"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("DebugOptions: Ability1: no player in the current scene"), std::string::npos) << text;
 }

@@ -18,25 +18,25 @@ using Game::LevelController;
 using Game::ProgressSaveData;
 
 TEST(ProgressSaveDataTest, RoundTripsAndReadsDamagedRecordsAsDefaults) {
-    const ProgressSaveData full {"Market Street", 3.5f, 4};
+    const ProgressSaveData full{"Market Street", 3.5f, 4};
     EXPECT_EQ(full.ToJson(), R"({"level":"Market Street","health":3.5,"zombies":4})");
     EXPECT_EQ(ProgressSaveData::FromJson(full.ToJson()), full);
-    const ProgressSaveData fullHealth {"Barricades", std::nullopt, 0};
+    const ProgressSaveData fullHealth{"Barricades", std::nullopt, 0};
     EXPECT_EQ(ProgressSaveData::FromJson(fullHealth.ToJson()), fullHealth);
 
     struct Case {
         const char* text;
         std::optional<ProgressSaveData> expected;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         {"", std::nullopt},
         {"[1,2]", std::nullopt},
         {"not json", std::nullopt},
-        {"{}", ProgressSaveData {}},
-        {R"({"level":7,"health":"x","zombies":2.5})", ProgressSaveData {}},
-        {R"({"level":"A","health":-1,"zombies":-3})", ProgressSaveData {"A", std::nullopt, 0}},
-        {R"({"level":"A","health":1e300,"zombies":99999999999})", ProgressSaveData {"A", std::nullopt, 0}},
-        {R"({"level":"A","health":0,"zombies":2})", ProgressSaveData {"A", std::nullopt, 2}},
+        {"{}", ProgressSaveData{}},
+        {R"({"level":7,"health":"x","zombies":2.5})", ProgressSaveData{}},
+        {R"({"level":"A","health":-1,"zombies":-3})", ProgressSaveData{"A", std::nullopt, 0}},
+        {R"({"level":"A","health":1e300,"zombies":99999999999})", ProgressSaveData{"A", std::nullopt, 0}},
+        {R"({"level":"A","health":0,"zombies":2})", ProgressSaveData{"A", std::nullopt, 2}},
     };
     for (const Case& c : cases) EXPECT_EQ(ProgressSaveData::FromJson(c.text), c.expected) << c.text;
 }
@@ -50,8 +50,9 @@ protected:
         UseLoadingAssets();
         std::string list = R"({"scenes": ["Loading")";
         for (const std::string& level : levels) {
-            world().WriteAsset("scenes/" + level + ".json",
-                               R"({"objects": [{"name": "Level", "components": [{"type": "LevelController"}]}]})");
+            world().WriteAsset(
+                "scenes/" + level + ".json",
+                R"({"objects": [{"name": "Level", "components": [{"type": "LevelController"}]}]})");
             list += ", \"" + level + "\"";
         }
         world().WriteAsset("build_list.json", list + "]}");
@@ -68,7 +69,8 @@ protected:
         Platform::FindObjectOfType<Game::MainLoader>()->mainScene = levels.front();
         const bool arrived = world().StepUntil(
             [&] {
-                if (Game::GDPRPopup* popup = Popup(); popup != nullptr && popup->gameObject().activeInHierarchy()) {
+                if (Game::GDPRPopup* popup = Popup();
+                    popup != nullptr && popup->gameObject().activeInHierarchy()) {
                     popup->continueButton->Click();
                 }
                 return Platform::SceneManager::GetActiveScene().buildIndex >= 1;
@@ -88,7 +90,7 @@ protected:
 };
 
 TEST_F(GameProgressTest, ContinuesAtTheSavedLevelWithTheCarriedHealthAndHorde) {
-    const std::vector<std::string> levels {"One", "Two", "Three"};
+    const std::vector<std::string> levels{"One", "Two", "Three"};
     EXPECT_EQ(Boot(levels), "One");
     PlayOnTo("Two", 7.0f, 2);
     PlayOnTo("Three", 3.5f, 4);
@@ -98,7 +100,7 @@ TEST_F(GameProgressTest, ContinuesAtTheSavedLevelWithTheCarriedHealthAndHorde) {
     EXPECT_EQ(Boot(levels), "Three");
     EXPECT_EQ(LevelController::PlayerHealthAtEndOfPreviousLevel(), std::optional<float>(3.5f));
     EXPECT_EQ(LevelController::CarryOverZombies(), 4);
-    EXPECT_EQ(GameProgress::Instance().Data(), (ProgressSaveData {"Three", 3.5f, 4}));
+    EXPECT_EQ(GameProgress::Instance().Data(), (ProgressSaveData{"Three", 3.5f, 4}));
 }
 
 TEST_F(GameProgressTest, ASaveWithoutTheRecordStartsAtTheFirstLevel) {
@@ -123,8 +125,9 @@ TEST_F(GameProgressTest, ARecordOfALevelNoLongerBuiltStartsAtTheFirstLevelAndSay
 
     Platform::ScopedLogCapture log;
     EXPECT_EQ(Boot({"One", "Two"}), "One");
-    EXPECT_NE(log.Text().find("The saved level \"Gone\" is not a level of this build: starting at the first level"),
-              std::string::npos)
+    EXPECT_NE(
+        log.Text().find("The saved level \"Gone\" is not a level of this build: starting at the first level"),
+        std::string::npos)
         << log.Text();
     EXPECT_EQ(LevelController::PlayerHealthAtEndOfPreviousLevel(), std::nullopt);
     EXPECT_EQ(LevelController::CarryOverZombies(), 0);
@@ -142,7 +145,7 @@ TEST_F(GameProgressTest, StartOverClearsOnlyTheProgress) {
     EXPECT_EQ(Boot({"One", "Two"}), "One");
     EXPECT_EQ(Consent().GdprAccepted(), Fennowcraft::UserConsent::ConsentStatus::Accepted);
     EXPECT_EQ(LevelController::CarryOverZombies(), 0);
-    EXPECT_EQ(GameProgress::Instance().Data(), (ProgressSaveData {"One", std::nullopt, 0}));
+    EXPECT_EQ(GameProgress::Instance().Data(), (ProgressSaveData{"One", std::nullopt, 0}));
 }
 
 }  // namespace

@@ -91,8 +91,8 @@ TEST_F(GDPRPopupTest, TheLoadingScenePopupShowsTheConsentTextsFittedToItsLabels)
                  {popup->ageRestrictedText.Get(), settings.AgeRestrictedText}};
     for (const auto& c : cases) {
         ASSERT_NE(c.label, nullptr);
-        const auto perLine =
-            static_cast<std::size_t>(c.label->size.x / (c.label->fontSize * Platform::TextLabel::kCharacterAdvance));
+        const auto perLine = static_cast<std::size_t>(
+            c.label->size.x / (c.label->fontSize * Platform::TextLabel::kCharacterAdvance));
         std::istringstream lines(c.label->text());
         std::string joined;
         for (std::string line; std::getline(lines, line);) {

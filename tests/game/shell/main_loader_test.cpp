@@ -58,10 +58,12 @@ protected:
     void Collect() {
         const std::string text = log_.Text();
         static constexpr std::string_view kPrefix = "MainLoader: Loading ";
-        for (std::size_t at = text.find(kPrefix, read_); at != std::string::npos; at = text.find(kPrefix, read_)) {
+        for (std::size_t at = text.find(kPrefix, read_); at != std::string::npos;
+             at = text.find(kPrefix, read_)) {
             const std::size_t end = text.find('\n', at);
             if (end == std::string::npos) break;
-            steps.push_back({text.substr(at + kPrefix.size(), end - at - kPrefix.size()), Platform::Time::frameCount()});
+            steps.push_back(
+                {text.substr(at + kPrefix.size(), end - at - kPrefix.size()), Platform::Time::frameCount()});
             read_ = end;
         }
         read_ = std::max(read_, text.size());
@@ -88,7 +90,7 @@ protected:
     }
 
     std::vector<Step> steps;
-    const std::vector<std::string> kAllSteps {"10%", "50%", "60%", "80%", "100%"};
+    const std::vector<std::string> kAllSteps{"10%", "50%", "60%", "80%", "100%"};
 
 private:
     Platform::ScopedLogCapture log_;
@@ -138,7 +140,8 @@ TEST_F(MainLoaderTest, FirstStartStopsAtHalfWithThePopupUntilItsButtonAcceptsBot
     // Nothing moves the loader on but the button: a minute later it still waits at 50 %.
     StepCollecting(60.0);
     EXPECT_EQ(Texts().size(), 2U);
-    EXPECT_EQ(Fennowcraft::SaveGameManager::Current()->DataHandlers().Find(Game::Analytics::SAVE_DATA_KEY), nullptr)
+    EXPECT_EQ(Fennowcraft::SaveGameManager::Current()->DataHandlers().Find(Game::Analytics::SAVE_DATA_KEY),
+              nullptr)
         << "analytics starts only after consent";
 
     TapContinue();
@@ -147,7 +150,8 @@ TEST_F(MainLoaderTest, FirstStartStopsAtHalfWithThePopupUntilItsButtonAcceptsBot
     EXPECT_EQ(Consent().AgeRestrictedAccepted(), ConsentStatus::Accepted);
     // The loader's test in the frame of the press already saw the consent.
     ExpectShown(loader, "60%", 0.6f);
-    EXPECT_NE(Fennowcraft::SaveGameManager::Current()->DataHandlers().Find(Game::Analytics::SAVE_DATA_KEY), nullptr);
+    EXPECT_NE(Fennowcraft::SaveGameManager::Current()->DataHandlers().Find(Game::Analytics::SAVE_DATA_KEY),
+              nullptr);
     StepCollecting(1.0 / 60.0);
     EXPECT_EQ(Popup(), nullptr) << "the popup removes itself after the press";
 

@@ -34,7 +34,8 @@ protected:
         (void)loader;
         EXPECT_TRUE(world().StepUntil(
             [&] {
-                if (Game::GDPRPopup* popup = Popup(); popup != nullptr && popup->gameObject().activeInHierarchy()) {
+                if (Game::GDPRPopup* popup = Popup();
+                    popup != nullptr && popup->gameObject().activeInHierarchy()) {
                     popup->continueButton->Click();
                 }
                 return Platform::SceneManager::GetActiveScene().name == "Main";
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(SettingsMenuTest, ChangesAreStoredUnderTheirOwnKeysAppliedAtOnceAndKeptAcrossLaunches) {
     SettingsMenu& menu = Boot();
-    EXPECT_EQ(menu.Current(), GameSettings {});
+    EXPECT_EQ(menu.Current(), GameSettings{});
     menu.effectsSlider->SetValue(30.0f);
     menu.joystickSizeSlider->SetValue(20.0f);
     menu.deadZoneSlider->SetValue(25.0f);
@@ -84,7 +85,7 @@ TEST_F(SettingsMenuTest, ChangesAreStoredUnderTheirOwnKeysAppliedAtOnceAndKeptAc
     Platform::Haptics::SetEnabled(true);
     Platform::DisplaySettings::SetQuality(Platform::Quality::Auto);
     SettingsMenu& again = Boot();
-    const GameSettings expected {0, 30, false, 20, 25, 0, Platform::Quality::Low};
+    const GameSettings expected{0, 30, false, 20, 25, 0, Platform::Quality::Low};
     EXPECT_EQ(again.Current(), expected);
     EXPECT_FLOAT_EQ(Platform::Audio::effectsVolume(), 0.3f);
     EXPECT_FLOAT_EQ(Platform::Audio::musicVolume(), 0.0f);
@@ -99,7 +100,7 @@ TEST_F(SettingsMenuTest, DamagedValuesReadAsDefaults) {
     store.SetInt(GameSettings::EFFECTS_VOLUME_KEY, 250);
     store.SetInt(GameSettings::FRAME_CAP_KEY, 45);
     store.SetString(GameSettings::JOYSTICK_SIZE_KEY, "big");
-    EXPECT_EQ(GameSettings::Load(), GameSettings {});
+    EXPECT_EQ(GameSettings::Load(), GameSettings{});
 }
 
 TEST_F(SettingsMenuTest, WithdrawingConsentReachesTheServiceAndTheNextLaunchAsksAgain) {

@@ -34,9 +34,10 @@ namespace ShellTest {
 class BootFixture : public ::testing::Test {
 protected:
     BootFixture() {
-        Fennowcraft::UnbiasedTime::SetNetworkTimeQuery([](std::string_view, int, float, Platform::TaskGroup&) {
-            return Platform::AsyncTask<std::optional<std::int64_t>>::FromResult(std::nullopt);
-        });
+        Fennowcraft::UnbiasedTime::SetNetworkTimeQuery(
+            [](std::string_view, int, float, Platform::TaskGroup&) {
+                return Platform::AsyncTask<std::optional<std::int64_t>>::FromResult(std::nullopt);
+            });
     }
     ~BootFixture() override {
         EndRun();
@@ -120,7 +121,7 @@ private:
         Platform::PreferenceStore::CloseDefault();
     }
 
-    Platform::Testing::TemporaryDirectory carried_ {"zh-shell-carried"};
+    Platform::Testing::TemporaryDirectory carried_{"zh-shell-carried"};
     std::unique_ptr<Platform::Testing::TestWorld> world_;
 };
 

@@ -35,7 +35,8 @@ TEST(MusicSynth, EachMoodIsADistinctSeamlessLoopBelowTheEffects) {
         EXPECT_LE(seam, LargestStep(clip.samples));
         EXPECT_EQ(SynthesizeMusic(mood, 22050).samples, clip.samples) << "deterministic";
     }
-    EXPECT_NE(SynthesizeMusic(MusicMood::Loading, 8000).samples, SynthesizeMusic(MusicMood::Level, 8000).samples);
+    EXPECT_NE(SynthesizeMusic(MusicMood::Loading, 8000).samples,
+              SynthesizeMusic(MusicMood::Level, 8000).samples);
     EXPECT_TRUE(SynthesizeMusic(MusicMood::None, 44100).samples.empty());
     EXPECT_THROW(SynthesizeMusic(MusicMood::Level, 4000), std::invalid_argument);
 }

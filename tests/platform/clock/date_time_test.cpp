@@ -66,9 +66,9 @@ TEST(DateTime, CivilFieldsMatchKnownTickCounts) {
 }
 
 TEST(DateTime, RejectsInvalidFieldsAndClampsTicks) {
-    for (const CivilTime bad : {CivilTime {2023, 2, 29}, CivilTime {0, 1, 1}, CivilTime {10000, 1, 1},
-                                CivilTime {2024, 13, 1}, CivilTime {2024, 1, 1, 24}, CivilTime {2024, 1, 1, 0, 60},
-                                CivilTime {2024, 1, 1, 0, 0, 0, 10'000'000}}) {
+    for (const CivilTime bad : {CivilTime{2023, 2, 29}, CivilTime{0, 1, 1}, CivilTime{10000, 1, 1},
+                                CivilTime{2024, 13, 1}, CivilTime{2024, 1, 1, 24},
+                                CivilTime{2024, 1, 1, 0, 60}, CivilTime{2024, 1, 1, 0, 0, 0, 10'000'000}}) {
         EXPECT_THROW(DateTime::FromCivil(bad, DateTimeKind::Utc), std::out_of_range) << bad.year;
     }
     EXPECT_EQ(DateTime(-5, DateTimeKind::Utc).Ticks(), 0);
@@ -81,16 +81,16 @@ TEST(DateTime, ConvertsWithTheZoneRulesAcrossDaylightSavingChanges) {
         DateTime utc;
         DateTime local;
     } cases[] = {
-        {Utc(2024, 1, 15, 12), Local(2024, 1, 15, 13)},               // winter, +1
-        {Utc(2024, 7, 15, 12), Local(2024, 7, 15, 14)},               // summer, +2
+        {Utc(2024, 1, 15, 12), Local(2024, 1, 15, 13)},                // winter, +1
+        {Utc(2024, 7, 15, 12), Local(2024, 7, 15, 14)},                // summer, +2
         {Utc(2024, 3, 31, 0, 59, 59), Local(2024, 3, 31, 1, 59, 59)},  // last second before the skip
         {Utc(2024, 3, 31, 1), Local(2024, 3, 31, 3)},                  // first second after it
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.utc.ToLocalTime(), c.local) << c.utc.ToIsoString();
         EXPECT_EQ(c.local.ToUniversalTime(), c.utc) << c.local.ToIsoString();
-        EXPECT_EQ(c.utc.ToUniversalTime(), c.utc);     // already UTC
-        EXPECT_EQ(c.local.ToLocalTime(), c.local);     // already local
+        EXPECT_EQ(c.utc.ToUniversalTime(), c.utc);  // already UTC
+        EXPECT_EQ(c.local.ToLocalTime(), c.local);  // already local
     }
     // 02:30 on the spring day does not exist locally: mapped with the winter offset.
     EXPECT_EQ(Local(2024, 3, 31, 2, 30).ToUniversalTime(), Utc(2024, 3, 31, 1, 30));
@@ -127,5 +127,5 @@ TEST(DeviceClock, UtcNowFollowsTheSystemClock) {
                 static_cast<double>(SECOND));
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

@@ -28,8 +28,9 @@ TEST(Base64, EncodesRfc4648VectorsAndDecodesThemWithBlanksAnywhere) {
     for (const Case& c :
          {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foob", "Zm9vYg=="},
           Case{"fooba", "Zm9vYmE="}, Case{"foobar", "Zm9vYmFy"}, Case{"\xfb\xff", "+/8="},
-          Case{"foo", " Zm9v ", false}, Case{"foobar", "Zm9v\r\nYmFy", false}, Case{"foobar", "Zm9v\nYmFy\n", false},
-          Case{"foob", "\tZ m 9 v Y g = =", false}, Case{"f", "Zg=\r\n=", false}, Case{"", " \r\n", false}}) {
+          Case{"foo", " Zm9v ", false}, Case{"foobar", "Zm9v\r\nYmFy", false},
+          Case{"foobar", "Zm9v\nYmFy\n", false}, Case{"foob", "\tZ m 9 v Y g = =", false},
+          Case{"f", "Zg=\r\n=", false}, Case{"", " \r\n", false}}) {
         if (c.canonical) {
             EXPECT_EQ(Base64::Encode(AsBytes(c.plain)), c.encoded);
         }
@@ -141,9 +142,9 @@ TEST(Gzip, ReadsConcatenatedMembersAndRejectsDamagedData) {
         Bytes data;
         const char* content;
     };
-    for (const Readable& c : {Readable{"two members", two, "abcd"},
-                              Readable{"a member of no bytes", Gzip::Compress({}, "c"), ""},
-                              Readable{"zero bytes, no member at all", Bytes{}, ""}}) {
+    for (const Readable& c :
+         {Readable{"two members", two, "abcd"}, Readable{"a member of no bytes", Gzip::Compress({}, "c"), ""},
+          Readable{"zero bytes, no member at all", Bytes{}, ""}}) {
         EXPECT_EQ(Text(Gzip::Decompress(c.data, 64)), c.content) << c.name;
     }
 
@@ -186,9 +187,10 @@ TEST(Xml, RefusesTextWithCharactersXmlCannotCarry) {
         std::string text;
         const char* named;
     };
-    for (const Case& c : {Case{std::string("a\0b", 3), "U+0000"}, Case{"\x01", "U+0001"}, Case{"ok\x1f", "U+001F"},
-                          Case{"\x0B", "U+000B"}, Case{"\xED\xA0\x80", "U+D800"}, Case{"\xED\xBF\xBF", "U+DFFF"},
-                          Case{"x\xEF\xBF\xBE", "U+FFFE"}, Case{"\xEF\xBF\xBF", "U+FFFF"}}) {
+    for (const Case& c :
+         {Case{std::string("a\0b", 3), "U+0000"}, Case{"\x01", "U+0001"}, Case{"ok\x1f", "U+001F"},
+          Case{"\x0B", "U+000B"}, Case{"\xED\xA0\x80", "U+D800"}, Case{"\xED\xBF\xBF", "U+DFFF"},
+          Case{"x\xEF\xBF\xBE", "U+FFFE"}, Case{"\xEF\xBF\xBF", "U+FFFF"}}) {
         pugi::xml_document document;
         pugi::xml_node element = document.append_child("e");
         try {

@@ -1,8 +1,9 @@
+#include "platform/fracture/fractured_model.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/fracture/fractured_model.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/character_controller.hpp"
 #include "platform/physics/physics.hpp"
@@ -45,13 +46,14 @@ protected:
 };
 
 TEST_F(FracturedModelTest, CutsItselfIntoChunksFillingItsSize) {
-    world.LoadSceneFromText(R"({"objects": [{"name": "Wall", "position": [0, 1.5, 5], "layer": 12, "components": [
+    world.LoadSceneFromText(
+        R"({"objects": [{"name": "Wall", "position": [0, 1.5, 5], "layer": 12, "components": [
         {"type": "FracturedModel", "size": [4, 3, 0.5], "columns": 4, "rows": 3, "color": "#FF0000"}]}]})");
     const auto* model = world.world().FindObjectOfType<FracturedModel>();
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->Chunks().size(), 12u);
 
-    Vector3 min {1e9f}, max {-1e9f};
+    Vector3 min{1e9f}, max{-1e9f};
     for (const Ref<GameObject>& chunk : model->Chunks()) {
         ASSERT_TRUE(chunk);
         EXPECT_EQ(chunk->transform().parent(), &model->transform());
@@ -60,13 +62,13 @@ TEST_F(FracturedModelTest, CutsItselfIntoChunksFillingItsSize) {
         ASSERT_NE(look, nullptr);
         EXPECT_EQ(look->mesh, MeshKind::Chunk);
         EXPECT_EQ(look->color, Color::Red());
-        EXPECT_EQ(look->scale, (Vector3 {1.0f, 1.0f, 0.5f}));
+        EXPECT_EQ(look->scale, (Vector3{1.0f, 1.0f, 0.5f}));
         EXPECT_EQ(chunk->GetComponent<Collider>(), nullptr);  // whole: the author's collider blocks
         min = glm::min(min, chunk->transform().localPosition());
         max = glm::max(max, chunk->transform().localPosition());
     }
-    EXPECT_EQ(min, (Vector3 {-1.5f, -1.0f, 0.0f}));
-    EXPECT_EQ(max, (Vector3 {1.5f, 1.0f, 0.0f}));
+    EXPECT_EQ(min, (Vector3{-1.5f, -1.0f, 0.0f}));
+    EXPECT_EQ(max, (Vector3{1.5f, 1.0f, 0.0f}));
     EXPECT_FALSE(model->IsExploded());
 }
 
@@ -84,7 +86,8 @@ TEST_F(FracturedModelTest, AuthoredChunksAreUsedAndClonesDoNotCutAgain) {
     const auto* cloned = copy.GetComponent<FracturedModel>();
     ASSERT_NE(cloned, nullptr);
     EXPECT_EQ(cloned->Chunks().size(), 2u);
-    for (const Ref<GameObject>& chunk : cloned->Chunks()) EXPECT_EQ(chunk->transform().parent(), &copy.transform());
+    for (const Ref<GameObject>& chunk : cloned->Chunks())
+        EXPECT_EQ(chunk->transform().parent(), &copy.transform());
 }
 
 TEST_F(FracturedModelTest, ExplodesOnceAndItsChunksFlyApartAndGo) {
@@ -97,7 +100,7 @@ TEST_F(FracturedModelTest, ExplodesOnceAndItsChunksFlyApartAndGo) {
     std::vector<Vector3> before;
     for (const auto& chunk : model.Chunks()) before.push_back(chunk->transform().position());
 
-    const Vector3 blast {0.0f, 1.5f, 4.0f};  // in front of the wall
+    const Vector3 blast{0.0f, 1.5f, 4.0f};  // in front of the wall
     model.Explode(blast, 20.0f);
     model.Explode(blast, 20.0f);
     EXPECT_EQ(exploded, 1);
@@ -145,7 +148,7 @@ TEST(FracturedModelStrikes, AHardStrikeExplodesItByItself) {
         float speed;
         bool explodes;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         {30.0f, 2.0f, 20.0f, true},   // momentum 40
         {30.0f, 1.0f, 30.0f, true},   // exactly the threshold
         {30.0f, 0.5f, 20.0f, false},  // momentum 10: bounces off
@@ -186,4 +189,4 @@ TEST_F(FracturedModelTest, WalkersAndStaticCollidersNeverStrike) {
     EXPECT_FALSE(model.IsExploded());
 }
 
-} // namespace
+}  // namespace

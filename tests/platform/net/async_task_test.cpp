@@ -70,7 +70,7 @@ TEST(AsyncTask, ContinuationsRunThroughTheirExecutorOnlyOnceTheTaskCompletes) {
 
     EXPECT_TRUE(source.SetResult("first"));
     EXPECT_FALSE(source.SetResult("second"));  // the first completion wins
-    EXPECT_TRUE(seen.empty());                  // handed to the queue, not run inline
+    EXPECT_TRUE(seen.empty());                 // handed to the queue, not run inline
     EXPECT_EQ(queue.Drain(), 1);
     EXPECT_EQ(seen, "first");
 
@@ -83,7 +83,7 @@ TEST(AsyncTask, ContinuationsRunThroughTheirExecutorOnlyOnceTheTaskCompletes) {
 TEST(AsyncTask, ABackgroundCompletionReachesTheDrainingThread) {
     QueueExecutor queue;
     TaskGroup group;
-    std::atomic<bool> release {false};
+    std::atomic<bool> release{false};
     auto task = group.Run<int>([&](std::stop_token) {
         while (!release) std::this_thread::yield();
         return 7;
@@ -128,14 +128,14 @@ TEST(TaskGroup, GoingAwayCancelsAWaitingTaskAndWaitsForItsEnd) {
     UdpSocket socket;  // bound, and nobody ever writes to it
     ASSERT_FALSE(socket.Open());
     ASSERT_FALSE(socket.Bind(IpAddress::Loopback(), 0));
-    std::atomic<bool> waiting {false};
-    std::atomic<bool> ended {false};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> ended{false};
     std::optional<AsyncTask<std::error_code>> task;
     const auto start = std::chrono::steady_clock::now();
     {
         TaskGroup group;
         task = group.Run<std::error_code>([&](std::stop_token stop) {
-            std::array<std::uint8_t, 48> buffer {};
+            std::array<std::uint8_t, 48> buffer{};
             waiting = true;
             const ReceiveResult got = socket.Receive(buffer, 60s, stop);
             std::this_thread::sleep_for(20ms);  // work after the wait, which the owner waits for too
@@ -153,7 +153,7 @@ TEST(TaskGroup, GoingAwayCancelsAWaitingTaskAndWaitsForItsEnd) {
 }
 
 TEST(TaskGroup, WorkThatIgnoresCancellationIsWaitedFor) {
-    std::atomic<int> finished {0};
+    std::atomic<int> finished{0};
     TaskGroup group;
     std::vector<AsyncTask<int>> tasks;
     for (int i = 0; i < 3; ++i) {
@@ -171,5 +171,5 @@ TEST(TaskGroup, WorkThatIgnoresCancellationIsWaitedFor) {
     EXPECT_EQ(group.Run<int>([](std::stop_token stop) { return stop.stop_requested() ? -1 : 5; }).Get(), 5);
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

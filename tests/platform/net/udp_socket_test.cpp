@@ -26,7 +26,7 @@ UdpSocket BoundLoopback() {
 TEST(UdpSocket, ExchangesDatagramsWithALoopbackPeer) {
     UdpSocket server = BoundLoopback();
     std::thread echo([&server] {
-        std::array<std::uint8_t, 64> buffer {};
+        std::array<std::uint8_t, 64> buffer{};
         IpAddress sender;
         int sender_port = 0;
         const ReceiveResult got = server.ReceiveFrom(buffer, 2000ms, sender, sender_port);
@@ -36,14 +36,14 @@ TEST(UdpSocket, ExchangesDatagramsWithALoopbackPeer) {
     UdpSocket client;
     ASSERT_FALSE(client.Open());
     ASSERT_FALSE(client.Connect(IpAddress::Loopback(), server.LocalPort()));
-    const std::array<std::uint8_t, 5> hello {1, 2, 3, 4, 5};
+    const std::array<std::uint8_t, 5> hello{1, 2, 3, 4, 5};
     ASSERT_FALSE(client.Send(hello));
-    std::array<std::uint8_t, 3> small {};  // a longer datagram is cut to the buffer
+    std::array<std::uint8_t, 3> small{};  // a longer datagram is cut to the buffer
     const ReceiveResult reply = client.Receive(small, 2000ms);
     echo.join();
     ASSERT_FALSE(reply.error) << reply.error.message();
     EXPECT_EQ(reply.size, 3u);
-    EXPECT_EQ(small, (std::array<std::uint8_t, 3> {1, 2, 3}));
+    EXPECT_EQ(small, (std::array<std::uint8_t, 3>{1, 2, 3}));
 }
 
 TEST(UdpSocket, ReceiveGivesUpAtTheTimeoutOrAtOnceForZero) {
@@ -51,7 +51,7 @@ TEST(UdpSocket, ReceiveGivesUpAtTheTimeoutOrAtOnceForZero) {
     UdpSocket client;
     ASSERT_FALSE(client.Open());
     ASSERT_FALSE(client.Connect(IpAddress::Loopback(), server.LocalPort()));
-    std::array<std::uint8_t, 8> buffer {};
+    std::array<std::uint8_t, 8> buffer{};
     for (const auto timeout : {0ms, -5ms, 30ms}) {
         const auto start = std::chrono::steady_clock::now();
         const ReceiveResult result = client.Receive(buffer, timeout);
@@ -63,7 +63,7 @@ TEST(UdpSocket, ReceiveGivesUpAtTheTimeoutOrAtOnceForZero) {
 
 TEST(UdpSocket, AStopRequestEndsTheWaitAtOnce) {
     UdpSocket socket = BoundLoopback();
-    std::array<std::uint8_t, 8> buffer {};
+    std::array<std::uint8_t, 8> buffer{};
     std::stop_source before;
     before.request_stop();
     EXPECT_EQ(socket.Receive(buffer, 60s, before.get_token()).error, std::errc::operation_canceled);
@@ -83,7 +83,7 @@ TEST(UdpSocket, AStopRequestEndsTheWaitAtOnce) {
     UdpSocket client;
     ASSERT_FALSE(client.Open());
     ASSERT_FALSE(client.Connect(IpAddress::Loopback(), socket.LocalPort()));
-    const std::array<std::uint8_t, 2> hello {7, 8};
+    const std::array<std::uint8_t, 2> hello{7, 8};
     ASSERT_FALSE(client.Send(hello));
     std::stop_source unused;
     const ReceiveResult got = socket.Receive(buffer, 2s, unused.get_token());
@@ -100,14 +100,14 @@ TEST(UdpSocket, APeerWithNoListenerIsRefusedRatherThanWaitedFor) {
     UdpSocket client;
     ASSERT_FALSE(client.Open());
     ASSERT_FALSE(client.Connect(IpAddress::Loopback(), free_port));
-    ASSERT_FALSE(client.Send(std::array<std::uint8_t, 1> {0}));
-    std::array<std::uint8_t, 8> buffer {};
+    ASSERT_FALSE(client.Send(std::array<std::uint8_t, 1>{0}));
+    std::array<std::uint8_t, 8> buffer{};
     EXPECT_EQ(client.Receive(buffer, 2000ms).error, std::errc::connection_refused);
 }
 
 TEST(UdpSocket, MisuseIsReportedNotCrashed) {
     UdpSocket closed;
-    std::array<std::uint8_t, 4> buffer {};
+    std::array<std::uint8_t, 4> buffer{};
     EXPECT_EQ(closed.Send(buffer), std::errc::bad_file_descriptor);
     EXPECT_EQ(closed.Receive(buffer, 0ms).error, std::errc::bad_file_descriptor);
     EXPECT_EQ(closed.LocalPort(), 0);
@@ -129,9 +129,12 @@ TEST(IpAddress, ParsesAndPrintsBothFamilies) {
         bool valid;
         AddressFamily family;
     } cases[] = {
-        {"127.0.0.1", true, AddressFamily::IPv4}, {"::1", true, AddressFamily::IPv6},
-        {"2001:db8::7", true, AddressFamily::IPv6}, {"256.1.1.1", false, {}},
-        {"localhost", false, {}}, {"", false, {}},
+        {"127.0.0.1", true, AddressFamily::IPv4},
+        {"::1", true, AddressFamily::IPv6},
+        {"2001:db8::7", true, AddressFamily::IPv6},
+        {"256.1.1.1", false, {}},
+        {"localhost", false, {}},
+        {"", false, {}},
     };
     for (const auto& c : cases) {
         const auto parsed = IpAddress::Parse(c.text);
@@ -145,15 +148,14 @@ TEST(IpAddress, ParsesAndPrintsBothFamilies) {
 TEST(Dns, ResolvesNumericAndLocalNamesAndRejectsImpossibleOnes) {
     const HostLookup numeric = Dns::GetHostAddresses("127.0.0.1");
     ASSERT_TRUE(numeric.Ok()) << numeric.error;
-    EXPECT_EQ(numeric.addresses, std::vector<IpAddress> {IpAddress::Loopback()});
+    EXPECT_EQ(numeric.addresses, std::vector<IpAddress>{IpAddress::Loopback()});
 
     const HostLookup v6 = Dns::GetHostAddresses("::1");
     ASSERT_TRUE(v6.Ok()) << v6.error;
     EXPECT_EQ(v6.addresses.front().family, AddressFamily::IPv6);
 
-    for (const std::string& bad : {std::string(), std::string(300, 'a'),
-                                  std::string("local\0host", 10), std::string("bad name"),
-                                  std::string("evil;rm -rf")}) {
+    for (const std::string& bad : {std::string(), std::string(300, 'a'), std::string("local\0host", 10),
+                                   std::string("bad name"), std::string("evil;rm -rf")}) {
         const HostLookup lookup = Dns::GetHostAddresses(bad);
         EXPECT_FALSE(lookup.Ok()) << bad;
         EXPECT_TRUE(lookup.addresses.empty());
@@ -175,5 +177,5 @@ TEST(Dns, ALookupThatMayBeStoppedResolvesAndAStoppedOneFails) {
     EXPECT_TRUE(lookup.addresses.empty());
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

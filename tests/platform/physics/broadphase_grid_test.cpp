@@ -4,6 +4,8 @@
 
 #include "platform/physics/detail/broadphase_grid.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -16,8 +18,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace Platform::PhysicsDetail {
 namespace {
@@ -33,12 +33,13 @@ using Ids = std::vector<std::uint32_t>;
 std::vector<Hit> QueryHits(const BroadphaseGrid& grid, const Vector3& min, const Vector3& max,
                            std::uint32_t mask) {
     std::vector<Hit> hits;
-    grid.Query(min, max, mask, [&](std::uint32_t index, std::uint64_t key) { hits.emplace_back(index, key); });
+    grid.Query(min, max, mask,
+               [&](std::uint32_t index, std::uint64_t key) { hits.emplace_back(index, key); });
     return hits;
 }
 
-std::vector<Hit> SegmentHits(const BroadphaseGrid& grid, const Vector3& from, const Vector3& to,
-                             float radius, std::uint32_t mask) {
+std::vector<Hit> SegmentHits(const BroadphaseGrid& grid, const Vector3& from, const Vector3& to, float radius,
+                             std::uint32_t mask) {
     std::vector<Hit> hits;
     grid.QuerySegment(from, to, radius, mask,
                       [&](std::uint32_t index, std::uint64_t key) { hits.emplace_back(index, key); });
@@ -58,7 +59,8 @@ Ids Found(const BroadphaseGrid& grid, const Vector3& min, const Vector3& max, st
     return Sorted(QueryHits(grid, min, max, mask));
 }
 
-Ids Crossed(const BroadphaseGrid& grid, const Vector3& from, const Vector3& to, float radius, std::uint32_t mask) {
+Ids Crossed(const BroadphaseGrid& grid, const Vector3& from, const Vector3& to, float radius,
+            std::uint32_t mask) {
     return Sorted(SegmentHits(grid, from, to, radius, mask));
 }
 
@@ -79,7 +81,7 @@ struct Aabb {
 };
 
 Aabb Grown(const Vector3& min, const Vector3& max, double by) {
-    Aabb box {};
+    Aabb box{};
     for (int axis = 0; axis < 3; ++axis) {
         box.min[axis] = D(min[axis]) - by;
         box.max[axis] = D(max[axis]) + by;
@@ -135,10 +137,10 @@ enum class Kind { Actor, Crate, Wall, Ground, Outlier, Remote };
 struct Collider {
     bool present = false;
     int layer = 0;
-    Vector3 centre {0.0f};
-    Vector3 half {0.0f};
-    Vector3 min {0.0f};
-    Vector3 max {0.0f};
+    Vector3 centre{0.0f};
+    Vector3 half{0.0f};
+    Vector3 min{0.0f};
+    Vector3 max{0.0f};
     std::uint64_t key = 0;
 };
 
@@ -152,22 +154,29 @@ protected:
 
     Vector3 HalfOf(Kind kind) {
         switch (kind) {
-            case Kind::Crate: return {Uniform(0.5f, 10.0f), Uniform(0.5f, 3.0f), Uniform(0.5f, 10.0f)};
-            case Kind::Wall: return Coin() ? Vector3(30.0f, 2.0f, 0.5f) : Vector3(0.5f, 2.0f, 30.0f);
-            case Kind::Ground: return {300.0f, 0.5f, 300.0f};
-            default: return {Uniform(0.3f, 0.6f), 0.9f, Uniform(0.3f, 0.6f)};
+            case Kind::Crate:
+                return {Uniform(0.5f, 10.0f), Uniform(0.5f, 3.0f), Uniform(0.5f, 10.0f)};
+            case Kind::Wall:
+                return Coin() ? Vector3(30.0f, 2.0f, 0.5f) : Vector3(0.5f, 2.0f, 30.0f);
+            case Kind::Ground:
+                return {300.0f, 0.5f, 300.0f};
+            default:
+                return {Uniform(0.3f, 0.6f), 0.9f, Uniform(0.3f, 0.6f)};
         }
     }
 
     Vector3 CentreOf(Kind kind) {
         switch (kind) {
-            case Kind::Ground: return {Uniform(-20.0f, 20.0f), -0.5f, Uniform(-20.0f, 20.0f)};
+            case Kind::Ground:
+                return {Uniform(-20.0f, 20.0f), -0.5f, Uniform(-20.0f, 20.0f)};
             case Kind::Outlier:
                 // Far on one or both axes, so the clamped border rows and columns both fill.
                 return {Coin() ? Sign() * 1.0e5f + Uniform(-50.0f, 50.0f) : Uniform(-100.0f, 100.0f),
                         Uniform(0.0f, 2.0f), Sign() * 1.0e5f + Uniform(-50.0f, 50.0f)};
-            case Kind::Remote: return {Sign() * 1.0e7f, Uniform(0.0f, 2.0f), Sign() * 1.0e7f};
-            default: return {Uniform(-200.0f, 200.0f), Uniform(0.0f, 3.0f), Uniform(-200.0f, 200.0f)};
+            case Kind::Remote:
+                return {Sign() * 1.0e7f, Uniform(0.0f, 2.0f), Sign() * 1.0e7f};
+            default:
+                return {Uniform(-200.0f, 200.0f), Uniform(0.0f, 3.0f), Uniform(-200.0f, 200.0f)};
         }
     }
 
@@ -236,22 +245,27 @@ protected:
     std::uint32_t RandomMask() {
         switch (Pick(6)) {
             case 0:
-            case 1: return Bit(RandomLayer());
+            case 1:
+                return Bit(RandomLayer());
             case 2: {
                 std::uint32_t mask = 0;
                 for (int i = 0, n = 2 + Pick(2); i < n; ++i) mask |= Bit(RandomLayer());
                 return mask;
             }
-            case 3: return kAllLayers;
-            case 4: return Coin() ? 0u : Bit(9) | Bit(RandomLayer());  // 9 never holds a collider
-            default: return static_cast<std::uint32_t>(rng_());
+            case 3:
+                return kAllLayers;
+            case 4:
+                return Coin() ? 0u : Bit(9) | Bit(RandomLayer());  // 9 never holds a collider
+            default:
+                return static_cast<std::uint32_t>(rng_());
         }
     }
 
     // Every collider on the searched layers that `must` accepts is reported once with its key;
     // every report is on a searched layer and accepted by `may`.
     template <typename Must, typename May>
-    void Verify(const std::vector<Hit>& hits, std::uint32_t mask, const std::string& what, Must&& must, May&& may) {
+    void Verify(const std::vector<Hit>& hits, std::uint32_t mask, const std::string& what, Must&& must,
+                May&& may) {
         std::vector<int> seen(model_.size(), 0);
         for (const auto& [index, key] : hits) {
             ASSERT_LT(index, model_.size()) << what;
@@ -277,29 +291,32 @@ protected:
         what << "round " << round_ << ", " << kind << " query " << Text(min) << "-" << Text(max) << " mask 0x"
              << std::hex << mask;
         // A box search is comparisons only, so the pad is the whole of the grid's slack.
-        Verify(QueryHits(grid_, min, max, mask), mask, what.str(),
-               [&](const Collider& c) { return Overlaps(Grown(c.min, c.max, 0.0), min, max); },
-               [&](const Collider& c) { return Overlaps(Grown(c.min, c.max, kSurelyApart), min, max); });
+        Verify(
+            QueryHits(grid_, min, max, mask), mask, what.str(),
+            [&](const Collider& c) { return Overlaps(Grown(c.min, c.max, 0.0), min, max); },
+            [&](const Collider& c) { return Overlaps(Grown(c.min, c.max, kSurelyApart), min, max); });
     }
 
-    void CheckSegment(const Vector3& from, const Vector3& to, float radius, std::uint32_t mask, const std::string& kind) {
+    void CheckSegment(const Vector3& from, const Vector3& to, float radius, std::uint32_t mask,
+                      const std::string& kind) {
         std::ostringstream what;
         what.precision(9);
-        what << "round " << round_ << ", " << kind << " segment " << Text(from) << "-" << Text(to) << " radius "
-             << radius << " mask 0x" << std::hex << mask;
+        what << "round " << round_ << ", " << kind << " segment " << Text(from) << "-" << Text(to)
+             << " radius " << radius << " mask 0x" << std::hex << mask;
         // The grid's slab test runs in float. Its rounding grows with the coordinates: the pad
         // covers it near the origin, far out the rounding is allowed to go either way.
         const double reach = std::max({Magnitude(from), Magnitude(to), D(radius)});
         const auto slack = [&](const Collider& c) {
             return 8.0 * D(FLT_EPSILON) * std::max({reach, Magnitude(c.min), Magnitude(c.max)});
         };
-        Verify(SegmentHits(grid_, from, to, radius, mask), mask, what.str(),
-               [&](const Collider& c) {
-                   return Crosses(Grown(c.min, c.max, D(radius) - std::max(0.0, slack(c) - kPad)), from, to);
-               },
-               [&](const Collider& c) {
-                   return Crosses(Grown(c.min, c.max, D(radius) + kSurelyApart + slack(c)), from, to);
-               });
+        Verify(
+            SegmentHits(grid_, from, to, radius, mask), mask, what.str(),
+            [&](const Collider& c) {
+                return Crosses(Grown(c.min, c.max, D(radius) - std::max(0.0, slack(c) - kPad)), from, to);
+            },
+            [&](const Collider& c) {
+                return Crosses(Grown(c.min, c.max, D(radius) + kSurelyApart + slack(c)), from, to);
+            });
     }
 
     void RandomQuery() {
@@ -307,7 +324,8 @@ protected:
             case 0:
             case 1: {
                 const Collider& c = model_[RandomIndex()];  // present or not: near where it is or was
-                const Vector3 centre = c.centre + Vector3(Uniform(-3.0f, 3.0f), Uniform(-1.0f, 1.0f), Uniform(-3.0f, 3.0f));
+                const Vector3 centre =
+                    c.centre + Vector3(Uniform(-3.0f, 3.0f), Uniform(-1.0f, 1.0f), Uniform(-3.0f, 3.0f));
                 const Vector3 half(Uniform(0.05f, 3.0f), Uniform(0.05f, 2.0f), Uniform(0.05f, 3.0f));
                 CheckQuery(centre - half, centre + half, RandomMask(), "small");
                 return;
@@ -329,7 +347,8 @@ protected:
                 return;
             }
             case 3: {
-                const Vector3 centre(Uniform(-250.0f, 250.0f), Uniform(-1.0f, 3.0f), Uniform(-250.0f, 250.0f));
+                const Vector3 centre(Uniform(-250.0f, 250.0f), Uniform(-1.0f, 3.0f),
+                                     Uniform(-250.0f, 250.0f));
                 const Vector3 half(Uniform(5.0f, 80.0f), Uniform(0.5f, 3.0f), Uniform(5.0f, 80.0f));
                 CheckQuery(centre - half, centre + half, RandomMask(), "region");
                 return;
@@ -348,7 +367,8 @@ protected:
                 if (Coin()) {
                     CheckQuery({-2.0e7f, -10.0f, at}, {2.0e7f, 10.0f, at + width}, RandomMask(), "strip");
                 } else {
-                    CheckQuery({at, -10.0f, -kInfinity}, {at + width, 10.0f, kInfinity}, RandomMask(), "strip");
+                    CheckQuery({at, -10.0f, -kInfinity}, {at + width, 10.0f, kInfinity}, RandomMask(),
+                               "strip");
                 }
                 return;
             }
@@ -374,20 +394,24 @@ protected:
             }
             case 1: {
                 const Collider& c = model_[RandomIndex()];
-                const Vector3 from = c.centre + Vector3(Uniform(-4.0f, 4.0f), Uniform(-2.0f, 2.0f), Uniform(-4.0f, 4.0f));
-                const Vector3 to = from + Vector3(Uniform(-4.0f, 4.0f), Uniform(-1.0f, 1.0f), Uniform(-4.0f, 4.0f));
+                const Vector3 from =
+                    c.centre + Vector3(Uniform(-4.0f, 4.0f), Uniform(-2.0f, 2.0f), Uniform(-4.0f, 4.0f));
+                const Vector3 to =
+                    from + Vector3(Uniform(-4.0f, 4.0f), Uniform(-1.0f, 1.0f), Uniform(-4.0f, 4.0f));
                 CheckSegment(from, to, radius, mask, "short");
                 return;
             }
             case 2: {
                 const Collider& c = model_[RandomIndex()];
-                const Vector3 at = c.centre + Vector3(Uniform(-2.0f, 2.0f), Uniform(-1.5f, 1.5f), Uniform(-2.0f, 2.0f));
+                const Vector3 at =
+                    c.centre + Vector3(Uniform(-2.0f, 2.0f), Uniform(-1.5f, 1.5f), Uniform(-2.0f, 2.0f));
                 CheckSegment(at, at, radius, mask, "zero-length");
                 return;
             }
             case 3: {
                 const Collider& c = model_[RandomIndex()];
-                const Vector3 from = c.centre + Vector3(Uniform(-3.0f, 3.0f), Uniform(-1.5f, 1.5f), Uniform(-3.0f, 3.0f));
+                const Vector3 from =
+                    c.centre + Vector3(Uniform(-3.0f, 3.0f), Uniform(-1.5f, 1.5f), Uniform(-3.0f, 3.0f));
                 Vector3 to = from;
                 to[Pick(3)] += Uniform(-30.0f, 30.0f);
                 CheckSegment(from, to, radius, mask, "axis-parallel");
@@ -411,10 +435,12 @@ protected:
                 // touch at the very end, which float rounding of the crossing may put past it.
                 const Collider& c = RandomPresent();
                 const int axis = Pick(3);
-                Vector3 to = c.centre + c.half * Vector3(Uniform(-0.9f, 0.9f), Uniform(-0.9f, 0.9f), Uniform(-0.9f, 0.9f));
+                Vector3 to = c.centre + c.half * Vector3(Uniform(-0.9f, 0.9f), Uniform(-0.9f, 0.9f),
+                                                         Uniform(-0.9f, 0.9f));
                 const bool high = Coin();
                 to[axis] = high ? c.max[axis] : c.min[axis];
-                Vector3 from = to + Vector3(Uniform(-20.0f, 20.0f), Uniform(-5.0f, 5.0f), Uniform(-20.0f, 20.0f));
+                Vector3 from =
+                    to + Vector3(Uniform(-20.0f, 20.0f), Uniform(-5.0f, 5.0f), Uniform(-20.0f, 20.0f));
                 from[axis] = to[axis] + (high ? 1.0f : -1.0f) * Uniform(0.5f, 20.0f);
                 CheckSegment(from, to, 0.0f, Coin() ? Bit(c.layer) : mask, "ending on a face");
                 return;
@@ -426,7 +452,8 @@ protected:
                 const int a = Pick(3);
                 const int b = (a + 1 + Pick(2)) % 3;
                 const float sa = Sign(), sb = Sign();
-                Vector3 edge = c.centre + c.half * Vector3(Uniform(-0.9f, 0.9f), Uniform(-0.9f, 0.9f), Uniform(-0.9f, 0.9f));
+                Vector3 edge = c.centre + c.half * Vector3(Uniform(-0.9f, 0.9f), Uniform(-0.9f, 0.9f),
+                                                           Uniform(-0.9f, 0.9f));
                 edge[a] = sa > 0.0f ? c.max[a] + radius : c.min[a] - radius;
                 edge[b] = sb > 0.0f ? c.max[b] + radius : c.min[b] - radius;
                 Vector3 direction(0.0f);
@@ -454,7 +481,7 @@ protected:
         }
     }
 
-    std::mt19937 rng_ {20241223u};
+    std::mt19937 rng_{20241223u};
     BroadphaseGrid grid_;
     std::vector<Collider> model_ = std::vector<Collider>(320);
     std::uint64_t keys_ = 0;
@@ -490,15 +517,16 @@ TEST_F(BroadphaseGridModel, SearchesMatchBruteForceThroughRandomChanges) {
             if (HasFailure()) return;
         }
         for (std::uint32_t index = 0; index < model_.size(); ++index) {
-            ASSERT_EQ(grid_.Contains(index), model_[index].present) << "round " << round_ << ", collider " << index;
+            ASSERT_EQ(grid_.Contains(index), model_[index].present)
+                << "round " << round_ << ", collider " << index;
         }
     }
     // The searches must have had something to find for the comparison to mean anything.
     EXPECT_GT(required_, 50000);
 
     for (std::uint32_t index = 0; index < model_.size(); ++index) grid_.Remove(index);
-    EXPECT_EQ(Found(grid_, Vector3(-kInfinity), Vector3(kInfinity), kAllLayers), Ids {});
-    EXPECT_EQ(Crossed(grid_, Vector3(-3.0e7f), Vector3(3.0e7f), 10.0f, kAllLayers), Ids {});
+    EXPECT_EQ(Found(grid_, Vector3(-kInfinity), Vector3(kInfinity), kAllLayers), Ids{});
+    EXPECT_EQ(Crossed(grid_, Vector3(-3.0e7f), Vector3(3.0e7f), 10.0f, kAllLayers), Ids{});
 }
 
 // ---- Edge cases ----
@@ -512,10 +540,10 @@ void AddNeighbours(BroadphaseGrid& grid, int layer, std::uint32_t firstIndex) {
     }
 }
 
-constexpr Vector3 kUnitMin {0.0f, 0.0f, 0.0f};
-constexpr Vector3 kUnitMax {1.0f, 1.0f, 1.0f};
-const Vector3 kProbeMin {0.4f, 0.4f, 0.4f};  // within one cell
-const Vector3 kProbeMax {0.6f, 0.6f, 0.6f};
+constexpr Vector3 kUnitMin{0.0f, 0.0f, 0.0f};
+constexpr Vector3 kUnitMax{1.0f, 1.0f, 1.0f};
+const Vector3 kProbeMin{0.4f, 0.4f, 0.4f};  // within one cell
+const Vector3 kProbeMax{0.6f, 0.6f, 0.6f};
 
 TEST(BroadphaseGrid, RemovingAnAbsentColliderChangesNothing) {
     BroadphaseGrid grid;
@@ -540,17 +568,17 @@ TEST(BroadphaseGrid, RemovingAnAbsentColliderChangesNothing) {
     EXPECT_FALSE(grid.Contains(2));
     EXPECT_FALSE(grid.Contains(5000));
     const auto hits = QueryHits(grid, kProbeMin, kProbeMax, kAllLayers);
-    ASSERT_EQ(Sorted(hits), (Ids {4}));
+    ASSERT_EQ(Sorted(hits), (Ids{4}));
     EXPECT_EQ(hits[0].second, 44u);
-    EXPECT_EQ(Found(grid, {-200.0f, -5.0f, 40.0f}, {200.0f, 5.0f, 60.0f}, Bit(3)), (Ids {12}));
-    EXPECT_EQ(Found(grid, {9.0f, 0.0f, 9.0f}, {30.0f, 1.0f, 12.0f}, Bit(3)), (Ids {20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(Found(grid, {-200.0f, -5.0f, 40.0f}, {200.0f, 5.0f, 60.0f}, Bit(3)), (Ids{12}));
+    EXPECT_EQ(Found(grid, {9.0f, 0.0f, 9.0f}, {30.0f, 1.0f, 12.0f}, Bit(3)), (Ids{20, 21, 22, 23, 24, 25}));
 
     grid.Set(9, 3, {0.2f, 0.0f, 0.2f}, {0.8f, 1.0f, 0.8f}, 98);
     EXPECT_TRUE(grid.Contains(9));
-    EXPECT_EQ(Found(grid, kProbeMin, kProbeMax, kAllLayers), (Ids {4, 9}));
+    EXPECT_EQ(Found(grid, kProbeMin, kProbeMax, kAllLayers), (Ids{4, 9}));
 
     for (std::uint32_t index : {4u, 9u, 12u, 20u, 21u, 22u, 23u, 24u, 25u}) grid.Remove(index);
-    EXPECT_EQ(Found(grid, Vector3(-kInfinity), Vector3(kInfinity), kAllLayers), Ids {});
+    EXPECT_EQ(Found(grid, Vector3(-kInfinity), Vector3(kInfinity), kAllLayers), Ids{});
 }
 
 TEST(BroadphaseGrid, RemovingCollidersOneByOneLeavesTheRestOfTheirLayer) {
@@ -572,7 +600,9 @@ TEST(BroadphaseGrid, RemovingCollidersOneByOneLeavesTheRestOfTheirLayer) {
         for (const Ids& order : {forward, backward, oddsFirst}) {
             SCOPED_TRACE(::testing::Message() << c.name << ", removing from " << order.front());
             BroadphaseGrid grid;
-            const auto cellOf = [](std::uint32_t i) { return Vector3(2.0f * static_cast<float>(i) + 0.2f, 0.2f, 0.2f); };
+            const auto cellOf = [](std::uint32_t i) {
+                return Vector3(2.0f * static_cast<float>(i) + 0.2f, 0.2f, 0.2f);
+            };
             for (std::uint32_t i = 0; i < count; ++i) {
                 if (i < c.inCells) {
                     grid.Set(i, kLayer, cellOf(i), cellOf(i) + 0.6f, i);
@@ -590,7 +620,8 @@ TEST(BroadphaseGrid, RemovingCollidersOneByOneLeavesTheRestOfTheirLayer) {
                     for (std::uint32_t left : remaining) {
                         if (left == i || left >= c.inCells) expected.push_back(left);
                     }
-                    EXPECT_EQ(Found(grid, cellOf(i) + 0.2f, cellOf(i) + 0.4f, Bit(kLayer)), expected) << "at " << i;
+                    EXPECT_EQ(Found(grid, cellOf(i) + 0.2f, cellOf(i) + 0.4f, Bit(kLayer)), expected)
+                        << "at " << i;
                 }
             }
         }
@@ -606,7 +637,7 @@ TEST(BroadphaseGrid, SetWithALayerOutOfRangeOrAnIndexTooLargeIsIgnored) {
         BroadphaseGrid grid;
         grid.Set(index, layer, kUnitMin, kUnitMax, 1);
         EXPECT_FALSE(grid.Contains(index));
-        EXPECT_EQ(Found(grid, Vector3(-kInfinity), Vector3(kInfinity), kAllLayers), Ids {});
+        EXPECT_EQ(Found(grid, Vector3(-kInfinity), Vector3(kInfinity), kAllLayers), Ids{});
 
         // One already in the grid stays where it was.
         const Vector3 elsewhere(50.0f, 0.0f, 50.0f);
@@ -614,9 +645,9 @@ TEST(BroadphaseGrid, SetWithALayerOutOfRangeOrAnIndexTooLargeIsIgnored) {
         grid.Set(index, layer, elsewhere, elsewhere + kUnitMax, 3);
         EXPECT_TRUE(grid.Contains(3));
         const auto hits = QueryHits(grid, kProbeMin, kProbeMax, Bit(4));
-        ASSERT_EQ(Sorted(hits), (Ids {3}));
+        ASSERT_EQ(Sorted(hits), (Ids{3}));
         EXPECT_EQ(hits[0].second, 2u);
-        EXPECT_EQ(Found(grid, elsewhere, elsewhere + kUnitMax, kAllLayers), Ids {});
+        EXPECT_EQ(Found(grid, elsewhere, elsewhere + kUnitMax, kAllLayers), Ids{});
     }
 }
 
@@ -639,29 +670,33 @@ TEST(BroadphaseGrid, AColliderMovedToAnotherLayerIsFoundOnlyThere) {
         SCOPED_TRACE(c.name);
         BroadphaseGrid grid;
         AddNeighbours(grid, kOld, 20);
-        grid.Set(1, kOld, {0.3f, 0.0f, 0.3f}, {0.7f, 1.0f, 0.7f}, 10);           // shares the probed cell
-        grid.Set(2, kOld, {-50.0f, 0.0f, 0.2f}, {50.0f, 1.0f, 0.8f}, 20);       // in the layer's list
+        grid.Set(1, kOld, {0.3f, 0.0f, 0.3f}, {0.7f, 1.0f, 0.7f}, 10);     // shares the probed cell
+        grid.Set(2, kOld, {-50.0f, 0.0f, 0.2f}, {50.0f, 1.0f, 0.8f}, 20);  // in the layer's list
         grid.Set(7, kOld, c.beforeMin, c.beforeMax, 70);
         grid.Set(7, kNew, c.afterMin, c.afterMax, 71);
 
         EXPECT_TRUE(grid.Contains(7));
         const Vector3 probeMin = c.afterMin + 0.4f, probeMax = c.afterMin + 0.6f;
-        for (const auto& [min, max] : {std::pair {probeMin, probeMax}, std::pair {Vector3(-1e3f), Vector3(1e3f)}}) {
+        for (const auto& [min, max] :
+             {std::pair{probeMin, probeMax}, std::pair{Vector3(-1e3f), Vector3(1e3f)}}) {
             SCOPED_TRACE(Text(min) + "-" + Text(max));
             const Ids onOld = Found(grid, min, max, Bit(kOld));
             EXPECT_EQ(std::count(onOld.begin(), onOld.end(), 7u), 0);
             const Ids onNew = Found(grid, min, max, Bit(kNew));
-            EXPECT_EQ(onNew, (Ids {7}));
+            EXPECT_EQ(onNew, (Ids{7}));
         }
-        EXPECT_EQ(Found(grid, kProbeMin, kProbeMax, Bit(kOld)), (Ids {1, 2}));
-        EXPECT_EQ(Found(grid, {9.0f, 0.0f, 9.0f}, {30.0f, 1.0f, 12.0f}, Bit(kOld)), (Ids {20, 21, 22, 23, 24, 25}));
+        EXPECT_EQ(Found(grid, kProbeMin, kProbeMax, Bit(kOld)), (Ids{1, 2}));
+        EXPECT_EQ(Found(grid, {9.0f, 0.0f, 9.0f}, {30.0f, 1.0f, 12.0f}, Bit(kOld)),
+                  (Ids{20, 21, 22, 23, 24, 25}));
         const auto both = QueryHits(grid, probeMin, probeMax, Bit(kOld) | Bit(kNew));
         ASSERT_EQ(std::count_if(both.begin(), both.end(), [](const Hit& hit) { return hit.first == 7; }), 1);
-        EXPECT_EQ(std::find_if(both.begin(), both.end(), [](const Hit& hit) { return hit.first == 7; })->second, 71u);
-        EXPECT_EQ(Crossed(grid, probeMin - 5.0f, probeMax, 0.0f, Bit(kNew)), (Ids {7}));
+        EXPECT_EQ(
+            std::find_if(both.begin(), both.end(), [](const Hit& hit) { return hit.first == 7; })->second,
+            71u);
+        EXPECT_EQ(Crossed(grid, probeMin - 5.0f, probeMax, 0.0f, Bit(kNew)), (Ids{7}));
 
         grid.Remove(7);
-        EXPECT_EQ(Found(grid, Vector3(-1e3f), Vector3(1e3f), Bit(kNew)), Ids {});
+        EXPECT_EQ(Found(grid, Vector3(-1e3f), Vector3(1e3f), Bit(kNew)), Ids{});
     }
 }
 
@@ -690,19 +725,21 @@ TEST(BroadphaseGrid, GrowingTheGridKeepsFindingWhatItHeld) {
         // More jumps further out, so that the grid grows several times over.
         for (int i = 1; i <= 4; ++i) {
             const Vector3 further = c.far * static_cast<float>(1 << i);
-            grid.Set(30u + static_cast<std::uint32_t>(i), 0, further, further + kUnitMax, 30u + static_cast<std::uint32_t>(i));
+            grid.Set(30u + static_cast<std::uint32_t>(i), 0, further, further + kUnitMax,
+                     30u + static_cast<std::uint32_t>(i));
         }
 
-        EXPECT_EQ(Found(grid, kProbeMin, kProbeMax, Bit(0)), (Ids {1}));
-        EXPECT_EQ(Crossed(grid, {-5.0f, 0.5f, 0.5f}, {5.0f, 0.5f, 0.5f}, 0.0f, Bit(0)), (Ids {1}));
-        EXPECT_EQ(Found(grid, c.far + 0.4f, c.far + 0.6f, Bit(0)), (Ids {2}));
-        EXPECT_EQ(Found(grid, {9.0f, 0.0f, 9.0f}, {30.0f, 1.0f, 12.0f}, Bit(0)), (Ids {20, 21, 22, 23, 24, 25}));
+        EXPECT_EQ(Found(grid, kProbeMin, kProbeMax, Bit(0)), (Ids{1}));
+        EXPECT_EQ(Crossed(grid, {-5.0f, 0.5f, 0.5f}, {5.0f, 0.5f, 0.5f}, 0.0f, Bit(0)), (Ids{1}));
+        EXPECT_EQ(Found(grid, c.far + 0.4f, c.far + 0.6f, Bit(0)), (Ids{2}));
+        EXPECT_EQ(Found(grid, {9.0f, 0.0f, 9.0f}, {30.0f, 1.0f, 12.0f}, Bit(0)),
+                  (Ids{20, 21, 22, 23, 24, 25}));
 
         // Added after the growth, next to the first.
         grid.Set(3, 0, {1.5f, 0.0f, 0.0f}, {2.5f, 1.0f, 1.0f}, 30);
-        EXPECT_EQ(Found(grid, {0.5f, 0.5f, 0.5f}, {1.6f, 0.6f, 0.6f}, Bit(0)), (Ids {1, 3}));
+        EXPECT_EQ(Found(grid, {0.5f, 0.5f, 0.5f}, {1.6f, 0.6f, 0.6f}, Bit(0)), (Ids{1, 3}));
         EXPECT_EQ(Found(grid, Vector3(-kInfinity), Vector3(kInfinity), Bit(0)),
-                  (Ids {1, 2, 3, 20, 21, 22, 23, 24, 25, 31, 32, 33, 34}));
+                  (Ids{1, 2, 3, 20, 21, 22, 23, 24, 25, 31, 32, 33, 34}));
     }
 }
 
@@ -726,7 +763,8 @@ TEST(BroadphaseGrid, AColliderResizedAboutItsLowCornerIsFoundAlongItsNewSides) {
         BroadphaseGrid grid;
         // A crowd of small ones elsewhere, enough for the layer to file them in cells.
         for (std::uint32_t i = 0; i < 16; ++i) {
-            const Vector3 at(-20.0f + 2.0f * static_cast<float>(i % 4), 0.0f, -20.0f + 2.0f * static_cast<float>(i / 4));
+            const Vector3 at(-20.0f + 2.0f * static_cast<float>(i % 4), 0.0f,
+                             -20.0f + 2.0f * static_cast<float>(i / 4));
             grid.Set(100 + i, kLayer, at, at + Vector3(0.3f, 1.0f, 0.3f), 100 + i);
         }
         const Vector3 low(0.5f, 0.0f, 0.5f);
@@ -736,21 +774,21 @@ TEST(BroadphaseGrid, AColliderResizedAboutItsLowCornerIsFoundAlongItsNewSides) {
         const Vector3 high = low + Vector3(c.after, 1.0f, c.after);
         constexpr float kIn = 0.05f;
         const std::pair<Vector3, Vector3> touching[] = {
-            {{high.x - kIn, 0.4f, low.z + 0.1f}, {high.x + 0.5f, 0.6f, low.z + 0.2f}},  // far side on X
-            {{low.x + 0.1f, 0.4f, high.z - kIn}, {low.x + 0.2f, 0.6f, high.z + 0.5f}},  // far side on Z
+            {{high.x - kIn, 0.4f, low.z + 0.1f}, {high.x + 0.5f, 0.6f, low.z + 0.2f}},   // far side on X
+            {{low.x + 0.1f, 0.4f, high.z - kIn}, {low.x + 0.2f, 0.6f, high.z + 0.5f}},   // far side on Z
             {{high.x - kIn, 0.4f, high.z - kIn}, {high.x + 0.5f, 0.6f, high.z + 0.5f}},  // far corner
             {{low.x - 0.5f, 0.4f, low.z - 0.5f}, {low.x + kIn, 0.6f, low.z + kIn}},      // low corner
         };
         for (const auto& [min, max] : touching) {
             const auto hits = QueryHits(grid, min, max, Bit(kLayer));
-            ASSERT_EQ(Sorted(hits), (Ids {1})) << Text(min) << "-" << Text(max);
+            ASSERT_EQ(Sorted(hits), (Ids{1})) << Text(min) << "-" << Text(max);
             EXPECT_EQ(hits[0].second, 11u);
         }
         const Vector3 beyond = high + Vector3(0.1f, -0.5f, 0.1f);
-        EXPECT_EQ(Found(grid, beyond, beyond + Vector3(0.5f), Bit(kLayer)), Ids {});
+        EXPECT_EQ(Found(grid, beyond, beyond + Vector3(0.5f), Bit(kLayer)), Ids{});
         if (c.before > c.after) {
             const Vector3 oldHigh = low + Vector3(c.before, 1.0f, c.before);
-            EXPECT_EQ(Found(grid, oldHigh - Vector3(0.2f), oldHigh, Bit(kLayer)), Ids {});
+            EXPECT_EQ(Found(grid, oldHigh - Vector3(0.2f), oldHigh, Bit(kLayer)), Ids{});
         }
     }
 }
@@ -760,7 +798,9 @@ TEST(BroadphaseGrid, AColliderResizedAboutItsLowCornerIsFoundAlongItsNewSides) {
 TEST(BroadphaseGrid, CellsEmptiedAndFilledAgainAreSearchedAgain) {
     constexpr int kLayer = 2;
     constexpr int kCells = 150;  // along one row of fine cells: more than two words' worth
-    const auto cornerOf = [](int cell) { return Vector3(2.0f * static_cast<float>(cell - kCells / 2) + 0.5f, 0.0f, 0.5f); };
+    const auto cornerOf = [](int cell) {
+        return Vector3(2.0f * static_cast<float>(cell - kCells / 2) + 0.5f, 0.0f, 0.5f);
+    };
     BroadphaseGrid grid;
     std::vector<int> where(kCells, -1);  // by collider: its cell, or -1 when out
     const auto put = [&](std::uint32_t index, int cell) {
@@ -812,7 +852,8 @@ TEST(BroadphaseGrid, ALayerKeepsFindingItsCollidersAsItFillsAndEmpties) {
         SCOPED_TRACE(c.name);
         BroadphaseGrid grid;
         const auto lowOf = [](std::uint32_t i) {
-            return Vector3(13.0f * static_cast<float>(i % 5) - 30.0f, 0.0f, 13.0f * static_cast<float>(i / 5) - 30.0f);
+            return Vector3(13.0f * static_cast<float>(i % 5) - 30.0f, 0.0f,
+                           13.0f * static_cast<float>(i / 5) - 30.0f);
         };
         Ids present;
         const auto check = [&](const std::string& stage) {
@@ -820,7 +861,7 @@ TEST(BroadphaseGrid, ALayerKeepsFindingItsCollidersAsItFillsAndEmpties) {
             EXPECT_EQ(Found(grid, Vector3(-1e3f), Vector3(1e3f), Bit(kLayer)), present);
             for (std::uint32_t i : present) {
                 const Vector3 inside = lowOf(i) + Vector3(c.side * 0.9f, 0.5f, c.side * 0.9f);
-                EXPECT_EQ(Found(grid, inside, inside + 0.05f, Bit(kLayer)), (Ids {i}));
+                EXPECT_EQ(Found(grid, inside, inside + 0.05f, Bit(kLayer)), (Ids{i}));
             }
         };
         for (int round = 0; round < 2; ++round) {
@@ -838,5 +879,5 @@ TEST(BroadphaseGrid, ALayerKeepsFindingItsCollidersAsItFillsAndEmpties) {
     }
 }
 
-} // namespace
-} // namespace Platform::PhysicsDetail
+}  // namespace
+}  // namespace Platform::PhysicsDetail

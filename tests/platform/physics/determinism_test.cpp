@@ -1,10 +1,10 @@
 // The same scene and inputs give bit-identical physics on every run.
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/core/random.hpp"
 #include "platform/physics/box_collider.hpp"
@@ -45,7 +45,8 @@ Outcome Simulate() {
         zombie.AddComponent<ContactLog>().log = &run.events;
         movers.push_back(&mover);
 
-        GameObject& blob = world.Create("blob" + std::to_string(i), {p.y, 3.0f + Random::Range(0.0f, 4.0f), p.x});
+        GameObject& blob =
+            world.Create("blob" + std::to_string(i), {p.y, 3.0f + Random::Range(0.0f, 4.0f), p.x});
         auto& body = blob.AddComponent<Rigidbody>();
         blob.AddComponent<SphereCollider>().SetRadius(0.3f);
         body.AddForce({Random::Range(-50.0f, 50.0f), 0, Random::Range(-50.0f, 50.0f)}, ForceMode::Impulse);
@@ -81,10 +82,11 @@ TEST(PhysicsDeterminism, SameSceneSameResultsBitForBit) {
     const Outcome first = Simulate();
     const Outcome second = Simulate();
     ASSERT_EQ(first.numbers.size(), second.numbers.size());
-    EXPECT_EQ(std::memcmp(first.numbers.data(), second.numbers.data(), first.numbers.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(first.numbers.data(), second.numbers.data(), first.numbers.size() * sizeof(float)),
+              0);
     EXPECT_EQ(first.events, second.events);
     EXPECT_FALSE(first.events.empty());
 }
 
-} // namespace
-} // namespace Platform::Testing
+}  // namespace
+}  // namespace Platform::Testing

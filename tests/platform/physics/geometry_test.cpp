@@ -2,10 +2,10 @@
 
 #include "platform/physics/detail/geometry.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
-
-#include <gtest/gtest.h>
 
 namespace Platform::PhysicsDetail {
 namespace {
@@ -30,11 +30,15 @@ TEST(Geometry, CoreDistancesMatchHandComputedValues) {
         {"point-box face", Core::Sphere({2, 0, 0}, 0), UnitBox(), 1.5f},
         {"point-box corner", Core::Sphere({1.5f, 1.5f, 0.5f}, 0), UnitBox(), std::sqrt(2.0f)},
         {"point inside box", Core::Sphere({0.1f, 0, 0}, 0), UnitBox(), 0.0f},
-        {"segment-segment crossing", Core::Capsule({-1, 0, 0}, {1, 0, 0}, 0), Core::Capsule({0, 1, -1}, {0, 1, 1}, 0), 1.0f},
-        {"segment-segment parallel", Core::Capsule({0, 0, 0}, {2, 0, 0}, 0), Core::Capsule({1, 3, 0}, {5, 3, 0}, 0), 3.0f},
-        {"degenerate segments", Core::Capsule({0, 0, 0}, {0, 0, 0}, 0), Core::Capsule({0, 2, 0}, {0, 2, 0}, 0), 2.0f},
+        {"segment-segment crossing", Core::Capsule({-1, 0, 0}, {1, 0, 0}, 0),
+         Core::Capsule({0, 1, -1}, {0, 1, 1}, 0), 1.0f},
+        {"segment-segment parallel", Core::Capsule({0, 0, 0}, {2, 0, 0}, 0),
+         Core::Capsule({1, 3, 0}, {5, 3, 0}, 0), 3.0f},
+        {"degenerate segments", Core::Capsule({0, 0, 0}, {0, 0, 0}, 0),
+         Core::Capsule({0, 2, 0}, {0, 2, 0}, 0), 2.0f},
         {"segment over box", Core::Capsule({-3, 2, 0}, {3, 2, 0}, 0), UnitBox(), 1.5f},
-        {"segment past box edge", Core::Capsule({1.5f, 1.5f, -3}, {1.5f, 1.5f, 3}, 0), UnitBox(), std::sqrt(2.0f)},
+        {"segment past box edge", Core::Capsule({1.5f, 1.5f, -3}, {1.5f, 1.5f, 3}, 0), UnitBox(),
+         std::sqrt(2.0f)},
         {"segment through box", Core::Capsule({-3, 0, 0}, {3, 0, 0}, 0), UnitBox(), 0.0f},
         {"segment toward rotated box corner", Core::Capsule({3, 0, 0}, {5, 0, 0}, 0),
          UnitBox({0, 0, 0}, Math::AngleAxis(45.0f, Math::Up)), 3.0f - std::sqrt(0.5f)},
@@ -71,8 +75,9 @@ TEST(Geometry, UprightPairsAgreeWithTheGeneralSolution) {
     for (int i = 0; i < 500; ++i) {
         const Core first = upright(next(-1.0f, 1.0f), next(-1.0f, 1.0f));
         const Core second = upright(next(-1.0f, 1.0f), next(-1.0f, 1.0f));
-        const Core ground = Core::Box({next(-1.0f, 1.0f), next(-3.0f, 3.0f), next(-1.0f, 1.0f)}, Math::Identity(),
-                                      {next(0.1f, 2.0f), next(0.1f, 2.0f), next(0.1f, 2.0f)});
+        const Core ground =
+            Core::Box({next(-1.0f, 1.0f), next(-3.0f, 3.0f), next(-1.0f, 1.0f)}, Math::Identity(),
+                      {next(0.1f, 2.0f), next(0.1f, 2.0f), next(0.1f, 2.0f)});
         for (const Core* other : {&second, &ground}) {
             const ClosestPoints fast = CoreDistance(first, *other);
             const ClosestPoints general = CoreDistance(tilted(first), *other);
@@ -107,8 +112,10 @@ TEST(Geometry, OverlapCountsTouchingAndRejectsJustApart) {
         {"sphere on box face", Core::Sphere({1, 0, 0}, 0.5f), box, true},
         {"sphere off box face", Core::Sphere({1 + gap, 0, 0}, 0.5f), box, false},
         {"sphere near box corner", Core::Sphere({0.9f, 0.9f, 0}, 0.5f), box, false},
-        {"capsule around sphere", Core::Capsule({0, -1, 0}, {0, 1, 0}, 0.5f), Core::Sphere({0, 0, 0.9f}, 0.4f), true},
-        {"capsules apart", Core::Capsule({0, -1, 0}, {0, 1, 0}, 0.5f), Core::Capsule({1 + gap, -1, 0}, {1 + gap, 1, 0}, 0.5f), false},
+        {"capsule around sphere", Core::Capsule({0, -1, 0}, {0, 1, 0}, 0.5f),
+         Core::Sphere({0, 0, 0.9f}, 0.4f), true},
+        {"capsules apart", Core::Capsule({0, -1, 0}, {0, 1, 0}, 0.5f),
+         Core::Capsule({1 + gap, -1, 0}, {1 + gap, 1, 0}, 0.5f), false},
         {"capsule on box", Core::Capsule({0, 1, 0}, {0, 2, 0}, 0.5f), box, true},
         {"boxes sharing a face", box, UnitBox({1, 0, 0}), true},
         {"boxes apart", box, UnitBox({1 + gap, 0, 0}), false},
@@ -134,11 +141,21 @@ TEST(Geometry, RaysReportEntryDistanceAndSurfaceNormal) {
     };
     const Case cases[] = {
         {"sphere", Core::Sphere({5, 0, 0}, 1), {0, 0, 0}, {1, 0, 0}, 4.0f, {-1, 0, 0}},
-        {"capsule side", Core::Capsule({5, -1, 0}, {5, 1, 0}, 0.5f), {0, 0.5f, 0}, {1, 0, 0}, 4.5f, {-1, 0, 0}},
+        {"capsule side",
+         Core::Capsule({5, -1, 0}, {5, 1, 0}, 0.5f),
+         {0, 0.5f, 0},
+         {1, 0, 0},
+         4.5f,
+         {-1, 0, 0}},
         {"capsule cap", Core::Capsule({0, 3, 0}, {0, 5, 0}, 0.5f), {0, 0, 0}, {0, 1, 0}, 2.5f, {0, -1, 0}},
         {"box face", UnitBox({0, 0, 4}), {0, 0, 0}, {0, 0, 1}, 3.5f, {0, 0, -1}},
         {"box from below", UnitBox({0, 3, 0}), {0.2f, 0, 0.2f}, {0, 1, 0}, 2.5f, {0, -1, 0}},
-        {"rotated box", UnitBox({3, 0, 0}, Math::AngleAxis(90.0f, Math::Up)), {0, 0, 0}, {1, 0, 0}, 2.5f, {-1, 0, 0}},
+        {"rotated box",
+         UnitBox({3, 0, 0}, Math::AngleAxis(90.0f, Math::Up)),
+         {0, 0, 0},
+         {1, 0, 0},
+         2.5f,
+         {-1, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +172,8 @@ TEST(Geometry, RaysReportEntryDistanceAndSurfaceNormal) {
 TEST(Geometry, RayStartingInsideOrPointingAwayDoesNotHit) {
     CastHit hit;
     EXPECT_EQ(Cast(UnitBox(), {0.1f, 0, 0}, {1, 0, 0}, 10.0f, 0.0f, hit), CastResult::StartsInside);
-    EXPECT_EQ(Cast(Core::Sphere({0, 0, 0}, 1), {0, 0, 0}, {1, 0, 0}, 10.0f, 0.0f, hit), CastResult::StartsInside);
+    EXPECT_EQ(Cast(Core::Sphere({0, 0, 0}, 1), {0, 0, 0}, {1, 0, 0}, 10.0f, 0.0f, hit),
+              CastResult::StartsInside);
     EXPECT_EQ(Cast(Core::Sphere({5, 0, 0}, 1), {0, 0, 0}, {-1, 0, 0}, 10.0f, 0.0f, hit), CastResult::Miss);
     EXPECT_EQ(Cast(UnitBox({0, 0, 4}), {0, 2, 0}, {0, 0, 1}, 10.0f, 0.0f, hit), CastResult::Miss);
 }
@@ -172,13 +190,24 @@ TEST(Geometry, SphereCastsMeetFacesEdgesAndCorners) {
     };
     const Case cases[] = {
         {"sphere", Core::Sphere({5, 0, 0}, 1), {0, 0, 0}, {1, 0, 0}, 0.5f, 3.5f, {4, 0, 0}},
-        {"capsule", Core::Capsule({5, -1, 0}, {5, 1, 0}, 0.5f), {0, 0, 0}, {1, 0, 0}, 0.5f, 4.0f, {4.5f, 0, 0}},
+        {"capsule",
+         Core::Capsule({5, -1, 0}, {5, 1, 0}, 0.5f),
+         {0, 0, 0},
+         {1, 0, 0},
+         0.5f,
+         4.0f,
+         {4.5f, 0, 0}},
         {"box face", UnitBox({5, 0, 0}), {0, 0, 0}, {1, 0, 0}, 0.5f, 4.0f, {4.5f, 0, 0}},
         // Passing the box's edge at x = 4.5, z = 0.5 with the sphere's centre at z = 0.9: it
         // touches the edge when its centre is 0.5 away from it, i.e. at x = 4.5 - 0.3.
         {"box edge", UnitBox({5, 0, 0}), {0, 0, 0.9f}, {1, 0, 0}, 0.5f, 4.2f, {4.5f, 0, 0.5f}},
-        {"box corner", UnitBox({5, 0, 0}), {0, 0.8f, 0.8f}, {1, 0, 0}, 0.5f,
-         4.5f - std::sqrt(0.25f - 0.09f - 0.09f), {4.5f, 0.5f, 0.5f}},
+        {"box corner",
+         UnitBox({5, 0, 0}),
+         {0, 0.8f, 0.8f},
+         {1, 0, 0},
+         0.5f,
+         4.5f - std::sqrt(0.25f - 0.09f - 0.09f),
+         {4.5f, 0.5f, 0.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,5 +233,5 @@ TEST(Geometry, BoundsEncloseRotatedShapes) {
     EXPECT_EQ(capsule.max(), Vector3(0.5f, 2.5f, 0.5f));
 }
 
-} // namespace
-} // namespace Platform::PhysicsDetail
+}  // namespace
+}  // namespace Platform::PhysicsDetail

@@ -1,10 +1,11 @@
 // Layer names and masks from the physics settings asset.
 
-#include <string>
+#include "platform/physics/layer_mask.hpp"
 
 #include <gtest/gtest.h>
 
-#include "platform/physics/layer_mask.hpp"
+#include <string>
+
 #include "platform/physics/physics.hpp"
 #include "platform/physics/physics_settings.hpp"
 #include "platform/scene/load_error.hpp"
@@ -80,17 +81,21 @@ TEST(LayerMask, BadSettingsAreLoadErrorsOnEveryUse) {
     };
     const Case cases[] = {
         {"malformed", "{ \"layers\": [", "malformed JSON"},
-        {"number beyond a double", R"({"gravity": [0, -1e400, 0]})", "field \"gravity[1]\": number out of range"},
+        {"number beyond a double", R"({"gravity": [0, -1e400, 0]})",
+         "field \"gravity[1]\": number out of range"},
         {"layer out of range", R"({"layers": [{"layer": 40, "name": "Far"}]})", "outside 0..31"},
-        {"duplicate name", R"({"layers": [{"layer": 1, "name": "A"}, {"layer": 2, "name": "A"}]})", "used twice"},
+        {"duplicate name", R"({"layers": [{"layer": 1, "name": "A"}, {"layer": 2, "name": "A"}]})",
+         "used twice"},
         {"unnamed", R"({"layers": [{"layer": 1, "name": ""}]})", "needs a name"},
-        {"unknown pair layer", R"({"ignoredCollisions": [{"first": "Default", "second": "Nope"}]})", "unknown layer"},
+        {"unknown pair layer", R"({"ignoredCollisions": [{"first": "Default", "second": "Nope"}]})",
+         "unknown layer"},
         {"wrong type", R"({"gravity": "down"})", "field \"gravity\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestWorld world;
-        const std::string file = world.WriteAsset("settings/Physics.json", c.json).lexically_normal().string();
+        const std::string file =
+            world.WriteAsset("settings/Physics.json", c.json).lexically_normal().string();
         for (int use = 0; use < 2; ++use) {
             try {
                 LayerMask::NameToLayer("Ground");
@@ -104,5 +109,5 @@ TEST(LayerMask, BadSettingsAreLoadErrorsOnEveryUse) {
     }
 }
 
-} // namespace
-} // namespace Platform::Testing
+}  // namespace
+}  // namespace Platform::Testing

@@ -3,14 +3,14 @@
 
 #include "platform/physics/detail/pair_broadphase.hpp"
 
+#include <gtest/gtest.h>
+
 #include <limits>
 #include <map>
 #include <memory>
 #include <set>
-#include <vector>
 #include <utility>
-
-#include <gtest/gtest.h>
+#include <vector>
 
 namespace Platform::PhysicsDetail {
 namespace {
@@ -18,14 +18,17 @@ namespace {
 class PairBroadphaseTest : public ::testing::Test {
 protected:
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher {&configuration};
+    btCollisionDispatcher dispatcher{&configuration};
     PairBroadphase broadphase;
 
-    btBroadphaseProxy* Body(const btVector3& center) { return Add(center, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter); }
+    btBroadphaseProxy* Body(const btVector3& center) {
+        return Add(center, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
     btBroadphaseProxy* Collider(const btVector3& center, const btVector3& half = {0.5f, 0.5f, 0.5f}) {
         return Add(center, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::DefaultFilter, half);
     }
-    btBroadphaseProxy* Add(const btVector3& center, int group, int mask, const btVector3& half = {0.5f, 0.5f, 0.5f}) {
+    btBroadphaseProxy* Add(const btVector3& center, int group, int mask,
+                           const btVector3& half = {0.5f, 0.5f, 0.5f}) {
         return broadphase.createProxy(center - half, center + half, 0, nullptr, group, mask, &dispatcher);
     }
     void Move(btBroadphaseProxy* proxy, const btVector3& center) {
@@ -46,8 +49,8 @@ protected:
 
 TEST_F(PairBroadphaseTest, OnlyBodiesStartPairsAndTwoBodiesPairOnce) {
     btBroadphaseProxy* a = Collider({0, 0, 0});
-    btBroadphaseProxy* b = Collider({0.5f, 0, 0});  // overlaps a: colliders never pair
-    btBroadphaseProxy* body = Body({0, 0.9f, 0});   // overlaps both
+    btBroadphaseProxy* b = Collider({0.5f, 0, 0});     // overlaps a: colliders never pair
+    btBroadphaseProxy* body = Body({0, 0.9f, 0});      // overlaps both
     btBroadphaseProxy* other = Body({0.4f, 1.2f, 0});  // overlaps the other body only
     const auto pairs = Pairs();
     EXPECT_EQ(pairs.count(std::minmax(a, b)), 0u);
@@ -187,7 +190,7 @@ TEST_F(PairBroadphaseTest, AHostFindsTheMovedCollidersTheBroadphaseTheOthers) {
     btBroadphaseProxy* body = Body({0, 0.9f, 0});
     btBroadphaseProxy* other = Body({5, 0.9f, 0});
     btBroadphaseProxy* left = Body({20, 0.9f, 0});  // where the moved one was
-    EXPECT_EQ(Pairs(), (std::set<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> {
+    EXPECT_EQ(Pairs(), (std::set<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>>{
                            std::minmax(still, body), std::minmax(moved, other)}));
     EXPECT_EQ(host.searches, 1);
     (void)left;
@@ -216,11 +219,12 @@ TEST_F(PairBroadphaseTest, AHostFindsTheMovedCollidersTheBroadphaseTheOthers) {
         }
     } count;
     broadphase.aabbTest({-1, -1, -1}, {6, 1, 1}, count);
-    EXPECT_EQ(count.visited, (std::set<const btBroadphaseProxy*> {still, moved, body, other, late}));
+    EXPECT_EQ(count.visited, (std::set<const btBroadphaseProxy*>{still, moved, body, other, late}));
     broadphase.destroyProxy(moved, &dispatcher);
     broadphase.destroyProxy(still, &dispatcher);
-    EXPECT_EQ(Pairs(), (std::set<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> {std::minmax(other, late)}));
+    EXPECT_EQ(Pairs(),
+              (std::set<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>>{std::minmax(other, late)}));
 }
 
-} // namespace
-} // namespace Platform::PhysicsDetail
+}  // namespace
+}  // namespace Platform::PhysicsDetail

@@ -1,11 +1,11 @@
 // The physics components in a running engine: colliders following their objects, queries
 // through `Physics`, character movers, rigid bodies and trigger notifications.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/capsule_collider.hpp"
@@ -70,9 +70,9 @@ TEST_F(PhysicsComponents, OverlapSphereFindsShapesInsideTheRadiusOnTheMask) {
     Sphere("other layer", {0, 0, 1.2f}, 0.5f, LayerMask::NameToLayer("Enemy"));
     const LayerMask defaultOnly = LayerMask::GetMask("Default");
     EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1.0f, defaultOnly)),
-              (std::vector<std::string> {"inside", "box inside"}));
+              (std::vector<std::string>{"inside", "box inside"}));
     EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1.0f)),
-              (std::vector<std::string> {"inside", "box inside", "other layer"}));
+              (std::vector<std::string>{"inside", "box inside", "other layer"}));
     Collider* buffer[1] = {};
     EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 0}, 1.0f, buffer, defaultOnly), 1);
     EXPECT_EQ(buffer[0]->gameObject().name(), "inside");
@@ -85,7 +85,7 @@ TEST_F(PhysicsComponents, OverlapSphereNonAllocWritesTheFirstCollidersOfTheList)
     Sphere("far", {5, 0, 0}, 0.5f);
     Sphere("b", {-0.6f, 0, 0}, 0.5f);
     const std::vector<Collider*> all = Physics::OverlapSphere({0, 0, 0}, 1.0f);
-    ASSERT_EQ(Names(all), (std::vector<std::string> {"c", "a", "b"}));
+    ASSERT_EQ(Names(all), (std::vector<std::string>{"c", "a", "b"}));
     for (std::size_t size = 0; size <= 4; ++size) {
         std::vector<Collider*> buffer(size, nullptr);
         const int written = Physics::OverlapSphereNonAlloc({0, 0, 0}, 1.0f, buffer);
@@ -125,17 +125,30 @@ TEST_F(PhysicsComponents, FieldsEditedOnLiveCollidersReachTheWorld) {
         Vector3 probe;  // relative to the object; inside the edited shape only
     };
     const Case cases[] = {
-        {"box size", [](GameObject& o) { o.AddComponent<BoxCollider>(); },
-         [](GameObject& o) { SetFieldFromText(*o.GetComponent<BoxCollider>(), "size", "[6, 1, 1]"); }, {2.5f, 0, 0}},
-        {"box centre", [](GameObject& o) { o.AddComponent<BoxCollider>(); },
-         [](GameObject& o) { SetFieldFromText(*o.GetComponent<BoxCollider>(), "center", "[0, 3, 0]"); }, {0, 3, 0}},
-        {"sphere radius", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.5f); },
-         [](GameObject& o) { SetFieldFromText(*o.GetComponent<SphereCollider>(), "radius", "3"); }, {2.5f, 0, 0}},
-        {"capsule direction", [](GameObject& o) { o.AddComponent<CapsuleCollider>().SetHeight(4.0f); },
-         [](GameObject& o) { SetFieldFromText(*o.GetComponent<CapsuleCollider>(), "direction", "0"); }, {1.7f, 0, 0}},
-        {"mover radius", [](GameObject& o) { o.AddComponent<CharacterController>().SetCenter({0, 1, 0}); },
-         [](GameObject& o) { SetFieldFromText(*o.GetComponent<CharacterController>(), "radius", "2"); }, {1.8f, 1, 0}},
-        {"copied from another box", [](GameObject& o) { o.AddComponent<BoxCollider>(); },
+        {"box size",
+         [](GameObject& o) { o.AddComponent<BoxCollider>(); },
+         [](GameObject& o) { SetFieldFromText(*o.GetComponent<BoxCollider>(), "size", "[6, 1, 1]"); },
+         {2.5f, 0, 0}},
+        {"box centre",
+         [](GameObject& o) { o.AddComponent<BoxCollider>(); },
+         [](GameObject& o) { SetFieldFromText(*o.GetComponent<BoxCollider>(), "center", "[0, 3, 0]"); },
+         {0, 3, 0}},
+        {"sphere radius",
+         [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.5f); },
+         [](GameObject& o) { SetFieldFromText(*o.GetComponent<SphereCollider>(), "radius", "3"); },
+         {2.5f, 0, 0}},
+        {"capsule direction",
+         [](GameObject& o) { o.AddComponent<CapsuleCollider>().SetHeight(4.0f); },
+         [](GameObject& o) { SetFieldFromText(*o.GetComponent<CapsuleCollider>(), "direction", "0"); },
+         {1.7f, 0, 0}},
+        {"mover radius",
+         [](GameObject& o) {
+             o.AddComponent<CharacterController>().SetCenter({0, 1, 0});
+         },
+         [](GameObject& o) { SetFieldFromText(*o.GetComponent<CharacterController>(), "radius", "2"); },
+         {1.8f, 1, 0}},
+        {"copied from another box",
+         [](GameObject& o) { o.AddComponent<BoxCollider>(); },
          [](GameObject& o) {
              GameObject* far = GameObject::Find("far");
              BoxCollider& wide = far->AddComponent<BoxCollider>();
@@ -155,7 +168,7 @@ TEST_F(PhysicsComponents, FieldsEditedOnLiveCollidersReachTheWorld) {
         EXPECT_TRUE(Physics::OverlapSphere(probe, 0.1f).empty());
         c.edit(object);
         Physics::SyncTransforms();
-        EXPECT_EQ(Names(Physics::OverlapSphere(probe, 0.1f)), (std::vector<std::string> {c.name}));
+        EXPECT_EQ(Names(Physics::OverlapSphere(probe, 0.1f)), (std::vector<std::string>{c.name}));
     }
 
     // A trigger flag edited on a live collider: the box stops blocking a mover.
@@ -200,12 +213,12 @@ TEST_F(PhysicsComponents, DisabledInactiveAndDestroyedCollidersAreNotFound) {
     a.GetComponent<Collider>()->SetEnabled(false);
     b.SetActive(false);
     Destroy(c);
-    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1.0f)), (std::vector<std::string> {"c"}));
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1.0f)), (std::vector<std::string>{"c"}));
     world.Step();  // the removal takes effect at the end of the frame
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 1.0f).empty());
     a.GetComponent<Collider>()->SetEnabled(true);
     b.SetActive(true);
-    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1.0f)), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1.0f)), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(PhysicsComponents, RayStopsAtTheFirstColliderOfTheMask) {
@@ -299,8 +312,8 @@ TEST_F(PhysicsComponents, MoverWalkingIntoATriggerNotifiesBothObjectsOnce) {
         if (mover.transform().position().z > 0) mover.transform().SetPosition({0, 0, 0});
         world.Step();
     }
-    EXPECT_EQ(exitLog.entered, (std::vector<std::string> {"player"}));
-    EXPECT_EQ(moverLog.entered, (std::vector<std::string> {"exit"}));
+    EXPECT_EQ(exitLog.entered, (std::vector<std::string>{"player"}));
+    EXPECT_EQ(moverLog.entered, (std::vector<std::string>{"exit"}));
     // Out and in again: a second notification.
     mover.transform().SetPosition({0, 0, -5});
     world.Step(2);
@@ -321,8 +334,8 @@ TEST_F(PhysicsComponents, BodyFlyingThroughATriggerNotifiesOnce) {
     body.SetVelocity({10, 0, 0});
     world.StepSeconds(1.5);
     EXPECT_GT(shot.transform().position().x, 5.0f);
-    EXPECT_EQ(zoneLog.entered, (std::vector<std::string> {"shot"}));
-    EXPECT_EQ(shotLog.entered, (std::vector<std::string> {"zone"}));
+    EXPECT_EQ(zoneLog.entered, (std::vector<std::string>{"shot"}));
+    EXPECT_EQ(shotLog.entered, (std::vector<std::string>{"zone"}));
 }
 
 TEST_F(PhysicsComponents, TriggerMovedOntoAMoverNotifies) {
@@ -334,7 +347,7 @@ TEST_F(PhysicsComponents, TriggerMovedOntoAMoverNotifies) {
     EXPECT_TRUE(moverLog.entered.empty());
     pool.transform().SetPosition({0.5f, 0.5f, 0});
     world.Step(3);
-    EXPECT_EQ(moverLog.entered, (std::vector<std::string> {"pool"}));
+    EXPECT_EQ(moverLog.entered, (std::vector<std::string>{"pool"}));
 }
 
 // Reacts to contacts the way game code does: switches the other collider off or destroys the
@@ -370,7 +383,7 @@ TEST_F(PhysicsComponents, HandlersMaySwitchOffOrDestroyWhatEntered) {
     reaction.destroyOther = true;
     doomed.transform().SetPosition({1, 0, 0});
     world.Step(2);
-    EXPECT_EQ(doomedHeard, (std::vector<std::string> {"zone"}));
+    EXPECT_EQ(doomedHeard, (std::vector<std::string>{"zone"}));
     EXPECT_EQ(GameObject::Find("doomed"), nullptr);
 }
 
@@ -447,17 +460,20 @@ TEST_F(PhysicsComponents, SceneFilesSetTheFields) {
     // The blob falls onto the ground layer and reports it.
     auto& log = GameObject::Find("Blob")->AddComponent<TriggerLog>();
     world.StepSeconds(1.0);
-    EXPECT_EQ(log.entered, (std::vector<std::string> {"Ground"}));
+    EXPECT_EQ(log.entered, (std::vector<std::string>{"Ground"}));
 }
 
 TEST_F(PhysicsComponents, BadFieldValuesAreLoadErrors) {
     EXPECT_THROW(world.LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
-        {"type": "BoxCollider", "size": "big"}]}]})"), LoadError);
+        {"type": "BoxCollider", "size": "big"}]}]})"),
+                 LoadError);
     EXPECT_THROW(world.LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
-        {"type": "Rigidbody", "constraints": "FreezeEverything"}]}]})"), LoadError);
+        {"type": "Rigidbody", "constraints": "FreezeEverything"}]}]})"),
+                 LoadError);
     EXPECT_THROW(world.LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
-        {"type": "CharacterController", "isTrigger": true}]}]})"), LoadError);
+        {"type": "CharacterController", "isTrigger": true}]}]})"),
+                 LoadError);
 }
 
-} // namespace
-} // namespace Platform::Testing
+}  // namespace
+}  // namespace Platform::Testing

@@ -1,8 +1,8 @@
 // Character movers in the physics world: collide-and-slide, flags, steps, slopes, other movers.
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "platform/physics/physics_world.hpp"
 #include "tests/platform/physics/world_fixture.hpp"
@@ -108,8 +108,8 @@ TEST_F(WorldCharacter, PushesAgainstAnotherMoverWithoutPassingThrough) {
 
 TEST_F(WorldCharacter, ClimbsLowStepsButNotHighOnes) {
     world.CreateCollider(GroundDesc());
-    world.CreateCollider(BoxDesc({3, 0.1f, 0}, {2, 0.2f, 4}));    // 0.2 high step
-    world.CreateCollider(BoxDesc({3, 0.5f, 10}, {2, 1.0f, 4}));   // 1.0 high block
+    world.CreateCollider(BoxDesc({3, 0.1f, 0}, {2, 0.2f, 4}));   // 0.2 high step
+    world.CreateCollider(BoxDesc({3, 0.5f, 10}, {2, 1.0f, 4}));  // 1.0 high block
     const ColliderHandle low = AddCharacter({0, kSkin, 0});
     const ColliderHandle high = AddCharacter({0, kSkin, 10});
     for (int i = 0; i < 30; ++i) {
@@ -187,18 +187,24 @@ TEST_F(WorldCharacter, StepsUpAndDownBesideBoxesButNotUnderOrOntoTheirEdges) {
         float y;  // where the feet end up
     };
     world.CreateCollider(GroundDesc());
-    world.CreateCollider(BoxDesc({0.55f, 1, 0}, {0.1f, 2, 4}));       // a wall 0.05 beside x = 0
-    world.CreateCollider(BoxDesc({10.8f, 3.5f, 0}, {1, 1, 4}));       // a ceiling at y = 3, x >= 10.3
-    world.CreateCollider(BoxDesc({20.8f, 0.5f, 0}, {1, 1, 4}));       // a block 1 high, x >= 20.3
+    world.CreateCollider(BoxDesc({0.55f, 1, 0}, {0.1f, 2, 4}));      // a wall 0.05 beside x = 0
+    world.CreateCollider(BoxDesc({10.8f, 3.5f, 0}, {1, 1, 4}));      // a ceiling at y = 3, x >= 10.3
+    world.CreateCollider(BoxDesc({20.8f, 0.5f, 0}, {1, 1, 4}));      // a block 1 high, x >= 20.3
     world.CreateCollider(BoxDesc({30, 2.2f + 0.5f, 0}, {4, 1, 4}));  // a low ceiling at y = 2.2 over x = 30
     // The rim meets an edge 0.3 off the axis this far beyond the core's end.
     const float rim = std::sqrt((0.5f + kSkin) * (0.5f + kSkin) - 0.3f * 0.3f);
     const Case cases[] = {
         {"rises beside a wall", {0, 0.5f, 0}, {0, 1, 0}, CollisionFlags::None, 1.5f},
         {"falls beside a wall", {0, 1.0f, 0}, {0, -2, 0}, CollisionFlags::Below, kSkin},
-        {"rises into a ceiling its rim reaches", {10, 0, 0}, {0, 2, 0}, CollisionFlags::Above,
+        {"rises into a ceiling its rim reaches",
+         {10, 0, 0},
+         {0, 2, 0},
+         CollisionFlags::Above,
          3.0f - 1.5f - rim},
-        {"falls onto a block its rim reaches", {20, 2, 0}, {0, -2, 0}, CollisionFlags::Below,
+        {"falls onto a block its rim reaches",
+         {20, 2, 0},
+         {0, -2, 0},
+         CollisionFlags::Below,
          1.0f - 0.5f + rim},
         {"walks under a low ceiling", {28, kSkin, 0}, {3, 0, 0}, CollisionFlags::None, kSkin},
     };
@@ -254,8 +260,8 @@ TEST_F(WorldCharacter, DisabledOrBadMovesDoNothing) {
     world.SetColliderEnabled(c, true);
     const float nan = std::nanf("");
     EXPECT_EQ(world.MoveCharacter(c, {nan, 0, 0}).position, Vector3(0, 0, 0));
-    EXPECT_EQ(world.MoveCharacter(ColliderHandle {}, {1, 0, 0}).flags, CollisionFlags::None);
+    EXPECT_EQ(world.MoveCharacter(ColliderHandle{}, {1, 0, 0}).flags, CollisionFlags::None);
 }
 
-} // namespace
-} // namespace Platform::Testing
+}  // namespace
+}  // namespace Platform::Testing

@@ -5,7 +5,8 @@
 
 namespace Platform::Testing {
 
-inline ColliderDesc BoxDesc(const Vector3& position, const Vector3& size, int layer = 0, bool trigger = false) {
+inline ColliderDesc BoxDesc(const Vector3& position, const Vector3& size, int layer = 0,
+                            bool trigger = false) {
     ColliderDesc desc;
     desc.shape.type = ShapeType::Box;
     desc.shape.size = size;
@@ -48,6 +49,8 @@ inline ColliderDesc CharacterDesc(const Vector3& feet, int layer = 0) {
 }
 
 // Ground: a 100 x 1 x 100 box whose top face is at y = 0.
-inline ColliderDesc GroundDesc(int layer = 0) { return BoxDesc({0.0f, -0.5f, 0.0f}, {100.0f, 1.0f, 100.0f}, layer); }
+inline ColliderDesc GroundDesc(int layer = 0) {
+    return BoxDesc({0.0f, -0.5f, 0.0f}, {100.0f, 1.0f, 100.0f}, layer);
+}
 
-} // namespace Platform::Testing
+}  // namespace Platform::Testing

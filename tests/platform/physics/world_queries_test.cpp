@@ -1,6 +1,8 @@
 // Overlap, ray and sphere-sweep queries of the physics world: exact edges, layer masks, the
 // trigger rule, ordering and bad input.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -9,8 +11,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/physics/physics_world.hpp"
 #include "tests/platform/physics/world_fixture.hpp"
@@ -40,7 +40,7 @@ TEST(WorldOverlap, FindsShapesJustInsideAndNotJustOutsideTheRadius) {
     std::vector<ColliderHandle> found;
     world.OverlapSphere({0, 0, 0}, 1.0f, {}, found);
     // Creation order, whatever the broadphase layout.
-    EXPECT_EQ(found, (std::vector<ColliderHandle> {sphereIn, boxIn, capsuleIn}));
+    EXPECT_EQ(found, (std::vector<ColliderHandle>{sphereIn, boxIn, capsuleIn}));
 }
 
 TEST(WorldOverlap, LayerMaskAndTriggerRuleFilter) {
@@ -53,20 +53,21 @@ TEST(WorldOverlap, LayerMaskAndTriggerRuleFilter) {
 
     std::vector<ColliderHandle> found;
     world.OverlapSphere({0, 0, 0}, 1.0f, {Mask({8})}, found);
-    EXPECT_EQ(found, (std::vector<ColliderHandle> {onEight, trigger}));
+    EXPECT_EQ(found, (std::vector<ColliderHandle>{onEight, trigger}));
     world.OverlapSphere({0, 0, 0}, 1.0f, {Mask({8}), QueryTriggerInteraction::Ignore}, found);
-    EXPECT_EQ(found, (std::vector<ColliderHandle> {onEight}));
+    EXPECT_EQ(found, (std::vector<ColliderHandle>{onEight}));
     world.SetQueriesHitTriggers(false);
     world.OverlapSphere({0, 0, 0}, 1.0f, {Mask({0, 8})}, found);
-    EXPECT_EQ(found, (std::vector<ColliderHandle> {onDefault, onEight}));
+    EXPECT_EQ(found, (std::vector<ColliderHandle>{onDefault, onEight}));
     world.OverlapSphere({0, 0, 0}, 1.0f, {Mask({0, 8}), QueryTriggerInteraction::Collide}, found);
-    EXPECT_EQ(found, (std::vector<ColliderHandle> {onDefault, onEight, trigger}));
+    EXPECT_EQ(found, (std::vector<ColliderHandle>{onDefault, onEight, trigger}));
 }
 
 TEST(WorldOverlap, CallerBufferGetsTheFirstResults) {
     PhysicsWorld world;
     std::vector<ColliderHandle> created;
-    for (int i = 0; i < 5; ++i) created.push_back(world.CreateCollider(SphereDesc({0, 0, 0.1f * static_cast<float>(i)}, 0.5f)));
+    for (int i = 0; i < 5; ++i)
+        created.push_back(world.CreateCollider(SphereDesc({0, 0, 0.1f * static_cast<float>(i)}, 0.5f)));
     ColliderHandle buffer[3];
     EXPECT_EQ(world.OverlapSphere({0, 0, 0}, 1.0f, {}, std::span<ColliderHandle>(buffer)), 3u);
     EXPECT_EQ(buffer[0], created[0]);
@@ -91,7 +92,7 @@ TEST(WorldOverlap, OwnersComeInTheHandlesOrderWithoutOwnerlessColliders) {
     make(SphereDesc({0, 0.6f, 0}, 0.5f), nullptr);
     make(SphereDesc({5, 0, 0}, 0.5f), owner(3));
     make(SphereDesc({0, -0.6f, 0}, 0.5f), owner(3));
-    const QueryFilter defaultOnly {Mask({0})};
+    const QueryFilter defaultOnly{Mask({0})};
 
     std::vector<ColliderHandle> handles;
     world.OverlapSphere({0, 0, 0}, 1.0f, defaultOnly, handles);
@@ -99,15 +100,16 @@ TEST(WorldOverlap, OwnersComeInTheHandlesOrderWithoutOwnerlessColliders) {
     for (ColliderHandle handle : handles) {
         if (Collider* c = world.Owner(handle)) expected.push_back(c);
     }
-    ASSERT_EQ(expected, (std::vector<Collider*> {owner(0), owner(2), owner(3)}));
-    std::vector<Collider*> owners {owner(1)};  // replaced, not appended to
+    ASSERT_EQ(expected, (std::vector<Collider*>{owner(0), owner(2), owner(3)}));
+    std::vector<Collider*> owners{owner(1)};  // replaced, not appended to
     world.OverlapSphereOwners({0, 0, 0}, 1.0f, defaultOnly, owners);
     EXPECT_EQ(owners, expected);
 
     // A caller buffer gets the first owners; ownerless colliders take no room in it.
     for (std::size_t size = 0; size <= 4; ++size) {
         std::vector<Collider*> buffer(size, nullptr);
-        const std::size_t written = world.OverlapSphereOwners({0, 0, 0}, 1.0f, defaultOnly, std::span<Collider*>(buffer));
+        const std::size_t written =
+            world.OverlapSphereOwners({0, 0, 0}, 1.0f, defaultOnly, std::span<Collider*>(buffer));
         const std::size_t expectedCount = std::min(size, expected.size());
         ASSERT_EQ(written, expectedCount) << "buffer of " << size;
         for (std::size_t i = 0; i < written; ++i) EXPECT_EQ(buffer[i], expected[i]) << "buffer of " << size;
@@ -142,7 +144,7 @@ TEST(WorldOverlap, AgreesWithTheSweepStartTestAtTheTouchingRadius) {
             desc.pose.rotation = Math::Euler(degrees(random), degrees(random), degrees(random));
             desc.pose.scale = {extent(random), extent(random), extent(random)};
             const ColliderHandle shape = world.CreateCollider(desc);
-            const Vector3 center {coordinate(random), coordinate(random), coordinate(random)};
+            const Vector3 center{coordinate(random), coordinate(random), coordinate(random)};
 
             const auto sweepStartsTouching = [&](float radius) {
                 std::vector<WorldHit> hits;
@@ -154,7 +156,7 @@ TEST(WorldOverlap, AgreesWithTheSweepStartTestAtTheTouchingRadius) {
             const auto overlaps = [&](float radius) {
                 std::vector<ColliderHandle> found;
                 world.OverlapSphere(center, radius, {}, found);
-                return found == std::vector<ColliderHandle> {shape};
+                return found == std::vector<ColliderHandle>{shape};
             };
             SCOPED_TRACE(::testing::Message() << "round " << round << ", shape " << static_cast<int>(kind));
             if (sweepStartsTouching(0.0f)) {
@@ -244,11 +246,14 @@ TEST(WorldOverlap, MovedCollidersEndExactlyWhereNewOnesWouldBe) {
     const Case cases[] = {
         {"moved", {{{1, 0, 0}, none, one}, {{1.5f, 0.25f, -3}, none, one}, {{-2, 0, 7}, none, one}}},
         {"moved while turned", {{{0, 0, 0}, tilt, one}, {{3, 1, 0}, tilt, one}, {{3.5f, 1, 2}, tilt, one}}},
-        {"turned in place, then moved", {{{2, 0, 2}, none, one}, {{2, 0, 2}, yaw, one}, {{2, 0, 2}, tilt, one}, {{4, 0, 2}, tilt, one}}},
-        {"rescaled, then moved", {{{1, 0, 1}, yaw, one}, {{1, 0, 1}, yaw, {2, 0.5f, 1.5f}}, {{0, 2, 1}, yaw, {2, 0.5f, 1.5f}}}},
+        {"turned in place, then moved",
+         {{{2, 0, 2}, none, one}, {{2, 0, 2}, yaw, one}, {{2, 0, 2}, tilt, one}, {{4, 0, 2}, tilt, one}}},
+        {"rescaled, then moved",
+         {{{1, 0, 1}, yaw, one}, {{1, 0, 1}, yaw, {2, 0.5f, 1.5f}}, {{0, 2, 1}, yaw, {2, 0.5f, 1.5f}}}},
         {"mirrored", {{{1, 0, 1}, tilt, {-1, 1, 1}}, {{1, 3, 1}, tilt, {-1, 1, 1}}}},
         {"reshaped, then moved", {{{1, 0, 0}, yaw, one}, {{1, 0, 0}, yaw, one, true}, {{5, 0, 0}, yaw, one}}},
-        {"back to an earlier pose", {{{1, 0, 0}, tilt, one}, {{1, 0, 0}, yaw, {3, 3, 3}}, {{1, 0, 0}, tilt, one}}},
+        {"back to an earlier pose",
+         {{{1, 0, 0}, tilt, one}, {{1, 0, 0}, yaw, {3, 3, 3}}, {{1, 0, 0}, tilt, one}}},
     };
     for (const ShapeParams& shape : {box, sphere, capsule, character}) {
         for (const Case& c : cases) {
@@ -319,7 +324,8 @@ TEST(WorldRaycast, IgnoresCollidersContainingTheOriginAndTriggersByRule) {
     WorldHit hit;
     ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {}, hit));
     EXPECT_EQ(hit.collider, trigger);
-    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {0xFFFFFFFFu, QueryTriggerInteraction::Ignore}, hit));
+    ASSERT_TRUE(
+        world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, {0xFFFFFFFFu, QueryTriggerInteraction::Ignore}, hit));
     EXPECT_EQ(hit.collider, solid);
 }
 
@@ -389,5 +395,5 @@ TEST(WorldQueries, BadArgumentsFindNothing) {
     EXPECT_FLOAT_EQ(hit.distance, 5.0f);
 }
 
-} // namespace
-} // namespace Platform::Testing
+}  // namespace
+}  // namespace Platform::Testing

@@ -1,10 +1,10 @@
 // Rigid bodies and trigger pairs of the physics world, stepped directly at 0.02 s.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/physics/physics_world.hpp"
 #include "tests/platform/physics/world_fixture.hpp"
@@ -401,9 +401,11 @@ TEST_F(WorldTriggers, DisabledDestroyedSameGroupAndIgnoredLayersRaiseNothing) {
 
 TEST_F(WorldTriggers, PairsComeInCreationOrder) {
     std::vector<ColliderHandle> balls;
-    for (int i = 0; i < 4; ++i) balls.push_back(world.CreateCollider(SphereDesc({10, 0, static_cast<float>(i)}, 0.4f)));
+    for (int i = 0; i < 4; ++i)
+        balls.push_back(world.CreateCollider(SphereDesc({10, 0, static_cast<float>(i)}, 0.4f)));
     const ColliderHandle zone = world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 8}, 0, true));
-    for (int i = 3; i >= 0; --i) world.SetColliderPose(balls[static_cast<std::size_t>(i)], At({0, 0, static_cast<float>(i)}));
+    for (int i = 3; i >= 0; --i)
+        world.SetColliderPose(balls[static_cast<std::size_t>(i)], At({0, 0, static_cast<float>(i)}));
     world.Step(kStep);
     ASSERT_EQ(Enters().size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -412,5 +414,5 @@ TEST_F(WorldTriggers, PairsComeInCreationOrder) {
     }
 }
 
-} // namespace
-} // namespace Platform::Testing
+}  // namespace
+}  // namespace Platform::Testing

@@ -1,6 +1,7 @@
+#include "platform/presentation/animator.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/presentation/animator.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
 
@@ -54,4 +55,4 @@ TEST_F(AnimatorTest, ResetAllTriggersKeepsCountsAndOtherParameters) {
     EXPECT_EQ(animator.GetFloat("Moving"), 2.0f);
 }
 
-} // namespace
+}  // namespace

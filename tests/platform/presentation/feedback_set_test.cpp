@@ -1,8 +1,9 @@
+#include "platform/presentation/feedback_set.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/presentation/feedback_set.hpp"
 #include "platform/presentation/particle_effect.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
@@ -41,8 +42,9 @@ TEST_F(FeedbackSetTest, RecordsCommandsInOrderWithCounters) {
     set.Reset();
     set.Play();
     set.Reset();
-    EXPECT_EQ(set.RecentCommands(), (std::vector<FeedbackCommand> {FeedbackCommand::Stop, FeedbackCommand::Reset,
-                                                                    FeedbackCommand::Play, FeedbackCommand::Reset}));
+    EXPECT_EQ(set.RecentCommands(),
+              (std::vector<FeedbackCommand>{FeedbackCommand::Stop, FeedbackCommand::Reset,
+                                            FeedbackCommand::Play, FeedbackCommand::Reset}));
     EXPECT_EQ(set.PlayCount(), 1);
     EXPECT_EQ(set.StopCount(), 1);
     EXPECT_EQ(set.ResetCount(), 2);
@@ -64,10 +66,10 @@ TEST_F(FeedbackSetTest, PlaysForItsLongestEffectThenStopsAndPutsTargetsBack) {
     set.Play();
     Run(3);
     EXPECT_TRUE(set.IsPlaying());
-    EXPECT_NE(model.transform().localScale(), (Vector3 {1.0f, 2.0f, 1.0f}));
+    EXPECT_NE(model.transform().localScale(), (Vector3{1.0f, 2.0f, 1.0f}));
     EXPECT_GT(set.FlashAmount(), 0.0f);
     Run(8);  // 0.18 s: the shake runs
-    EXPECT_NE(model.transform().localPosition(), (Vector3 {3.0f, 0.0f, 0.0f}));
+    EXPECT_NE(model.transform().localPosition(), (Vector3{3.0f, 0.0f, 0.0f}));
     Run(5);  // past 0.25 s
     EXPECT_FALSE(set.IsPlaying());
     EXPECT_EQ(set.FlashAmount(), 0.0f);
@@ -124,7 +126,9 @@ TEST_F(FeedbackSetTest, ParticleEffectStartsWhenItsDelayHasPassed) {
 // the two must agree.
 TEST_F(FeedbackSetTest, IsIdleForTheUpdateLoopExactlyWhileNotPlaying) {
     set.effects = {Effect(FeedbackEffectType::ScalePunch, model, 0.1f)};
-    auto expectIdleIffStopped = [&](const char* step) { EXPECT_EQ(set.updateIdle(), !set.IsPlaying()) << step; };
+    auto expectIdleIffStopped = [&](const char* step) {
+        EXPECT_EQ(set.updateIdle(), !set.IsPlaying()) << step;
+    };
     EXPECT_TRUE(set.updateIdle());
     set.Play();
     EXPECT_TRUE(set.IsPlaying());
@@ -174,7 +178,7 @@ TEST_F(FeedbackSetTest, AParticleStartedInTheUpdateLoopRunsInThatFrameIffItComes
     EXPECT_FLOAT_EQ(behind.Elapsed(), 2.0f * ahead.Elapsed());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -200,4 +204,4 @@ TEST(FeedbackDestroyEffectTest, RemovesItsTargetOnceItsDelayHasPassed) {
     EXPECT_FALSE(handle);
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,7 @@
+#include "platform/presentation/health_bar.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/presentation/health_bar.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
 
@@ -18,8 +19,8 @@ TEST_F(HealthBarTest, FractionIsClampedAndSafeForAnEmptyRange) {
     struct Case {
         float value, min, max, fraction;
     };
-    for (const Case& c : {Case {5, 0, 10, 0.5f}, Case {12, 0, 10, 1.0f}, Case {-1, 0, 10, 0.0f},
-                          Case {3, 2, 4, 0.5f}, Case {1, 0, 0, 0.0f}, Case {1, 2, 1, 0.0f}}) {
+    for (const Case& c : {Case{5, 0, 10, 0.5f}, Case{12, 0, 10, 1.0f}, Case{-1, 0, 10, 0.0f},
+                          Case{3, 2, 4, 0.5f}, Case{1, 0, 0, 0.0f}, Case{1, 2, 1, 0.0f}}) {
         bar.UpdateBar(c.value, c.min, c.max, true);
         EXPECT_FLOAT_EQ(bar.Fraction(), c.fraction) << c.value << " of [" << c.min << ", " << c.max << "]";
         EXPECT_EQ(bar.Value(), c.value);
@@ -39,4 +40,4 @@ TEST_F(HealthBarTest, HideAtZeroHidesAnEmptyBarWhateverShowSays) {
     EXPECT_EQ(bar.UpdateCount(), 3);
 }
 
-} // namespace
+}  // namespace

@@ -80,4 +80,4 @@ TEST(PaintBrushTest, DiameterIsSizeTimesScaleAndNeverNegative) {
     EXPECT_FLOAT_EQ(brush.Diameter(), 0.0f);
 }
 
-} // namespace
+}  // namespace

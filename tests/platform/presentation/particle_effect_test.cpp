@@ -122,4 +122,4 @@ TEST_F(ParticleEffectTest, IsIdleForTheUpdateLoopExactlyWhileNotPlaying) {
     expectIdleIffStopped(copy, "played on awake");
 }
 
-} // namespace
+}  // namespace

@@ -77,4 +77,4 @@ TEST_F(TweenAnimationTest, PlaysOnStartOnRequestAnimatesItsTargetAndEndsWithItsC
     EXPECT_EQ(Platform::Tween::ActiveCount(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,7 @@
+#include "platform/presentation/tween.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/presentation/tween.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/objects.hpp"
@@ -27,12 +28,12 @@ TEST_F(TweenTest, PunchScaleSwingsAndEndsAtTheStartScaleAfterItsDuration) {
     for (int frame = 1; frame <= 5; ++frame) {
         engine.Step();
         EXPECT_TRUE(punch.IsActive()) << "frame " << frame;
-        moved = moved || target.transform().localScale() != Vector3 {2.0f, 2.0f, 2.0f};
+        moved = moved || target.transform().localScale() != Vector3{2.0f, 2.0f, 2.0f};
     }
     EXPECT_TRUE(moved);
     engine.Step();  // the sixth frame completes 0.1 s
     EXPECT_FALSE(punch.IsActive());
-    EXPECT_EQ(target.transform().localScale(), (Vector3 {2.0f, 2.0f, 2.0f}));
+    EXPECT_EQ(target.transform().localScale(), (Vector3{2.0f, 2.0f, 2.0f}));
 }
 
 TEST_F(TweenTest, CompleteJumpsToTheEndAndTheHandleStaysInactive) {
@@ -85,7 +86,7 @@ TEST(TweenLifetimeTest, HandlesOfAnEngineThatShutDownReadInactive) {
     const TweenHandle fresh = Tween::PunchScale(GameObject::Create("Target"), {1.0f, 0.0f, 0.0f}, 1.0f);
     EXPECT_TRUE(fresh.IsActive());
     EXPECT_FALSE(stale.IsActive());
-    EXPECT_FALSE(TweenHandle {}.IsActive());
+    EXPECT_FALSE(TweenHandle{}.IsActive());
 }
 
-} // namespace
+}  // namespace

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 namespace Platform {
 namespace {
 
-constexpr Vector2 kPortrait {540.0f, 960.0f};
+constexpr Vector2 kPortrait{540.0f, 960.0f};
 
 float HorizontalFov(const Camera& camera) {
-    return 2.0f * std::atan(std::tan(camera.verticalFovDegrees * 0.5f * Math::Deg2Rad) * camera.aspect) * Math::Rad2Deg;
+    return 2.0f * std::atan(std::tan(camera.verticalFovDegrees * 0.5f * Math::Deg2Rad) * camera.aspect) *
+           Math::Rad2Deg;
 }
 
 TEST(CameraRig, LooksAtItsFocusFromTheSetAngleAndDistance) {
@@ -152,8 +152,9 @@ TEST(CameraRig, OutOfRangeSettingsAreClamped) {
 
 // The ground a camera sees: its screen corners cast onto y = 0, as an x/z rectangle.
 GroundArea Seen(const Camera& camera) {
-    GroundArea seen {Vector2(1e9f), Vector2(-1e9f)};
-    for (const Vector2 corner : {Vector2(0.0f), Vector2(kPortrait.x, 0.0f), Vector2(0.0f, kPortrait.y), kPortrait}) {
+    GroundArea seen{Vector2(1e9f), Vector2(-1e9f)};
+    for (const Vector2 corner :
+         {Vector2(0.0f), Vector2(kPortrait.x, 0.0f), Vector2(0.0f, kPortrait.y), kPortrait}) {
         const std::optional<Vector3> p = camera.ScreenPointToGround(corner, kPortrait);
         if (!p) return {Vector2(-1e9f), Vector2(1e9f)};
         seen.min = glm::min(seen.min, Vector2(p->x, p->z));
@@ -166,12 +167,12 @@ TEST(CameraRig, BoundsKeepTheViewOnTheGroundWhereverTheFocusGoes) {
     CameraRigSettings settings;  // the levels' rig: pitch 56, distance 21, portrait
     settings.pitchDegrees = 56.0f;
     settings.distance = 21.0f;
-    const GroundArea level {{-19.0f, -12.0f}, {19.0f, 66.0f}};
-    settings.ground = GroundArea {level.max, level.min};  // corners in either order
+    const GroundArea level{{-19.0f, -12.0f}, {19.0f, 66.0f}};
+    settings.ground = GroundArea{level.max, level.min};  // corners in either order
     CameraRig rig(settings);
     const float aspect = kPortrait.x / kPortrait.y;
-    for (const Vector3 target : {Vector3(0, 0, 0), Vector3(15, 0, 60), Vector3(-16, 0, -11), Vector3(40, 0, 90),
-                                 Vector3(-3, 0, 30)}) {
+    for (const Vector3 target : {Vector3(0, 0, 0), Vector3(15, 0, 60), Vector3(-16, 0, -11),
+                                 Vector3(40, 0, 90), Vector3(-3, 0, 30)}) {
         rig.SnapTo(target);
         const GroundArea seen = Seen(rig.CameraFor(aspect));
         EXPECT_GE(seen.min.x, level.min.x - 1e-3f) << target.x << ", " << target.z;
@@ -188,7 +189,7 @@ TEST(CameraRig, BoundsKeepTheViewOnTheGroundWhereverTheFocusGoes) {
     EXPECT_NEAR(Seen(rig.CameraFor(aspect)).max.y, level.max.y, 1e-2f);
 
     // An area narrower than the view: centred on it. No area: unbounded.
-    settings.ground = GroundArea {{-2.0f, -1.0f}, {4.0f, 1.0f}};
+    settings.ground = GroundArea{{-2.0f, -1.0f}, {4.0f, 1.0f}};
     rig.SetSettings(settings);
     const GroundArea narrow = Seen(rig.CameraFor(aspect));
     EXPECT_NEAR((narrow.min.x + narrow.max.x) * 0.5f, 1.0f, 1e-3f);
@@ -201,11 +202,11 @@ TEST(CameraRig, BoundsKeepTheViewOnTheGroundWhereverTheFocusGoes) {
 TEST(CameraRig, AViewThatShowsTheHorizonIsNotHeldBack) {
     CameraRigSettings settings;
     settings.pitchDegrees = 10.0f;
-    settings.ground = GroundArea {{-5.0f, -5.0f}, {5.0f, 5.0f}};
+    settings.ground = GroundArea{{-5.0f, -5.0f}, {5.0f, 5.0f}};
     CameraRig rig(settings);
     rig.SnapTo({30.0f, 0.0f, 30.0f});
     EXPECT_EQ(rig.ViewFocusFor(kPortrait.x / kPortrait.y), rig.focus());
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

@@ -5,12 +5,11 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <glm/geometric.hpp>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <tuple>
-
-#include <glm/geometric.hpp>
 
 namespace Platform {
 namespace {
@@ -33,9 +32,11 @@ Key KeyOf(const Vector3& p) {
         }
     }
     for (const auto& [edge, count] : edges) {
-        if (count != 1) return ::testing::AssertionFailure() << "a directed edge is used " << count << " times";
+        if (count != 1)
+            return ::testing::AssertionFailure() << "a directed edge is used " << count << " times";
         const auto reverse = edges.find({edge.second, edge.first});
-        if (reverse == edges.end()) return ::testing::AssertionFailure() << "an edge has no opposite triangle";
+        if (reverse == edges.end())
+            return ::testing::AssertionFailure() << "an edge has no opposite triangle";
     }
     return ::testing::AssertionSuccess();
 }
@@ -50,10 +51,12 @@ Key KeyOf(const Vector3& p) {
         for (std::size_t v = 0; v < 3; ++v) {
             const Vector3 n = mesh.vertices[i + v].normal;
             if (std::abs(glm::length(n) - 1.0f) > 1e-4f) {
-                return ::testing::AssertionFailure() << "triangle " << i / 3 << " has a normal of length " << glm::length(n);
+                return ::testing::AssertionFailure()
+                       << "triangle " << i / 3 << " has a normal of length " << glm::length(n);
             }
             if (glm::dot(n, wound) < 0.999f) {
-                return ::testing::AssertionFailure() << "triangle " << i / 3 << " has a normal against its winding";
+                return ::testing::AssertionFailure()
+                       << "triangle " << i / 3 << " has a normal against its winding";
             }
         }
     }
@@ -64,7 +67,8 @@ float SignedVolume(const MeshData& mesh) {
     float volume = 0.0f;
     for (std::size_t i = 0; i < mesh.vertices.size(); i += 3) {
         volume += glm::dot(mesh.vertices[i].position,
-                           glm::cross(mesh.vertices[i + 1].position, mesh.vertices[i + 2].position)) / 6.0f;
+                           glm::cross(mesh.vertices[i + 1].position, mesh.vertices[i + 2].position)) /
+                  6.0f;
     }
     return volume;
 }
@@ -72,7 +76,9 @@ float SignedVolume(const MeshData& mesh) {
 // For shapes that are convex around `centre`: every face looks away from it.
 ::testing::AssertionResult FacesPointAwayFrom(const MeshData& mesh, const Vector3& centre) {
     for (std::size_t i = 0; i < mesh.vertices.size(); i += 3) {
-        const Vector3 mid = (mesh.vertices[i].position + mesh.vertices[i + 1].position + mesh.vertices[i + 2].position) / 3.0f;
+        const Vector3 mid =
+            (mesh.vertices[i].position + mesh.vertices[i + 1].position + mesh.vertices[i + 2].position) /
+            3.0f;
         if (glm::dot(mesh.vertices[i].normal, mid - centre) <= 0.0f) {
             return ::testing::AssertionFailure() << "triangle " << i / 3 << " faces inward";
         }
@@ -81,8 +87,8 @@ float SignedVolume(const MeshData& mesh) {
 }
 
 struct Bounds {
-    Vector3 lo {1e9f};
-    Vector3 hi {-1e9f};
+    Vector3 lo{1e9f};
+    Vector3 hi{-1e9f};
 };
 Bounds BoundsOf(const MeshData& mesh) {
     Bounds b;
@@ -128,19 +134,56 @@ TEST_P(ClosedShapes, AreWatertightWithOutwardUnitNormalsAndDocumentedSize) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ClosedShapes,
     ::testing::Values(
-        ShapeCase {"Box", [] { return MeshGen::Box(); }, 12, true, Vector3(-0.5f), Vector3(0.5f)},
-        ShapeCase {"BoxSized", [] { return MeshGen::Box({2, 1, 4}); }, 12, true, {-1, -0.5f, -2}, {1, 0.5f, 2}},
-        ShapeCase {"Icosahedron", [] { return MeshGen::Icosphere(0); }, 20, true, Vector3(-0.4253f), Vector3(0.4253f)},
-        ShapeCase {"Icosphere1", [] { return MeshGen::Icosphere(1); }, 80, true, Vector3(-0.5f), Vector3(0.5f)},
-        ShapeCase {"Icosphere2", [] { return MeshGen::Icosphere(2); }, 320, true, Vector3(-0.5f), Vector3(0.5f)},
-        ShapeCase {"Icosphere3", [] { return MeshGen::Icosphere(3); }, 1280, true, Vector3(-0.5f), Vector3(0.5f)},
-        ShapeCase {"Cylinder4", [] { return MeshGen::Cylinder(4); }, 16, true, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        ShapeCase {"Cylinder3", [] { return MeshGen::Cylinder(3); }, 12, true, {-0.433f, -0.5f, -0.25f}, {0.433f, 0.5f, 0.5f}},
-        ShapeCase {"Cone8", [] { return MeshGen::Cone(8); }, 16, true, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        ShapeCase {"Capsule8x1", [] { return MeshGen::Capsule(8, 1); }, 32, true, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
-        ShapeCase {"Capsule12x3", [] { return MeshGen::Capsule(12, 3); }, 144, true, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
-        ShapeCase {"Octahedron", [] { return MeshGen::Octahedron(); }, 8, true, Vector3(-0.5f), Vector3(0.5f)},
-        ShapeCase {"Humanoid", [] { return MeshGen::Humanoid(); }, 9 * 12, false, {-0.56f, 0, -0.2f}, {0.56f, 1.82f, 0.235f}}),
+        ShapeCase{"Box", [] { return MeshGen::Box(); }, 12, true, Vector3(-0.5f), Vector3(0.5f)},
+        ShapeCase{"BoxSized",
+                  [] {
+                      return MeshGen::Box({2, 1, 4});
+                  },
+                  12,
+                  true,
+                  {-1, -0.5f, -2},
+                  {1, 0.5f, 2}},
+        ShapeCase{"Icosahedron", [] { return MeshGen::Icosphere(0); }, 20, true, Vector3(-0.4253f),
+                  Vector3(0.4253f)},
+        ShapeCase{"Icosphere1", [] { return MeshGen::Icosphere(1); }, 80, true, Vector3(-0.5f),
+                  Vector3(0.5f)},
+        ShapeCase{"Icosphere2", [] { return MeshGen::Icosphere(2); }, 320, true, Vector3(-0.5f),
+                  Vector3(0.5f)},
+        ShapeCase{"Icosphere3", [] { return MeshGen::Icosphere(3); }, 1280, true, Vector3(-0.5f),
+                  Vector3(0.5f)},
+        ShapeCase{"Cylinder4",
+                  [] { return MeshGen::Cylinder(4); },
+                  16,
+                  true,
+                  {-0.5f, -0.5f, -0.5f},
+                  {0.5f, 0.5f, 0.5f}},
+        ShapeCase{"Cylinder3",
+                  [] { return MeshGen::Cylinder(3); },
+                  12,
+                  true,
+                  {-0.433f, -0.5f, -0.25f},
+                  {0.433f, 0.5f, 0.5f}},
+        ShapeCase{
+            "Cone8", [] { return MeshGen::Cone(8); }, 16, true, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        ShapeCase{"Capsule8x1",
+                  [] { return MeshGen::Capsule(8, 1); },
+                  32,
+                  true,
+                  {-0.5f, -1, -0.5f},
+                  {0.5f, 1, 0.5f}},
+        ShapeCase{"Capsule12x3",
+                  [] { return MeshGen::Capsule(12, 3); },
+                  144,
+                  true,
+                  {-0.5f, -1, -0.5f},
+                  {0.5f, 1, 0.5f}},
+        ShapeCase{"Octahedron", [] { return MeshGen::Octahedron(); }, 8, true, Vector3(-0.5f), Vector3(0.5f)},
+        ShapeCase{"Humanoid",
+                  [] { return MeshGen::Humanoid(); },
+                  9 * 12,
+                  false,
+                  {-0.56f, 0, -0.2f},
+                  {0.56f, 1.82f, 0.235f}}),
     [](const ::testing::TestParamInfo<ShapeCase>& shapeInfo) { return shapeInfo.param.name; });
 
 TEST(MeshGeneration, PlaneIsOneSidedUpFacingUnitSquare) {
@@ -211,7 +254,7 @@ TEST(MeshGeneration, AppendMovesTintsAndReorientsNormals) {
 }
 
 TEST(MeshGeneration, DetailOutOfRangeIsRejected) {
-    const std::array<std::function<void()>, 10> bad {{
+    const std::array<std::function<void()>, 10> bad{{
         [] { MeshGen::Icosphere(-1); },
         [] { MeshGen::Icosphere(6); },
         [] { MeshGen::Cylinder(2); },
@@ -238,7 +281,7 @@ TEST(MeshGeneration, WeldSharesQuadCornersAndKeepsEveryTriangle) {
         EXPECT_EQ(v.position, box.vertices[i].position);
         EXPECT_EQ(v.normal, box.vertices[i].normal);
     }
-    EXPECT_TRUE(Weld(MeshData {}).vertices.empty());
+    EXPECT_TRUE(Weld(MeshData{}).vertices.empty());
 }
 
 TEST(MeshGeneration, ShadowProxiesAreClosedAndNoDearerThanTheirMesh) {
@@ -260,7 +303,7 @@ TEST(MeshGeneration, ShadowProxiesAreClosedAndNoDearerThanTheirMesh) {
 }
 
 TEST(MeshKinds, EveryKindHasANameThatRoundTripsAndAMesh) {
-    const auto entries = DescribeEnum(MeshKind {});
+    const auto entries = DescribeEnum(MeshKind{});
     ASSERT_EQ(entries.size(), kMeshKindCount);
     for (std::size_t i = 0; i < kMeshKindCount; ++i) {
         const auto kind = static_cast<MeshKind>(i);
@@ -280,8 +323,8 @@ TEST(MeshKinds, EveryKindHasANameThatRoundTripsAndAMesh) {
     EXPECT_TRUE(MeshKindName(static_cast<MeshKind>(200)).empty());
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform
 
 namespace Platform {
 namespace {
@@ -306,5 +349,5 @@ TEST(SmoothHull, MergesSharedCornersAndPointsTheirNormalsOutward) {
     }
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

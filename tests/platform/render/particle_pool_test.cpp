@@ -60,5 +60,5 @@ TEST(ParticlePool, SameSeedSameParticles) {
     }
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

@@ -33,7 +33,8 @@ TEST(RenderQuality, AutoIsLowOnlyOnSoftwareRenderers) {
     for (const RendererCase& c : kRenderers) {
         SCOPED_TRACE(c.glRenderer);
         EXPECT_EQ(Platform::IsSoftwareRenderer(c.glRenderer), c.software);
-        EXPECT_EQ(Platform::ResolveQuality(Quality::Auto, c.glRenderer), c.software ? Quality::Low : Quality::High);
+        EXPECT_EQ(Platform::ResolveQuality(Quality::Auto, c.glRenderer),
+                  c.software ? Quality::Low : Quality::High);
         // A level asked for by name is kept on any renderer.
         EXPECT_EQ(Platform::ResolveQuality(Quality::High, c.glRenderer), Quality::High);
         EXPECT_EQ(Platform::ResolveQuality(Quality::Low, c.glRenderer), Quality::Low);
@@ -77,4 +78,4 @@ TEST(RenderQuality, ParsesTheCommandLineWordsOnly) {
     }
 }
 
-} // namespace
+}  // namespace

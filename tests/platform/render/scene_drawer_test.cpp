@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/presentation/health_bar.hpp"
 #include "platform/presentation/line_renderer.hpp"
@@ -48,7 +47,7 @@ public:
     void SubmitBillboardBar(const BillboardBar& bar) override { bars.push_back(bar); }
     void SubmitDecal(const Decal& decal) override { decals.push_back(decal); }
     void EmitParticles(const ParticleBurst& burst) override { bursts.push_back(burst); }
-    void Clear() { *this = RecordingQueue {}; }
+    void Clear() { *this = RecordingQueue{}; }
 };
 
 Vector3 Translation(const glm::mat4& m) { return Vector3(m[3]); }
@@ -204,7 +203,8 @@ TEST_F(SceneDrawerTest, FollowCameraTracksItsTargetAndIsTheView) {
     world.Step();
     auto* follow = SceneDrawer::FindCamera(world.world());
     ASSERT_NE(follow, nullptr);
-    EXPECT_NEAR(glm::distance(follow->rig().focus(), Vector3(4, 0, 4)), 0.0f, 1e-4f) << "starts on the target";
+    EXPECT_NEAR(glm::distance(follow->rig().focus(), Vector3(4, 0, 4)), 0.0f, 1e-4f)
+        << "starts on the target";
     const Camera camera = SceneDrawer::CameraFor(world.world(), 0.5625f);
     EXPECT_NEAR(glm::distance(camera.position, Vector3(4, 0, 4)), 10.0f, 1e-3f);
     EXPECT_NEAR(glm::distance(follow->transform().position(), camera.position), 0.0f, 1e-3f);
@@ -222,7 +222,8 @@ TEST_F(SceneDrawerTest, FollowCameraTracksItsTargetAndIsTheView) {
 
     follow->SetEnabled(false);
     EXPECT_EQ(SceneDrawer::FindCamera(world.world()), nullptr);
-    EXPECT_NE(SceneDrawer::CameraFor(world.world(), 1.0f).farPlane, 0.0f) << "a default view without a camera";
+    EXPECT_NE(SceneDrawer::CameraFor(world.world(), 1.0f).farPlane, 0.0f)
+        << "a default view without a camera";
 }
 
 TEST_F(SceneDrawerTest, FollowCameraBoundsAreTheFloorsMeshesAndHoldTheViewOnIt) {
@@ -262,5 +263,5 @@ TEST_F(SceneDrawerTest, FollowCameraBoundsAreTheFloorsMeshesAndHoldTheViewOnIt) 
     EXPECT_LT(leader->y, screen.y);
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

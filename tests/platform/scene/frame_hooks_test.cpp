@@ -13,8 +13,8 @@
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/type_registry.hpp"
-#include "tests/platform/scene/test_types.hpp"
 #include "tests/platform/scene/event_log.hpp"
+#include "tests/platform/scene/test_types.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {

@@ -63,7 +63,9 @@ TEST(LoadErrorTest, BadScenesNameWhereTheFaultIs) {
         {"integer beyond 64 bits",
          WithArmComponent(R"({"type": "Everything", "big": -99999999999999999999999})"),
          {"field \"big\"", "out of range"}},
-        {"float out of range", WithArmComponent(R"({"type": "Everything", "speed": 1e39})"), {"field \"speed\"", "out of range"}},
+        {"float out of range",
+         WithArmComponent(R"({"type": "Everything", "speed": 1e39})"),
+         {"field \"speed\"", "out of range"}},
         // Numbers no double can hold are refused while the text is parsed, before any object
         // exists: the members leading to them stand for the object path.
         {"number beyond a double",
@@ -82,7 +84,9 @@ TEST(LoadErrorTest, BadScenesNameWhereTheFaultIs) {
         {"number beyond a double in a position",
          R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})",
          {"object \"objects[0]\": field \"position[1]\"", "out of range"}},
-        {"number beyond a double at the top", R"({"objects": 1e400})", {file + ": field \"objects\": number out of range"}},
+        {"number beyond a double at the top",
+         R"({"objects": 1e400})",
+         {file + ": field \"objects\": number out of range"}},
         {"number for a bool",
          WithArmComponent(R"({"type": "Everything", "flag": 1})"),
          {"field \"flag\"", "expected true or false"}},
@@ -184,16 +188,20 @@ TEST(LoadErrorTest, BadTemplatesSettingsAndFilesOnDisk) {
         std::string::npos);
     EXPECT_NE(messageOf([&] { world.LoadScene("Empty"); }).find("malformed JSON"), std::string::npos);
     const std::string hugeTemplate = messageOf([] { Templates::Get("Huge"); });
-    EXPECT_NE(hugeTemplate.find("Huge.json: object \"components[0]\": field \"precise\": number out of range"),
-              std::string::npos)
+    EXPECT_NE(
+        hugeTemplate.find("Huge.json: object \"components[0]\": field \"precise\": number out of range"),
+        std::string::npos)
         << hugeTemplate;
     const std::string hugeSetting = messageOf([] { SettingsAssets::Load<TestSettings>("Huge"); });
-    EXPECT_NE(hugeSetting.find("Huge.json: field \"level\": number out of range"), std::string::npos) << hugeSetting;
+    EXPECT_NE(hugeSetting.find("Huge.json: field \"level\": number out of range"), std::string::npos)
+        << hugeSetting;
     const std::string wideSetting = messageOf([] { SettingsAssets::Load<TestSettings>("Wide"); });
     EXPECT_NE(wideSetting.find("field \"level\": integer out of range"), std::string::npos) << wideSetting;
-    const std::string buildList = world.WriteAsset("build_list.json", R"({"scenes": ["A", -1e400]})").string();
+    const std::string buildList =
+        world.WriteAsset("build_list.json", R"({"scenes": ["A", -1e400]})").string();
     const std::string badList = messageOf([&] { BuildList::Load(buildList); });
-    EXPECT_NE(badList.find("build_list.json: field \"scenes[1]\": number out of range"), std::string::npos) << badList;
+    EXPECT_NE(badList.find("build_list.json: field \"scenes[1]\": number out of range"), std::string::npos)
+        << badList;
     EXPECT_EQ(SettingsAssets::FindLoaded("Typo"), nullptr);  // a failed asset is not kept
 }
 

@@ -73,7 +73,7 @@ TEST(PoolTest, ADestroyedCloneIsParkedAndComesBackAsANewOneOnceAllOfItIsParked) 
     EXPECT_FALSE(first.activeInHierarchy());
     EXPECT_EQ(root->disables, 1);
     EXPECT_EQ(root->destroys, 0);
-    EXPECT_EQ(FindObjectsOfType<PoolProbe>(true), std::vector<PoolProbe*> {sparkProbe});
+    EXPECT_EQ(FindObjectsOfType<PoolProbe>(true), std::vector<PoolProbe*>{sparkProbe});
 
     // The spark is still in play: a spawn now makes a new clone.
     GameObject& second = Spawn(shot, {0.0f, 0.0f, 0.0f}, Math::Identity());
@@ -94,7 +94,9 @@ TEST(PoolTest, ADestroyedCloneIsParkedAndComesBackAsANewOneOnceAllOfItIsParked) 
     EXPECT_EQ(root->setting, 1);
     // Last in the creation order, as a new clone: after the one made before it and "Other".
     const std::vector<GameObject*>& objects = world.world().objects();
-    const auto at = [&](const GameObject& o) { return std::find(objects.begin(), objects.end(), &o) - objects.begin(); };
+    const auto at = [&](const GameObject& o) {
+        return std::find(objects.begin(), objects.end(), &o) - objects.begin();
+    };
     EXPECT_GT(at(third), at(other));
     EXPECT_GT(at(third), at(second));
     world.Step();

@@ -82,10 +82,9 @@ TEST(FieldJsonTest, FieldsListEditAndRoundTrip) {
 
     // An edit refused partway leaves the field as it was, not half written.
     const nlohmann::json edited = FieldsToJson(*special);
-    for (const auto& [field, text] : {std::pair{"ranges", R"([{"min": 5}, 3])"},
-                                      std::pair{"ranges", "[3, 0, 4]"},
-                                      std::pair{"range", R"({"min": 7, "unknown": 1})"},
-                                      std::pair{"weights", R"([1, 2, "three"])"}}) {
+    for (const auto& [field, text] :
+         {std::pair{"ranges", R"([{"min": 5}, 3])"}, std::pair{"ranges", "[3, 0, 4]"},
+          std::pair{"range", R"({"min": 7, "unknown": 1})"}, std::pair{"weights", R"([1, 2, "three"])"}}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(SetFieldFromText(*special, field, text), LoadError);
         EXPECT_EQ(FieldsToJson(*special), edited);

@@ -116,10 +116,10 @@ TEST_F(UpdateIdleTest, ChangesInsideTheLoopCountIffTheLoopHasNotPassedTheCompone
     EXPECT_EQ(Frame(), (Log{"driver", "dozing", "self"}));
 
     driver.onUpdate = [&] {
-        early.Idle(false);   // passed already: from the next frame
-        late.Idle(false);    // not reached yet: in this frame
-        dozing.Idle(true);   // not reached yet: skipped in this frame
-        Destroy(doomed);     // woken, but destroyed: never again
+        early.Idle(false);  // passed already: from the next frame
+        late.Idle(false);   // not reached yet: in this frame
+        dozing.Idle(true);  // not reached yet: skipped in this frame
+        Destroy(doomed);    // woken, but destroyed: never again
         doomed.Idle(false);
         // Added during the loop: waits for its Start, then is idle as told.
         Sleeper& added = Add(driver.gameObject(), "added");
@@ -178,8 +178,8 @@ TEST_F(UpdateIdleTest, RemovalsKeepEachSurvivorsFlagWithIt) {
             if (entries[i].alive) alive.push_back(i);
         }
         ASSERT_GE(alive.size(), 8u);
-        for (const std::size_t pick : {std::size_t{0}, std::size_t{1}, std::size_t{2}, alive.size() / 2,
-                                       alive.size() - 1}) {
+        for (const std::size_t pick :
+             {std::size_t{0}, std::size_t{1}, std::size_t{2}, alive.size() / 2, alive.size() - 1}) {
             Entry& e = entries[alive[pick]];
             if (pick % 2 == 0) {
                 Destroy(e.component->gameObject());

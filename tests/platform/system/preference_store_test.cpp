@@ -261,7 +261,10 @@ TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
     } damages[] = {
         // The first two entries of the table page's cell index: its first two keys swap places.
         {"two keys out of order",
-         atPage(2, 8, [](std::string& cells) { std::swap_ranges(cells.begin(), cells.begin() + 2, cells.begin() + 2); }),
+         atPage(2, 8,
+                [](std::string& cells) {
+                    std::swap_ranges(cells.begin(), cells.begin() + 2, cells.begin() + 2);
+                }),
          true},
         {"free space miscounted", atPage(2, 4, [](std::string& header) { header[3] = 9; }), true},
         // The table list counts no table: the file looks like an empty database, its table page
@@ -273,7 +276,9 @@ TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
          [](const fs::path& file) {
              sqlite3* db = nullptr;
              ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-             EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; UPDATE preferences SET key = CAST(key AS BLOB) WHERE key = 'b'",
+             EXPECT_EQ(sqlite3_exec(db,
+                                    "PRAGMA journal_mode=DELETE; UPDATE preferences SET key = CAST(key AS "
+                                    "BLOB) WHERE key = 'b'",
                                     nullptr, nullptr, nullptr),
                        SQLITE_OK);
              sqlite3_close(db);
@@ -288,13 +293,15 @@ TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
         fs::create_directories(dir_);
         {
             PreferenceStore store(file_);
-            for (char key = 'a'; key <= 'f'; ++key) store.SetString(std::string(1, key), std::string(40, key));
+            for (char key = 'a'; key <= 'f'; ++key)
+                store.SetString(std::string(1, key), std::string(40, key));
             ASSERT_TRUE(store.Flush());
         }
         damage.damage(file_);
         const std::string damaged = ReadBytes(file_);
 
-        for (const PreferenceStore::Mode mode : {PreferenceStore::Mode::ReadWrite, PreferenceStore::Mode::ReadOnly}) {
+        for (const PreferenceStore::Mode mode :
+             {PreferenceStore::Mode::ReadWrite, PreferenceStore::Mode::ReadOnly}) {
             try {
                 PreferenceStore store(file_, mode);
                 ADD_FAILURE() << "a damaged file opened";

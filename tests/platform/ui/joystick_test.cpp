@@ -1,9 +1,10 @@
+#include "platform/ui/joystick.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/input/input.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
-#include "platform/ui/joystick.hpp"
 
 namespace {
 
@@ -102,4 +103,4 @@ TEST_F(JoystickTest, DisabledStickLetsGoAndIgnoresFingers) {
     EXPECT_FALSE(stick.IsHeld());
 }
 
-} // namespace
+}  // namespace

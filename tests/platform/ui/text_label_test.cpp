@@ -1,3 +1,5 @@
+#include "platform/ui/text_label.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
-#include "platform/ui/text_label.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -23,9 +24,12 @@ struct ParseCase {
 TEST(TextLabelLinks, MarkupIsParsedIntoLinksAndShownText) {
     TestWorld world;
     auto& label = world.CreateWith<TextLabel>("Label");
-    const std::vector<ParseCase> cases {
+    const std::vector<ParseCase> cases{
         {"plain", "plain", {}, {}},
-        {R"(Read <link="https://a.example">terms</link> now)", "Read terms now", {"https://a.example"}, {{5, 5}}},
+        {R"(Read <link="https://a.example">terms</link> now)",
+         "Read terms now",
+         {"https://a.example"},
+         {{5, 5}}},
         {"<link=x>a</link><link='y'>bc</link>", "abc", {"x", "y"}, {{0, 1}, {1, 2}}},
         {"open <link=z>to the end", "open to the end", {"z"}, {{5, 10}}},
         {"broken <link=\"nope", "broken <link=\"nope", {}, {}},
@@ -68,7 +72,7 @@ TEST_F(TextLabelHitTest, PointsFindTheLinkUnderThem) {
         Vector2 point;
         int link;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         // Left: "terms" covers x 355..410 on the first line (y 1026..1050).
         {TextAlignment::Left, {380.0f, 1040.0f}, 0},
         {TextAlignment::Left, {356.0f, 1049.0f}, 0},
@@ -92,7 +96,7 @@ TEST_F(TextLabelHitTest, PointsFindTheLinkUnderThem) {
     label.alignment = TextAlignment::Left;
     const auto rect = label.LinkRectangle(0);
     ASSERT_TRUE(rect.has_value());
-    EXPECT_EQ(*rect, (ScreenRect {{355.0f, 1026.0f}, {410.0f, 1050.0f}}));
+    EXPECT_EQ(*rect, (ScreenRect{{355.0f, 1026.0f}, {410.0f, 1050.0f}}));
     EXPECT_EQ(label.FindIntersectingLink(rect->center()), 0);
     EXPECT_FALSE(label.LinkRectangle(2).has_value());
     EXPECT_FALSE(label.LinkRectangle(-1).has_value());
@@ -123,4 +127,4 @@ TEST_F(TextLabelHitTest, ALabelInTheWorldIsHitWhereTheCameraSeesIt) {
     EXPECT_FALSE(label.LinkRectangle(0, &camera).has_value());
 }
 
-} // namespace
+}  // namespace

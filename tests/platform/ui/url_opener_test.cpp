@@ -1,6 +1,7 @@
-#include <sys/types.h>
+#include "platform/system/url_opener.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "platform/system/log.hpp"
-#include "platform/system/url_opener.hpp"
 #include "tests/support/temporary_directory.hpp"
 
 namespace {
@@ -35,7 +35,7 @@ TEST(UrlOpener, OnlyWebLinksAreOpened) {
         std::string url;
         bool openable;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         {"https://example.com", true},
         {"http://example.com/path?q=1&r=2#frag", true},
         {"HTTPS://Example.com:8443/", true},
@@ -84,7 +84,8 @@ TEST(UrlOpener, LaunchPassesTheUrlAsOneArgumentWithoutAShell) {
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 
-    const std::string url = "https://example.com/?a=1;touch " + canary.string() + "&b=$(touch " + canary.string() + ")";
+    const std::string url =
+        "https://example.com/?a=1;touch " + canary.string() + "&b=$(touch " + canary.string() + ")";
     ASSERT_TRUE(UrlOpener::Launch(script.string(), url, true));
     std::ifstream recorded(out);
     std::stringstream text;
@@ -101,7 +102,7 @@ TEST(UrlOpener, LaunchPassesTheUrlAsOneArgumentWithoutAShell) {
 TEST(UrlOpener, ALaunchThatDoesNotWaitLeavesNoThreadAndTheNextLaunchReapsTheChild) {
     const auto threads = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                             std::filesystem::directory_iterator {});
+                             std::filesystem::directory_iterator{});
     };
     Platform::Testing::TemporaryDirectory dir("zh-url");
     const std::filesystem::path script = dir.path() / "opener.sh";
@@ -140,4 +141,4 @@ TEST(UrlOpener, ALaunchThatDoesNotWaitLeavesNoThreadAndTheNextLaunchReapsTheChil
     EXPECT_EQ(state(), '?') << "the exited child was not reaped";
 }
 
-} // namespace
+}  // namespace

@@ -32,12 +32,12 @@ protected:
 
 TEST_F(WidgetTest, PlacementFollowsAnchorOffsetAndPivot) {
     auto& button = Make<Button>("Button");
-    EXPECT_EQ(button.ScreenRectangle(), (ScreenRect {{400.0f, 950.0f}, {600.0f, 1050.0f}}));
+    EXPECT_EQ(button.ScreenRectangle(), (ScreenRect{{400.0f, 950.0f}, {600.0f, 1050.0f}}));
 
     button.anchor = {0.0f, 1.0f};
     button.pivot = {0.0f, 1.0f};
     button.offset = {10.0f, -20.0f};
-    EXPECT_EQ(button.ScreenRectangle(), (ScreenRect {{10.0f, 1880.0f}, {210.0f, 1980.0f}}));
+    EXPECT_EQ(button.ScreenRectangle(), (ScreenRect{{10.0f, 1880.0f}, {210.0f, 1980.0f}}));
 }
 
 TEST_F(WidgetTest, ButtonClicksOnlyWhenShownAndInteractable) {
@@ -65,7 +65,7 @@ TEST_F(WidgetTest, FingerClickNeedsDownAndUpOnTheButton) {
         Vector2 up;
         int clicks;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         {{500.0f, 1000.0f}, {500.0f, 1000.0f}, 1},  // a tap in the middle
         {{401.0f, 951.0f}, {599.0f, 1049.0f}, 1},   // down and up in opposite corners
         {{500.0f, 1000.0f}, {700.0f, 1000.0f}, 0},  // slid off before lifting
@@ -107,18 +107,18 @@ TEST_F(WidgetTest, SliderKeepsItsValueInRangeAndWhole) {
         float expected;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<Case> cases {
-        {0.0f, 1.0f, false, 0.25f, 0.25f}, {0.0f, 1.0f, false, 2.0f, 1.0f},  {0.0f, 1.0f, false, -1.0f, 0.0f},
-        {0.0f, 5.0f, true, 2.4f, 2.0f},    {0.0f, 5.0f, true, 2.5f, 3.0f},   {0.0f, 5.0f, true, 9.0f, 5.0f},
-        {0.0f, 2.5f, true, 2.5f, 2.0f},    {0.0f, 5.0f, false, nan, 0.0f},   {3.0f, 1.0f, false, 2.0f, 1.0f},
+    const std::vector<Case> cases{
+        {0.0f, 1.0f, false, 0.25f, 0.25f}, {0.0f, 1.0f, false, 2.0f, 1.0f}, {0.0f, 1.0f, false, -1.0f, 0.0f},
+        {0.0f, 5.0f, true, 2.4f, 2.0f},    {0.0f, 5.0f, true, 2.5f, 3.0f},  {0.0f, 5.0f, true, 9.0f, 5.0f},
+        {0.0f, 2.5f, true, 2.5f, 2.0f},    {0.0f, 5.0f, false, nan, 0.0f},  {3.0f, 1.0f, false, 2.0f, 1.0f},
     };
     for (const Case& c : cases) {
         slider.SetMinValue(c.min);
         slider.SetMaxValue(c.max);
         slider.SetWholeNumbers(c.whole);
         slider.SetValue(c.set);
-        EXPECT_EQ(slider.Value(), c.expected) << "range [" << c.min << ", " << c.max << "] whole " << c.whole
-                                              << " set " << c.set;
+        EXPECT_EQ(slider.Value(), c.expected)
+            << "range [" << c.min << ", " << c.max << "] whole " << c.whole << " set " << c.set;
     }
 
     // Narrowing the range pulls the value in and reports the change once.
@@ -130,7 +130,7 @@ TEST_F(WidgetTest, SliderKeepsItsValueInRangeAndWhole) {
     slider.SetMaxValue(4.0f);
     EXPECT_EQ(slider.Value(), 4.0f);
     slider.SetValue(4.0f);  // unchanged: no event
-    EXPECT_EQ(changes, (std::vector<float> {4.0f}));
+    EXPECT_EQ(changes, (std::vector<float>{4.0f}));
     EXPECT_FLOAT_EQ(slider.NormalizedValue(), 1.0f);
 }
 
@@ -170,13 +170,15 @@ TEST_F(WidgetTest, SliderValueFromDataIsBroughtIntoRange) {
 
 TEST_F(WidgetTest, FillImageClampsItsFill) {
     auto& image = Make<FillImage>("Image");
-    const std::vector<std::pair<float, float>> cases {
-        {0.25f, 0.25f}, {-1.0f, 0.0f}, {3.0f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f},
-        {std::numeric_limits<float>::infinity(), 1.0f}};
+    const std::vector<std::pair<float, float>> cases{{0.25f, 0.25f},
+                                                     {-1.0f, 0.0f},
+                                                     {3.0f, 1.0f},
+                                                     {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                                                     {std::numeric_limits<float>::infinity(), 1.0f}};
     for (const auto& [set, expected] : cases) {
         image.SetFillAmount(set);
         EXPECT_EQ(image.FillAmount(), expected) << set;
     }
 }
 
-} // namespace
+}  // namespace

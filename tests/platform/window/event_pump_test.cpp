@@ -1,8 +1,7 @@
 #include "platform/window/event_pump.hpp"
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -13,10 +12,10 @@ namespace Platform {
 namespace {
 
 // A high-DPI portrait window: 540 x 960 points drawn into 1080 x 1920 pixels.
-constexpr ScreenMapping kRetina {{540.0f, 960.0f}, {1080.0f, 1920.0f}};
+constexpr ScreenMapping kRetina{{540.0f, 960.0f}, {1080.0f, 1920.0f}};
 
 SDL_Event MouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
-    SDL_Event e {};
+    SDL_Event e{};
     e.type = type;
     e.button.button = button;
     e.button.which = which;
@@ -26,7 +25,7 @@ SDL_Event MouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT,
 }
 
 SDL_Event MouseMotion(int x, int y) {
-    SDL_Event e {};
+    SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
     e.motion.y = y;
@@ -34,7 +33,7 @@ SDL_Event MouseMotion(int x, int y) {
 }
 
 SDL_Event Touch(Uint32 type, SDL_FingerID finger, float x, float y) {
-    SDL_Event e {};
+    SDL_Event e{};
     e.type = type;
     e.tfinger.touchId = 1;
     e.tfinger.fingerId = finger;
@@ -44,7 +43,7 @@ SDL_Event Touch(Uint32 type, SDL_FingerID finger, float x, float y) {
 }
 
 SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode, bool repeat = false) {
-    SDL_Event e {};
+    SDL_Event e{};
     e.type = type;
     e.key.keysym.scancode = scancode;
     e.key.repeat = repeat ? 1 : 0;
@@ -52,7 +51,7 @@ SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode, bool repeat = false) {
 }
 
 SDL_Event WindowEvent(Uint8 which) {
-    SDL_Event e {};
+    SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = which;
     return e;
@@ -98,7 +97,7 @@ TEST(ScreenMapping, ConvertsPointsAndNormalisedTouchesToBottomLeftPixels) {
     EXPECT_EQ(kRetina.FromWindowPoint(540, 960), Vector2(1080, 0));
     EXPECT_EQ(kRetina.FromWindowPoint(100, 200), Vector2(200, 1520));
     EXPECT_EQ(kRetina.FromNormalized(0.5f, 0.25f), Vector2(540, 1440));
-    const ScreenMapping empty {{0, 0}, {0, 0}};
+    const ScreenMapping empty{{0, 0}, {0, 0}};
     EXPECT_EQ(empty.FromWindowPoint(10, 10), Vector2(10, -10));  // no division by zero
 }
 
@@ -109,9 +108,9 @@ TEST(ScreenMapping, FitsAReferenceScreenIntoAnyWindow) {
         Vector2 screen;
     };
     const Case cases[] = {
-        {{540, 960}, {540, 960}, {1080, 1920}},     // the desktop window: half the phone's pixels
-        {{540, 960}, {1080, 1920}, {1080, 1920}},   // high-DPI: the phone's own pixels
-        {{540, 1200}, {540, 1200}, {1080, 2400}},   // a taller phone: more height, same width
+        {{540, 960}, {540, 960}, {1080, 1920}},           // the desktop window: half the phone's pixels
+        {{540, 960}, {1080, 1920}, {1080, 1920}},         // high-DPI: the phone's own pixels
+        {{540, 1200}, {540, 1200}, {1080, 2400}},         // a taller phone: more height, same width
         {{1920, 1080}, {1920, 1080}, {3413.333f, 1920}},  // landscape: the height decides
     };
     for (const Case& c : cases) {
@@ -124,7 +123,8 @@ TEST(ScreenMapping, FitsAReferenceScreenIntoAnyWindow) {
         EXPECT_NEAR(topRight.y, c.screen.y, 0.01f);
         EXPECT_EQ(mapping.FromNormalized(0.0f, 1.0f), Vector2(0.0f, 0.0f));
     }
-    EXPECT_EQ(FitScreen({540, 960}, {540, 960}, {0, 0}).ScreenSize(), Vector2(540, 960)) << "no reference: pixels";
+    EXPECT_EQ(FitScreen({540, 960}, {540, 960}, {0, 0}).ScreenSize(), Vector2(540, 960))
+        << "no reference: pixels";
     EXPECT_EQ(FitScreen({0, 0}, {0, 0}, {1080, 1920}).ScreenSize(), Vector2(0, 0)) << "no division by zero";
 }
 
@@ -170,18 +170,47 @@ TEST_F(EventPumpTest, ThreeFingersTappedTogetherMakeTheGesture) {
         int gestures;
     };
     const Case cases[] = {
-        {"a quick tap", {{SDL_FINGERDOWN, 1, 0.2f, 0}, {SDL_FINGERDOWN, 2, 0.5f, 40}, {SDL_FINGERDOWN, 3, 0.8f, 60},
-                         {SDL_FINGERUP, 1, 0.2f, 200}, {SDL_FINGERUP, 2, 0.5f, 210}, {SDL_FINGERUP, 3, 0.8f, 220}}, 1},
-        {"held too long", {{SDL_FINGERDOWN, 1, 0.2f, 0}, {SDL_FINGERDOWN, 2, 0.5f, 40}, {SDL_FINGERDOWN, 3, 0.8f, 60},
-                           {SDL_FINGERUP, 1, 0.2f, 900}, {SDL_FINGERUP, 2, 0.5f, 900}, {SDL_FINGERUP, 3, 0.8f, 900}}, 0},
-        {"two fingers", {{SDL_FINGERDOWN, 1, 0.2f, 0}, {SDL_FINGERDOWN, 2, 0.5f, 40},
-                         {SDL_FINGERUP, 1, 0.2f, 100}, {SDL_FINGERUP, 2, 0.5f, 110}}, 0},
-        {"four fingers", {{SDL_FINGERDOWN, 1, 0.2f, 0}, {SDL_FINGERDOWN, 2, 0.4f, 10}, {SDL_FINGERDOWN, 3, 0.6f, 20},
-                          {SDL_FINGERDOWN, 4, 0.8f, 30}, {SDL_FINGERUP, 1, 0.2f, 100}, {SDL_FINGERUP, 2, 0.4f, 100},
-                          {SDL_FINGERUP, 3, 0.6f, 100}, {SDL_FINGERUP, 4, 0.8f, 100}}, 0},
-        {"a drag", {{SDL_FINGERDOWN, 1, 0.2f, 0}, {SDL_FINGERDOWN, 2, 0.5f, 40}, {SDL_FINGERDOWN, 3, 0.8f, 60},
-                    {SDL_FINGERMOTION, 1, 0.45f, 100}, {SDL_FINGERUP, 1, 0.45f, 200}, {SDL_FINGERUP, 2, 0.5f, 210},
-                    {SDL_FINGERUP, 3, 0.8f, 220}}, 0},
+        {"a quick tap",
+         {{SDL_FINGERDOWN, 1, 0.2f, 0},
+          {SDL_FINGERDOWN, 2, 0.5f, 40},
+          {SDL_FINGERDOWN, 3, 0.8f, 60},
+          {SDL_FINGERUP, 1, 0.2f, 200},
+          {SDL_FINGERUP, 2, 0.5f, 210},
+          {SDL_FINGERUP, 3, 0.8f, 220}},
+         1},
+        {"held too long",
+         {{SDL_FINGERDOWN, 1, 0.2f, 0},
+          {SDL_FINGERDOWN, 2, 0.5f, 40},
+          {SDL_FINGERDOWN, 3, 0.8f, 60},
+          {SDL_FINGERUP, 1, 0.2f, 900},
+          {SDL_FINGERUP, 2, 0.5f, 900},
+          {SDL_FINGERUP, 3, 0.8f, 900}},
+         0},
+        {"two fingers",
+         {{SDL_FINGERDOWN, 1, 0.2f, 0},
+          {SDL_FINGERDOWN, 2, 0.5f, 40},
+          {SDL_FINGERUP, 1, 0.2f, 100},
+          {SDL_FINGERUP, 2, 0.5f, 110}},
+         0},
+        {"four fingers",
+         {{SDL_FINGERDOWN, 1, 0.2f, 0},
+          {SDL_FINGERDOWN, 2, 0.4f, 10},
+          {SDL_FINGERDOWN, 3, 0.6f, 20},
+          {SDL_FINGERDOWN, 4, 0.8f, 30},
+          {SDL_FINGERUP, 1, 0.2f, 100},
+          {SDL_FINGERUP, 2, 0.4f, 100},
+          {SDL_FINGERUP, 3, 0.6f, 100},
+          {SDL_FINGERUP, 4, 0.8f, 100}},
+         0},
+        {"a drag",
+         {{SDL_FINGERDOWN, 1, 0.2f, 0},
+          {SDL_FINGERDOWN, 2, 0.5f, 40},
+          {SDL_FINGERDOWN, 3, 0.8f, 60},
+          {SDL_FINGERMOTION, 1, 0.45f, 100},
+          {SDL_FINGERUP, 1, 0.45f, 200},
+          {SDL_FINGERUP, 2, 0.5f, 210},
+          {SDL_FINGERUP, 3, 0.8f, 220}},
+         0},
     };
     for (const Case& c : cases) {
         gestures = 0;
@@ -211,9 +240,9 @@ TEST_F(EventPumpTest, MouseDragIsFingerZeroFromPressToRelease) {
 }
 
 TEST_F(EventPumpTest, StrayAndSyntheticMouseEventsAreIgnored) {
-    pump.Handle(MouseMotion(10, 10));                                           // no button held
-    pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 10, 10));                          // never pressed
-    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT));      // not the left button
+    pump.Handle(MouseMotion(10, 10));                                         // no button held
+    pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 10, 10));                      // never pressed
+    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT));  // not the left button
     pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));  // from touch
     Input::Poll(0.016f);
     EXPECT_TRUE(Input::fingers().empty());
@@ -243,10 +272,12 @@ TEST_F(EventPumpTest, TouchFingersTakeTheLowestFreeIndices) {
 }
 
 TEST_F(EventPumpTest, FingersBeyondTheLimitAreIgnored) {
-    for (int i = 0; i < EventPump::kMaxFingers + 3; ++i) pump.Handle(Touch(SDL_FINGERDOWN, 100 + i, 0.5f, 0.5f));
+    for (int i = 0; i < EventPump::kMaxFingers + 3; ++i)
+        pump.Handle(Touch(SDL_FINGERDOWN, 100 + i, 0.5f, 0.5f));
     Input::Poll(0.016f);
     EXPECT_EQ(Input::fingers().size(), static_cast<std::size_t>(EventPump::kMaxFingers));
-    for (int i = 0; i < EventPump::kMaxFingers + 3; ++i) pump.Handle(Touch(SDL_FINGERUP, 100 + i, 0.5f, 0.5f));
+    for (int i = 0; i < EventPump::kMaxFingers + 3; ++i)
+        pump.Handle(Touch(SDL_FINGERUP, 100 + i, 0.5f, 0.5f));
     Input::Poll(0.016f);
     EXPECT_EQ(lifted.size(), static_cast<std::size_t>(EventPump::kMaxFingers));
 }
@@ -281,18 +312,18 @@ TEST_F(EventPumpTest, WindowEventsBecomeAppNotifications) {
     pump.Handle(WindowEvent(SDL_WINDOWEVENT_RESTORED));
     pump.Handle(WindowEvent(SDL_WINDOWEVENT_RESTORED));
     pump.Handle(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
-    SDL_Event background {};
+    SDL_Event background{};
     background.type = SDL_APP_WILLENTERBACKGROUND;
     pump.Handle(background);
     background.type = SDL_APP_DIDENTERFOREGROUND;
     pump.Handle(background);
     pump.Handle(WindowEvent(SDL_WINDOWEVENT_CLOSE));
-    SDL_Event quit {};
+    SDL_Event quit{};
     quit.type = SDL_QUIT;
     pump.Handle(quit);
 
-    EXPECT_EQ(focus, (std::vector<bool> {false, true}));
-    EXPECT_EQ(pauses, (std::vector<bool> {true, false, true, false}));
+    EXPECT_EQ(focus, (std::vector<bool>{false, true}));
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(resizes, 1);
     EXPECT_EQ(quits, 2);
 }
@@ -312,13 +343,24 @@ TEST_F(EventPumpTest, LosingFocusLiftsEverythingStillDown) {
 }
 
 TEST(KeyFromScancode, MapsPhysicalKeys) {
-    const std::vector<std::pair<SDL_Scancode, Key>> cases {
-        {SDL_SCANCODE_A, Key::A},          {SDL_SCANCODE_W, Key::W},          {SDL_SCANCODE_Z, Key::Z},
-        {SDL_SCANCODE_1, Key::Alpha1},     {SDL_SCANCODE_9, Key::Alpha9},     {SDL_SCANCODE_0, Key::Alpha0},
-        {SDL_SCANCODE_KP_9, Key::Alpha9},  {SDL_SCANCODE_SPACE, Key::Space},  {SDL_SCANCODE_UP, Key::UpArrow},
-        {SDL_SCANCODE_LEFT, Key::LeftArrow}, {SDL_SCANCODE_F1, Key::F1},      {SDL_SCANCODE_F12, Key::F12},
-        {SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_GRAVE, Key::BackQuote}, {SDL_SCANCODE_RSHIFT, Key::RightShift},
-        {SDL_SCANCODE_CAPSLOCK, Key::None}, {SDL_SCANCODE_UNKNOWN, Key::None},
+    const std::vector<std::pair<SDL_Scancode, Key>> cases{
+        {SDL_SCANCODE_A, Key::A},
+        {SDL_SCANCODE_W, Key::W},
+        {SDL_SCANCODE_Z, Key::Z},
+        {SDL_SCANCODE_1, Key::Alpha1},
+        {SDL_SCANCODE_9, Key::Alpha9},
+        {SDL_SCANCODE_0, Key::Alpha0},
+        {SDL_SCANCODE_KP_9, Key::Alpha9},
+        {SDL_SCANCODE_SPACE, Key::Space},
+        {SDL_SCANCODE_UP, Key::UpArrow},
+        {SDL_SCANCODE_LEFT, Key::LeftArrow},
+        {SDL_SCANCODE_F1, Key::F1},
+        {SDL_SCANCODE_F12, Key::F12},
+        {SDL_SCANCODE_ESCAPE, Key::Escape},
+        {SDL_SCANCODE_GRAVE, Key::BackQuote},
+        {SDL_SCANCODE_RSHIFT, Key::RightShift},
+        {SDL_SCANCODE_CAPSLOCK, Key::None},
+        {SDL_SCANCODE_UNKNOWN, Key::None},
     };
     for (const auto& [scancode, key] : cases) {
         EXPECT_EQ(KeyFromScancode(static_cast<int>(scancode)), key) << SDL_GetScancodeName(scancode);
@@ -327,5 +369,5 @@ TEST(KeyFromScancode, MapsPhysicalKeys) {
     EXPECT_EQ(KeyFromScancode(100000), Key::None);
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform

@@ -1,17 +1,15 @@
 // Draws real frames in a real window (under a virtual X server in CI) and checks the pixels.
 
 #include <gtest/gtest.h>
-
 #include <stb_image.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <set>
 #include <string>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/camera_rig.hpp"
 #include "platform/render/render_quality.hpp"
@@ -25,7 +23,8 @@ namespace Platform {
 namespace {
 
 std::filesystem::path OutputFile(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(ZH_BINARY_DIR) / "tests" / "platform" / "window";
+    const std::filesystem::path folder =
+        std::filesystem::path(ZH_BINARY_DIR) / "tests" / "platform" / "window";
     std::filesystem::create_directories(folder);
     return folder / name;
 }
@@ -72,7 +71,7 @@ glm::mat4 Placed(const Vector3& position, const Vector3& scale) {
     return glm::scale(glm::translate(glm::mat4(1.0f), position), scale);
 }
 
-constexpr Color kFloor {0.45f, 0.48f, 0.42f, 1.0f};
+constexpr Color kFloor{0.45f, 0.48f, 0.42f, 1.0f};
 
 class RendererInWindow : public ::testing::Test {
 protected:
@@ -113,7 +112,8 @@ void RendererInWindow::DrawSceneAndCheck(const std::string& fileName) {
         renderer->Submit(MeshKind::Box, Placed({0, 2.0f, 0}, {1, 4, 1}), {0.7f, 0.7f, 0.7f, 1.0f});
         renderer->Submit(MeshKind::Humanoid, Placed({2.5f, 0, 0}, Vector3(1.0f)), {0.3f, 0.8f, 0.3f, 1.0f});
         renderer->SubmitDecal({{0.0f, 0.0f, -3.5f}, 0.9f, 0.0f, {0.1f, 0.2f, 0.95f, 1.0f}, 3});
-        renderer->SubmitBillboardBar({{-2.5f, 2.2f, 0.0f}, 1.0f, 1.4f, 0.3f, {0.1f, 0.95f, 0.1f, 1.0f}, {0, 0, 0, 1}});
+        renderer->SubmitBillboardBar(
+            {{-2.5f, 2.2f, 0.0f}, 1.0f, 1.4f, 0.3f, {0.1f, 0.95f, 0.1f, 1.0f}, {0, 0, 0, 1}});
         renderer->SubmitLine({-4.0f, 0.3f, -6.0f}, {4.0f, 0.3f, -6.0f}, {1.0f, 0.9f, 0.0f, 1.0f}, 0.3f);
         if (frame == 0) renderer->EmitParticles({Vector3(0, 1, -1), Color::White(), 20});
         renderer->UpdateParticles(1.0f / 60.0f);
@@ -134,7 +134,8 @@ void RendererInWindow::DrawSceneAndCheck(const std::string& fileName) {
     // Not blank: a real scene has many colours.
     std::set<std::uint32_t> colours;
     for (std::size_t i = 0; i < image.rgba.size(); i += 4 * 7) {
-        colours.insert((std::uint32_t {image.rgba[i]} << 16) | (std::uint32_t {image.rgba[i + 1]} << 8) | image.rgba[i + 2]);
+        colours.insert((std::uint32_t{image.rgba[i]} << 16) | (std::uint32_t{image.rgba[i + 1]} << 8) |
+                       image.rgba[i + 2]);
     }
     EXPECT_GT(colours.size(), 40U);
 
@@ -166,21 +167,20 @@ TEST_F(RendererInWindow, LowQualityKeepsEveryLook) {
     DrawSceneAndCheck("renderer_smoke_low.png");
 }
 
-
 // A wall between the camera and two figures of the horde, and two more in the open, one
 // partly behind the other.
 TEST_F(RendererInWindow, FiguresHiddenByAWallShowTheirSilhouetteAndNeverTintEachOther) {
     const std::filesystem::path file = OutputFile("silhouettes.png");
     std::filesystem::remove(file);
-    const Color leader {0.75f, 0.6f, 1.0f, 1.0f};
-    const Color horde {0.75f, 1.0f, 0.6f, 1.0f};
+    const Color leader{0.75f, 0.6f, 1.0f, 1.0f};
+    const Color horde{0.75f, 1.0f, 0.6f, 1.0f};
     struct Figure {
         Vector3 at;
         Color body;
         Color silhouette;
     };
     const Figure figures[] = {{{0.0f, 0.0f, 1.4f}, {0.5f, 0.35f, 0.65f, 1.0f}, leader},  // hidden
-                              {{-2.5f, 0.0f, 1.0f}, {0.3f, 0.65f, 0.3f, 1.0f}, horde},  // hidden
+                              {{-2.5f, 0.0f, 1.0f}, {0.3f, 0.65f, 0.3f, 1.0f}, horde},   // hidden
                               {{2.0f, 0.0f, -2.0f}, {0.5f, 0.35f, 0.65f, 1.0f}, leader},
                               {{2.5f, 0.0f, -1.5f}, {0.3f, 0.65f, 0.3f, 1.0f}, horde}};  // behind the last
     for (int frame = 0; frame < 2; ++frame) {
@@ -199,8 +199,9 @@ TEST_F(RendererInWindow, FiguresHiddenByAWallShowTheirSilhouetteAndNeverTintEach
     const Image image = LoadPng(file);
     ASSERT_EQ(image.width, width);
     auto flat = [](const Image::Pixel& p, const Color& c) {
-        return Difference(p, {static_cast<std::uint8_t>(c.r * 255.0f), static_cast<std::uint8_t>(c.g * 255.0f),
-                              static_cast<std::uint8_t>(c.b * 255.0f), 255}) < 12;
+        return Difference(p,
+                          {static_cast<std::uint8_t>(c.r * 255.0f), static_cast<std::uint8_t>(c.g * 255.0f),
+                           static_cast<std::uint8_t>(c.b * 255.0f), 255}) < 12;
     };
     for (int i = 0; i < 2; ++i) {
         const Image::Pixel chest = PixelAt(image, camera, figures[i].at + Vector3(0.0f, 1.1f, 0.0f));
@@ -225,7 +226,8 @@ TEST_F(RendererInWindow, FiguresHiddenByAWallShowTheirSilhouetteAndNeverTintEach
 TEST(WindowQuality, AutoPicksByTheRendererAndLowNeverMultisamples) {
     {
         Window window(TestWindow());
-        EXPECT_EQ(window.quality(), ResolveQuality(Quality::Auto, window.gl().renderer)) << window.gl().renderer;
+        EXPECT_EQ(window.quality(), ResolveQuality(Quality::Auto, window.gl().renderer))
+            << window.gl().renderer;
         if (window.quality() == Quality::Low) {
             EXPECT_EQ(window.msaaSamples(), 0);
         }
@@ -243,7 +245,8 @@ TEST_F(RendererInWindow, ManyActorsTakeOneDrawCallPerMeshKindAndPass) {
         for (int i = 0; i < 1000; ++i) {
             const Vector3 p(static_cast<float>(i % 40) - 20.0f, 0.0f, static_cast<float>(i / 40) - 12.0f);
             renderer->Submit(MeshKind::Humanoid, Placed(p, Vector3(0.5f)), {0.4f, 0.7f, 0.3f, 1.0f});
-            renderer->Submit(MeshKind::Box, Placed(p + Vector3(0, 0, 0.5f), Vector3(0.2f)), Color::White(), false);
+            renderer->Submit(MeshKind::Box, Placed(p + Vector3(0, 0, 0.5f), Vector3(0.2f)), Color::White(),
+                             false);
         }
         renderer->EndFrame();
         window->SwapBuffers();
@@ -300,5 +303,5 @@ TEST(WindowedRun, AnUnwritableScreenshotIsReportedNotFatal) {
     EXPECT_EQ(RunWindowed(engine, options), 1);
 }
 
-} // namespace
-} // namespace Platform
+}  // namespace
+}  // namespace Platform
