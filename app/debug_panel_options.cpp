@@ -63,7 +63,7 @@ std::vector<Platform::DebugOption> ListDebugOptions() {
     return options;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool REGISTERED = [] {
     Platform::SetDefaultDebugOptionsProvider(&ListDebugOptions);
     return true;
 }();

@@ -38,8 +38,8 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
     app.add_flag("--headless", options.headless, "Run without a window, at a fixed 1/60 s frame");
     app.add_option("--frames", options.frames,
                    "Number of frames to run (default: until the app quits, at most " +
-                       std::to_string(RunOptions::kDefaultFrames) + " headless, " +
-                       std::to_string(RunOptions::kAutoplayFrameCap) + " with the bot)")
+                       std::to_string(RunOptions::DEFAULT_FRAMES) + " headless, " +
+                       std::to_string(RunOptions::AUTOPLAY_FRAME_CAP) + " with the bot)")
         ->type_name("FRAMES")
         ->transform(NumberIn<std::int64_t>(0, std::numeric_limits<std::int64_t>::max()));
     app.add_option("--seed", options.seed, "Seed of the shared random source")
@@ -80,33 +80,33 @@ class StopSignals {
 public:
     StopSignals() {
         stopSignal = 0;
-        previousInt_ = std::signal(SIGINT, &RequestStop);
-        previousTerm_ = std::signal(SIGTERM, &RequestStop);
+        _previousInt = std::signal(SIGINT, &RequestStop);
+        _previousTerm = std::signal(SIGTERM, &RequestStop);
     }
     ~StopSignals() {
-        std::signal(SIGINT, previousInt_);
-        std::signal(SIGTERM, previousTerm_);
+        std::signal(SIGINT, _previousInt);
+        std::signal(SIGTERM, _previousTerm);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
 private:
     using Handler = void (*)(int);
-    Handler previousInt_;
-    Handler previousTerm_;
+    Handler _previousInt;
+    Handler _previousTerm;
 };
 
 // Turns a received stop signal into the engine's quit request (checked after every frame, in
 // both front ends).
 class QuitOnSignal final : public Platform::EngineSystem {
 public:
-    explicit QuitOnSignal(Platform::Engine& engine) : engine_(engine) {}
+    explicit QuitOnSignal(Platform::Engine& engine) : _engine(engine) {}
     void OnFrameEnd() override {
-        if (stopSignal != 0) engine_.Quit();
+        if (stopSignal != 0) _engine.Quit();
     }
 
 private:
-    Platform::Engine& engine_;
+    Platform::Engine& _engine;
 };
 
 bool AutoplayWanted(const RunOptions& options) { return options.autoplay || options.windowedAutoplay; }
@@ -161,7 +161,7 @@ int RunHeadless(const RunOptions& options) {
     Game::AutoplayBot* bot = AddAutoplay(engine, options);
 
     const std::int64_t frames =
-        options.frames.value_or(bot != nullptr ? RunOptions::kAutoplayFrameCap : RunOptions::kDefaultFrames);
+        options.frames.value_or(bot != nullptr ? RunOptions::AUTOPLAY_FRAME_CAP : RunOptions::DEFAULT_FRAMES);
     std::int64_t ran = 0;
     QuitEvenOnError(engine, [&] {
         LoadFirstScene(engine, options);
@@ -233,7 +233,7 @@ int RunGame(const RunOptions& options) {
                 << "error: --screenshot needs a window: run with a display (DISPLAY or WAYLAND_DISPLAY set, "
                    "e.g. under xvfb-run) and without --headless"
                 << std::endl;
-            return ExitStatus::kFailure;
+            return ExitStatus::FAILURE;
         }
         if (!options.headless) {
             if (DisplayAvailable()) return RunInWindow(options);
@@ -242,9 +242,9 @@ int RunGame(const RunOptions& options) {
         return RunHeadless(options);
     } catch (const Platform::LoadError& e) {
         std::cerr << e.what() << std::endl;
-        return ExitStatus::kBadInput;
+        return ExitStatus::BAD_INPUT;
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << std::endl;
-        return ExitStatus::kFailure;
+        return ExitStatus::FAILURE;
     }
 }

@@ -12,7 +12,7 @@ class App;
 
 struct RunOptions {
     bool headless = false;
-    std::optional<std::int64_t> frames;  // unset: until the app quits, at most kDefaultFrames
+    std::optional<std::int64_t> frames;  // unset: until the app quits, at most DEFAULT_FRAMES
     std::uint64_t seed = 0x5eed5eedULL;
     std::string dataDirectory;    // empty: the user's data folder
     std::string assetsDirectory;  // empty: ZH_ASSETS_DIR or the built-in assets folder
@@ -28,10 +28,10 @@ struct RunOptions {
     bool verbose = false;          // the log's debug channel (the loader's progress steps) on
 
     // A headless run without --frames stops after this many frames (10 s of game time).
-    static constexpr std::int64_t kDefaultFrames = 600;
+    static constexpr std::int64_t DEFAULT_FRAMES = 600;
     // A headless autoplay run without --frames ends when the bot is done, or at the latest after
     // this many frames (30 minutes of game time), so that a bot that cannot get on still ends.
-    static constexpr std::int64_t kAutoplayFrameCap = std::int64_t{60} * 60 * 30;
+    static constexpr std::int64_t AUTOPLAY_FRAME_CAP = std::int64_t{60} * 60 * 30;
 };
 
 // Adds --headless, --frames, --seed, --data-dir, --assets-dir, --scene, --autoplay,

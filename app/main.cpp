@@ -20,9 +20,9 @@ namespace {
 // it reports with the hint to --help.
 int ParseEnd(const CLI::App& app, const CLI::ParseError& end) {
     const int status = app.exit(end);
-    if (dynamic_cast<const CLI::RuntimeError*>(&end) != nullptr || status == ExitStatus::kSuccess)
+    if (dynamic_cast<const CLI::RuntimeError*>(&end) != nullptr || status == ExitStatus::SUCCESS)
         return status;
-    return ExitStatus::kBadInput;
+    return ExitStatus::BAD_INPUT;
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         // A subcommand failing in a way it did not foresee still ends with a message.
         std::cerr << "error: " << error.what() << std::endl;
-        return ExitStatus::kFailure;
+        return ExitStatus::FAILURE;
     }
-    if (!app.get_subcommands().empty()) return ExitStatus::kSuccess;
+    if (!app.get_subcommands().empty()) return ExitStatus::SUCCESS;
     return RunGame(options);
 }

@@ -33,13 +33,13 @@ struct ToolOptions {
 
 struct ToolFailure {
     std::string message;
-    int status = ExitStatus::kFailure;
+    int status = ExitStatus::FAILURE;
 };
 
 [[noreturn]] void Fail(std::string message) { throw ToolFailure{std::move(message)}; }
 // The caller's settings file is bad: a data error, reported like the game's own.
 [[noreturn]] void FailOnData(std::string message) {
-    throw ToolFailure{std::move(message), ExitStatus::kBadInput};
+    throw ToolFailure{std::move(message), ExitStatus::BAD_INPUT};
 }
 
 fs::path DataDirectory(const ToolOptions& options) {
@@ -77,7 +77,7 @@ void Configure(SaveGameManager& manager, const ToolOptions& options) {
 std::unique_ptr<Platform::PreferenceStore> OpenStore(const fs::path& dataDir,
                                                      Platform::PreferenceStore::Mode mode) {
     try {
-        return std::make_unique<Platform::PreferenceStore>(dataDir / Platform::PreferenceStore::FileName,
+        return std::make_unique<Platform::PreferenceStore>(dataDir / Platform::PreferenceStore::FILE_NAME,
                                                            mode);
     } catch (const Platform::PreferenceStoreError& e) {
         Fail(e.what());
@@ -91,7 +91,7 @@ std::string Quoted(const std::string& text) { return Platform::ToCompactJson(Pla
 std::unique_ptr<Platform::PreferenceStore> ReadSave(SaveGameManager& manager, const ToolOptions& options) {
     const fs::path dataDir = DataDirectory(options);
     Configure(manager, options);
-    if (!fs::exists(dataDir / Platform::PreferenceStore::FileName)) {
+    if (!fs::exists(dataDir / Platform::PreferenceStore::FILE_NAME)) {
         return nullptr;
     }
     auto store = OpenStore(dataDir, Platform::PreferenceStore::Mode::ReadOnly);

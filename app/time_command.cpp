@@ -27,41 +27,41 @@ using Fennowcraft::TimeStatus;
 int RunTimeCommand(const TimeCommandOptions& options, std::ostream& out, std::ostream& err) {
     const std::string server =
         options.ntpServer.empty() ? Fennowcraft::UnbiasedTime::DefaultNtpServer() : options.ntpServer;
-    std::optional<std::int64_t> network_ticks;
-    std::string last_failure = "no attempt was made";
+    std::optional<std::int64_t> networkTicks;
+    std::string lastFailure = "no attempt was made";
     Platform::TaskGroup queries;
 
-    for (int attempt = 1; attempt <= options.maxRetry && !network_ticks; ++attempt) {
+    for (int attempt = 1; attempt <= options.maxRetry && !networkTicks; ++attempt) {
         try {
             auto task = NetworkTimeUtility::QueryNetworkTime(server, options.port, options.timeout, queries);
             const NetworkTimeUtility::Answer& answer = task.Get();
-            network_ticks = answer.ticks;
-            if (!network_ticks) last_failure = answer.failure;
+            networkTicks = answer.ticks;
+            if (!networkTicks) lastFailure = answer.failure;
         } catch (const std::exception& error) {
-            last_failure = error.what();
+            lastFailure = error.what();
         }
-        if (!network_ticks) {
-            err << "attempt " << attempt << " of " << options.maxRetry << ": " << last_failure << '\n';
+        if (!networkTicks) {
+            err << "attempt " << attempt << " of " << options.maxRetry << ": " << lastFailure << '\n';
         }
     }
-    const TimeStatus status = network_ticks ? TimeStatus::Success : TimeStatus::Failed;
-    const bool confidence_high = network_ticks.has_value();
+    const TimeStatus status = networkTicks ? TimeStatus::Success : TimeStatus::Failed;
+    const bool confidenceHigh = networkTicks.has_value();
     // Like the clock: without an answer, and with no time ever set, the device clock seeds the time.
-    const Platform::DateTime utc = network_ticks
-                                       ? Platform::DateTime(*network_ticks, Platform::DateTimeKind::Utc)
+    const Platform::DateTime utc = networkTicks
+                                       ? Platform::DateTime(*networkTicks, Platform::DateTimeKind::Utc)
                                        : Platform::DeviceClock::UtcNow();
 
     out << "Time server: " << server << ':' << options.port << '\n'
         << "Status:      " << Fennowcraft::ToString(status) << '\n'
-        << "Confidence:  " << (confidence_high ? "high (network time)" : "low (device clock)") << '\n'
+        << "Confidence:  " << (confidenceHigh ? "high (network time)" : "low (device clock)") << '\n'
         << "Local time:  " << utc.ToLocalTime().ToIsoString() << '\n'
         << "UTC time:    " << utc.ToIsoString() << '\n';
-    if (!network_ticks) {
+    if (!networkTicks) {
         err << "error: could not get the time from '" << server << "' (" << options.maxRetry
-            << " attempts): " << last_failure << '\n';
-        return ExitStatus::kFailure;
+            << " attempts): " << lastFailure << '\n';
+        return ExitStatus::FAILURE;
     }
-    return ExitStatus::kSuccess;
+    return ExitStatus::SUCCESS;
 }
 
 void AddTimeCommand(CLI::App& app) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxArguments = 64;
+constexpr std::size_t MAX_ARGUMENTS = 64;
 
 // Thrown by the main app's parse-complete callback, which runs after every option is processed
 // and before any subcommand's action.
@@ -29,7 +29,7 @@ struct Parsed {};
 std::vector<std::string> Arguments(std::string_view text) {
     std::vector<std::string> arguments{"zombie-horde"};
     std::size_t start = 0;
-    while (start <= text.size() && arguments.size() <= kMaxArguments) {
+    while (start <= text.size() && arguments.size() <= MAX_ARGUMENTS) {
         const std::size_t end = std::min(text.find('\0', start), text.size());
         arguments.emplace_back(text.substr(start, end - start));
         start = end + 1;

@@ -23,7 +23,7 @@ using Fennowcraft::AESEncryption;
 namespace {
 
 // A loaded key must encrypt and decrypt.
-void CheckWorks(const Fennowcraft::AesConfiguration& key) {
+void CheckWorks(const Fennowcraft::AESConfiguration& key) {
     static const std::string sample = "<dictionary />";
     const Platform::Bytes sealed = AESEncryption::Encrypt(Platform::AsBytes(sample), key);
     ZH_FUZZ_CHECK(sealed.size() % 16 == 0 && sealed.size() > sample.size());
@@ -56,7 +56,7 @@ void LoadSettings(FuzzedDataProvider& input) {
     }
     try {
         manager.secure.LoadKeys();
-        if (const Fennowcraft::AesConfiguration* key = manager.secure.Key()) CheckWorks(*key);
+        if (const Fennowcraft::AESConfiguration* key = manager.secure.Key()) CheckWorks(*key);
     } catch (const Fennowcraft::ConfigurationError&) {
     } catch (const Platform::CodecError&) {
     }

@@ -46,7 +46,7 @@ std::string Base64Of(const auto& object) {
 // The bytes of a preference store as the game leaves it: two saves of the slot storage (so both
 // slots and the pointer are set) and a legacy save document.
 std::string StoreFile(const std::filesystem::path& folder, const Dictionary& game) {
-    const std::filesystem::path file = folder / Platform::PreferenceStore::FileName;
+    const std::filesystem::path file = folder / Platform::PreferenceStore::FILE_NAME;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     {

@@ -32,8 +32,8 @@ fs::path file;
 fs::path backup;
 
 // The keys the game reads, and one it never writes; the first three are changed by every input.
-constexpr std::string_view kKeys[] = {"_secured_", "_secured__LastSlot", "_SaveKey_", "_secured__1", "x"};
-constexpr std::size_t kChanged = 3;
+constexpr std::string_view KEYS[] = {"_secured_", "_secured__LastSlot", "_SaveKey_", "_secured__1", "x"};
+constexpr std::size_t CHANGED = 3;
 
 struct Read {
     std::optional<std::string> text;
@@ -43,7 +43,7 @@ struct Read {
 
 std::vector<Read> ReadEverything(const PreferenceStore& store) {
     std::vector<Read> values;
-    for (const std::string_view key : kKeys) {
+    for (const std::string_view key : KEYS) {
         Read read{store.FindString(key), store.FindInt(key)};
         ZH_FUZZ_CHECK(store.HasKey(key) == (read.text || read.number));
         ZH_FUZZ_CHECK(!(read.text && read.number));
@@ -87,7 +87,7 @@ void CheckFlushed(const std::vector<Read>& opened) {
     ZH_FUZZ_CHECK(reopened->GetInt("_secured__LastSlot") == 1);
     ZH_FUZZ_CHECK(!reopened->HasKey("_SaveKey_"));
     const std::vector<Read> now = ReadEverything(*reopened);
-    for (std::size_t i = kChanged; i < now.size(); ++i) ZH_FUZZ_CHECK(now[i] == opened[i]);
+    for (std::size_t i = CHANGED; i < now.size(); ++i) ZH_FUZZ_CHECK(now[i] == opened[i]);
 }
 
 void FuzzStrict(bool readOnly, const std::string& input) {
@@ -138,7 +138,7 @@ void FuzzResilient(const std::string& input) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::SilenceLogs();
-    file = Fuzz::ScratchDirectory() / PreferenceStore::FileName;
+    file = Fuzz::ScratchDirectory() / PreferenceStore::FILE_NAME;
     backup = file.string() + std::string(PreferenceStore::DAMAGED_SUFFIX);
     return 0;
 }

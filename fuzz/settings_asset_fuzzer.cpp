@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FuzzAsset<Game::GameData>("GameData", text, CheckGameData);
             break;
         default: {
-            const std::string_view name = Platform::PhysicsSettings::kAssetName;
+            const std::string_view name = Platform::PhysicsSettings::ASSET_NAME;
             FuzzAsset<Platform::PhysicsSettings>(name, text, CheckPhysics);
             // The game's way in: the file's settings, or its load error at every use.
             WriteAsset(name, text);

@@ -10,13 +10,13 @@
 
 namespace Fuzz {
 
-inline const Fennowcraft::AesConfiguration& SlotCipher() {
-    static const Fennowcraft::AesConfiguration cipher = [] {
+inline const Fennowcraft::AESConfiguration& SlotCipher() {
+    static const Fennowcraft::AESConfiguration cipher = [] {
         Platform::Bytes key(32);
         Platform::Bytes iv(16);
         for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(0xA0 + i);
         for (std::size_t i = 0; i < iv.size(); ++i) iv[i] = static_cast<std::uint8_t>(0x10 + 3 * i);
-        return Fennowcraft::AesConfiguration(std::move(key), std::move(iv));
+        return Fennowcraft::AESConfiguration(std::move(key), std::move(iv));
     }();
     return cipher;
 }
@@ -27,7 +27,7 @@ inline const char* SlotMixingText() { return "FuzzMixing"; }
 
 inline const std::string& SlotKeyMaterial() {
     static const std::string material = [] {
-        const Fennowcraft::AesConfiguration& cipher = SlotCipher();
+        const Fennowcraft::AESConfiguration& cipher = SlotCipher();
         const std::string text =
             Platform::Base64::Encode(cipher.Key) + "|" + Platform::Base64::Encode(cipher.IV);
         const std::string mixing = SlotMixingText();

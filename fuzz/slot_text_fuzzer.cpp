@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Fuzz::Moded input = Fuzz::SplitMode(data, size);
     const bool compressed = (input.mode & Fuzz::Compressed) != 0;
-    const Fennowcraft::AesConfiguration* cipher =
+    const Fennowcraft::AESConfiguration* cipher =
         (input.mode & Fuzz::Encrypted) != 0 ? &Fuzz::SlotCipher() : nullptr;
 
     std::optional<Dictionary> map;

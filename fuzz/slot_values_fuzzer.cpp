@@ -40,12 +40,12 @@ using Fennowcraft::SecureStorage;
 using Dictionary = SecureStorage::Dictionary;
 using Cell = std::optional<std::variant<std::string, std::int32_t>>;
 
-constexpr std::string_view kBaseKey = "_secured_";
-constexpr std::int32_t kCells = 6;  // slot cells set up: 0 .. 5, more than the largest ring
+constexpr std::string_view BASE_KEY = "_secured_";
+constexpr std::int32_t CELLS = 6;  // slot cells set up: 0 .. 5, more than the largest ring
 
 Platform::PreferenceStore* store = nullptr;
 
-std::string PointerKey() { return std::string(kBaseKey) + std::string(SecureStorage::SLOT_KEY); }
+std::string PointerKey() { return std::string(BASE_KEY) + std::string(SecureStorage::SLOT_KEY); }
 
 Cell Read(std::string_view key) {
     if (!store->HasKey(key)) return std::nullopt;
@@ -56,8 +56,8 @@ Cell Read(std::string_view key) {
 std::map<std::string, Cell> Snapshot() {
     std::map<std::string, Cell> cells;
     cells[PointerKey()] = Read(PointerKey());
-    for (std::int32_t slot = 0; slot < kCells; ++slot) {
-        const std::string key = SecureStorage::SlotKey(kBaseKey, slot);
+    for (std::int32_t slot = 0; slot < CELLS; ++slot) {
+        const std::string key = SecureStorage::SlotKey(BASE_KEY, slot);
         cells[key] = Read(key);
     }
     return cells;
@@ -70,7 +70,7 @@ struct Settings {
     int material = 0;  // 0 working, 1 does not unmix, 2 wrong mixing text
 
     std::int32_t Ring() const { return (backupSlots > 0 ? backupSlots : 0) + 1; }
-    const Fennowcraft::AesConfiguration* Key() const { return encrypted ? &Fuzz::SlotCipher() : nullptr; }
+    const Fennowcraft::AESConfiguration* Key() const { return encrypted ? &Fuzz::SlotCipher() : nullptr; }
 
     void Apply(SecureStorage& storage) const {
         storage.key1 = material == 1 ? "AAAA" : Fuzz::SlotKeyMaterial();
@@ -79,7 +79,7 @@ struct Settings {
         storage.encrypted = encrypted;
         storage.saveOnQuit = false;
         storage.backupSlots = backupSlots;
-        storage.preferenceKey = std::string(kBaseKey);
+        storage.preferenceKey = std::string(BASE_KEY);
         storage.SetPreferenceStore(store);
     }
 };
@@ -129,7 +129,7 @@ struct Slot {
 
 std::optional<Slot> ReadSlot(const Settings& settings, std::int32_t slot) {
     std::optional<Dictionary> map = SecureStorage::DeserializeData(
-        store->GetString(SecureStorage::SlotKey(kBaseKey, slot)), settings.compressed, settings.Key());
+        store->GetString(SecureStorage::SlotKey(BASE_KEY, slot)), settings.compressed, settings.Key());
     if (!map) return std::nullopt;
     Slot read;
     read.generation = Generation(map->Find(SecureStorage::GENERATION_KEY));
@@ -163,7 +163,7 @@ void FillPointer(FuzzedDataProvider& input) {
         case 0:
             break;  // absent: slot 0
         case 1:
-            store->SetInt(PointerKey(), input.ConsumeIntegralInRange<std::int32_t>(-2, kCells));
+            store->SetInt(PointerKey(), input.ConsumeIntegralInRange<std::int32_t>(-2, CELLS));
             break;
         case 2:
             store->SetInt(PointerKey(), input.ConsumeIntegral<std::int32_t>());
@@ -210,8 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     store->DeleteAll();
     FillPointer(input);
-    for (std::int32_t slot = 0; slot < kCells; ++slot)
-        FillCell(input, settings, SecureStorage::SlotKey(kBaseKey, slot), slot);
+    for (std::int32_t slot = 0; slot < CELLS; ++slot)
+        FillCell(input, settings, SecureStorage::SlotKey(BASE_KEY, slot), slot);
     const std::map<std::string, Cell> before = Snapshot();
 
     std::vector<std::optional<Slot>> readable;
@@ -238,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool anyCell = false;
     for (std::int32_t back = 0; back < ring; ++back) {
         const std::int32_t slot = ((reference - back) % ring + ring) % ring;
-        anyCell = anyCell || before.at(SecureStorage::SlotKey(kBaseKey, slot)).has_value();
+        anyCell = anyCell || before.at(SecureStorage::SlotKey(BASE_KEY, slot)).has_value();
         const auto& read = readable[static_cast<std::size_t>(slot)];
         if (!read) continue;
         highest = std::max(highest, read->generation);
@@ -270,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t written = (best.value_or(reference) + 1) % ring;
     const std::map<std::string, Cell> after = Snapshot();
     ZH_FUZZ_CHECK(after.at(PointerKey()) == Cell(written));
-    const std::string writtenKey = SecureStorage::SlotKey(kBaseKey, written);
+    const std::string writtenKey = SecureStorage::SlotKey(BASE_KEY, written);
     for (const auto& [key, cell] : after) {
         if (key != writtenKey && key != PointerKey()) ZH_FUZZ_CHECK(cell == before.at(key));
     }

@@ -46,13 +46,13 @@
 
 namespace {
 
-constexpr std::string_view kLoadingScene = "Loading";
-constexpr std::string_view kFirstLevel = "The Outskirts";
-constexpr double kLoadingFrameSeconds = 1.0;
-constexpr double kLevelFrameSeconds = 1.0 / 60.0;
-constexpr std::uint64_t kSeed = 12345;
+constexpr std::string_view LOADING_SCENE = "Loading";
+constexpr std::string_view FIRST_LEVEL = "The Outskirts";
+constexpr double LOADING_FRAME_SECONDS = 1.0;
+constexpr double LEVEL_FRAME_SECONDS = 1.0 / 60.0;
+constexpr std::uint64_t SEED = 12345;
 // A boot that has not reached the level after this many frames has failed.
-constexpr int kFrameCap = 600;
+constexpr int FRAME_CAP = 600;
 
 std::filesystem::path TemporaryFolder(std::string_view name) {
     return std::filesystem::temp_directory_path() /
@@ -63,35 +63,35 @@ std::filesystem::path TemporaryFolder(std::string_view name) {
 // the frame after the loader has asked for the level (the frame that loads and runs it).
 class PauseSkipper final : public Platform::EngineSystem {
 public:
-    explicit PauseSkipper(Platform::Engine& engine) : engine_(engine) {}
+    explicit PauseSkipper(Platform::Engine& engine) : _engine(engine) {}
     void OnFrameEnd() override {
-        if (Platform::SceneManager::GetActiveScene().name != kLoadingScene) return;
+        if (Platform::SceneManager::GetActiveScene().name != LOADING_SCENE) return;
         const Game::MainLoader* loader = Platform::FindObjectOfType<Game::MainLoader>();
-        if (loader != nullptr && loader->Progress() >= 1.0f) engine_.SetFrameDuration(kLevelFrameSeconds);
+        if (loader != nullptr && loader->Progress() >= 1.0f) _engine.SetFrameDuration(LEVEL_FRAME_SECONDS);
     }
 
 private:
-    Platform::Engine& engine_;
+    Platform::Engine& _engine;
 };
 
 // One app start over the data folder in effect: a fresh engine with the loading scene.
 std::unique_ptr<Platform::Engine> StartApp() {
     Platform::AnalyticsSdk::Reset();
-    Platform::Random::InitState(kSeed);
+    Platform::Random::InitState(SEED);
     Platform::EngineOptions options;
-    options.frameDuration = kLoadingFrameSeconds;
+    options.frameDuration = LOADING_FRAME_SECONDS;
     auto engine = std::make_unique<Platform::Engine>(options);
     engine->AddSystem<PauseSkipper>(*engine);
-    engine->LoadSceneImmediately(kLoadingScene);
+    engine->LoadSceneImmediately(LOADING_SCENE);
     return engine;
 }
 
-bool InFirstLevel() { return Platform::SceneManager::GetActiveScene().name == kFirstLevel; }
+bool InFirstLevel() { return Platform::SceneManager::GetActiveScene().name == FIRST_LEVEL; }
 
 // Steps until the frame that loaded the first level has run (its Start, Update and LateUpdate);
 // returns the frames stepped, or none when the cap passes first.
 std::optional<int> StepToFirstLevelFrame(Platform::Engine& engine) {
-    for (int frames = 1; frames <= kFrameCap; ++frames) {
+    for (int frames = 1; frames <= FRAME_CAP; ++frames) {
         engine.Step();
         if (InFirstLevel()) return frames;
     }
@@ -112,7 +112,7 @@ std::string PrepareData(const std::filesystem::path& folder) {
     auto engine = StartApp();
     std::string problem;
     const Game::GDPRPopup* popup = nullptr;
-    for (int frame = 0; frame < kFrameCap && popup == nullptr; ++frame) {
+    for (int frame = 0; frame < FRAME_CAP && popup == nullptr; ++frame) {
         engine->Step();
         const Game::GDPRPopup* found = Platform::FindObjectOfType<Game::GDPRPopup>(true);
         if (found != nullptr && found->gameObject().activeInHierarchy() && found->HasContinueListener())
@@ -172,7 +172,7 @@ void BM_BootToFirstLevelFrame(benchmark::State& state) {
                 frames += *stepped;
                 loadingFrames += *stepped - 1;
                 // Game time on the loading scene's long frames: what the pauses would have waited.
-                skippedGameSeconds += Platform::Time::timeAsDouble() - kLevelFrameSeconds;
+                skippedGameSeconds += Platform::Time::timeAsDouble() - LEVEL_FRAME_SECONDS;
             }
             EndApp(engine);
             state.ResumeTiming();

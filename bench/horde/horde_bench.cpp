@@ -45,34 +45,34 @@
 
 namespace {
 
-constexpr double kBudgetMs = 1000.0 / 120.0;
-constexpr int kTimedFrames = 300;
-constexpr int kBaseZombies = 200;
+constexpr double BUDGET_MS = 1000.0 / 120.0;
+constexpr int TIMED_FRAMES = 300;
+constexpr int BASE_ZOMBIES = 200;
 
 // A scratch data folder for the run (preferences, analytics), removed afterwards.
 class ScratchDataDirectory {
 public:
     ScratchDataDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zh-bench-horde-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        previousData_ = Platform::AppPaths::DataDirectory();
-        previousAssets_ = Platform::AppPaths::AssetsDirectory();
-        Platform::AppPaths::SetDataDirectory(path_);
+        if (mkdtemp(pattern.data()) != nullptr) _path = pattern;
+        _previousData = Platform::AppPaths::DataDirectory();
+        _previousAssets = Platform::AppPaths::AssetsDirectory();
+        Platform::AppPaths::SetDataDirectory(_path);
         Platform::AppPaths::SetAssetsDirectory(std::filesystem::path(ZH_SOURCE_DIR) / "assets");
     }
     ~ScratchDataDirectory() {
-        Platform::AppPaths::SetDataDirectory(previousData_);
-        Platform::AppPaths::SetAssetsDirectory(previousAssets_);
+        Platform::AppPaths::SetDataDirectory(_previousData);
+        Platform::AppPaths::SetAssetsDirectory(_previousAssets);
         std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
     }
     ScratchDataDirectory(const ScratchDataDirectory&) = delete;
     ScratchDataDirectory& operator=(const ScratchDataDirectory&) = delete;
 
 private:
-    std::filesystem::path path_;
-    std::filesystem::path previousData_;
-    std::filesystem::path previousAssets_;
+    std::filesystem::path _path;
+    std::filesystem::path _previousData;
+    std::filesystem::path _previousAssets;
 };
 
 double PeakRssMegabytes() {
@@ -114,7 +114,7 @@ void HordeFrame(benchmark::State& state) {
     }
 
     std::int64_t frame = 0;
-    for (; frame < HordeLevel::kWarmupFrames; ++frame) {
+    for (; frame < HordeLevel::WARMUP_FRAMES; ++frame) {
         HordeLevel::Steer(*stick, frame);
         engine->Step();
     }
@@ -126,7 +126,7 @@ void HordeFrame(benchmark::State& state) {
     for (Game::Enemy* enemy : Platform::FindObjectsOfType<Game::Enemy>()) foes.emplace_back(enemy);
 
     std::vector<double> frameMs;
-    frameMs.reserve(static_cast<std::size_t>(kTimedFrames));
+    frameMs.reserve(static_cast<std::size_t>(TIMED_FRAMES));
     Tally liveZombies;
     Tally liveEnemies;
     Tally inCombat;
@@ -157,9 +157,9 @@ void HordeFrame(benchmark::State& state) {
 
     std::sort(frameMs.begin(), frameMs.end());
     const double median = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
-    if (zombies == kBaseZombies) BaseMedian() = median;
+    if (zombies == BASE_ZOMBIES) BaseMedian() = median;
     state.counters["ms_median"] = median;
-    state.counters["budget_fraction"] = median / kBudgetMs;
+    state.counters["budget_fraction"] = median / BUDGET_MS;
     state.counters["us_per_zombie"] = median * 1000.0 / zombies;
     if (BaseMedian() > 0.0) state.counters["growth"] = median / BaseMedian();
     state.counters["zombies_min"] = liveZombies.min;
@@ -176,11 +176,11 @@ void HordeFrame(benchmark::State& state) {
 
 // N = 200 runs first: the others' growth is measured against it.
 BENCHMARK(HordeFrame)
-    ->Arg(kBaseZombies)
+    ->Arg(BASE_ZOMBIES)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(4000)
-    ->Iterations(kTimedFrames)
+    ->Iterations(TIMED_FRAMES)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,7 +19,7 @@ using Fennowcraft::BigInt;
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::array<double, 16> kValues{
+constexpr std::array<double, 16> VALUES{
     1234567.891, 0.5,       -98765.4321, 3.14159265358979, 1e12 + 0.25, 42.0,       -0.000123, 999999.5,
     12.345,      7654321.0, -1.5,        100.125,          2.71828,     123456.789, 0.0625,    -31415.9265};
 
@@ -39,13 +39,13 @@ void Compare(benchmark::State& state, Ours&& ours, Baseline&& baseline) {
         ours(i);
         ++i;
     }
-    constexpr int kSample = 200'000;
+    constexpr int SAMPLE = 200'000;
     // Interleave two rounds of each so neither side gets the warmer caches.
     double oursNs = 0.0;
     double baseNs = 0.0;
     for (int round = 0; round < 2; ++round) {
-        baseNs += TimePerCall(baseline, kSample);
-        oursNs += TimePerCall(ours, kSample);
+        baseNs += TimePerCall(baseline, SAMPLE);
+        oursNs += TimePerCall(ours, SAMPLE);
     }
     state.counters["x_baseline"] = oursNs / baseNs;
     state.counters["ns_ours"] = oursNs / 2;
@@ -61,13 +61,13 @@ void FormatPattern(benchmark::State& state, const char* pattern, int printfDecim
         state,
         [&](int i) {
             buffer.clear();
-            Platform::AppendNumber(buffer, kValues[static_cast<std::size_t>(i) % kValues.size()], pattern,
+            Platform::AppendNumber(buffer, VALUES[static_cast<std::size_t>(i) % VALUES.size()], pattern,
                                    culture);
             benchmark::DoNotOptimize(buffer.data());
         },
         [&](int i) {
             const int n = std::snprintf(raw, sizeof raw, "%.*f", printfDecimals,
-                                        kValues[static_cast<std::size_t>(i) % kValues.size()]);
+                                        VALUES[static_cast<std::size_t>(i) % VALUES.size()]);
             benchmark::DoNotOptimize(n);
             benchmark::DoNotOptimize(raw);
         });

@@ -25,14 +25,14 @@
 
 namespace {
 
-using Fennowcraft::AesConfiguration;
+using Fennowcraft::AESConfiguration;
 using Fennowcraft::AESEncryption;
 using Fennowcraft::SerializationUtility;
 using Dictionary = Fennowcraft::SecureStorage::Dictionary;
 
 struct Fixture {
     std::string keyMaterial = AESEncryption::CreateKeyMaterial("BenchWords");
-    AesConfiguration key;
+    AESConfiguration key;
     Dictionary map;
     Platform::Bytes xml;         // the map's XML document
     Platform::Bytes compressed;  // gzip of the XML

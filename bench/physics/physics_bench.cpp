@@ -11,9 +11,9 @@ namespace {
 
 using namespace Platform;
 
-constexpr int kCapsules = 2000;
-constexpr int kQueries = 1000;
-constexpr float kArea = 100.0f;  // capsules stand on a 200 x 200 floor
+constexpr int CAPSULES = 2000;
+constexpr int QUERIES = 1000;
+constexpr float AREA = 100.0f;  // capsules stand on a 200 x 200 floor
 
 ColliderDesc Capsule(const Vector3& position) {
     ColliderDesc desc;
@@ -29,14 +29,14 @@ ColliderDesc Capsule(const Vector3& position) {
 ColliderDesc Ground() {
     ColliderDesc desc;
     desc.shape.type = ShapeType::Box;
-    desc.shape.size = {2.0f * kArea, 1.0f, 2.0f * kArea};
+    desc.shape.size = {2.0f * AREA, 1.0f, 2.0f * AREA};
     desc.pose.position = {0.0f, -0.5f, 0.0f};
     desc.layer = 9;
     return desc;
 }
 
 Vector3 RandomSpot(RandomGenerator& random) {
-    return {random.Range(-kArea, kArea), 0.0f, random.Range(-kArea, kArea)};
+    return {random.Range(-AREA, AREA), 0.0f, random.Range(-AREA, AREA)};
 }
 
 // 2,000 capsules (and the floor) in one world, plus the query inputs, built once.
@@ -48,8 +48,8 @@ struct CapsuleWorld {
     CapsuleWorld() {
         RandomGenerator random(7);
         world.CreateCollider(Ground());
-        for (int i = 0; i < kCapsules; ++i) world.CreateCollider(Capsule(RandomSpot(random)));
-        for (int i = 0; i < kQueries; ++i) {
+        for (int i = 0; i < CAPSULES; ++i) world.CreateCollider(Capsule(RandomSpot(random)));
+        for (int i = 0; i < QUERIES; ++i) {
             centers.push_back(RandomSpot(random) + Vector3(0.0f, 1.0f, 0.0f));
             const Vector2 d = random.InsideUnitCircle();
             directions.push_back({d.x, 0.0f, d.y + 0.001f});
@@ -74,7 +74,7 @@ void BM_OverlapSphere_1000_In2000Capsules(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(found);
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    state.SetItemsProcessed(state.iterations() * QUERIES);
 }
 BENCHMARK(BM_OverlapSphere_1000_In2000Capsules)->Unit(benchmark::kMicrosecond);
 
@@ -83,7 +83,7 @@ void BM_Raycast_1000_In2000Capsules(benchmark::State& state) {
     WorldHit hit;
     int hits = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kQueries; ++i) {
+        for (int i = 0; i < QUERIES; ++i) {
             hits += w.world.Raycast(w.centers[static_cast<std::size_t>(i)],
                                     w.directions[static_cast<std::size_t>(i)], 30.0f, {}, hit)
                         ? 1
@@ -91,7 +91,7 @@ void BM_Raycast_1000_In2000Capsules(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    state.SetItemsProcessed(state.iterations() * QUERIES);
 }
 BENCHMARK(BM_Raycast_1000_In2000Capsules)->Unit(benchmark::kMicrosecond);
 
@@ -100,14 +100,14 @@ void BM_SphereCastAll_1000_In2000Capsules(benchmark::State& state) {
     std::vector<WorldHit> hits;
     std::size_t total = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kQueries; ++i) {
+        for (int i = 0; i < QUERIES; ++i) {
             w.world.SphereCastAll(w.centers[static_cast<std::size_t>(i)], 0.5f,
                                   w.directions[static_cast<std::size_t>(i)], 10.0f, {1u << 10}, hits);
             total += hits.size();
         }
     }
     benchmark::DoNotOptimize(total);
-    state.SetItemsProcessed(state.iterations() * kQueries);
+    state.SetItemsProcessed(state.iterations() * QUERIES);
 }
 BENCHMARK(BM_SphereCastAll_1000_In2000Capsules)->Unit(benchmark::kMicrosecond);
 
@@ -119,7 +119,7 @@ void BM_Move_2000Movers(benchmark::State& state) {
     world.CreateCollider(Ground());
     std::vector<ColliderHandle> movers;
     std::vector<Vector3> motions;
-    for (int i = 0; i < kCapsules; ++i) {
+    for (int i = 0; i < CAPSULES; ++i) {
         ColliderDesc desc = Capsule(RandomSpot(random) * 0.4f);
         desc.shape.type = ShapeType::Character;
         movers.push_back(world.CreateCollider(desc));
@@ -133,7 +133,7 @@ void BM_Move_2000Movers(benchmark::State& state) {
             world.MoveCharacter(movers[i], motions[i] * Vector3(sign, 1.0f, sign));
         }
     }
-    state.SetItemsProcessed(state.iterations() * kCapsules);
+    state.SetItemsProcessed(state.iterations() * CAPSULES);
 }
 BENCHMARK(BM_Move_2000Movers)->Unit(benchmark::kMillisecond);
 
@@ -143,7 +143,7 @@ void BM_Step_2000Static100Bodies20Triggers(benchmark::State& state) {
     PhysicsWorld world;
     RandomGenerator random(13);
     world.CreateCollider(Ground());
-    for (int i = 0; i < kCapsules; ++i) world.CreateCollider(Capsule(RandomSpot(random)));
+    for (int i = 0; i < CAPSULES; ++i) world.CreateCollider(Capsule(RandomSpot(random)));
     for (int i = 0; i < 100; ++i) {
         Pose pose;
         pose.position = RandomSpot(random) + Vector3(0.0f, 5.0f, 0.0f);

@@ -50,8 +50,8 @@ namespace {
 
 using namespace Platform;
 
-constexpr double kBudgetMs = 1000.0 / 60.0;
-constexpr int kActors = 1000;
+constexpr double BUDGET_MS = 1000.0 / 60.0;
+constexpr int ACTORS = 1000;
 
 Vector3 ActorPosition(int i) {
     // A loose crowd filling the view of the default camera rig.
@@ -78,8 +78,8 @@ std::string Number(float value) { return std::to_string(value); }
 // behaviour under a combat limiter. One actor in ten shows its hit flash, every enemy its health
 // bar, and 2,000 splats lie on the floor, painted with the game's splat brush.
 void BuildCrowd(Engine& engine) {
-    static constexpr const char* kZombieKinds[] = {"Zombie", "Zombie", "ZombieRunner", "ZombieBrute"};
-    static constexpr const char* kEnemyKinds[] = {"EnemyWalker", "EnemyChaser", "EnemyHitter", "EnemyShooter",
+    static constexpr const char* ZOMBIE_KINDS[] = {"Zombie", "Zombie", "ZombieRunner", "ZombieBrute"};
+    static constexpr const char* ENEMY_KINDS[] = {"EnemyWalker", "EnemyChaser", "EnemyHitter", "EnemyShooter",
                                                   "EnemyMixed"};
     AppPaths::SetAssetsDirectory(std::filesystem::path(ZH_SOURCE_DIR) / "assets");
     Random::InitState(2024);
@@ -89,9 +89,9 @@ void BuildCrowd(Engine& engine) {
         {"type": "PaintSurface", "capacity": 4096}]},
       {"name": "Level", "components": [{"type": "CombatLimiter", "maxActiveCombatValue": 40}]},
 )";
-    for (int i = 0; i < kActors; ++i) {
+    for (int i = 0; i < ACTORS; ++i) {
         const bool enemy = i % 5 == 4;
-        const char* kind = enemy ? kEnemyKinds[(i / 5) % 5] : kZombieKinds[i % 4];
+        const char* kind = enemy ? ENEMY_KINDS[(i / 5) % 5] : ZOMBIE_KINDS[i % 4];
         const Vector3 p = ActorPosition(i);
         json += R"({"template": ")" + std::string(kind) + R"(", "name": "Actor )" + std::to_string(i) +
                 R"(", "position": [)" + Number(p.x) + ", 0, " + Number(p.z) + R"(], "rotation": [0, )" +
@@ -105,9 +105,9 @@ void BuildCrowd(Engine& engine) {
     brush->color = {0.5f, 0.05f, 0.05f, 0.9f};
     for (int i = 0; i < 2000; ++i) {
         brush->angle = static_cast<float>(i * 37 % 360);
-        surface->Paint(*brush, ActorPosition(i % kActors) + Vector3(0.3f, 0.0f, -0.2f), Math::Up);
+        surface->Paint(*brush, ActorPosition(i % ACTORS) + Vector3(0.3f, 0.0f, -0.2f), Math::UP);
     }
-    for (int i = 0; i < kActors; ++i) {
+    for (int i = 0; i < ACTORS; ++i) {
         GameObject* actor = GameObject::Find("Actor " + std::to_string(i));
         if (actor == nullptr) continue;
         if (auto* bar = actor->GetComponentInChildren<HealthBar>()) bar->UpdateBar(50, 0, 100, true);
@@ -130,7 +130,7 @@ void BM_SceneWalk_1000Actors(benchmark::State& state) {
         drawer.Draw(engine.world(), queue, 1.0f / 60.0f);
         benchmark::DoNotOptimize(queue.count);
     }
-    state.SetItemsProcessed(state.iterations() * kActors);
+    state.SetItemsProcessed(state.iterations() * ACTORS);
 }
 BENCHMARK(BM_SceneWalk_1000Actors);
 
@@ -154,8 +154,8 @@ void ReportFrame(benchmark::State& state, double seconds, const Renderer& render
     const double frameMs =
         seconds * 1000.0 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["frame_ms"] = frameMs;
-    state.counters["budget_60Hz_ms"] = kBudgetMs;
-    state.counters["of_budget_pct"] = frameMs / kBudgetMs * 100.0;
+    state.counters["budget_60Hz_ms"] = BUDGET_MS;
+    state.counters["of_budget_pct"] = frameMs / BUDGET_MS * 100.0;
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["triangles"] = renderer.stats().triangles;
     const Vector2 pixels = window.drawableSize();
@@ -238,13 +238,13 @@ void BM_Frame_1000Actors(benchmark::State& state) {
     rig.SnapTo(Vector3(0.0f));
     const Camera camera = rig.CameraFor(pixels.x / pixels.y);
     std::vector<glm::mat4> models;
-    for (int i = 0; i < kActors; ++i) {
+    for (int i = 0; i < ACTORS; ++i) {
         models.push_back(glm::rotate(glm::translate(glm::mat4(1.0f), ActorPosition(i)), static_cast<float>(i),
                                      Vector3(0, 1, 0)));
     }
     const glm::mat4 floor = glm::scale(glm::mat4(1.0f), Vector3(80.0f, 1.0f, 80.0f));
 
-    const int actorsDrawn = std::clamp(static_cast<int>(state.range(2)), 0, kActors);
+    const int actorsDrawn = std::clamp(static_cast<int>(state.range(2)), 0, ACTORS);
     auto frame = [&](int index, bool swap = true) {
         renderer->BeginFrame(camera, static_cast<int>(pixels.x), static_cast<int>(pixels.y));
         renderer->Submit(MeshKind::Plane, floor, {0.45f, 0.48f, 0.42f, 1.0f});
@@ -264,7 +264,7 @@ void BM_Frame_1000Actors(benchmark::State& state) {
                                    static_cast<std::uint32_t>(i)});
         }
         if (index % 10 == 0)
-            renderer->EmitParticles({ActorPosition(index % kActors) + Vector3(0, 1, 0), Color::Red(), 20});
+            renderer->EmitParticles({ActorPosition(index % ACTORS) + Vector3(0, 1, 0), Color::Red(), 20});
         renderer->UpdateParticles(1.0f / 60.0f);
         renderer->EndFrame();
         if (swap) window->SwapBuffers();
@@ -298,9 +298,9 @@ void BM_Frame_1000Actors(benchmark::State& state) {
 // cost of the floor, clear and swap).
 BENCHMARK(BM_Frame_1000Actors)
     ->ArgNames({"high", "shadows", "actors"})
-    ->Args({1, 1, kActors})
-    ->Args({0, 1, kActors})
-    ->Args({0, 0, kActors})
+    ->Args({1, 1, ACTORS})
+    ->Args({0, 1, ACTORS})
+    ->Args({0, 0, ACTORS})
     ->Args({0, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -26,7 +26,7 @@ std::string ToString(ConsentStatus status) {
 
 ArgumentOutOfRangeError::ArgumentOutOfRangeError(std::string paramName, std::int64_t actualValue)
     : std::out_of_range("Argument '" + paramName + "' is out of range: " + std::to_string(actualValue)),
-      paramName_(std::move(paramName)),
-      actualValue_(actualValue) {}
+      _paramName(std::move(paramName)),
+      _actualValue(actualValue) {}
 
 }  // namespace Fennowcraft::UserConsent

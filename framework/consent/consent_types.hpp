@@ -21,12 +21,12 @@ std::string ToString(ConsentStatus status);
 class ArgumentOutOfRangeError : public std::out_of_range {
 public:
     ArgumentOutOfRangeError(std::string paramName, std::int64_t actualValue);
-    const std::string& ParamName() const noexcept { return paramName_; }
-    std::int64_t ActualValue() const noexcept { return actualValue_; }
+    const std::string& ParamName() const noexcept { return _paramName; }
+    std::int64_t ActualValue() const noexcept { return _actualValue; }
 
 private:
-    std::string paramName_;
-    std::int64_t actualValue_;
+    std::string _paramName;
+    std::int64_t _actualValue;
 };
 
 }  // namespace Fennowcraft::UserConsent

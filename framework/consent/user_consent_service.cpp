@@ -22,31 +22,31 @@ void CheckType(ConsentTypes consentType) {
 }  // namespace
 
 UserConsentService::UserConsentService(Platform::Ref<UserConsentSettings> settings)
-    : settings_(std::move(settings)) {
-    if (!settings_) DevLog::LogError(CATEGORY, SETTINGS_MISSING);
+    : _settings(std::move(settings)) {
+    if (!_settings) DevLog::LogError(CATEGORY, SETTINGS_MISSING);
 }
 
 void UserConsentService::Initialize() {
-    userConsentData_ = UserConsentData{};
+    _userConsentData = UserConsentData{};
     Core* core = Core::Instance().Get();
     if (core == nullptr) throw std::logic_error("Core instance could not be found!");
     core->save.RegisterSaveGameHandler(*this);
     CheckNecessaryConsent();
-    isInitialized_ = true;
+    _isInitialized = true;
 }
 
 void UserConsentService::CheckNecessaryConsent() {
     auto unset = std::make_shared<ConsentList>();
-    if (userConsentData_.GdprAccepted == ConsentStatus::Undefined) unset->push_back(ConsentTypes::GDPR);
-    if (userConsentData_.AgeRestrictedAccepted == ConsentStatus::Undefined)
+    if (_userConsentData.GdprAccepted == ConsentStatus::Undefined) unset->push_back(ConsentTypes::GDPR);
+    if (_userConsentData.AgeRestrictedAccepted == ConsentStatus::Undefined)
         unset->push_back(ConsentTypes::AgeRestricted);
-    unsetConsents_ = std::move(unset);
+    _unsetConsents = std::move(unset);
 }
 
 ConsentStatus& UserConsentService::StatusOf(ConsentTypes consentType) {
     CheckType(consentType);
-    return consentType == ConsentTypes::GDPR ? userConsentData_.GdprAccepted
-                                             : userConsentData_.AgeRestrictedAccepted;
+    return consentType == ConsentTypes::GDPR ? _userConsentData.GdprAccepted
+                                             : _userConsentData.AgeRestrictedAccepted;
 }
 
 void UserConsentService::SetConsentStatus(ConsentTypes consentType, bool accepted) {
@@ -59,13 +59,13 @@ void UserConsentService::SetConsentStatus(ConsentTypes consentType, bool accepte
 
 ConsentStatus UserConsentService::GetConsentStatus(ConsentTypes consentType) const {
     CheckType(consentType);
-    return consentType == ConsentTypes::GDPR ? userConsentData_.GdprAccepted
-                                             : userConsentData_.AgeRestrictedAccepted;
+    return consentType == ConsentTypes::GDPR ? _userConsentData.GdprAccepted
+                                             : _userConsentData.AgeRestrictedAccepted;
 }
 
 std::string UserConsentService::GetConsentText(ConsentTypes consentType) const {
     CheckType(consentType);
-    const UserConsentSettings* settings = settings_.Get();
+    const UserConsentSettings* settings = _settings.Get();
     if (settings == nullptr) {
         DevLog::LogError(CATEGORY, SETTINGS_MISSING);
         return {};
@@ -73,9 +73,9 @@ std::string UserConsentService::GetConsentText(ConsentTypes consentType) const {
     return consentType == ConsentTypes::GDPR ? settings->GdprText : settings->AgeRestrictedText;
 }
 
-void UserConsentService::CreateNewSaveData() { userConsentData_ = UserConsentData{}; }
+void UserConsentService::CreateNewSaveData() { _userConsentData = UserConsentData{}; }
 
-std::optional<std::string> UserConsentService::GetSaveData() { return userConsentData_.ToJson(); }
+std::optional<std::string> UserConsentService::GetSaveData() { return _userConsentData.ToJson(); }
 
 void UserConsentService::LoadSaveDataWrapper(const SaveDataWrapper& loaded) {
     std::optional<UserConsentData> read;
@@ -85,7 +85,7 @@ void UserConsentService::LoadSaveDataWrapper(const SaveDataWrapper& loaded) {
                          "The stored consent record could not be read; the consents start unanswered");
         read = UserConsentData{};
     }
-    userConsentData_ = *read;
+    _userConsentData = *read;
 }
 
 void UserConsentService::ReloadSaveDataWrapper(const std::optional<SaveDataWrapper>& loaded) {

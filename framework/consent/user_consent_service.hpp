@@ -45,11 +45,11 @@ public:
     // std::logic_error without a booted Core.
     void Initialize() override;
     // Clears the flag only.
-    void Disable() override { isInitialized_ = false; }
-    bool IsInitialized() const override { return isInitialized_; }
+    void Disable() override { _isInitialized = false; }
+    bool IsInitialized() const override { return _isInitialized; }
 
-    ConsentStatus GdprAccepted() const { return userConsentData_.GdprAccepted; }
-    ConsentStatus AgeRestrictedAccepted() const { return userConsentData_.AgeRestrictedAccepted; }
+    ConsentStatus GdprAccepted() const { return _userConsentData.GdprAccepted; }
+    ConsentStatus AgeRestrictedAccepted() const { return _userConsentData.AgeRestrictedAccepted; }
 
     // Sets Accepted or Denied, recomputes the unanswered list, then raises ConsentChanged when
     // the status changed. A type other than the two raises ArgumentOutOfRangeError
@@ -62,10 +62,10 @@ public:
     // The consents still Undefined, in the order GDPR, AgeRestricted, as last computed. The same
     // list object is returned until a recomputation replaces it (an earlier list is not
     // changed).
-    std::shared_ptr<const ConsentList> GetNecessaryConsent() const { return unsetConsents_; }
+    std::shared_ptr<const ConsentList> GetNecessaryConsent() const { return _unsetConsents; }
 
-    const UserConsentData& Data() const { return userConsentData_; }
-    const Platform::Ref<UserConsentSettings>& Settings() const { return settings_; }
+    const UserConsentData& Data() const { return _userConsentData; }
+    const Platform::Ref<UserConsentSettings>& Settings() const { return _settings; }
 
     // --- ISaveDataHandler ------------------------------------------------------------------
     std::string SaveDataKey() const override { return std::string(SAVE_KEY); }
@@ -86,10 +86,10 @@ private:
     void CheckNecessaryConsent();
     ConsentStatus& StatusOf(ConsentTypes consentType);
 
-    UserConsentData userConsentData_;
-    std::shared_ptr<const ConsentList> unsetConsents_ = std::make_shared<const ConsentList>();
-    Platform::Ref<UserConsentSettings> settings_;
-    bool isInitialized_ = false;
+    UserConsentData _userConsentData;
+    std::shared_ptr<const ConsentList> _unsetConsents = std::make_shared<const ConsentList>();
+    Platform::Ref<UserConsentSettings> _settings;
+    bool _isInitialized = false;
 };
 
 }  // namespace Fennowcraft::UserConsent

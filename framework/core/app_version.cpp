@@ -13,10 +13,10 @@ namespace {
 // A part is a decimal 32-bit int, optionally signed, with optional white space around it;
 // anything else (empty, letters, out of range) counts as 0.
 std::int32_t ParsePart(std::string_view part) {
-    constexpr std::string_view blanks = " \t\r\n\v\f";
-    const std::size_t first = part.find_first_not_of(blanks);
+    constexpr std::string_view BLANKS = " \t\r\n\v\f";
+    const std::size_t first = part.find_first_not_of(BLANKS);
     if (first == std::string_view::npos) return 0;
-    part = part.substr(first, part.find_last_not_of(blanks) - first + 1);
+    part = part.substr(first, part.find_last_not_of(BLANKS) - first + 1);
     if (part.front() == '+') part.remove_prefix(1);
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);

@@ -12,7 +12,7 @@
 //
 // `TSettings` is any settings field type (a record with VisitFields, a Ref<Asset>, ...).
 // `TSaveData` is default-constructible, implements `IFennowSaveData`, and is an XML record of
-// the save pipeline: `static constexpr std::string_view XmlRootName` and a
+// the save pipeline: `static constexpr std::string_view XML_ROOT_NAME` and a
 // `template <class V> void VisitFields(V&)` member.
 
 #include <algorithm>
@@ -53,20 +53,20 @@ public:
     // The service's unique key, also its save key.
     virtual std::string ServiceKey() const = 0;
 
-    bool IsInitialized() const override { return isInitialized_; }
-    void Initialize() override { isInitialized_ = true; }
-    void Disable() override { isInitialized_ = false; }
+    bool IsInitialized() const override { return _isInitialized; }
+    void Initialize() override { _isInitialized = true; }
+    void Disable() override { _isInitialized = false; }
 
     // Loading the asset leaves the service uninitialised.
     void OnLoaded() override { OnAssetEnabled(); }
 
 protected:
     // Run whenever the platform loads or enables the asset.
-    virtual void OnAssetEnabled() { isInitialized_ = false; }
-    void SetIsInitialized(bool initialized) { isInitialized_ = initialized; }
+    virtual void OnAssetEnabled() { _isInitialized = false; }
+    void SetIsInitialized(bool initialized) { _isInitialized = initialized; }
 
 private:
-    bool isInitialized_ = false;
+    bool _isInitialized = false;
 };
 
 // --- BaseFennowService<TSettings> ----------------------------------------------------------------
@@ -76,18 +76,18 @@ class BaseFennowService<TSettings> : public BaseFennowService<> {
 public:
     void VisitFields(Platform::FieldVisitor& visitor) override {
         BaseFennowService<>::VisitFields(visitor);
-        visitor.Field("settings", settings_);
+        visitor.Field("settings", _settings);
     }
 
-    virtual const TSettings& Settings() const { return settings_; }
+    virtual const TSettings& Settings() const { return _settings; }
     // Replaces the settings through the (virtual) setter.
     void OverrideSettings(TSettings settings) { SetSettings(std::move(settings)); }
 
 protected:
-    virtual void SetSettings(TSettings settings) { settings_ = std::move(settings); }
+    virtual void SetSettings(TSettings settings) { _settings = std::move(settings); }
 
 private:
-    TSettings settings_{};
+    TSettings _settings{};
 };
 
 // --- BaseFennowService<TSettings, TSaveData> -----------------------------------------------------
@@ -107,7 +107,7 @@ class BaseFennowService<TSettings, TSaveData> : public BaseFennowService<TSettin
 
 public:
     // Initialised and holding a save record.
-    bool IsInitialized() const override { return BaseFennowService<>::IsInitialized() && state_.has_value(); }
+    bool IsInitialized() const override { return BaseFennowService<>::IsInitialized() && _state.has_value(); }
 
     // Registers with the save manager of Core's Instance (which hands over the stored record at
     // once when the storage is already loaded), then sets the service flag. Raises
@@ -120,29 +120,29 @@ public:
     }
 
     // Drops the record; the service flag stays, yet IsInitialized reads false from here on.
-    void Disable() override { state_.reset(); }
+    void Disable() override { _state.reset(); }
 
     // --- ISaveDataHandler ----------------------------------------------------------------------
     std::string SaveDataKey() const override { return this->ServiceKey(); }
     std::int32_t SaveDataVersion() const override { return ServiceSaveVersion(); }
-    bool IsDirtySaveData() const override { return dirty_; }
-    void SetIsDirtySaveData(bool dirty) override { dirty_ = dirty; }
+    bool IsDirtySaveData() const override { return _dirty; }
+    void SetIsDirtySaveData(bool dirty) override { _dirty = dirty; }
 
     // The version of the record this service writes now.
     virtual std::int32_t ServiceSaveVersion() const { return 1; }
 
     // A fresh record, marked dirty so that it is written.
     void CreateNewSaveData() override {
-        state_.emplace();
-        state_->Initialize(*this);
-        dirty_ = true;
+        _state.emplace();
+        _state->Initialize(*this);
+        _dirty = true;
     }
 
     // The record as Base64 of its XML (uncompressed, unencrypted) while dirty; none when clean,
     // and none without a record, so that a record that could not be read stays stored.
     std::optional<std::string> GetSaveData() override {
-        if (!dirty_ || !state_) return std::nullopt;
-        return SerializationUtility::SerializeToBase64(*state_, false, nullptr);
+        if (!_dirty || !_state) return std::nullopt;
+        return SerializationUtility::SerializeToBase64(*_state, false, nullptr);
     }
 
     // An empty record creates a fresh one. An older version goes through HandleUpgrade (and is
@@ -155,15 +155,15 @@ public:
         }
         bool upgraded = false;
         if (loaded.version < SaveDataVersion()) {
-            state_ = HandleUpgrade(loaded);
+            _state = HandleUpgrade(loaded);
             upgraded = true;
         } else {
-            state_ = SerializationUtility::DeserializeFromBase64<std::optional<TSaveData>>(
+            _state = SerializationUtility::DeserializeFromBase64<std::optional<TSaveData>>(
                 *loaded.data, std::nullopt, false, nullptr);
         }
-        dirty_ = upgraded;
-        if (state_) {
-            state_->Initialize(*this);
+        _dirty = upgraded;
+        if (_state) {
+            _state->Initialize(*this);
         } else {
             DevLog::LogError(this->ServiceKey(), "Unable to deserialize save data!");
         }
@@ -178,7 +178,7 @@ public:
         }
     }
 
-    const std::optional<TSaveData>& State() const { return state_; }
+    const std::optional<TSaveData>& State() const { return _state; }
 
 protected:
     // Converts a record of an older version; none by default.
@@ -188,11 +188,11 @@ protected:
     }
 
     ISaveDataHandler& SaveDataHandler() { return *this; }
-    std::optional<TSaveData>& MutableState() { return state_; }
+    std::optional<TSaveData>& MutableState() { return _state; }
 
 private:
-    std::optional<TSaveData> state_;
-    bool dirty_ = false;
+    std::optional<TSaveData> _state;
+    bool _dirty = false;
 };
 
 }  // namespace Fennowcraft

@@ -84,14 +84,14 @@ void Core::Restart() {
     }
     DevLog::Log(CATEGORY, "Core Restarting");
     core->save.SetEnableSaveGame(false);
-    core->initializationState_ = InitializationState::Restarting;
-    if (core->services_) core->services_->RestartServices();
+    core->_initializationState = InitializationState::Restarting;
+    if (core->_services) core->_services->RestartServices();
     // An error here leaves saving disabled, so a half-reloaded game is never written over the
     // stored one.
     core->save.Reload();
     core->save.SetEnableSaveGame(true);
     DevLog::Log(CATEGORY, "Core Restart complete");
-    core->initializationState_ = InitializationState::Initialized;
+    core->_initializationState = InitializationState::Initialized;
 }
 
 // --- Boot --------------------------------------------------------------------------------------
@@ -101,32 +101,32 @@ void Core::Initialize() {
         DevLog::LogError(CATEGORY, "Core already exists!");
         return;
     }
-    if (initializationState_ != InitializationState::NotInitialized) {
+    if (_initializationState != InitializationState::NotInitialized) {
         DevLog::LogError(CATEGORY, "Core has already been initialized!");
         return;
     }
 
-    initializationState_ = InitializationState::Initializing;
+    _initializationState = InitializationState::Initializing;
     InstanceSlot() = Platform::Ref<Core>(this);
     SaveGameManager::SetCurrent(&save);
 
     const std::string& server = NtpOverrideSlot().empty() ? ntpServer : NtpOverrideSlot();
     if (!server.empty()) UnbiasedTime::SetDefaultNtpServer(server);
-    unbiasedTime_ = UnbiasedTime::Instance();
+    _unbiasedTime = UnbiasedTime::Instance();
     // A clock that already existed (placed in a scene) keeps running; it asks the new server
     // from its next attempt on.
-    if (!server.empty() && unbiasedTime_) unbiasedTime_->ntpServer = server;
+    if (!server.empty() && _unbiasedTime) _unbiasedTime->ntpServer = server;
 
     save.Initialize();
 
     std::vector<ServiceCreator*> creators;
     creators.reserve(serviceCreators.size());
     for (const InlineAsset<ServiceCreator>& creator : serviceCreators) creators.push_back(creator.Get());
-    services_ = std::make_unique<ServiceLocator>(creators);
+    _services = std::make_unique<ServiceLocator>(creators);
 
-    if (!injectServices_.Empty()) injectServices_.Invoke();
+    if (!_injectServices.Empty()) _injectServices.Invoke();
 
-    services_->Initialize();
+    _services->Initialize();
 
     ApplyStackTraceVerbosity();
 
@@ -134,7 +134,7 @@ void Core::Initialize() {
 
     save.CreateOrLoadSaveData(true);
 
-    initializationState_ = InitializationState::Initialized;
+    _initializationState = InitializationState::Initialized;
 }
 
 void Core::OnInitialize() {
@@ -174,40 +174,40 @@ void Core::ApplyStackTraceVerbosity() {
 // --- Running -----------------------------------------------------------------------------------
 
 Platform::DateTime Core::CurrentTimeLocal() const {
-    if (const UnbiasedTime* clock = unbiasedTime_.Get()) return clock->Now();
+    if (const UnbiasedTime* clock = _unbiasedTime.Get()) return clock->Now();
     return Platform::DateTime{0, Platform::DateTimeKind::Local};
 }
 
 // The clock's own UTC reading: converting the local reading back would be ambiguous in the hour
 // that a daylight-saving change repeats.
 Platform::DateTime Core::CurrentTimeUtc() const {
-    if (const UnbiasedTime* clock = unbiasedTime_.Get()) return clock->UtcNow();
+    if (const UnbiasedTime* clock = _unbiasedTime.Get()) return clock->UtcNow();
     return Platform::DateTime{0, Platform::DateTimeKind::Utc};
 }
 
 bool Core::TimeConfidenceHigh() const {
-    const UnbiasedTime* clock = unbiasedTime_.Get();
+    const UnbiasedTime* clock = _unbiasedTime.Get();
     return clock != nullptr && clock->ConfidenceIsHigh();
 }
 
 void Core::AddService(std::shared_ptr<IFennowService> service) {
-    if (!services_) {
+    if (!_services) {
         Detail::ReportCoreNotInitialized();
         return;
     }
-    services_->AddService(std::move(service));
+    _services->AddService(std::move(service));
 }
 
 void Core::AddService(IFennowService& service) {
-    if (!services_) {
+    if (!_services) {
         Detail::ReportCoreNotInitialized();
         return;
     }
-    services_->AddService(service);
+    _services->AddService(service);
 }
 
 void Core::OnUpdate() {
-    if (services_) services_->UpdateServices();
+    if (_services) _services->UpdateServices();
     save.HandleAutoSave();
 }
 
@@ -230,10 +230,10 @@ void Core::OnQuit() {
 
 void Core::Shutdown() {
     DevLog::Log(CATEGORY, "Shutdown");
-    initializationState_ = InitializationState::ShuttingDown;
-    if (services_) services_->DisableServices();
+    _initializationState = InitializationState::ShuttingDown;
+    if (_services) _services->DisableServices();
     ReleaseInstance();
-    initializationState_ = InitializationState::ShutDown;
+    _initializationState = InitializationState::ShutDown;
 }
 
 void Core::ReleaseInstance() {

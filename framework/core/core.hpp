@@ -94,8 +94,8 @@ public:
 
     // --- This asset ---------------------------------------------------------------------------
     void Initialize();
-    bool IsInitialized() const { return initializationState_ == InitializationState::Initialized; }
-    InitializationState State() const { return initializationState_; }
+    bool IsInitialized() const { return _initializationState == InitializationState::Initialized; }
+    InitializationState State() const { return _initializationState; }
 
     // The clock's time (local, and the same instant in UTC); the start of the calendar (tick 0)
     // before boot.
@@ -105,16 +105,16 @@ public:
         return CurrentTimeUtc();
     }
     bool TimeConfidenceHigh() const;
-    Platform::Ref<UnbiasedTime> UnbiasedTimeInstance() const { return unbiasedTime_; }
+    Platform::Ref<UnbiasedTime> UnbiasedTimeInstance() const { return _unbiasedTime; }
 
     // Raised once inside Initialize (step 7) so that others can add services.
-    Platform::Event<>& InjectServices() { return injectServices_; }
+    Platform::Event<>& InjectServices() { return _injectServices; }
     // Adds a service to the registry (meant for InjectServices handlers). Logs "Core has not
     // been initialized!" and does nothing before the registry exists.
     void AddService(std::shared_ptr<IFennowService> service);
     void AddService(IFennowService& service);
     // The registry; none before step 6.
-    ServiceLocator* Services() const { return services_.get(); }
+    ServiceLocator* Services() const { return _services.get(); }
 
     // Has no effect.
     void ClearSaveAndQuit() {}
@@ -131,10 +131,10 @@ private:
     void ReleaseInstance();
     static void InvokeWaitingActions();
 
-    InitializationState initializationState_ = InitializationState::NotInitialized;
-    Platform::Ref<UnbiasedTime> unbiasedTime_;
-    std::unique_ptr<ServiceLocator> services_;
-    Platform::Event<> injectServices_;
+    InitializationState _initializationState = InitializationState::NotInitialized;
+    Platform::Ref<UnbiasedTime> _unbiasedTime;
+    std::unique_ptr<ServiceLocator> _services;
+    Platform::Event<> _injectServices;
 };
 
 namespace Detail {
@@ -150,11 +150,11 @@ T* Core::GetService() {
         Detail::ReportNoCore();
         return nullptr;
     }
-    if (core->services_ == nullptr) {
+    if (core->_services == nullptr) {
         Detail::ReportCoreNotInitialized();
         return nullptr;
     }
-    return core->services_->GetService<T>();
+    return core->_services->GetService<T>();
 }
 
 }  // namespace Fennowcraft

@@ -18,7 +18,7 @@ void CoreBehaviour::VisitFields(Platform::FieldVisitor& visitor) {
 }
 
 void CoreBehaviour::Awake() {
-    forwarding_ = false;
+    _forwarding = false;
     if (!core) {
         DevLog::LogError(Core::CATEGORY, MISSING_CORE_MESSAGE);
         return;
@@ -29,7 +29,7 @@ void CoreBehaviour::Awake() {
     }
     transform().SetParent(nullptr);
     Platform::DontDestroyOnLoad(gameObject());
-    forwarding_ = true;
+    _forwarding = true;
     try {
         core->Initialize();
     } catch (const std::exception& error) {
@@ -40,15 +40,15 @@ void CoreBehaviour::Awake() {
 }
 
 void CoreBehaviour::Update() {
-    if (forwarding_ && core) core->OnUpdate();
+    if (_forwarding && core) core->OnUpdate();
 }
 
 void CoreBehaviour::OnApplicationPause(bool paused) {
-    if (forwarding_ && core) core->OnPause(paused);
+    if (_forwarding && core) core->OnPause(paused);
 }
 
 void CoreBehaviour::OnApplicationQuit() {
-    if (forwarding_ && core) core->OnQuit();
+    if (_forwarding && core) core->OnQuit();
 }
 
 }  // namespace Fennowcraft

@@ -28,10 +28,10 @@ public:
     void OnApplicationQuit() override;
 
     // False when the component found no Core or gave way to a running one.
-    bool IsForwarding() const { return forwarding_; }
+    bool IsForwarding() const { return _forwarding; }
 
 private:
-    bool forwarding_ = false;
+    bool _forwarding = false;
 };
 
 }  // namespace Fennowcraft

@@ -8,6 +8,6 @@ ZH_REGISTER_TYPE(Fennowcraft::CoreInitialized::CoreSaveUpgrade_4_0_0, "CoreSaveU
 
 namespace Fennowcraft::CoreInitialized {
 
-void CoreSaveUpgrade_4_0_0::OnInitialize(Core& core) { migration_.OnInitialize(core.save); }
+void CoreSaveUpgrade_4_0_0::OnInitialize(Core& core) { _migration.OnInitialize(core.save); }
 
 }  // namespace Fennowcraft::CoreInitialized

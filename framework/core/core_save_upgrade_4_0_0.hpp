@@ -14,10 +14,10 @@ public:
     // converts the legacy entry and saves.
     void OnInitialize(Core& core) override;
 
-    const Fennowcraft::CoreSaveUpgrade_4_0_0& Migration() const { return migration_; }
+    const Fennowcraft::CoreSaveUpgrade_4_0_0& Migration() const { return _migration; }
 
 private:
-    Fennowcraft::CoreSaveUpgrade_4_0_0 migration_;
+    Fennowcraft::CoreSaveUpgrade_4_0_0 _migration;
 };
 
 }  // namespace Fennowcraft::CoreInitialized

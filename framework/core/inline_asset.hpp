@@ -57,23 +57,23 @@ public:
     enum class TypeChoice : std::int32_t { None = -1 };
 
     InlineAsset() = default;
-    explicit InlineAsset(std::unique_ptr<T> asset) : asset_(std::move(asset)) {}
+    explicit InlineAsset(std::unique_ptr<T> asset) : _asset(std::move(asset)) {}
     InlineAsset(InlineAsset&&) noexcept = default;
     InlineAsset& operator=(InlineAsset&&) noexcept = default;
 
-    T* Get() const { return asset_.get(); }
-    T* operator->() const { return asset_.get(); }
-    explicit operator bool() const { return asset_ != nullptr; }
-    void Reset(std::unique_ptr<T> asset = nullptr) { asset_ = std::move(asset); }
+    T* Get() const { return _asset.get(); }
+    T* operator->() const { return _asset.get(); }
+    explicit operator bool() const { return _asset != nullptr; }
+    void Reset(std::unique_ptr<T> asset = nullptr) { _asset = std::move(asset); }
 
     void VisitFields(Platform::FieldVisitor& visitor) {
         // A member, not a local: visitors may keep the field's address beyond this call.
-        choice_ = asset_ ? static_cast<TypeChoice>(Detail::InlineAssetChoiceOf(Choices(), *asset_))
+        _choice = _asset ? static_cast<TypeChoice>(Detail::InlineAssetChoiceOf(Choices(), *_asset))
                          : TypeChoice::None;
-        const TypeChoice current = choice_;
-        visitor.Field("type", choice_);
-        if (choice_ != current) Replace(choice_);
-        if (asset_) asset_->VisitFields(visitor);
+        const TypeChoice current = _choice;
+        visitor.Field("type", _choice);
+        if (_choice != current) Replace(_choice);
+        if (_asset) _asset->VisitFields(visitor);
     }
 
     friend std::span<const Platform::EnumEntry> DescribeEnum(TypeChoice) { return Choices(); }
@@ -89,16 +89,16 @@ private:
         const Platform::TypeInfo* type =
             Detail::InlineAssetType(Choices(), static_cast<std::int64_t>(choice));
         if (type == nullptr) {
-            asset_.reset();
+            _asset.reset();
             return;
         }
         std::unique_ptr<Platform::SettingsAsset> created = type->CreateAsset();
         // The choices only list types deriving from T, so the cast cannot fail.
-        asset_.reset(dynamic_cast<T*>(created.release()));
+        _asset.reset(dynamic_cast<T*>(created.release()));
     }
 
-    std::unique_ptr<T> asset_;
-    TypeChoice choice_ = TypeChoice::None;
+    std::unique_ptr<T> _asset;
+    TypeChoice _choice = TypeChoice::None;
 };
 
 }  // namespace Fennowcraft

@@ -33,21 +33,21 @@ void ServiceLocator::CreateServices(std::span<ServiceCreator* const> serviceCrea
 void ServiceLocator::AddService(std::shared_ptr<IFennowService> service) {
     if (service == nullptr) return;
     IFennowService* raw = service.get();
-    if (std::find(services_.begin(), services_.end(), raw) != services_.end()) return;
-    owned_.push_back(std::move(service));
+    if (std::find(_services.begin(), _services.end(), raw) != _services.end()) return;
+    _owned.push_back(std::move(service));
     AddService(*raw);
 }
 
 void ServiceLocator::AddService(IFennowService& service) {
-    if (std::find(services_.begin(), services_.end(), &service) != services_.end()) return;
-    services_.push_back(&service);
-    if (auto* updatable = dynamic_cast<IUpdatable*>(&service)) updatableServices_.push_back(updatable);
+    if (std::find(_services.begin(), _services.end(), &service) != _services.end()) return;
+    _services.push_back(&service);
+    if (auto* updatable = dynamic_cast<IUpdatable*>(&service)) _updatableServices.push_back(updatable);
 }
 
 void ServiceLocator::Initialize() {
     // By index: a service may add services while it initialises; they are initialised too.
-    for (std::size_t i = 0; i < services_.size(); ++i) {
-        IFennowService& service = *services_[i];
+    for (std::size_t i = 0; i < _services.size(); ++i) {
+        IFennowService& service = *_services[i];
         try {
             service.Initialize();
         } catch (...) {
@@ -58,17 +58,17 @@ void ServiceLocator::Initialize() {
 }
 
 void ServiceLocator::RestartServices() {
-    for (std::size_t i = 0; i < services_.size(); ++i) {
-        if (auto* restartable = dynamic_cast<IRestartable*>(services_[i])) restartable->Restart();
+    for (std::size_t i = 0; i < _services.size(); ++i) {
+        if (auto* restartable = dynamic_cast<IRestartable*>(_services[i])) restartable->Restart();
     }
 }
 
 void ServiceLocator::DisableServices() {
-    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->Disable();
+    for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->Disable();
 }
 
 void ServiceLocator::UpdateServices() {
-    for (std::size_t i = 0; i < updatableServices_.size(); ++i) updatableServices_[i]->Update();
+    for (std::size_t i = 0; i < _updatableServices.size(); ++i) _updatableServices[i]->Update();
 }
 
 void ServiceLocator::ReportNotFound(const std::string& typeName) {

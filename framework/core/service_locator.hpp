@@ -67,23 +67,23 @@ public:
     // Ticks the `IUpdatable` services in order. Allocates nothing.
     void UpdateServices();
 
-    std::span<IFennowService* const> Services() const { return services_; }
-    std::span<IUpdatable* const> UpdatableServices() const { return updatableServices_; }
+    std::span<IFennowService* const> Services() const { return _services; }
+    std::span<IUpdatable* const> UpdatableServices() const { return _updatableServices; }
 
 private:
     void CreateServices(std::span<ServiceCreator* const> serviceCreators);
     static void ReportNotFound(const std::string& typeName);
     [[noreturn]] static void ReportAmbiguous(const std::string& typeName);
 
-    std::vector<IFennowService*> services_;
-    std::vector<IUpdatable*> updatableServices_;
-    std::vector<std::shared_ptr<IFennowService>> owned_;
+    std::vector<IFennowService*> _services;
+    std::vector<IUpdatable*> _updatableServices;
+    std::vector<std::shared_ptr<IFennowService>> _owned;
 };
 
 template <typename T>
 T* ServiceLocator::GetService() const {
     T* found = nullptr;
-    for (IFennowService* service : services_) {
+    for (IFennowService* service : _services) {
         if (auto* match = dynamic_cast<T*>(service)) {
             if (found != nullptr) ReportAmbiguous(SimpleTypeName<T>());
             found = match;

@@ -5,12 +5,12 @@
 namespace Platform {
 
 std::span<const EnumEntry> DescribeEnum(StackTraceMode) {
-    static constexpr std::array<EnumEntry, 3> entries{{
+    static constexpr std::array<EnumEntry, 3> ENTRIES{{
         {"None", static_cast<std::int64_t>(StackTraceMode::None)},
         {"ScriptOnly", static_cast<std::int64_t>(StackTraceMode::ScriptOnly)},
         {"Full", static_cast<std::int64_t>(StackTraceMode::Full)},
     }};
-    return entries;
+    return ENTRIES;
 }
 
 }  // namespace Platform

@@ -15,15 +15,15 @@ namespace Fennowcraft {
 namespace {
 
 // Results beyond this many bits are refused instead of exhausting memory.
-constexpr double kMaxPowBits = 1u << 30;
+constexpr double MAX_POW_BITS = 1u << 30;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
 
-BigInt::BigInt() : state_(new State()) {}
+BigInt::BigInt() : _state(new State()) {}
 
-BigInt::BigInt(const mpz_class& value) : state_(new State{value, {}, 1}) {}
+BigInt::BigInt(const mpz_class& value) : _state(new State{value, {}, 1}) {}
 
 void BigInt::Destroy(State* state) noexcept { delete state; }
 
@@ -41,7 +41,7 @@ BigInt BigInt::Pow(const BigInt& me, int exponent) {
     const mpz_srcptr v = me.Value().get_mpz_t();
     // 0, 1 and -1 stay small whatever the exponent; anything else grows by its bit length.
     if (mpz_cmpabs_ui(v, 1) > 0 &&
-        static_cast<double>(mpz_sizeinbase(v, 2)) * static_cast<double>(exponent) > kMaxPowBits)
+        static_cast<double>(mpz_sizeinbase(v, 2)) * static_cast<double>(exponent) > MAX_POW_BITS)
         throw std::domain_error("BigInt power too large to represent.");
     mpz_pow_ui(result.Mutable().get_mpz_t(), v, static_cast<unsigned long>(exponent));
     return result;
@@ -160,7 +160,7 @@ void BigInt::ReadXml(std::string_view elementText) {
 }
 
 void BigInt::OnAfterDeserialize() {
-    const BigInt parsed = Parse(state_->saveString);
+    const BigInt parsed = Parse(_state->saveString);
     Mutable() = parsed.Value();
 }
 

@@ -38,13 +38,13 @@ public:
         Assign(value);
     }
     explicit BigInt(const mpz_class& value);
-    BigInt(const BigInt& other) noexcept : state_(other.state_) { ++state_->references; }
+    BigInt(const BigInt& other) noexcept : _state(other._state) { ++_state->references; }
     // A moved-from handle still shares the number (a handle is never empty).
     BigInt(BigInt&& other) noexcept : BigInt(other) {}
     BigInt& operator=(const BigInt& other) noexcept {
-        ++other.state_->references;
+        ++other._state->references;
         Release();
-        state_ = other.state_;
+        _state = other._state;
         return *this;
     }
     BigInt& operator=(BigInt&& other) noexcept { return *this = other; }
@@ -59,9 +59,9 @@ public:
         return *this;
     }
     // Whether two handles share one number.
-    bool SameObject(const BigInt& other) const noexcept { return state_ == other.state_; }
+    bool SameObject(const BigInt& other) const noexcept { return _state == other._state; }
 
-    const mpz_class& Value() const noexcept { return state_->value; }
+    const mpz_class& Value() const noexcept { return _state->value; }
     explicit operator const mpz_class&() const noexcept { return Value(); }
 
     // In-place operations on this number (the operators below use these).
@@ -136,13 +136,13 @@ public:
     // The stored form for the engine's serialiser ("saveString"): the decimal text, written by
     // `OnBeforeSerialize` and read by `OnAfterDeserialize` (which throws when it is not a
     // decimal integer, including a text that was never written). Part of the shared number.
-    const std::string& SaveString() const noexcept { return state_->saveString; }
-    void SetSaveString(std::string text) { state_->saveString = std::move(text); }
-    void OnBeforeSerialize() { state_->saveString = ToString(); }
+    const std::string& SaveString() const noexcept { return _state->saveString; }
+    void SetSaveString(std::string text) { _state->saveString = std::move(text); }
+    void OnBeforeSerialize() { _state->saveString = ToString(); }
     void OnAfterDeserialize();
     template <class V>
     void VisitFields(V& visitor) {
-        visitor.Field("saveString", state_->saveString);
+        visitor.Field("saveString", _state->saveString);
     }
 
     friend bool operator==(const BigInt& a, const BigInt& b) noexcept { return a.CompareTo(b) == 0; }
@@ -166,7 +166,7 @@ private:
     };
 
     void Release() noexcept {
-        if (--state_->references == 0) Destroy(state_);
+        if (--_state->references == 0) Destroy(_state);
     }
     static void Destroy(State* state) noexcept;
     template <BigIntOperand T>
@@ -175,10 +175,10 @@ private:
     BigInt& AddSigned(T right, bool subtract);
     template <BigIntOperand T>
     int CompareWith(T value) const noexcept;
-    mpz_class& Mutable() noexcept { return state_->value; }
+    mpz_class& Mutable() noexcept { return _state->value; }
     static void ThrowDivideByZero();
 
-    State* state_;
+    State* _state;
 };
 
 // The in-place operators: the left operand's number is changed, and the result is a handle
@@ -237,7 +237,7 @@ namespace BigIntDetail {
 // GMP's one-limb calls take an unsigned long, which holds 64 bits on the desktop but 32 in
 // WebAssembly; operands wider than it go through a temporary number there.
 template <BigIntOperand T>
-inline constexpr bool kFitsLong = sizeof(T) <= sizeof(unsigned long);
+inline constexpr bool FITS_LONG = sizeof(T) <= sizeof(unsigned long);
 
 template <BigIntOperand T>
 constexpr unsigned long Magnitude(T value) noexcept {
@@ -261,23 +261,23 @@ public:
     explicit WideOperand(T value) {
         const std::uint64_t magnitude =
             Negative(value) ? 0ULL - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-        mpz_init(number_);
-        mpz_import(number_, 1, 1, sizeof magnitude, 0, 0, &magnitude);
-        if (Negative(value)) mpz_neg(number_, number_);
+        mpz_init(_number);
+        mpz_import(_number, 1, 1, sizeof magnitude, 0, 0, &magnitude);
+        if (Negative(value)) mpz_neg(_number, _number);
     }
-    ~WideOperand() { mpz_clear(number_); }
+    ~WideOperand() { mpz_clear(_number); }
     WideOperand(const WideOperand&) = delete;
     WideOperand& operator=(const WideOperand&) = delete;
-    mpz_srcptr get() const { return number_; }
+    mpz_srcptr get() const { return _number; }
 
 private:
-    mpz_t number_;
+    mpz_t _number;
 };
 }  // namespace BigIntDetail
 
 template <BigIntOperand T>
 void BigInt::Assign(T value) {
-    if constexpr (!BigIntDetail::kFitsLong<T>) {
+    if constexpr (!BigIntDetail::FITS_LONG<T>) {
         mpz_set(Mutable().get_mpz_t(), BigIntDetail::WideOperand(value).get());
         return;
     } else {
@@ -289,7 +289,7 @@ void BigInt::Assign(T value) {
 template <BigIntOperand T>
 BigInt& BigInt::AddSigned(T right, bool subtract) {
     mpz_ptr v = Mutable().get_mpz_t();
-    if constexpr (!BigIntDetail::kFitsLong<T>) {
+    if constexpr (!BigIntDetail::FITS_LONG<T>) {
         const BigIntDetail::WideOperand wide(right);
         if (subtract)
             mpz_sub(v, v, wide.get());
@@ -307,7 +307,7 @@ BigInt& BigInt::AddSigned(T right, bool subtract) {
 template <BigIntOperand T>
 BigInt& BigInt::operator*=(T right) {
     mpz_ptr v = Mutable().get_mpz_t();
-    if constexpr (!BigIntDetail::kFitsLong<T>)
+    if constexpr (!BigIntDetail::FITS_LONG<T>)
         mpz_mul(v, v, BigIntDetail::WideOperand(right).get());
     else if constexpr (std::is_signed_v<T>)
         mpz_mul_si(v, v, static_cast<long>(right));
@@ -320,7 +320,7 @@ template <BigIntOperand T>
 BigInt& BigInt::operator/=(T right) {
     if (right == 0) ThrowDivideByZero();
     mpz_ptr v = Mutable().get_mpz_t();
-    if constexpr (!BigIntDetail::kFitsLong<T>) {
+    if constexpr (!BigIntDetail::FITS_LONG<T>) {
         mpz_tdiv_q(v, v, BigIntDetail::WideOperand(right).get());
     } else {
         mpz_tdiv_q_ui(v, v, BigIntDetail::Magnitude(right));
@@ -332,7 +332,7 @@ BigInt& BigInt::operator/=(T right) {
 template <BigIntOperand T>
 int BigInt::CompareWith(T value) const noexcept {
     int c = 0;
-    if constexpr (!BigIntDetail::kFitsLong<T>)
+    if constexpr (!BigIntDetail::FITS_LONG<T>)
         c = mpz_cmp(Value().get_mpz_t(), BigIntDetail::WideOperand(value).get());
     else if constexpr (std::is_signed_v<T>)
         c = mpz_cmp_si(Value().get_mpz_t(), static_cast<long>(value));

@@ -12,7 +12,7 @@ namespace Fennowcraft {
 
 namespace {
 
-constexpr int kSafetyLimit = 100;
+constexpr int SAFETY_LIMIT = 100;
 
 // The shared step budget. Written only through `SetSafety`, which warns when it runs out.
 int g_safety = 0;
@@ -20,14 +20,14 @@ std::uint64_t g_safetyWarnings = 0;
 
 void SetSafety(int count) {
     g_safety = count;
-    if (count >= kSafetyLimit) {
+    if (count >= SAFETY_LIMIT) {
         ++g_safetyWarnings;
         DevLog::LogWarning("BigValue", "BigValue Safety triggered!");
     }
 }
 
 void Step() { SetSafety(g_safety + 1); }
-bool Budget() { return g_safety < kSafetyLimit; }
+bool Budget() { return g_safety < SAFETY_LIMIT; }
 
 // Exponent arithmetic wraps like 32-bit hardware instead of overflowing into undefined behaviour.
 std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
@@ -50,9 +50,9 @@ std::string ExponentText(const BigValue& v) {
 
 // double to float with out-of-range values going to the infinities (a plain cast is undefined).
 float ToSingle(double value) noexcept {
-    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
-    if (value > kMax) return std::numeric_limits<float>::infinity();
-    if (value < -kMax) return -std::numeric_limits<float>::infinity();
+    constexpr double MAX = static_cast<double>(std::numeric_limits<float>::max());
+    if (value > MAX) return std::numeric_limits<float>::infinity();
+    if (value < -MAX) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
 
@@ -296,7 +296,7 @@ std::string BigValue::ValueStringNonTruncated(std::int32_t numbersBeforeTruncati
 
 std::string BigValue::GetSimpleExponent() {
     Regenerate();
-    return Exponent::To_aa_Notation(coreValue, coreExponent, Exponent::LetterFormat,
+    return Exponent::To_aa_Notation(coreValue, coreExponent, Exponent::LETTER_FORMAT,
                                     &Platform::Culture::Invariant());
 }
 

@@ -11,7 +11,7 @@ namespace Fennowcraft {
 
 namespace {
 
-constexpr std::array<ExponentName, 104> kExponents{{
+constexpr std::array<ExponentName, 104> EXPONENTS{{
     {0, "", ""},
     {3, "K", "Thousand"},
     {6, "M", "Million"},
@@ -118,9 +118,9 @@ constexpr std::array<ExponentName, 104> kExponents{{
     {309, "Ducn", "Duocentillion"},
 }};
 
-constexpr ExponentName kInfinity{999, ".INF", "Infinity"};
+constexpr ExponentName INFINITY_ENTRY{999, ".INF", "Infinity"};
 
-constexpr std::string_view kFirstSuffixes[] = {"", "K", "M", "B", "T"};
+constexpr std::string_view FIRST_SUFFIXES[] = {"", "K", "M", "B", "T"};
 
 const Platform::Culture& Or(const Platform::Culture* culture) {
     return culture ? *culture : Platform::Culture::Invariant();
@@ -142,14 +142,14 @@ float PowerOfTen(int exponent) { return std::pow(10.0f, static_cast<float>(expon
 
 }  // namespace
 
-const std::array<ExponentName, 104>& Exponent::Exponents() noexcept { return kExponents; }
+const std::array<ExponentName, 104>& Exponent::Exponents() noexcept { return EXPONENTS; }
 
-const ExponentName& Exponent::Infinity() noexcept { return kInfinity; }
+const ExponentName& Exponent::Infinity() noexcept { return INFINITY_ENTRY; }
 
 const ExponentName& Exponent::GetExponent(int exponent) noexcept {
-    if (exponent <= 0) return kExponents[0];
-    if (exponent >= ExponentMax) return kInfinity;
-    return kExponents[static_cast<std::size_t>(exponent / 3)];
+    if (exponent <= 0) return EXPONENTS[0];
+    if (exponent >= ExponentMax) return INFINITY_ENTRY;
+    return EXPONENTS[static_cast<std::size_t>(exponent / 3)];
 }
 
 std::string Exponent::GetEasyExponent(int index) {
@@ -175,8 +175,8 @@ std::string Exponent::To_aa_Notation(double mantissa, int exponent, std::optiona
     const std::string_view text = FirstCharacters(digits, 5);
     if (suffix == 0) return std::string(text);
     const std::string letters =
-        suffix <= 4 ? std::string(kFirstSuffixes[suffix]) : GetEasyExponent(suffix - 5);
-    return Platform::FormatWith(used, format.value_or(LetterFormat), text, letters);
+        suffix <= 4 ? std::string(FIRST_SUFFIXES[suffix]) : GetEasyExponent(suffix - 5);
+    return Platform::FormatWith(used, format.value_or(LETTER_FORMAT), text, letters);
 }
 
 std::string Exponent::To_aa_Notation(const BigInt& value, std::optional<std::string_view> format,
@@ -188,14 +188,14 @@ std::string Exponent::To_aa_Notation(const BigInt& value, std::optional<std::str
     const auto plus = text.rfind('+');
     if (plus == std::string::npos) {
         mantissa = Platform::ParseFloat(text, current).value_or(0.0f);
-        format = LetterFormat;
+        format = LETTER_FORMAT;
         culture = &Platform::Culture::Invariant();
     } else {
         exponent = Platform::ParseInt32(std::string_view(text).substr(plus + 1)).value_or(0);
         const auto letter = text.find_first_of("Ee");
         mantissa = Platform::ParseFloat(std::string_view(text).substr(0, letter), current).value_or(0.0f);
         if (exponent > 3) {
-            format = LetterFormat;
+            format = LETTER_FORMAT;
             culture = &Platform::Culture::Invariant();
         }
     }
@@ -218,7 +218,7 @@ std::string Exponent::GetExponentShort(std::int64_t value, int simpleBelowXdigit
     if (value < 0 || digits < simpleBelowXdigits)
         return Platform::ToString(value, "#,#", *Platform::Culture::Find("en-US"));
     const float mantissa = static_cast<float>(value) / PowerOfTen(digits - 1);
-    return GetExponentShort(mantissa, digits - 1, ShortFormat, nullptr);
+    return GetExponentShort(mantissa, digits - 1, SHORT_FORMAT, nullptr);
 }
 
 std::string Exponent::GetExponentShort(float mantissa, int exponent, std::optional<std::string_view> format,
@@ -227,9 +227,9 @@ std::string Exponent::GetExponentShort(float mantissa, int exponent, std::option
     if (exponent <= 3) return Platform::ToString(mantissa, "#.###", used);
     const int q = exponent / 3;
     if (const int r = exponent % 3; r != 0) mantissa *= PowerOfTen(r);
-    const std::string letters = q <= 4 ? std::string(kFirstSuffixes[q]) : GetEasyExponent(q - 4);
+    const std::string letters = q <= 4 ? std::string(FIRST_SUFFIXES[q]) : GetEasyExponent(q - 4);
     const std::string text = Platform::ToString(mantissa, "#.###", used);
-    return Platform::FormatWith(used, format.value_or(ShortFormat), text, letters);
+    return Platform::FormatWith(used, format.value_or(SHORT_FORMAT), text, letters);
 }
 
 }  // namespace Fennowcraft

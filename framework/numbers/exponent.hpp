@@ -36,8 +36,8 @@ struct ExponentName {
 class Exponent {
 public:
     static constexpr int ExponentMax = 309;
-    static constexpr std::string_view LetterFormat = "{0:0.000} {1}";
-    static constexpr std::string_view ShortFormat = "{0,6:#.#} {1}";
+    static constexpr std::string_view LETTER_FORMAT = "{0:0.000} {1}";
+    static constexpr std::string_view SHORT_FORMAT = "{0,6:#.#} {1}";
 
     static const std::array<ExponentName, 104>& Exponents() noexcept;
     // (999, ".INF", "Infinity"): every exponent above 308.
@@ -48,12 +48,12 @@ public:
 
     // Letter notation of mantissa x 10^exponent.
     static std::string To_aa_Notation(double mantissa, int exponent,
-                                      std::optional<std::string_view> format = LetterFormat,
+                                      std::optional<std::string_view> format = LETTER_FORMAT,
                                       const Platform::Culture* culture = nullptr);
     // Letter notation of an integer: its "E4" text in the current culture read back as mantissa
     // and exponent; values from 10,000 on always use the fixed form in the invariant culture.
     static std::string To_aa_Notation(const BigInt& value,
-                                      std::optional<std::string_view> format = LetterFormat,
+                                      std::optional<std::string_view> format = LETTER_FORMAT,
                                       const Platform::Culture* culture = nullptr);
 
     // "a".."z" for 0..25, "aa".."zz" for 26..701; anything else throws std::out_of_range.
@@ -66,7 +66,7 @@ public:
 
     // Short notation of an integer: "0" for 0; grouped en-US digits ("#,#") below
     // `simpleBelowXdigits` digits (and for every negative value); otherwise the short notation
-    // of its leading digits with `ShortFormat`.
+    // of its leading digits with `SHORT_FORMAT`.
     static std::string GetExponentShort(std::int32_t value, int simpleBelowXdigits);
     static std::string GetExponentShort(std::int64_t value, int simpleBelowXdigits);
     // Short notation of mantissa x 10^exponent; exponents <= 3 print the mantissa alone.

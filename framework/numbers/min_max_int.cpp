@@ -10,11 +10,11 @@ namespace Fennowcraft {
 int MinMaxInt::GetRandom() const { return Platform::Random::Range(min, max); }
 
 int MinMaxInt::GetRandomInclusive() const {
-    constexpr int kMax = std::numeric_limits<int>::max();
-    constexpr int kMin = std::numeric_limits<int>::min();
-    if (max < kMax) return Platform::Random::Range(min, max + 1);
+    constexpr int MAX = std::numeric_limits<int>::max();
+    constexpr int MIN = std::numeric_limits<int>::min();
+    if (max < MAX) return Platform::Random::Range(min, max + 1);
     // max + 1 would overflow: draw from the range shifted down by one instead.
-    if (min > kMin) return Platform::Random::Range(min - 1, max) + 1;
+    if (min > MIN) return Platform::Random::Range(min - 1, max) + 1;
     return static_cast<int>(static_cast<unsigned>(Platform::Random::Source().NextBits() >> 32));
 }
 

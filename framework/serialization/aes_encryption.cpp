@@ -43,10 +43,10 @@ Platform::Bytes AsciiBytes(std::string_view text) {
 
 }  // namespace
 
-AesConfiguration::AesConfiguration(Platform::Bytes key, Platform::Bytes iv)
+AESConfiguration::AESConfiguration(Platform::Bytes key, Platform::Bytes iv)
     : Key(std::move(key)), IV(std::move(iv)) {}
 
-AesConfiguration& AesConfiguration::operator=(const AesConfiguration& other) {
+AESConfiguration& AESConfiguration::operator=(const AESConfiguration& other) {
     if (this != &other) {
         Wipe(Key);
         Wipe(IV);
@@ -56,7 +56,7 @@ AesConfiguration& AesConfiguration::operator=(const AesConfiguration& other) {
     return *this;
 }
 
-AesConfiguration& AesConfiguration::operator=(AesConfiguration&& other) noexcept {
+AESConfiguration& AESConfiguration::operator=(AESConfiguration&& other) noexcept {
     if (this != &other) {
         Wipe(Key);
         Wipe(IV);
@@ -66,7 +66,7 @@ AesConfiguration& AesConfiguration::operator=(AesConfiguration&& other) noexcept
     return *this;
 }
 
-AesConfiguration::~AesConfiguration() {
+AESConfiguration::~AESConfiguration() {
     Wipe(Key);
     Wipe(IV);
 }
@@ -100,7 +100,7 @@ void AESEncryption::XorKeyBytes(Platform::Bytes& key, std::string_view unique) {
     }
 }
 
-AesConfiguration AESEncryption::GetRijndaelKey(Platform::ByteView keyBytes) {
+AESConfiguration AESEncryption::GetRijndaelKey(Platform::ByteView keyBytes) {
     const std::string_view text = Platform::AsText(keyBytes);
     const auto bar = text.find('|');
     if (bar == std::string_view::npos) {
@@ -108,31 +108,31 @@ AesConfiguration AESEncryption::GetRijndaelKey(Platform::ByteView keyBytes) {
     }
     const std::string_view rest = text.substr(bar + 1);
     const std::string_view ivText = rest.substr(0, rest.find('|'));
-    AesConfiguration configuration(Platform::Base64::Decode(text.substr(0, bar)),
+    AESConfiguration configuration(Platform::Base64::Decode(text.substr(0, bar)),
                                    Platform::Base64::Decode(ivText));
     if (!Platform::AesCbc::IsValidKeySize(configuration.Key.size())) {
         throw Platform::CodecError("AES key must be 16, 24 or 32 bytes");
     }
-    if (configuration.IV.size() != Platform::AesCbc::BlockSize) {
+    if (configuration.IV.size() != Platform::AesCbc::BLOCK_SIZE) {
         throw Platform::CodecError("AES initialisation vector must be 16 bytes");
     }
     return configuration;
 }
 
 Platform::Bytes AESEncryption::Encrypt(Platform::ByteView plainTextBytes,
-                                       const AesConfiguration& symmetricKey) {
+                                       const AESConfiguration& symmetricKey) {
     return Platform::AesCbc::Encrypt(symmetricKey.Key, symmetricKey.IV, plainTextBytes);
 }
 
 Platform::Bytes AESEncryption::Decrypt(Platform::ByteView encryptedData,
-                                       const AesConfiguration* symmetricKey) {
+                                       const AESConfiguration* symmetricKey) {
     if (symmetricKey == nullptr) {
         return Platform::Bytes(encryptedData.begin(), encryptedData.end());
     }
     return Platform::AesCbc::Decrypt(symmetricKey->Key, symmetricKey->IV, encryptedData);
 }
 
-void AESEncryption::EncryptStream(Platform::ByteBuffer& ms, const AesConfiguration* encryption) {
+void AESEncryption::EncryptStream(Platform::ByteBuffer& ms, const AESConfiguration* encryption) {
     if (encryption == nullptr) {
         return;
     }

@@ -14,40 +14,40 @@
 namespace Fennowcraft {
 
 // A cipher configuration: key and initialisation vector. Wiped from memory when destroyed.
-struct AesConfiguration {
+struct AESConfiguration {
     Platform::Bytes Key;
     Platform::Bytes IV;
 
-    AesConfiguration() = default;
-    AesConfiguration(Platform::Bytes key, Platform::Bytes iv);
-    AesConfiguration(const AesConfiguration& other) = default;
-    AesConfiguration(AesConfiguration&& other) noexcept = default;
-    AesConfiguration& operator=(const AesConfiguration& other);
-    AesConfiguration& operator=(AesConfiguration&& other) noexcept;
-    ~AesConfiguration();
+    AESConfiguration() = default;
+    AESConfiguration(Platform::Bytes key, Platform::Bytes iv);
+    AESConfiguration(const AESConfiguration& other) = default;
+    AESConfiguration(AESConfiguration&& other) noexcept = default;
+    AESConfiguration& operator=(const AESConfiguration& other);
+    AESConfiguration& operator=(AESConfiguration&& other) noexcept;
+    ~AESConfiguration();
 };
 
 class AESEncryption {
 public:
     // The loaded configuration, or none.
-    std::optional<AesConfiguration> encryption;
+    std::optional<AESConfiguration> encryption;
 
     // Loads the key from key material and mixing text. Returns false (and holds no key) for empty
     // material, material that does not unmix to two Base64 parts separated by "|", or wrong key
     // or vector sizes. Material that is not valid Base64 raises `Platform::CodecError`.
     bool LoadData(std::string_view key, std::string_view unique);
 
-    const AesConfiguration* Configuration() const { return encryption ? &*encryption : nullptr; }
+    const AESConfiguration* Configuration() const { return encryption ? &*encryption : nullptr; }
 
-    static Platform::Bytes Encrypt(Platform::ByteView plainTextBytes, const AesConfiguration& symmetricKey);
+    static Platform::Bytes Encrypt(Platform::ByteView plainTextBytes, const AESConfiguration& symmetricKey);
     // With no configuration the data comes back unchanged. Raises `Platform::CodecError` for a
     // wrong key or damaged data.
-    static Platform::Bytes Decrypt(Platform::ByteView encryptedData, const AesConfiguration* symmetricKey);
+    static Platform::Bytes Decrypt(Platform::ByteView encryptedData, const AESConfiguration* symmetricKey);
     // Reads "<Base64 key>|<Base64 vector>" (UTF-8 bytes); further "|" parts are ignored. Raises
     // `Platform::CodecError` when the form or the sizes are wrong.
-    static AesConfiguration GetRijndaelKey(Platform::ByteView keyBytes);
+    static AESConfiguration GetRijndaelKey(Platform::ByteView keyBytes);
     // Replaces the whole buffer by its encryption and rewinds it; no configuration: no change.
-    static void EncryptStream(Platform::ByteBuffer& ms, const AesConfiguration* encryption);
+    static void EncryptStream(Platform::ByteBuffer& ms, const AESConfiguration* encryption);
 
     // Fresh key material for a mixing text: a random AES-256 key and vector from the system's
     // secure source, in the form `LoadData` reads. Raises `std::invalid_argument` when the mixing

@@ -11,28 +11,28 @@
 namespace Fennowcraft {
 
 void CoreSaveUpgrade_4_0_0::OnInitialize(SaveGameManager& saveGameManager) {
-    saveGameManager_ = &saveGameManager;
+    _saveGameManager = &saveGameManager;
     HandleSaveGameMigration();
 }
 
 void CoreSaveUpgrade_4_0_0::HandleSaveGameMigration() {
-    if (saveGameManager_ == nullptr) {
+    if (_saveGameManager == nullptr) {
         throw std::logic_error("CoreSaveUpgrade_4_0_0 has no save manager");
     }
-    saveGameManager_->CreateOrLoadSaveData(true);
+    _saveGameManager->CreateOrLoadSaveData(true);
     // Without a working storage the converted records could not be written, and the legacy
     // entry must not go.
-    if (saveGameManager_->EnableSaveGame() && saveGameManager_->GetCoreVersion() <= 0) {
+    if (_saveGameManager->EnableSaveGame() && _saveGameManager->GetCoreVersion() <= 0) {
         ConvertFromJSONStringDictionary(LEGACY_SAVE_KEY);
-        saveGameManager_->SaveGame();
+        _saveGameManager->SaveGame();
     }
 }
 
 void CoreSaveUpgrade_4_0_0::ConvertFromJSONStringDictionary(std::string_view key) {
-    if (saveGameManager_ == nullptr) {
+    if (_saveGameManager == nullptr) {
         throw std::logic_error("CoreSaveUpgrade_4_0_0 has no save manager");
     }
-    SecureStorage& storage = saveGameManager_->secure;
+    SecureStorage& storage = _saveGameManager->secure;
     Platform::PreferenceStore& store = storage.PreferenceStore();
     const std::string text = store.GetString(key);
     if (text.empty()) {
@@ -50,7 +50,7 @@ void CoreSaveUpgrade_4_0_0::ConvertFromJSONStringDictionary(std::string_view key
         storage.SetObject(handlerKey, wrapper);
         // A handler registered so far was loaded from the empty storage: it takes its converted
         // record now, or the save that follows writes its fresh one over it.
-        if (ISaveDataHandler* const* handler = saveGameManager_->DataHandlers().Find(handlerKey)) {
+        if (ISaveDataHandler* const* handler = _saveGameManager->DataHandlers().Find(handlerKey)) {
             (*handler)->LoadSaveDataWrapper(wrapper);
         }
     }

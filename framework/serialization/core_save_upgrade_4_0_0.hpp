@@ -30,7 +30,7 @@ public:
     void ConvertFromJSONStringDictionary(std::string_view key);
 
 private:
-    SaveGameManager* saveGameManager_ = nullptr;  // not owned: the manager lives in Core
+    SaveGameManager* _saveGameManager = nullptr;  // not owned: the manager lives in Core
 };
 
 }  // namespace Fennowcraft

@@ -40,18 +40,18 @@ public:
     using const_iterator = typename std::vector<value_type>::const_iterator;
     using LookupKey = Detail::LookupKey<K>;
 
-    const_iterator begin() const noexcept { return entries_.begin(); }
-    const_iterator end() const noexcept { return entries_.end(); }
-    std::size_t size() const noexcept { return entries_.size(); }
-    bool empty() const noexcept { return entries_.empty(); }
+    const_iterator begin() const noexcept { return _entries.begin(); }
+    const_iterator end() const noexcept { return _entries.end(); }
+    std::size_t size() const noexcept { return _entries.size(); }
+    bool empty() const noexcept { return _entries.empty(); }
 
     const V* Find(LookupKey key) const {
         const std::size_t at = IndexOf(key);
-        return at == NOT_FOUND ? nullptr : &entries_[at].second;
+        return at == NOT_FOUND ? nullptr : &_entries[at].second;
     }
     V* Find(LookupKey key) {
         const std::size_t at = IndexOf(key);
-        return at == NOT_FOUND ? nullptr : &entries_[at].second;
+        return at == NOT_FOUND ? nullptr : &_entries[at].second;
     }
     bool Contains(LookupKey key) const { return IndexOf(key) != NOT_FOUND; }
 
@@ -68,7 +68,7 @@ public:
     void Set(K key, V value) {
         const std::size_t hash = Hash(key);
         if (const std::size_t at = IndexOf(key, hash); at != NOT_FOUND) {
-            entries_[at].second = std::move(value);
+            _entries[at].second = std::move(value);
             return;
         }
         Append(std::move(key), std::move(value), hash);
@@ -78,25 +78,25 @@ public:
         if (at == NOT_FOUND) {
             return false;
         }
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-        hashes_.erase(hashes_.begin() + static_cast<std::ptrdiff_t>(at));
-        Rebuild(slots_.size());  // every later entry moved down by one
+        _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(at));
+        _hashes.erase(_hashes.begin() + static_cast<std::ptrdiff_t>(at));
+        Rebuild(_slots.size());  // every later entry moved down by one
         return true;
     }
     void Clear() noexcept {
-        entries_.clear();
-        hashes_.clear();
-        std::fill(slots_.begin(), slots_.end(), 0U);
+        _entries.clear();
+        _hashes.clear();
+        std::fill(_slots.begin(), _slots.end(), 0U);
     }
     void Reserve(std::size_t count) {
-        entries_.reserve(count);
-        hashes_.reserve(count);
-        if (SlotsFor(count) > slots_.size()) {
+        _entries.reserve(count);
+        _hashes.reserve(count);
+        if (SlotsFor(count) > _slots.size()) {
             Rebuild(SlotsFor(count));
         }
     }
 
-    friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.entries_ == b.entries_; }
+    friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a._entries == b._entries; }
 
 private:
     static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
@@ -115,47 +115,47 @@ private:
 
     std::size_t IndexOf(LookupKey key) const { return IndexOf(key, Hash(key)); }
     std::size_t IndexOf(LookupKey key, std::size_t hash) const {
-        if (slots_.empty()) {
+        if (_slots.empty()) {
             return NOT_FOUND;
         }
-        const std::size_t mask = slots_.size() - 1;
+        const std::size_t mask = _slots.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const std::uint32_t slot = slots_[i];
+            const std::uint32_t slot = _slots[i];
             if (slot == 0) {
                 return NOT_FOUND;
             }
             const std::size_t at = slot - 1;
-            if (hashes_[at] == hash && entries_[at].first == key) {
+            if (_hashes[at] == hash && _entries[at].first == key) {
                 return at;
             }
         }
     }
     void Place(std::size_t at) {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hashes_[at] & mask;
-        while (slots_[i] != 0) {
+        const std::size_t mask = _slots.size() - 1;
+        std::size_t i = _hashes[at] & mask;
+        while (_slots[i] != 0) {
             i = (i + 1) & mask;
         }
-        slots_[i] = static_cast<std::uint32_t>(at + 1);
+        _slots[i] = static_cast<std::uint32_t>(at + 1);
     }
     void Rebuild(std::size_t slots) {
-        slots_.assign(slots, 0U);
-        for (std::size_t at = 0; at < entries_.size(); ++at) {
+        _slots.assign(slots, 0U);
+        for (std::size_t at = 0; at < _entries.size(); ++at) {
             Place(at);
         }
     }
     void Append(K key, V value, std::size_t hash) {
-        if (SlotsFor(entries_.size() + 1) > slots_.size()) {
-            Rebuild(SlotsFor(entries_.size() + 1));
+        if (SlotsFor(_entries.size() + 1) > _slots.size()) {
+            Rebuild(SlotsFor(_entries.size() + 1));
         }
-        entries_.emplace_back(std::move(key), std::move(value));
-        hashes_.push_back(hash);
-        Place(entries_.size() - 1);
+        _entries.emplace_back(std::move(key), std::move(value));
+        _hashes.push_back(hash);
+        Place(_entries.size() - 1);
     }
 
-    std::vector<value_type> entries_;
-    std::vector<std::size_t> hashes_;   // of each entry's key
-    std::vector<std::uint32_t> slots_;  // the index: a power of two long, or empty
+    std::vector<value_type> _entries;
+    std::vector<std::size_t> _hashes;   // of each entry's key
+    std::vector<std::uint32_t> _slots;  // the index: a power of two long, or empty
 };
 
 }  // namespace Fennowcraft

@@ -18,7 +18,7 @@ namespace Fennowcraft {
 class ISaveDataHandler;
 
 struct SaveDataWrapper {
-    static constexpr std::string_view XmlRootName = "SaveDataWrapper";
+    static constexpr std::string_view XML_ROOT_NAME = "SaveDataWrapper";
 
     std::optional<std::string> data;
     std::int32_t version = 0;

@@ -26,7 +26,7 @@ SaveGameManager* SaveGameManager::Current() { return CurrentSlot(); }
 
 void SaveGameManager::SetCurrent(SaveGameManager* manager) { CurrentSlot() = manager; }
 
-void SaveGameManager::Initialize() { isReloading_ = false; }
+void SaveGameManager::Initialize() { _isReloading = false; }
 
 std::optional<SaveDataWrapper> SaveGameManager::StoredWrapper(std::string_view key) const {
     return secure.GetObject<std::optional<SaveDataWrapper>>(key, std::nullopt);
@@ -34,12 +34,12 @@ std::optional<SaveDataWrapper> SaveGameManager::StoredWrapper(std::string_view k
 
 void SaveGameManager::RegisterSaveGameHandler(ISaveDataHandler& dataHandler) {
     const std::string key = dataHandler.SaveDataKey();
-    if (isReloading_) {
+    if (_isReloading) {
         DevLog::LogError(key,
                          "RegisterSaveGameHandler not allowed to be called during Reload / ReloadSaveData");
         return;
     }
-    dataHandlers_.Set(key, &dataHandler);
+    _dataHandlers.Set(key, &dataHandler);
     if (secure.IsInitialized()) {
         SaveDataExtensions::CreateOrLoadSaveData(dataHandler, StoredWrapper(key));
     }
@@ -61,23 +61,23 @@ void SaveGameManager::CreateOrLoadSaveData(bool skipReload) {
         usable = false;
     }
     LoadHandlers();
-    enableSaveGame_ = usable;
+    _enableSaveGame = usable;
     RestartAutoSaveTimer();
 }
 
 void SaveGameManager::LoadHandlers() {
-    for (const auto& [key, handler] : Snapshot(dataHandlers_)) {
+    for (const auto& [key, handler] : Snapshot(_dataHandlers)) {
         SaveDataExtensions::CreateOrLoadSaveData(*handler, StoredWrapper(handler->SaveDataKey()));
     }
 }
 
 bool SaveGameManager::SaveGame() {
-    if (!enableSaveGame_) {
+    if (!_enableSaveGame) {
         DevLog::LogWarning(LOG_CATEGORY, "SaveData called while disabled, ignoring");
         return false;
     }
     std::string debug;
-    for (const auto& [key, handler] : Snapshot(dataHandlers_)) {
+    for (const auto& [key, handler] : Snapshot(_dataHandlers)) {
         const std::optional<SaveDataWrapper> wrapper = SaveDataExtensions::GetSaveDataWrapper(*handler);
         if (wrapper && wrapper->data) {
             debug += "Update SaveData for '" + key + "',\n";
@@ -93,12 +93,12 @@ bool SaveGameManager::SaveGame() {
 void SaveGameManager::Reload() {
     DevLog::Log(LOG_CATEGORY, "Reloading");
     secure.Load();
-    isReloading_ = true;
+    _isReloading = true;
     struct Guard {
         bool& flag;
         ~Guard() { flag = false; }
-    } guard{isReloading_};
-    for (const auto& [key, handler] : Snapshot(dataHandlers_)) {
+    } guard{_isReloading};
+    for (const auto& [key, handler] : Snapshot(_dataHandlers)) {
         handler->ReloadSaveDataWrapper(StoredWrapper(key));
     }
 }
@@ -118,13 +118,13 @@ bool SaveGameManager::ImportSaveData(std::string_view data) {
         return false;
     }
     LoadHandlers();
-    enableSaveGame_ = true;
+    _enableSaveGame = true;
     RestartAutoSaveTimer();
     return true;
 }
 
 void SaveGameManager::HandleAutoSave() {
-    if (Platform::Time::realtimeSinceStartup() > nextAutoSaveTime_) {
+    if (Platform::Time::realtimeSinceStartup() > _nextAutoSaveTime) {
         SaveGame();
     }
 }
@@ -135,7 +135,7 @@ void SaveGameManager::SetCoreVersion(std::int32_t version) { secure.SetInt(SAVEK
 
 void SaveGameManager::RestartAutoSaveTimer() {
     if (autoSaveInterval > 1.0F) {
-        nextAutoSaveTime_ = Platform::Time::realtimeSinceStartup() + autoSaveInterval;
+        _nextAutoSaveTime = Platform::Time::realtimeSinceStartup() + autoSaveInterval;
     }
 }
 

@@ -72,12 +72,12 @@ public:
     // Called every frame: saves once app time has passed the timer.
     void HandleAutoSave();
 
-    bool EnableSaveGame() const { return enableSaveGame_; }
-    void SetEnableSaveGame(bool enabled) { enableSaveGame_ = enabled; }
+    bool EnableSaveGame() const { return _enableSaveGame; }
+    void SetEnableSaveGame(bool enabled) { _enableSaveGame = enabled; }
     std::string PreferenceKey() const { return secure.PreferenceKey(); }
     std::int32_t GetCoreVersion() const;
-    float NextAutoSaveTime() const { return nextAutoSaveTime_; }
-    const SaveDataHandlers& DataHandlers() const { return dataHandlers_; }
+    float NextAutoSaveTime() const { return _nextAutoSaveTime; }
+    const SaveDataHandlers& DataHandlers() const { return _dataHandlers; }
 
 private:
     // Hands every registered handler its record from the loaded storage (first-load form).
@@ -86,10 +86,10 @@ private:
     void RestartAutoSaveTimer();
     std::optional<SaveDataWrapper> StoredWrapper(std::string_view key) const;
 
-    SaveDataHandlers dataHandlers_;
-    bool enableSaveGame_ = false;
-    bool isReloading_ = false;
-    float nextAutoSaveTime_ = std::numeric_limits<float>::max();
+    SaveDataHandlers _dataHandlers;
+    bool _enableSaveGame = false;
+    bool _isReloading = false;
+    float _nextAutoSaveTime = std::numeric_limits<float>::max();
 };
 
 }  // namespace Fennowcraft

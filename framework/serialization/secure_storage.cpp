@@ -66,7 +66,7 @@ std::string SlotProblem(const Platform::PreferenceStore& store, const std::strin
 }  // namespace
 
 SecureStorage::~SecureStorage() {
-    if (keystore_ && saveOnQuit) {
+    if (_keystore && saveOnQuit) {
         try {
             Save(true);
         } catch (const std::exception& e) {
@@ -76,7 +76,7 @@ SecureStorage::~SecureStorage() {
 }
 
 Platform::PreferenceStore& SecureStorage::PreferenceStore() const {
-    return store_ != nullptr ? *store_ : Platform::PreferenceStore::Default();
+    return _store != nullptr ? *_store : Platform::PreferenceStore::Default();
 }
 
 std::string SecureStorage::SlotKey(std::string_view key, std::int32_t slot) {
@@ -106,7 +106,7 @@ void SecureStorage::SetCurrentSlot(std::string_view saveKey, std::int32_t slot) 
 }
 
 std::int32_t SecureStorage::CurrentSlot() const {
-    return currentSlot_ ? *currentSlot_ : StoredPointer().value_or(0);
+    return _currentSlot ? *_currentSlot : StoredPointer().value_or(0);
 }
 
 std::int32_t SecureStorage::NextSlot() const { return Modulo(CurrentSlot() + 1, RingSize()); }
@@ -115,24 +115,24 @@ std::string SecureStorage::PreferenceKey() const { return SlotKey(preferenceKey,
 
 bool SecureStorage::AreKeysSet() const { return !IsBlank(key1) && !IsBlank(key2); }
 
-const AesConfiguration* SecureStorage::Key() const {
-    return encrypted && keystore_ ? keystore_->Configuration() : nullptr;
+const AESConfiguration* SecureStorage::Key() const {
+    return encrypted && _keystore ? _keystore->Configuration() : nullptr;
 }
 
 void SecureStorage::FailKeys(std::string message) {
-    keyError_ = message;
+    _keyError = message;
     throw ConfigurationError(std::move(message));
 }
 
 void SecureStorage::LoadKeys() {
-    keystore_.emplace();
-    keyError_.clear();
+    _keystore.emplace();
+    _keyError.clear();
     if (!AreKeysSet()) {
         FailKeys(std::string(MISSING_KEY_MESSAGE));
     }
     bool loaded = false;
     try {
-        loaded = keystore_->LoadData(key1, key2);
+        loaded = _keystore->LoadData(key1, key2);
     } catch (const Platform::CodecError&) {
         FailKeys("The save key material (key1) is not valid Base64");
     }
@@ -164,17 +164,17 @@ std::optional<SecureStorage::Dictionary> SecureStorage::ReadSlot(std::string_vie
 }
 
 void SecureStorage::Load() {
-    data_.reset();
-    currentSlot_.reset();
-    lastLoad_ = LoadOutcome::NoSlot;
-    generation_ = 0;
+    _data.reset();
+    _currentSlot.reset();
+    _lastLoad = LoadOutcome::NoSlot;
+    _generation = 0;
     const Platform::PreferenceStore& store = PreferenceStore();
     const std::optional<std::int32_t> pointer = StoredPointer();
     const std::int32_t reference = pointer.value_or(0);
     if (!CanDecode()) {
         // The key problem was reported when the key was set up; the slots stay unread and untouched.
-        currentSlot_ = reference;
-        data_.emplace();
+        _currentSlot = reference;
+        _data.emplace();
         return;
     }
     const std::int32_t ring = RingSize();
@@ -193,21 +193,21 @@ void SecureStorage::Load() {
             continue;
         }
         pointerSlotReadable = pointerSlotReadable || (pointer && slot == *pointer);
-        generation_ = std::max(generation_, generation);
+        _generation = std::max(_generation, generation);
         if (generation > bestGeneration) {
             best = slot;
             bestGeneration = generation;
-            data_ = std::move(map);
+            _data = std::move(map);
         }
     }
-    currentSlot_ = best >= 0 ? best : reference;
-    if (!data_) {
-        data_.emplace();
+    _currentSlot = best >= 0 ? best : reference;
+    if (!_data) {
+        _data.emplace();
     }
     if (!anySlot) {
         return;  // a fresh device
     }
-    lastLoad_ = best >= 0 ? LoadOutcome::Loaded : LoadOutcome::NothingReadable;
+    _lastLoad = best >= 0 ? LoadOutcome::Loaded : LoadOutcome::NothingReadable;
     std::string problem;
     if (best < 0) {
         problem = "No save slot could be read; starting with an empty save";
@@ -222,10 +222,10 @@ void SecureStorage::Load() {
                   ", the newest readable save";
     }
     // A reload of the same damaged store is no news.
-    if (!problem.empty() && problem != reportedProblem_) {
+    if (!problem.empty() && problem != _reportedProblem) {
         DevLog::LogError(LOG_CATEGORY, problem);
     }
-    reportedProblem_ = problem;
+    _reportedProblem = problem;
 }
 
 // The first save of a device writes slot 1 and then the pointer: a stop between the two leaves
@@ -235,7 +235,7 @@ bool SecureStorage::FirstSaveStopped(const Platform::PreferenceStore& store) con
 }
 
 bool SecureStorage::Replace(std::string_view data) {
-    if (!data_ || !CanDecode()) {
+    if (!_data || !CanDecode()) {
         return false;
     }
     std::int64_t ignored = 0;
@@ -243,14 +243,14 @@ bool SecureStorage::Replace(std::string_view data) {
     if (!map) {
         return false;
     }
-    data_ = std::move(map);
-    hasChanged_ = true;
+    _data = std::move(map);
+    _hasChanged = true;
     return true;
 }
 
 std::optional<SecureStorage::Dictionary> SecureStorage::DeserializeData(std::string_view data,
                                                                         bool compressed,
-                                                                        const AesConfiguration* encryption) {
+                                                                        const AESConfiguration* encryption) {
     if (data.empty()) {
         return std::nullopt;
     }
@@ -264,7 +264,7 @@ std::optional<SecureStorage::Dictionary> SecureStorage::DeserializeData(std::str
 }
 
 bool SecureStorage::CanRead(std::string_view data) {
-    if (encrypted && !keystore_) {
+    if (encrypted && !_keystore) {
         LoadKeys();
     }
     return CanDecode() && DeserializeData(data, compressed, Key()).has_value();
@@ -275,34 +275,34 @@ bool SecureStorage::WriteFailed(std::string_view what) {
     if (!PreferenceStore().ReportsFailures()) {
         DevLog::LogError(LOG_CATEGORY, std::string(what) + ": " + PreferenceStore().LastError());
     }
-    hasChanged_ = true;  // the next save retries
+    _hasChanged = true;  // the next save retries
     return false;
 }
 
 // The slot text of the map with the next generation; empty when serialisation failed.
 std::string SecureStorage::WriteSlot() {
     const std::int64_t generation =
-        generation_ < std::numeric_limits<std::int64_t>::max() ? generation_ + 1 : generation_;
-    data_->Set(std::string(GENERATION_KEY), std::to_string(generation));
-    std::string text = SerializationUtility::SerializeToBase64(*data_, compressed, Key());
-    data_->Remove(GENERATION_KEY);
+        _generation < std::numeric_limits<std::int64_t>::max() ? _generation + 1 : _generation;
+    _data->Set(std::string(GENERATION_KEY), std::to_string(generation));
+    std::string text = SerializationUtility::SerializeToBase64(*_data, compressed, Key());
+    _data->Remove(GENERATION_KEY);
     if (!IsBlank(text)) {
-        generation_ = generation;
+        _generation = generation;
     }
     return text;
 }
 
 bool SecureStorage::Save(bool useBackup) {
-    if (!hasChanged_ || !data_) {
+    if (!_hasChanged || !_data) {
         return false;
     }
     if (!CanDecode()) {
         // Never in the clear: the stored saves stay as they are until the key material is mended.
         DevLog::LogError(LOG_CATEGORY, "Save skipped: " +
-                                           (keyError_.empty() ? std::string("no key is loaded") : keyError_));
+                                           (_keyError.empty() ? std::string("no key is loaded") : _keyError));
         return false;
     }
-    hasChanged_ = false;
+    _hasChanged = false;
     const std::string text = WriteSlot();
     if (IsBlank(text)) {
         DevLog::LogError(LOG_CATEGORY, "Save skipped due to previous error");
@@ -315,7 +315,7 @@ bool SecureStorage::Save(bool useBackup) {
         if (!store.Flush()) {
             return WriteFailed("The save could not be written");
         }
-        currentSlot_ = slot;
+        _currentSlot = slot;
         if (useBackup) {
             SetCurrentSlot(preferenceKey, slot);
             if (!store.Flush()) {
@@ -325,17 +325,17 @@ bool SecureStorage::Save(bool useBackup) {
         return true;
     } catch (const std::exception& e) {
         DevLog::LogException(LOG_CATEGORY, e);
-        hasChanged_ = true;
+        _hasChanged = true;
         return false;
     }
 }
 
 void SecureStorage::ClearSave() {
-    if (!data_) {
+    if (!_data) {
         return;
     }
-    data_->Clear();
-    hasChanged_ = false;
+    _data->Clear();
+    _hasChanged = false;
     if (!CanDecode()) {
         return;
     }
@@ -347,10 +347,10 @@ void SecureStorage::ClearSave() {
 }
 
 std::int32_t SecureStorage::GetInt(std::string_view key, std::int32_t defaultValue) const {
-    if (!data_) {
+    if (!_data) {
         return defaultValue;
     }
-    const std::string* value = data_->Find(key);
+    const std::string* value = _data->Find(key);
     if (value == nullptr) {
         return defaultValue;
     }
@@ -358,8 +358,8 @@ std::int32_t SecureStorage::GetInt(std::string_view key, std::int32_t defaultVal
 }
 
 std::string SecureStorage::GetString(std::string_view key, std::string_view defaultValue) const {
-    if (data_) {
-        if (const std::string* value = data_->Find(key)) {
+    if (_data) {
+        if (const std::string* value = _data->Find(key)) {
             return *value;
         }
     }
@@ -371,11 +371,11 @@ void SecureStorage::SetInt(std::string_view key, std::int32_t value) {
 }
 
 void SecureStorage::SetString(std::string_view key, std::string_view value) {
-    if (!data_) {
+    if (!_data) {
         throw std::logic_error("SecureStorage used before Initialize");
     }
-    data_->Set(std::string(key), std::string(value));
-    hasChanged_ = true;
+    _data->Set(std::string(key), std::string(value));
+    _hasChanged = true;
 }
 
 }  // namespace Fennowcraft

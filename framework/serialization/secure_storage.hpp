@@ -99,10 +99,10 @@ public:
     ~SecureStorage() override;
 
     // The preference store the slots live in; none (the default) means the app's default store.
-    void SetPreferenceStore(Platform::PreferenceStore* store) { store_ = store; }
+    void SetPreferenceStore(Platform::PreferenceStore* store) { _store = store; }
     Platform::PreferenceStore& PreferenceStore() const;
 
-    bool IsInitialized() const { return data_.has_value(); }
+    bool IsInitialized() const { return _data.has_value(); }
     // The preference key of the current slot.
     std::string PreferenceKey() const;
 
@@ -134,17 +134,17 @@ public:
 
     // The map stored in a slot text, or none when the text is empty or cannot be read.
     static std::optional<Dictionary> DeserializeData(std::string_view data, bool compressed,
-                                                     const AesConfiguration* encryption);
+                                                     const AESConfiguration* encryption);
     // True when `data` is a slot text this storage can read (the key is set up first).
     bool CanRead(std::string_view data);
 
     // The loaded map (none before `Initialize`), for tools and tests.
-    const std::optional<Dictionary>& Data() const { return data_; }
-    bool HasChanged() const { return hasChanged_; }
+    const std::optional<Dictionary>& Data() const { return _data; }
+    bool HasChanged() const { return _hasChanged; }
     // The key in use, or none (not encrypted, or the key material did not load).
-    const AesConfiguration* Key() const;
+    const AESConfiguration* Key() const;
     // Why the key material gave no key; empty when it did (or was not needed).
-    const std::string& KeyError() const { return keyError_; }
+    const std::string& KeyError() const { return _keyError; }
     // The slot the map was loaded from or last written to; before that, the pointer's slot
     // (0 when the pointer is absent or unknown).
     std::int32_t CurrentSlot() const;
@@ -153,9 +153,9 @@ public:
     // What the last `Load` found: no slot entry at all (a fresh device), a readable slot, or
     // slot entries none of which could be read (the map started empty).
     enum class LoadOutcome { NoSlot, Loaded, NothingReadable };
-    LoadOutcome LastLoad() const { return lastLoad_; }
+    LoadOutcome LastLoad() const { return _lastLoad; }
     // The highest save generation found in any slot or written since.
-    std::int64_t Generation() const { return generation_; }
+    std::int64_t Generation() const { return _generation; }
     std::int32_t RingSize() const {
         return backupSlots <= 0 ? 1 : backupSlots < INT32_MAX ? backupSlots + 1 : INT32_MAX;
     }
@@ -174,15 +174,15 @@ private:
     std::string WriteSlot();
     bool WriteFailed(std::string_view what);
 
-    Platform::PreferenceStore* store_ = nullptr;
-    std::optional<AESEncryption> keystore_;
-    std::string keyError_;
-    bool hasChanged_ = false;
-    std::optional<Dictionary> data_;
-    std::optional<std::int32_t> currentSlot_;  // set by Load and Save
-    LoadOutcome lastLoad_ = LoadOutcome::NoSlot;
-    std::string reportedProblem_;  // the last load's problem, logged once
-    std::int64_t generation_ = 0;
+    Platform::PreferenceStore* _store = nullptr;
+    std::optional<AESEncryption> _keystore;
+    std::string _keyError;
+    bool _hasChanged = false;
+    std::optional<Dictionary> _data;
+    std::optional<std::int32_t> _currentSlot;  // set by Load and Save
+    LoadOutcome _lastLoad = LoadOutcome::NoSlot;
+    std::string _reportedProblem;  // the last load's problem, logged once
+    std::int64_t _generation = 0;
 };
 
 }  // namespace Fennowcraft

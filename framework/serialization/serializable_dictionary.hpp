@@ -38,7 +38,7 @@ void LogDictionaryError(std::string_view what, const std::exception& error);
 template <class TKey = std::string, class TValue = std::string>
 class SerializableDictionary : public OrderedMap<TKey, TValue> {
 public:
-    static constexpr std::string_view XmlRootName = "dictionary";
+    static constexpr std::string_view XML_ROOT_NAME = "dictionary";
 
     SerializableDictionary() = default;
     SerializableDictionary(const SerializableDictionary&) = default;
@@ -68,9 +68,10 @@ public:
                 if (Skip(valueNode.next_sibling())) {
                     Detail::ThrowDictionaryFormat("unexpected content in <item> after <value>");
                 }
-                TKey key = XmlMapping<TKey>::Read(Element(keyNode.first_child(), XmlMapping<TKey>::RootName));
+                TKey key =
+                    XmlMapping<TKey>::Read(Element(keyNode.first_child(), XmlMapping<TKey>::ROOT_NAME));
                 TValue value =
-                    XmlMapping<TValue>::Read(Element(valueNode.first_child(), XmlMapping<TValue>::RootName));
+                    XmlMapping<TValue>::Read(Element(valueNode.first_child(), XmlMapping<TValue>::ROOT_NAME));
                 if (!this->Add(std::move(key), std::move(value))) {
                     Detail::ThrowDictionaryFormat("an item with the same key has already been added");
                 }
@@ -87,10 +88,10 @@ public:
             for (const auto& [key, value] : *this) {
                 pugi::xml_node item = writer.append_child("item");
                 pugi::xml_node keyNode =
-                    item.append_child("key").append_child(std::string(XmlMapping<TKey>::RootName).c_str());
+                    item.append_child("key").append_child(std::string(XmlMapping<TKey>::ROOT_NAME).c_str());
                 XmlMapping<TKey>::Write(keyNode, key);
                 pugi::xml_node valueNode = item.append_child("value").append_child(
-                    std::string(XmlMapping<TValue>::RootName).c_str());
+                    std::string(XmlMapping<TValue>::ROOT_NAME).c_str());
                 XmlMapping<TValue>::Write(valueNode, value);
             }
             WriteMoreXML(writer);

@@ -23,7 +23,7 @@ Platform::Bytes SerializationUtility::FromStringBase64(std::string_view text) {
 }
 
 void SerializationUtility::ClosePipeline(Platform::ByteBuffer& buffer, bool compress,
-                                         const AesConfiguration* encrypt) {
+                                         const AESConfiguration* encrypt) {
     if (compress) {
         ZipUtility::ZipStream(&buffer, ZipUtility::WRITE_BUFFER_SIZE);
     }
@@ -31,7 +31,7 @@ void SerializationUtility::ClosePipeline(Platform::ByteBuffer& buffer, bool comp
 }
 
 Platform::Bytes SerializationUtility::OpenPipeline(Platform::ByteView data, bool compressed,
-                                                   const AesConfiguration* encryption) {
+                                                   const AESConfiguration* encryption) {
     Platform::ByteBuffer buffer;
     if (encryption != nullptr) {
         const Platform::Bytes plain = AESEncryption::Decrypt(data, encryption);

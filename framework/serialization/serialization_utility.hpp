@@ -28,13 +28,13 @@ public:
     static Platform::Bytes FromStringBase64(std::string_view text);
 
     template <class T>
-    static std::string SerializeToBase64(const T& obj, bool compress, const AesConfiguration* encryption) {
+    static std::string SerializeToBase64(const T& obj, bool compress, const AESConfiguration* encryption) {
         return ToStringBase64(SerializeToByteArray(obj, compress, encryption));
     }
 
     template <class T>
     static Platform::Bytes SerializeToByteArray(const T& obj, bool compress,
-                                                const AesConfiguration* encryption) {
+                                                const AESConfiguration* encryption) {
         Platform::ByteBuffer save;
         SerializeIntoMem(obj, save, compress, encryption);
         return std::move(save.bytes);
@@ -42,7 +42,7 @@ public:
 
     template <class T>
     static T DeserializeFromByteArray(Platform::ByteView serializedData, T defaultValue, bool compressed,
-                                      const AesConfiguration* encryption) {
+                                      const AESConfiguration* encryption) {
         T result = std::move(defaultValue);
         try {
             Platform::Bytes xml = OpenPipeline(serializedData, compressed, encryption);
@@ -65,7 +65,7 @@ public:
 
     template <class T>
     static T DeserializeFromBase64(std::string_view data, T defaultValue, bool compressed,
-                                   const AesConfiguration* encrypted) {
+                                   const AESConfiguration* encrypted) {
         if (data.empty()) {
             return defaultValue;
         }
@@ -81,7 +81,7 @@ public:
 private:
     template <class T>
     static void SerializeIntoMem(const T& obj, Platform::ByteBuffer& save, bool compress,
-                                 const AesConfiguration* encrypt) {
+                                 const AESConfiguration* encrypt) {
         try {
             Platform::ByteBuffer buffer;
             XmlUtility::ObjectToXMLStream(obj, buffer);
@@ -93,10 +93,10 @@ private:
     }
 
     // gzip and AES after the XML step (raises on failure).
-    static void ClosePipeline(Platform::ByteBuffer& buffer, bool compress, const AesConfiguration* encrypt);
+    static void ClosePipeline(Platform::ByteBuffer& buffer, bool compress, const AESConfiguration* encrypt);
     // AES and gunzip before the XML step (raises on failure).
     static Platform::Bytes OpenPipeline(Platform::ByteView data, bool compressed,
-                                        const AesConfiguration* encryption);
+                                        const AESConfiguration* encryption);
     static void LogFailure(const std::exception& error);
 };
 

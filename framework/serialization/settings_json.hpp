@@ -47,22 +47,22 @@ private:
     class FieldReader {
     public:
         FieldReader(const Platform::Json& object, std::string path)
-            : object_(object), path_(std::move(path)) {}
+            : _object(object), _path(std::move(path)) {}
 
         template <class T>
         void Field(std::string_view name, T& value) {
-            const auto found = object_.find(name);
-            if (found == object_.end()) {
+            const auto found = _object.find(name);
+            if (found == _object.end()) {
                 return;
             }
-            seen_.emplace(name);
-            ReadValue(*found, value, path_ + "." + std::string(name));
+            _seen.emplace(name);
+            ReadValue(*found, value, _path + "." + std::string(name));
         }
 
         void CheckAllKnown() const {
-            for (const auto& [key, value] : object_.items()) {
-                if (!seen_.contains(key)) {
-                    throw SettingsError(path_ + "." + key + ": unknown field");
+            for (const auto& [key, value] : _object.items()) {
+                if (!_seen.contains(key)) {
+                    throw SettingsError(_path + "." + key + ": unknown field");
                 }
             }
         }
@@ -115,9 +115,9 @@ private:
             }
         }
 
-        const Platform::Json& object_;
-        std::string path_;
-        std::set<std::string, std::less<>> seen_;
+        const Platform::Json& _object;
+        std::string _path;
+        std::set<std::string, std::less<>> _seen;
     };
 };
 

@@ -12,16 +12,16 @@ namespace {
 
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : rest_(text) {}
+    explicit Scanner(std::string_view text) : _rest(text) {}
 
     bool Take(std::string_view literal) {
-        if (rest_.substr(0, literal.size()) != literal) {
+        if (_rest.substr(0, literal.size()) != literal) {
             return false;
         }
-        rest_.remove_prefix(literal.size());
+        _rest.remove_prefix(literal.size());
         return true;
     }
-    bool AtEnd() const { return rest_.empty(); }
+    bool AtEnd() const { return _rest.empty(); }
 
     // The raw (still escaped) text of `<string>...</string>` or `<string />`.
     bool TakeString(std::string_view& raw) {
@@ -32,12 +32,12 @@ public:
         if (!Take("<string>")) {
             return false;
         }
-        const std::size_t end = rest_.find('<');
+        const std::size_t end = _rest.find('<');
         if (end == std::string_view::npos) {
             return false;
         }
-        raw = rest_.substr(0, end);
-        rest_.remove_prefix(end);
+        raw = _rest.substr(0, end);
+        _rest.remove_prefix(end);
         // A carriage return reads as a line feed in XML, and a NUL byte ends the general reader's
         // text (and could never be written again): both are the general reader's to handle.
         // (Two memchr passes: find_first_of calls memchr once per character of the text.)
@@ -131,7 +131,7 @@ public:
     }
 
 private:
-    std::string_view rest_;
+    std::string_view _rest;
 };
 
 }  // namespace

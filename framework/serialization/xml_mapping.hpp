@@ -6,7 +6,7 @@
 // `Platform::CodecError` on content it cannot read). Provided:
 //  - text: a `string` element holding the text; integers: an `int` element in decimal;
 //  - `std::optional<T>`: T's mapping (an absent value writes nothing);
-//  - records with `static constexpr std::string_view XmlRootName` and a `VisitFields` member:
+//  - records with `static constexpr std::string_view XML_ROOT_NAME` and a `VisitFields` member:
 //    one child element per field, named after the field, in visiting order; text is element
 //    content, integers decimal, booleans "true"/"false", an absent optional field is left out,
 //    nested records are nested elements. Reading takes each field from the first child of its
@@ -67,12 +67,12 @@ T ParseInteger(pugi::xml_node element) {
 
 template <class T>
 concept Record = requires(T& value) {
-    { T::XmlRootName } -> std::convertible_to<std::string_view>;
+    { T::XML_ROOT_NAME } -> std::convertible_to<std::string_view>;
 };
 
 template <class T>
 concept SelfSerializing = requires(T& value, const T& constValue, pugi::xml_node node) {
-    { T::XmlRootName } -> std::convertible_to<std::string_view>;
+    { T::XML_ROOT_NAME } -> std::convertible_to<std::string_view>;
     constValue.WriteXml(node);
     value.ReadXml(node);
 };
@@ -88,7 +88,7 @@ class FieldReader;
 // Field visitor that writes each field as a child element.
 class FieldWriter {
 public:
-    explicit FieldWriter(pugi::xml_node element) : element_(element) {}
+    explicit FieldWriter(pugi::xml_node element) : _element(element) {}
 
     template <class T>
     void Field(std::string_view name, const T& value) {
@@ -97,7 +97,7 @@ public:
                 Field(name, *value);
             }
         } else {
-            pugi::xml_node child = element_.append_child(std::string(name).c_str());
+            pugi::xml_node child = _element.append_child(std::string(name).c_str());
             WriteValue(child, value);
         }
     }
@@ -125,17 +125,17 @@ public:
     }
 
 private:
-    pugi::xml_node element_;
+    pugi::xml_node _element;
 };
 
 // Field visitor that reads each field from the child element of its name.
 class FieldReader {
 public:
-    explicit FieldReader(pugi::xml_node element) : element_(element) {}
+    explicit FieldReader(pugi::xml_node element) : _element(element) {}
 
     template <class T>
     void Field(std::string_view name, T& value) {
-        const pugi::xml_node child = element_.child(std::string(name).c_str());
+        const pugi::xml_node child = _element.child(std::string(name).c_str());
         if (!child) {
             return;
         }
@@ -180,21 +180,21 @@ public:
     }
 
 private:
-    pugi::xml_node element_;
+    pugi::xml_node _element;
 };
 
 }  // namespace Xml
 
 template <>
 struct XmlMapping<std::string> {
-    static constexpr std::string_view RootName = "string";
+    static constexpr std::string_view ROOT_NAME = "string";
     static void Write(pugi::xml_node element, const std::string& value) { Xml::SetText(element, value); }
     static std::string Read(pugi::xml_node element) { return Xml::TextOf(element); }
 };
 
 template <>
 struct XmlMapping<std::int32_t> {
-    static constexpr std::string_view RootName = "int";
+    static constexpr std::string_view ROOT_NAME = "int";
     static void Write(pugi::xml_node element, std::int32_t value) {
         Xml::FieldWriter::WriteValue(element, value);
     }
@@ -212,7 +212,7 @@ concept FastReadable = requires(Platform::ByteView bytes, T& value) {
 
 template <class T>
 struct XmlMapping<std::optional<T>> {
-    static constexpr std::string_view RootName = XmlMapping<T>::RootName;
+    static constexpr std::string_view ROOT_NAME = XmlMapping<T>::ROOT_NAME;
     static bool TryReadStored(Platform::ByteView bytes,
                               std::optional<T>& value) requires Xml::FastReadable<T> {
         T inner{};
@@ -233,7 +233,7 @@ struct XmlMapping<std::optional<T>> {
 template <class T>
 requires Xml::SelfSerializing<T>
 struct XmlMapping<T> {
-    static constexpr std::string_view RootName = T::XmlRootName;
+    static constexpr std::string_view ROOT_NAME = T::XML_ROOT_NAME;
     static void Write(pugi::xml_node element, const T& value) { value.WriteXml(element); }
     static T Read(pugi::xml_node element) {
         T value;
@@ -248,7 +248,7 @@ struct XmlMapping<T> {
 
 template <class T>
 requires(Xml::Record<T> && !Xml::SelfSerializing<T>) struct XmlMapping<T> {
-    static constexpr std::string_view RootName = T::XmlRootName;
+    static constexpr std::string_view ROOT_NAME = T::XML_ROOT_NAME;
     static void Write(pugi::xml_node element, const T& value) {
         Xml::FieldWriter::WriteValue(element, value);
     }

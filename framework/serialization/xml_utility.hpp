@@ -24,7 +24,7 @@ public:
     template <class T>
     static void ObjectToXMLStream(const T& obj, Platform::ByteBuffer& file) {
         pugi::xml_document document;
-        pugi::xml_node root = document.append_child(std::string(XmlMapping<T>::RootName).c_str());
+        pugi::xml_node root = document.append_child(std::string(XmlMapping<T>::ROOT_NAME).c_str());
         XmlMapping<T>::Write(root, obj);
         Platform::Xml::SaveTo(file.bytes, document);
     }
@@ -45,7 +45,7 @@ public:
 
     template <class T>
     static bool DeserializeXML(T& ret, const pugi::xml_document& reader) {
-        const std::string_view name = XmlMapping<T>::RootName;
+        const std::string_view name = XmlMapping<T>::ROOT_NAME;
         const pugi::xml_node match = reader.find_node(
             [name](pugi::xml_node node) { return node.type() == pugi::node_element && name == node.name(); });
         if (!match) {

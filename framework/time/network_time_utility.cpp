@@ -100,7 +100,7 @@ NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float t
     if (const auto error = socket.Connect(address, port)) {
         return Fail("could not connect to " + endpoint + ": " + error.message());
     }
-    const int timeout_ms = NetworkTimeUtility::TimeoutMilliseconds(timeout);
+    const int timeoutMs = NetworkTimeUtility::TimeoutMilliseconds(timeout);
 
     const std::uint64_t nonce = MakeNonce();
     const NetworkTimeUtility::Packet request = NetworkTimeUtility::BuildRequest(nonce);
@@ -110,13 +110,13 @@ NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float t
     const auto t0 = std::chrono::steady_clock::now();
     NetworkTimeUtility::Packet reply{};
     const Platform::ReceiveResult received =
-        socket.Receive(reply, std::chrono::milliseconds(timeout_ms), stop);
+        socket.Receive(reply, std::chrono::milliseconds(timeoutMs), stop);
     const auto t1 = std::chrono::steady_clock::now();
     socket.Close();
 
     if (received.error == std::errc::operation_canceled) return Cancelled();
     if (received.error == std::errc::timed_out) {
-        return Fail("no reply from " + endpoint + " within " + std::to_string(timeout_ms) + " ms");
+        return Fail("no reply from " + endpoint + " within " + std::to_string(timeoutMs) + " ms");
     }
     if (received.error) return Fail("no reply from " + endpoint + ": " + received.error.message());
 
@@ -127,8 +127,8 @@ NetworkTimeUtility::Answer Exchange(const std::string& server, int port, float t
     // Truncating conversion to 100-ns ticks, which is the timer rate arithmetic without its
     // overflow for long waits.
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
-    const std::int64_t round_trip = std::chrono::duration_cast<Ticks>(t1 - t0).count();
-    return {NetworkTimeUtility::TimestampToTicks(check.seconds, check.fraction, round_trip), {}};
+    const std::int64_t roundTrip = std::chrono::duration_cast<Ticks>(t1 - t0).count();
+    return {NetworkTimeUtility::TimestampToTicks(check.seconds, check.fraction, roundTrip), {}};
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ public:
                                                    std::int64_t roundTripTicks) {
         const std::int64_t origin =
             (seconds & 0x8000'0000u) != 0 ? NTP_EPOCH_TICKS : NTP_EPOCH_TICKS + NTP_ERA_TICKS;
-        const auto fraction_ticks = static_cast<std::int64_t>((std::uint64_t{fraction} * 10'000'000u) >> 32);
-        return origin + std::int64_t{seconds} * 10'000'000 + fraction_ticks + roundTripTicks / 2;
+        const auto fractionTicks = static_cast<std::int64_t>((std::uint64_t{fraction} * 10'000'000u) >> 32);
+        return origin + std::int64_t{seconds} * 10'000'000 + fractionTicks + roundTripTicks / 2;
     }
 
     // `timeout` seconds as whole milliseconds, truncated toward zero; negative or NaN gives 0

@@ -41,7 +41,7 @@ UnbiasedTime::~UnbiasedTime() = default;
 // ---- Class-wide ---------------------------------------------------------------------------------
 
 Platform::Ref<UnbiasedTime> UnbiasedTime::Instance() {
-    if (status_ == TimeStatus::Uninitialized) {
+    if (_status == TimeStatus::Uninitialized) {
         Platform::GameObject& object = Platform::GameObject::Create("UnbiasedTimeManager");
         UnbiasedTime& clock = object.AddComponent<UnbiasedTime>();  // Awake starts the first cycle
         Platform::DontDestroyOnLoad(object);
@@ -71,15 +71,15 @@ std::int64_t UnbiasedTime::UnscaledTicks() {
 
 std::int64_t UnbiasedTime::RetryDelayTicks() const {
     std::int64_t delay = std::max(intervalTicks, TICKS_PER_SECOND);
-    for (std::int32_t failed = 1; failed < failedCycles_ && delay < MAX_RETRY_DELAY_TICKS; ++failed) {
+    for (std::int32_t failed = 1; failed < _failedCycles && delay < MAX_RETRY_DELAY_TICKS; ++failed) {
         delay = std::min(delay * 2, MAX_RETRY_DELAY_TICKS);
     }
     return delay;
 }
 
 void UnbiasedTime::SetRefreshInterval(std::int64_t seconds) {
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / TICKS_PER_SECOND;
-    intervalTicks = (seconds > limit ? limit : seconds < -limit ? -limit : seconds) * TICKS_PER_SECOND;
+    constexpr std::int64_t LIMIT = std::numeric_limits<std::int64_t>::max() / TICKS_PER_SECOND;
+    intervalTicks = (seconds > LIMIT ? LIMIT : seconds < -LIMIT ? -LIMIT : seconds) * TICKS_PER_SECOND;
 }
 
 // ---- Engine hooks -------------------------------------------------------------------------------
@@ -93,7 +93,7 @@ void UnbiasedTime::VisitFields(Platform::FieldVisitor& visitor) {
 
 void UnbiasedTime::Awake() {
     m_Instance = *this;
-    retryCount_ = 0;
+    _retryCount = 0;
     GetTime();
 }
 
@@ -107,48 +107,48 @@ void UnbiasedTime::Update() {
 void UnbiasedTime::OnApplicationFocus(bool focused) {
     if (!focused) return;
     const std::int64_t now = UnscaledTicks();
-    if (lastFocusTicks_ && now - *lastFocusTicks_ < FOCUS_REFRESH_TICKS) return;
-    lastFocusTicks_ = now;
-    retryCount_ = 0;
+    if (_lastFocusTicks && now - *_lastFocusTicks < FOCUS_REFRESH_TICKS) return;
+    _lastFocusTicks = now;
+    _retryCount = 0;
     GetTime();
 }
 
 void UnbiasedTime::OnDestroy() {
     // The query still running ends here (its wait is cancelled), while the engine, the log and
     // the main-thread queue it reports to are all still there.
-    queries_.CancelAndJoin();
+    _queries.CancelAndJoin();
     // A cycle this clock was running can no longer end; without this the shared status would
     // stay Updating and no clock could ever sync again.
     if (m_Instance == this) {
         m_Instance.Reset();
-        status_ = TimeStatus::Uninitialized;  // the next Instance read makes a fresh clock
-    } else if (cycleRunning_ && status_ == TimeStatus::Updating) {
-        status_ = TimeStatus::Failed;
+        _status = TimeStatus::Uninitialized;  // the next Instance read makes a fresh clock
+    } else if (_cycleRunning && _status == TimeStatus::Updating) {
+        _status = TimeStatus::Failed;
     }
-    cycleRunning_ = false;
+    _cycleRunning = false;
 }
 
 // ---- Operations ---------------------------------------------------------------------------------
 
 void UnbiasedTime::Initialize() {
-    retryCount_ = 0;
+    _retryCount = 0;
     GetTime();
 }
 
 bool UnbiasedTime::RefreshDue() const {
     if (TicksSinceLastUpdate() <= intervalTicks) return false;
-    return failedCycles_ == 0 || UnscaledTicks() - lastFailureGameTicks_ > RetryDelayTicks();
+    return _failedCycles == 0 || UnscaledTicks() - _lastFailureGameTicks > RetryDelayTicks();
 }
 
 void UnbiasedTime::GetTime() {
-    if (status_ == TimeStatus::Updating) return;
-    status_ = TimeStatus::Updating;
+    if (_status == TimeStatus::Updating) return;
+    _status = TimeStatus::Updating;
     GetTimeFromNTP();
 }
 
 void UnbiasedTime::GetTimeFromNTP() {
-    cycleRunning_ = true;
-    retryCount_ = 0;
+    _cycleRunning = true;
+    _retryCount = 0;
     ContinueCycle();
 }
 
@@ -156,24 +156,24 @@ void UnbiasedTime::GetTimeFromNTP() {
 // (it throws) counts as a failed attempt; the loop, rather than recursion, moves past those.
 void UnbiasedTime::ContinueCycle() {
     const NetworkTimeQuery& custom = QueryStorage();
-    while (retryCount_ < maxRetry) {
+    while (_retryCount < maxRetry) {
         QueryTask task;
         try {
-            task = custom ? custom(ntpServer, NTP_PORT, NTP_TIMEOUT_SECONDS, queries_)
+            task = custom ? custom(ntpServer, NTP_PORT, NTP_TIMEOUT_SECONDS, _queries)
                           : NetworkTimeUtility::GetNetworkTime(ntpServer, NTP_PORT, NTP_TIMEOUT_SECONDS,
-                                                               queries_);
+                                                               _queries);
         } catch (...) {
             task = {};
         }
         if (task.IsValid()) {
             task.Then(PostToMainThread, [self = Platform::Ref<UnbiasedTime>(this)](const QueryTask& done) {
-                if (UnbiasedTime* clock = self.Get(); clock != nullptr && clock->cycleRunning_) {
+                if (UnbiasedTime* clock = self.Get(); clock != nullptr && clock->_cycleRunning) {
                     clock->OnQueryAnswered(done);
                 }
             });
             return;
         }
-        ++retryCount_;
+        ++_retryCount;
     }
     EndCycleFailed();
 }
@@ -186,38 +186,38 @@ void UnbiasedTime::OnQueryAnswered(const QueryTask& task) {
         ticks.reset();
     }
     if (ticks) {
-        cycleRunning_ = false;
-        failedCycles_ = 0;
-        status_ = TimeStatus::Success;
-        confidenceIsHigh_ = true;
+        _cycleRunning = false;
+        _failedCycles = 0;
+        _status = TimeStatus::Success;
+        _confidenceIsHigh = true;
         SetTimeTicks(*ticks);
         return;
     }
-    ++retryCount_;
+    ++_retryCount;
     ContinueCycle();
 }
 
 void UnbiasedTime::EndCycleFailed() {
-    cycleRunning_ = false;
-    if (failedCycles_ < std::numeric_limits<std::int32_t>::max()) ++failedCycles_;
-    lastFailureGameTicks_ = UnscaledTicks();
-    status_ = TimeStatus::Failed;
-    if (lastNetworkTicks_ == 0) SetTimeTicks(Platform::DeviceClock::UtcNow().Ticks());
+    _cycleRunning = false;
+    if (_failedCycles < std::numeric_limits<std::int32_t>::max()) ++_failedCycles;
+    _lastFailureGameTicks = UnscaledTicks();
+    _status = TimeStatus::Failed;
+    if (_lastNetworkTicks == 0) SetTimeTicks(Platform::DeviceClock::UtcNow().Ticks());
 }
 
 void UnbiasedTime::SetTimeTicks(std::int64_t networkTicks) {
-    lastNetworkTicks_ = networkTicks;
-    lastGameTicks_ = UnscaledTicks();
+    _lastNetworkTicks = networkTicks;
+    _lastGameTicks = UnscaledTicks();
     SetNowFromUtc(networkTicks);
-    if (!onTimeReceive.Empty()) onTimeReceive.Invoke(status_ == TimeStatus::Success, now_);
+    if (!onTimeReceive.Empty()) onTimeReceive.Invoke(_status == TimeStatus::Success, _now);
 }
 
 // `now` is the local reading of the instant and `UtcNow` the instant itself. Taking UtcNow from
 // the ticks rather than converting the local reading back keeps it right in the hour a
 // daylight-saving change repeats.
 void UnbiasedTime::SetNowFromUtc(std::int64_t utcTicks) {
-    utcNow_ = Platform::DateTime(utcTicks, Platform::DateTimeKind::Utc);
-    now_ = utcNow_.ToLocalTime();
+    _utcNow = Platform::DateTime(utcTicks, Platform::DateTimeKind::Utc);
+    _now = _utcNow.ToLocalTime();
 }
 
 }  // namespace Fennowcraft

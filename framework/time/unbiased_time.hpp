@@ -74,7 +74,7 @@ public:
     // none once that clock is destroyed.
     static Platform::Ref<UnbiasedTime> Instance();
     // Shared by all clocks.
-    static TimeStatus Status() { return status_; }
+    static TimeStatus Status() { return _status; }
 
     // The server a new clock starts with in `ntpServer` (the `--ntp-server` option, the Core
     // asset). Initially DEFAULT_NTP_SERVER; an empty name restores it.
@@ -92,28 +92,28 @@ public:
     static std::int64_t UnscaledTicks();
 
     // --- The time ----------------------------------------------------------------------------
-    bool ConfidenceIsHigh() const { return confidenceIsHigh_; }
+    bool ConfidenceIsHigh() const { return _confidenceIsHigh; }
     // Current time as local time / as UTC; both follow every frame and every set.
-    Platform::DateTime Now() const { return now_; }
-    Platform::DateTime UtcNow() const { return utcNow_; }
+    Platform::DateTime Now() const { return _now; }
+    Platform::DateTime UtcNow() const { return _utcNow; }
     // UTC date ticks now: the last set time advanced by the app time since.
-    std::int64_t TimeTicks() const { return lastNetworkTicks_ + (UnscaledTicks() - lastGameTicks_); }
-    std::int64_t TicksSinceLastUpdate() const { return UnscaledTicks() - lastGameTicks_; }
+    std::int64_t TimeTicks() const { return _lastNetworkTicks + (UnscaledTicks() - _lastGameTicks); }
+    std::int64_t TicksSinceLastUpdate() const { return UnscaledTicks() - _lastGameTicks; }
 
     // Refresh interval in whole seconds (truncated); writing sets `intervalTicks`.
     std::int64_t RefreshInterval() const { return intervalTicks / TICKS_PER_SECOND; }
     void SetRefreshInterval(std::int64_t seconds);
 
     // State of the current cycle and of the last set, for inspection.
-    std::int32_t RetryCount() const { return retryCount_; }
+    std::int32_t RetryCount() const { return _retryCount; }
     // Cycles that failed since the last success (or since the start).
-    std::int32_t FailedCycles() const { return failedCycles_; }
+    std::int32_t FailedCycles() const { return _failedCycles; }
     // App time the next refresh waits after the last failed cycle: the interval (at least one
     // second) doubled for each failed cycle after the first, at most MAX_RETRY_DELAY_TICKS unless
     // the interval itself is longer.
     std::int64_t RetryDelayTicks() const;
-    std::int64_t LastGameTicks() const { return lastGameTicks_; }
-    std::int64_t LastNetworkTicks() const { return lastNetworkTicks_; }  // 0 = never set
+    std::int64_t LastGameTicks() const { return _lastGameTicks; }
+    std::int64_t LastNetworkTicks() const { return _lastNetworkTicks; }  // 0 = never set
 
     // --- Operations --------------------------------------------------------------------------
     // Starts a new cycle with a fresh retry count (unless one is running).
@@ -142,19 +142,19 @@ private:
     void SetNowFromUtc(std::int64_t utcTicks);
 
     static inline Platform::Ref<UnbiasedTime> m_Instance;
-    static inline TimeStatus status_ = TimeStatus::Uninitialized;
+    static inline TimeStatus _status = TimeStatus::Uninitialized;
 
-    std::int32_t retryCount_ = 0;
-    std::int64_t lastGameTicks_ = 0;
-    std::int64_t lastNetworkTicks_ = 0;
-    Platform::DateTime now_{0, Platform::DateTimeKind::Local};
-    Platform::DateTime utcNow_{0, Platform::DateTimeKind::Utc};
-    bool confidenceIsHigh_ = false;
-    bool cycleRunning_ = false;  // this clock runs the current cycle
-    std::int32_t failedCycles_ = 0;
-    std::int64_t lastFailureGameTicks_ = 0;       // app clock when the last failed cycle ended
-    std::optional<std::int64_t> lastFocusTicks_;  // app clock of the last focus refresh
-    Platform::TaskGroup queries_;                 // last member: its threads end before the rest goes
+    std::int32_t _retryCount = 0;
+    std::int64_t _lastGameTicks = 0;
+    std::int64_t _lastNetworkTicks = 0;
+    Platform::DateTime _now{0, Platform::DateTimeKind::Local};
+    Platform::DateTime _utcNow{0, Platform::DateTimeKind::Utc};
+    bool _confidenceIsHigh = false;
+    bool _cycleRunning = false;  // this clock runs the current cycle
+    std::int32_t _failedCycles = 0;
+    std::int64_t _lastFailureGameTicks = 0;       // app clock when the last failed cycle ended
+    std::optional<std::int64_t> _lastFocusTicks;  // app clock of the last focus refresh
+    Platform::TaskGroup _queries;                 // last member: its threads end before the rest goes
 };
 
 }  // namespace Fennowcraft

@@ -109,7 +109,7 @@ const CodeModule& CodeModule::Of(const TypeInfo& type) {
     const std::span<const CodeModule> modules = ReflectionUtilities::LoadedModules();
     const std::string_view root = RootNamespace(QualifiedName(type.cppType()));
     for (const CodeModule& module : modules) {
-        if (!module.rootNamespace_.empty() && module.rootNamespace_ == root) return module;
+        if (!module._rootNamespace.empty() && module._rootNamespace == root) return module;
     }
     return modules.back();
 }
@@ -131,14 +131,14 @@ bool GenericTypeDefinition::IsDefinitionOf(const TypeInfo& type) const {
 
 bool GenericTypeDefinition::IsDefinitionOf(const std::type_info& type) const {
     const std::string& name = QualifiedName(type);
-    if (name.size() <= name_.size() + 1 || name.compare(0, name_.size(), name_) != 0 ||
-        name[name_.size()] != '<') {
+    if (name.size() <= _name.size() + 1 || name.compare(0, _name.size(), _name) != 0 ||
+        name[_name.size()] != '<') {
         return false;
     }
     // The argument list that opens after the template's name must close at the very end, or the
     // type is something nested inside a specialisation ("Outer<int>::Inner").
     int depth = 0;
-    for (std::size_t i = name_.size(); i < name.size(); ++i) {
+    for (std::size_t i = _name.size(); i < name.size(); ++i) {
         if (name[i] == '<') ++depth;
         if (name[i] == '>' && --depth == 0) return i + 1 == name.size();
     }

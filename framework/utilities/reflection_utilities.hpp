@@ -40,7 +40,7 @@ public:
     CodeModule& operator=(const CodeModule&) = delete;
 
     // The module name: "platform", "framework", "game" or "app".
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return _name; }
     // The registered types of this module, by registered name.
     std::vector<const Platform::TypeInfo*> Types() const;
 
@@ -50,10 +50,10 @@ public:
 private:
     friend class ReflectionUtilities;
     CodeModule(std::string name, std::string rootNamespace)
-        : name_(std::move(name)), rootNamespace_(std::move(rootNamespace)) {}
+        : _name(std::move(name)), _rootNamespace(std::move(rootNamespace)) {}
 
-    std::string name_;
-    std::string rootNamespace_;  // empty for the catch-all module
+    std::string _name;
+    std::string _rootNamespace;  // empty for the catch-all module
 };
 
 namespace Detail {
@@ -73,16 +73,16 @@ public:
     }
 
     // The template's qualified C++ name ("Fennowcraft::BaseFennowService").
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return _name; }
     // True when `type` is a specialisation of this template.
     bool IsDefinitionOf(const Platform::TypeInfo& type) const;
     bool IsDefinitionOf(const std::type_info& type) const;
 
 private:
-    explicit GenericTypeDefinition(std::string name) : name_(std::move(name)) {}
+    explicit GenericTypeDefinition(std::string name) : _name(std::move(name)) {}
     static std::string NameOfTag(const std::type_info& tag);
 
-    std::string name_;
+    std::string _name;
 };
 
 class ReflectionUtilities {
@@ -162,7 +162,7 @@ public:
 // Registers `Function` as the public static operation `Name` (a string literal) of `Owner`.
 #define FENNOWCRAFT_REGISTER_STATIC_METHOD(Owner, Name, Function)                                          \
     namespace {                                                                                            \
-    [[maybe_unused]] const ::Fennowcraft::StaticMethod& FENNOWCRAFT_REFLECTION_CONCAT(fennowStaticMethod_, \
+    [[maybe_unused]] const ::Fennowcraft::StaticMethod& FENNOWCRAFT_REFLECTION_CONCAT(_fennowStaticMethod, \
                                                                                       __COUNTER__) =       \
         ::Fennowcraft::ReflectionUtilities::RegisterStaticMethod<Owner>(Name, Function);                   \
     }

@@ -20,19 +20,19 @@ std::string Readable(const char* mangled) {
 }  // namespace
 
 std::any StaticMethod::Invoke(std::span<const std::any> arguments) const {
-    if (arguments.size() != parameterTypes_.size()) ThrowMismatch(arguments);
+    if (arguments.size() != _parameterTypes.size()) ThrowMismatch(arguments);
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (std::type_index(arguments[i].type()) != parameterTypes_[i]) ThrowMismatch(arguments);
+        if (std::type_index(arguments[i].type()) != _parameterTypes[i]) ThrowMismatch(arguments);
     }
-    return invoker_(arguments);
+    return _invoker(arguments);
 }
 
 void StaticMethod::ThrowMismatch(std::span<const std::any> arguments) const {
     std::string message =
-        "static operation " + name_ + " takes " + std::to_string(parameterTypes_.size()) + " argument(s) (";
-    for (std::size_t i = 0; i < parameterTypes_.size(); ++i) {
+        "static operation " + _name + " takes " + std::to_string(_parameterTypes.size()) + " argument(s) (";
+    for (std::size_t i = 0; i < _parameterTypes.size(); ++i) {
         if (i > 0) message += ", ";
-        message += Readable(parameterTypes_[i].name());
+        message += Readable(_parameterTypes[i].name());
     }
     message += "); given " + std::to_string(arguments.size()) + " (";
     for (std::size_t i = 0; i < arguments.size(); ++i) {

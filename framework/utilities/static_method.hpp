@@ -37,10 +37,10 @@ public:
     }
 
     // The operation's name, exactly as registered.
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return _name; }
     // Decayed parameter types, in order.
-    std::span<const std::type_index> ParameterTypes() const { return parameterTypes_; }
-    std::type_index ReturnType() const { return returnType_; }
+    std::span<const std::type_index> ParameterTypes() const { return _parameterTypes; }
+    std::type_index ReturnType() const { return _returnType; }
 
     // Calls the operation. Throws std::invalid_argument, naming the operation, when the number or
     // the types of the arguments do not match; errors of the operation itself propagate. The
@@ -57,20 +57,20 @@ public:
 private:
     StaticMethod(std::string name, std::vector<std::type_index> parameterTypes, std::type_index returnType,
                  Invoker invoker)
-        : name_(std::move(name)),
-          parameterTypes_(std::move(parameterTypes)),
-          returnType_(returnType),
-          invoker_(std::move(invoker)) {}
+        : _name(std::move(name)),
+          _parameterTypes(std::move(parameterTypes)),
+          _returnType(returnType),
+          _invoker(std::move(invoker)) {}
 
     template <typename R, typename... A>
     static StaticMethod FromFunction(std::string name, std::function<R(A...)> function);
 
     [[noreturn]] void ThrowMismatch(std::span<const std::any> arguments) const;
 
-    std::string name_;
-    std::vector<std::type_index> parameterTypes_;
-    std::type_index returnType_;
-    Invoker invoker_;
+    std::string _name;
+    std::vector<std::type_index> _parameterTypes;
+    std::type_index _returnType;
+    Invoker _invoker;
 };
 
 template <typename R, typename... A>

@@ -12,7 +12,7 @@ namespace Game::Player::Abilities::Detail {
 // direction: the player then keeps its facing instead of snapping to the world's forward.
 inline void FaceFlat(Platform::Transform& player, const Platform::Vector3& flat) {
     if (Platform::Math::SqrMagnitude(flat) > 0.0f)
-        player.SetRotation(Platform::Math::LookRotation(flat, Platform::Math::Up));
+        player.SetRotation(Platform::Math::LookRotation(flat, Platform::Math::UP));
 }
 
 // Stops both sets, then plays the hit set when a target was found, else the miss set.

@@ -14,7 +14,7 @@ using namespace Platform;
 void Vomit::Initialize(const VomitAbility& data) {
     _data = data;
     _initialized = true;
-    transform().Rotate(Math::Left, _data.angle, Space::Self);
+    transform().Rotate(Math::LEFT, _data.angle, Space::Self);
     _rb = Ref<Rigidbody>(GetComponent<Rigidbody>());
     if (Rigidbody* body = _rb.Get()) body->AddForce(transform().forward() * _data.power, ForceMode::Force);
 }
@@ -22,7 +22,7 @@ void Vomit::Initialize(const VomitAbility& data) {
 void Vomit::OnTriggerEnter(Collider& other) {
     // One pool per blob: a second ground contact in the step that turned it is not another pool.
     if (!_initialized || gameObject().IsDestroyPending()) return;
-    if (other.gameObject().layer() != GroundLayer) return;
+    if (other.gameObject().layer() != GROUND_LAYER) return;
     const Vector3 position = transform().position();
     if (const VomitPool* pool = _data.vomitPoolTemplate.Get()) {
         VomitPool& puddle = Instantiate(*pool, Vector3{position.x, 0.0f, position.z}, Math::Identity());

@@ -23,7 +23,7 @@ namespace Game::Player::Abilities {
 class Vomit : public Platform::Component {
 public:
     // The layer number the ground must be on for a blob to land (fixed, not a mask).
-    static constexpr int GroundLayer = 9;
+    static constexpr int GROUND_LAYER = 9;
 
     void Initialize(const VomitAbility& data);
 

@@ -14,7 +14,7 @@ Sequence VomitAbility::Handle(Ref<PlayerCharacter> playerCharacter) {
     if (!playerCharacter) co_return;
     if (const Vomit* blob = vomitTemplate.Get()) {
         const Transform& player = playerCharacter->transform();
-        Vomit& thrown = Instantiate(*blob, player.position() + Math::Up, player.rotation());
+        Vomit& thrown = Instantiate(*blob, player.position() + Math::UP, player.rotation());
         thrown.Initialize(*this);
     }
     co_await NextFrame();

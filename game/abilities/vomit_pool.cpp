@@ -38,7 +38,7 @@ void VomitPool::Tick() {
     ++_ticks;
     const auto amount = static_cast<float>(_data.damage);
     OverlapScratch scratch;
-    for (Collider* collider : scratch.Sphere(transform().position(), _data.radius, Physics::AllLayers)) {
+    for (Collider* collider : scratch.Sphere(transform().position(), _data.radius, Physics::ALL_LAYERS)) {
         if (Enemy* enemy = collider->gameObject().GetComponent<Enemy>()) enemy->TakeDamage(amount);
     }
     _nextTickTime -= _data.tickRate;

@@ -21,7 +21,7 @@ enum class AbilityType : std::int32_t {
 };
 
 inline std::span<const Platform::EnumEntry> DescribeEnum(AbilityType) {
-    static constexpr std::array<Platform::EnumEntry, 6> entries{{
+    static constexpr std::array<Platform::EnumEntry, 6> ENTRIES{{
         {"None", 0},
         {"Bite", 1},
         {"Dash", 2},
@@ -29,7 +29,7 @@ inline std::span<const Platform::EnumEntry> DescribeEnum(AbilityType) {
         {"Vomit", 4},
         {"Punch", 5},
     }};
-    return entries;
+    return ENTRIES;
 }
 
 }  // namespace Game::Player::Abilities

@@ -17,11 +17,11 @@ namespace Game {
 using namespace Platform;
 
 namespace {
-constexpr float kKnockbackDuration = 0.25f;
-const Vector3 kHealPunch{0.5f, -0.25f, 0.5f};
-constexpr float kHealPunchDuration = 0.1f;
-constexpr int kHealPunchVibrato = 10;
-constexpr float kHealPunchElasticity = 1.0f;
+constexpr float KNOCKBACK_DURATION = 0.25f;
+const Vector3 HEAL_PUNCH{0.5f, -0.25f, 0.5f};
+constexpr float HEAL_PUNCH_DURATION = 0.1f;
+constexpr int HEAL_PUNCH_VIBRATO = 10;
+constexpr float HEAL_PUNCH_ELASTICITY = 1.0f;
 }  // namespace
 
 Damageable::Damageable() = default;
@@ -94,8 +94,8 @@ void Damageable::Heal(float amount) {
     if (HealthBar* bar = healthBar.Get()) {
         ShowHealth(_currentHealth);
         if (_healthbarTween.IsActive()) _healthbarTween.Complete();
-        _healthbarTween = Tween::PunchScale(bar->gameObject(), kHealPunch, kHealPunchDuration,
-                                            kHealPunchVibrato, kHealPunchElasticity);
+        _healthbarTween = Tween::PunchScale(bar->gameObject(), HEAL_PUNCH, HEAL_PUNCH_DURATION,
+                                            HEAL_PUNCH_VIBRATO, HEAL_PUNCH_ELASTICITY);
     }
 }
 
@@ -115,7 +115,7 @@ Sequence Damageable::KnockbackRoutine(Vector3 force) {
     _knockbackActive = true;
     Ref<CharacterController> mover(GetComponent<CharacterController>());
 
-    const float duration = kKnockbackDuration;
+    const float duration = KNOCKBACK_DURATION;
     const Vector3 start = transform().position();
     const Vector3 end = start + force * duration;
     const Vector3 direction = end - start;

@@ -22,7 +22,7 @@ using Player::Abilities::AbilityType;
 
 namespace {
 // Deflections below 0.1 (squared 0.01) leave the player standing.
-constexpr float kDeadZoneSqr = 0.01f;
+constexpr float DEAD_ZONE_SQR = 0.01f;
 
 void CheckSlot(int index) {
     if (index != 0 && index != 1) throw std::out_of_range("ability slot index must be 0 or 1");
@@ -168,10 +168,10 @@ void PlayerCharacter::ReadInput() {
 }
 
 void PlayerCharacter::MoveStep(float dt) {
-    if (glm::dot(_inputDir, _inputDir) < kDeadZoneSqr) return;
+    if (glm::dot(_inputDir, _inputDir) < DEAD_ZONE_SQR) return;
     const float speed = baseMoveSpeed * (_berserking ? berserkSpeedMultiplier : 1.0f);
     Move(Math::SafeNormalize(_moveDir) * (speed * dt));
-    transform().SetRotation(Math::LookRotation(_moveDir, Math::Up));
+    transform().SetRotation(Math::LookRotation(_moveDir, Math::UP));
 }
 
 CollisionFlags PlayerCharacter::Move(const Vector3& motion) {
@@ -209,7 +209,7 @@ void PlayerCharacter::LateUpdate() {
     const Vector3 position = body.position();
     body.SetPosition({position.x, 0.0f, position.z});
 
-    if (Math::SqrMagnitude(_moveDir) > kDeadZoneSqr) {
+    if (Math::SqrMagnitude(_moveDir) > DEAD_ZONE_SQR) {
         _desiredTargetCamPos = Vector3{position.x, 0.0f, position.z} + _moveDir * camLookaheadDistance;
     }
     if (GameObject* target = camTarget.Get()) {

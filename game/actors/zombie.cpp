@@ -79,7 +79,7 @@ void Zombie::MoveStep(float dt) {
         }
     }
     // Standing exactly on the point gives no direction: keep the facing rather than snap to +z.
-    if (Math::SqrMagnitude(direction) > 0.0f) body.SetRotation(Math::LookRotation(direction, Math::Up));
+    if (Math::SqrMagnitude(direction) > 0.0f) body.SetRotation(Math::LookRotation(direction, Math::UP));
 }
 
 void Zombie::AttackStep(float dt) {

@@ -15,8 +15,8 @@ enum class ZombieState : std::int32_t {
 };
 
 inline std::span<const Platform::EnumEntry> DescribeEnum(ZombieState) {
-    static constexpr std::array<Platform::EnumEntry, 2> entries{{{"FollowLeader", 0}, {"Attack", 1}}};
-    return entries;
+    static constexpr std::array<Platform::EnumEntry, 2> ENTRIES{{{"FollowLeader", 0}, {"Attack", 1}}};
+    return ENTRIES;
 }
 
 }  // namespace Game

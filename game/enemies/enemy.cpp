@@ -96,7 +96,7 @@ void Enemy::OnDestroy() {
 void Enemy::Update() {
     const float dt = Time::deltaTime();
     Rigidbody* body = _rb.Get();
-    if (body != nullptr) body->SetVelocity(Math::Zero);
+    if (body != nullptr) body->SetVelocity(Math::ZERO);
 
     _stunCooldownRemaining -= dt;
     _hitCooldownRemaining -= dt;
@@ -182,10 +182,10 @@ void Enemy::LookAtHorizontal(const Vector3& threatPosition, float dt) {
     const Vector3 flat{threatPosition.x - position.x, 0.0f, threatPosition.z - position.z};
     // A threat straight above or below gives no direction to turn to.
     if (Math::SqrMagnitude(flat) <= 0.0f) return;
-    const Quaternion desired = Math::LookRotation(flat, Math::Up);
+    const Quaternion desired = Math::LookRotation(flat, Math::UP);
     Transform& placement = transform();
     placement.SetLocalRotation(
-        Math::RotateTowards(placement.localRotation(), desired, TurnDegreesPerSecond * dt));
+        Math::RotateTowards(placement.localRotation(), desired, TURN_DEGREES_PER_SECOND * dt));
 }
 
 // --- Fields ----------------------------------------------------------------------------------

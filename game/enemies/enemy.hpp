@@ -46,7 +46,7 @@ class Zombie;
 
 class Enemy : public Damageable {
 public:
-    static constexpr float TurnDegreesPerSecond = 720.0f;
+    static constexpr float TURN_DEGREES_PER_SECOND = 720.0f;
 
     Enemy();
     ~Enemy() override;

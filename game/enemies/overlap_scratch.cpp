@@ -8,15 +8,15 @@
 namespace Game {
 
 namespace {
-constexpr std::size_t kInitialSize = 64;
+constexpr std::size_t INITIAL_SIZE = 64;
 
-constexpr std::size_t kPreparedLists = 4;  // deeper than damage ever nests queries in practice
+constexpr std::size_t PREPARED_LISTS = 4;  // deeper than damage ever nests queries in practice
 
 // Made before the game runs, so that the first explosion of a fight allocates nothing.
 std::vector<std::unique_ptr<std::vector<Platform::Collider*>>> PrepareLists() {
     std::vector<std::unique_ptr<std::vector<Platform::Collider*>>> prepared;
-    for (std::size_t i = 0; i < kPreparedLists; ++i) {
-        prepared.push_back(std::make_unique<std::vector<Platform::Collider*>>(kInitialSize));
+    for (std::size_t i = 0; i < PREPARED_LISTS; ++i) {
+        prepared.push_back(std::make_unique<std::vector<Platform::Collider*>>(INITIAL_SIZE));
     }
     return prepared;
 }
@@ -26,12 +26,12 @@ std::size_t depth = 0;
 
 std::vector<Platform::Collider*>& Borrow() {
     if (depth == lists.size())
-        lists.push_back(std::make_unique<std::vector<Platform::Collider*>>(kInitialSize));
+        lists.push_back(std::make_unique<std::vector<Platform::Collider*>>(INITIAL_SIZE));
     return *lists[depth++];
 }
 }  // namespace
 
-OverlapScratch::OverlapScratch() : list_(Borrow()) {}
+OverlapScratch::OverlapScratch() : _list(Borrow()) {}
 
 OverlapScratch::~OverlapScratch() { --depth; }
 
@@ -40,11 +40,11 @@ std::span<Platform::Collider* const> OverlapScratch::Sphere(const Platform::Vect
                                                             Platform::QueryTriggerInteraction triggers) {
     int count = 0;
     for (;;) {
-        count = Platform::Physics::OverlapSphereNonAlloc(center, radius, list_, mask, triggers);
-        if (static_cast<std::size_t>(count) < list_.size()) break;
-        list_.resize(list_.size() * 2);  // full: there may be more; ask again with room to spare
+        count = Platform::Physics::OverlapSphereNonAlloc(center, radius, _list, mask, triggers);
+        if (static_cast<std::size_t>(count) < _list.size()) break;
+        _list.resize(_list.size() * 2);  // full: there may be more; ask again with room to spare
     }
-    return {list_.data(), static_cast<std::size_t>(count)};
+    return {_list.data(), static_cast<std::size_t>(count)};
 }
 
 }  // namespace Game

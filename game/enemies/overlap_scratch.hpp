@@ -33,7 +33,7 @@ public:
         Platform::QueryTriggerInteraction triggers = Platform::QueryTriggerInteraction::UseGlobal);
 
 private:
-    std::vector<Platform::Collider*>& list_;
+    std::vector<Platform::Collider*>& _list;
 };
 
 }  // namespace Game

@@ -39,7 +39,7 @@ void Projectile::Update() {
 
 void Projectile::OnTriggerEnter(Collider& other) {
     GameObject& contact = other.gameObject();
-    bool remove = blockingLayer.Contains(contact.layer()) || contact.CompareTag(WallTag);
+    bool remove = blockingLayer.Contains(contact.layer()) || contact.CompareTag(WALL_TAG);
     if (!hitLayer.Contains(contact.layer())) {
         if (remove) Destroy(gameObject());
         return;
@@ -66,7 +66,8 @@ void Projectile::Explode(const Damageable* directHit) {
 
 void Projectile::DealAreaDamage(const Damageable* directHit) {
     OverlapScratch scratch;
-    for (Collider* collider : scratch.Sphere(transform().position(), range, Physics::DefaultRaycastLayers)) {
+    for (Collider* collider :
+         scratch.Sphere(transform().position(), range, Physics::DEFAULT_RAYCAST_LAYERS)) {
         const Rigidbody* body = collider->attachedRigidbody();
         GameObject& owner = body != nullptr ? body->gameObject() : collider->gameObject();
         Damageable* victim = owner.GetComponent<Damageable>();

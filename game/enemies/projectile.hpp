@@ -38,7 +38,7 @@ class Damageable;
 
 class Projectile : public Platform::Component {
 public:
-    static constexpr const char* WallTag = "Wall";
+    static constexpr const char* WALL_TAG = "Wall";
 
     // --- Settings ------------------------------------------------------------------------------
     std::int32_t damage = 0;

@@ -10,11 +10,11 @@ namespace Game {
 using namespace Platform;
 
 void ShooterAnimator::TargetInSight(bool aware) {
-    if (Animator* animator = myAnimator.Get()) animator->SetBool(AwareParameter, aware);
+    if (Animator* animator = myAnimator.Get()) animator->SetBool(AWARE_PARAMETER, aware);
 }
 
 void ShooterAnimator::PlayShootAnimation() {
-    if (Animator* animator = myAnimator.Get()) animator->SetTrigger(FireTrigger);
+    if (Animator* animator = myAnimator.Get()) animator->SetTrigger(FIRE_TRIGGER);
 }
 
 void ShooterAnimator::VisitFields(FieldVisitor& visitor) {

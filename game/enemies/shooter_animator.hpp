@@ -11,8 +11,8 @@ namespace Game {
 
 class ShooterAnimator : public Platform::Component {
 public:
-    static constexpr const char* AwareParameter = "Aware of Player";
-    static constexpr const char* FireTrigger = "Fire Weapon";
+    static constexpr const char* AWARE_PARAMETER = "Aware of Player";
+    static constexpr const char* FIRE_TRIGGER = "Fire Weapon";
 
     // --- Settings ------------------------------------------------------------------------------
     Platform::Ref<Platform::Animator> myAnimator;

@@ -123,7 +123,7 @@ void HudGuidance::UpdateExitPointer(bool cleared) {
     arrow->anchor = {0.0f, 0.0f};
     arrow->pivot = {0.5f, 0.5f};
     arrow->offset = point;
-    arrow->angle = std::atan2(direction.y, direction.x) * Math::Rad2Deg;
+    arrow->angle = std::atan2(direction.y, direction.x) * Math::RAD_TO_DEG;
     Show(arrow, true);
 }
 

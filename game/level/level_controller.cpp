@@ -22,7 +22,7 @@ namespace Game {
 using namespace Platform;
 
 namespace {
-constexpr float kZombieSpawnInterval = 0.1f;
+constexpr float ZOMBIE_SPAWN_INTERVAL = 0.1f;
 
 void Info(std::string_view message) { Log::Write(LogKind::Log, LevelController::LOG_TAG, message); }
 }  // namespace
@@ -143,7 +143,7 @@ Sequence LevelController::SpawnCarriedZombies() {
     // The count is read anew at every step.
     for (int i = 0; i < _carryOverZombies; ++i) {
         SpawnZombieNearPlayer();
-        co_await WaitForSeconds(kZombieSpawnInterval);
+        co_await WaitForSeconds(ZOMBIE_SPAWN_INTERVAL);
     }
 }
 

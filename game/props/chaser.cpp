@@ -22,7 +22,7 @@ void Chaser::Update() {
     if (body == nullptr || player == nullptr) return;
     const Vector3 target = player->transform().position();
     if (!(Math::Distance(transform().position(), target) < range)) return;
-    transform().LookAt(target, Math::Up);
+    transform().LookAt(target, Math::UP);
     body->AddRelativeForce({0.0f, 0.0f, speed * Time::deltaTime()}, ForceMode::Force);
 }
 

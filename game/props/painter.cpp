@@ -16,11 +16,11 @@ namespace Game {
 using namespace Platform;
 
 namespace {
-constexpr float kRayLength = 5.0f;
+constexpr float RAY_LENGTH = 5.0f;
 // An actor stands exactly on the floor's top face, and a ray starting on a surface does not
 // report it: the ray starts this little above the object and reaches as much further, so it
 // covers the same 5 units below the object.
-constexpr float kRayLift = 0.05f;
+constexpr float RAY_LIFT = 0.05f;
 }  // namespace
 
 void Painter::ResetTimer() { _activeTimer = activeTimer.GetRandom(); }
@@ -37,10 +37,10 @@ void Painter::Update() {
 }
 
 void Painter::PaintBelow() {
-    const Vector3 origin = transform().position() + Math::Up * kRayLift;
-    const int hits = Physics::RaycastNonAlloc(origin, Math::Down, hitAlloc, kRayLength + kRayLift, floor);
-    if (hits == 0 || hitAlloc[0].collider == nullptr) return;
-    PaintSurface* surface = hitAlloc[0].collider->gameObject().GetComponent<PaintSurface>();
+    const Vector3 origin = transform().position() + Math::UP * RAY_LIFT;
+    const int hits = Physics::RaycastNonAlloc(origin, Math::DOWN, _hitAlloc, RAY_LENGTH + RAY_LIFT, floor);
+    if (hits == 0 || _hitAlloc[0].collider == nullptr) return;
+    PaintSurface* surface = _hitAlloc[0].collider->gameObject().GetComponent<PaintSurface>();
     if (surface == nullptr || brush.empty()) return;
 
     const int index = Random::Range(0, static_cast<int>(brush.size()));
@@ -54,12 +54,12 @@ void Painter::PaintBelow() {
     chosen->angle = transform().localEulerAngles().y;
     chosen->scale = randomScale.GetRandom();
     const float radius = chosen->Diameter() * 0.5f;
-    const float reach = GroundReach(hitAlloc[0].point, radius, walls);
+    const float reach = GroundReach(_hitAlloc[0].point, radius, walls);
     if (reach < radius) {
         if (reach <= 0.0f) return;
         chosen->scale *= reach / radius;
     }
-    surface->Paint(*chosen, hitAlloc[0].point, hitAlloc[0].normal);
+    surface->Paint(*chosen, _hitAlloc[0].point, _hitAlloc[0].normal);
 }
 
 void Painter::VisitFields(FieldVisitor& visitor) {

@@ -57,7 +57,7 @@ private:
 
     float _timer = 0.0f;
     float _activeTimer = 0.0f;
-    std::array<Platform::RaycastHit, 1> hitAlloc{};
+    std::array<Platform::RaycastHit, 1> _hitAlloc{};
 };
 
 }  // namespace Game

@@ -18,7 +18,7 @@ void Rotator::Start() {
 
 void Rotator::Update() {
     const Vector3 step = rotateAxis * (speed * Time::deltaTime());
-    if (step == Math::Zero) return;
+    if (step == Math::ZERO) return;
     Transform& placement = transform();
     if (placement.localRotation() != _applied) _euler = placement.localEulerAngles();
     _euler += step;

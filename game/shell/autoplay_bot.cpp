@@ -34,7 +34,7 @@ using Platform::Vector2;
 using Platform::Vector3;
 
 // What the bot knows of the scene in play: the things it looks at (found again when gone, at most
-// every `kLookSeconds`), the map and the path. Kept out of the header.
+// every `LOOK_SECONDS`), the map and the path. Kept out of the header.
 struct AutoplayBot::Level {
     Platform::Ref<GDPRPopup> popup;
     Platform::Ref<UI> ui;
@@ -61,18 +61,18 @@ struct AutoplayBot::Level {
 
 namespace {
 
-constexpr float kCellSize = 0.5f;
+constexpr float CELL_SIZE = 0.5f;
 // How often the bot looks the scene over for what it has not found (or lost).
-constexpr float kLookSeconds = 0.25f;
-constexpr float kReplanSeconds = 0.5f;
-constexpr float kStuckWindow = 1.5f;
-constexpr float kStuckDistance = 0.4f;
-constexpr float kDetourSeconds = 0.7f;
-constexpr float kUnreachableSeconds = 8.0f;
+constexpr float LOOK_SECONDS = 0.25f;
+constexpr float REPLAN_SECONDS = 0.5f;
+constexpr float STUCK_WINDOW = 1.5f;
+constexpr float STUCK_DISTANCE = 0.4f;
+constexpr float DETOUR_SECONDS = 0.7f;
+constexpr float UNREACHABLE_SECONDS = 8.0f;
 // Stuck this often in one attempt, the bot stops counting on walls to break.
-constexpr int kStucksBeforeWallsAreSolid = 3;
+constexpr int STUCKS_BEFORE_WALLS_ARE_SOLID = 3;
 // After this many losses of one level the bot stops hunting there and makes for the exit.
-constexpr int kLossesBeforeRushing = 2;
+constexpr int LOSSES_BEFORE_RUSHING = 2;
 
 Vector2 Flat(const Vector3& v) { return {v.x, v.z}; }
 
@@ -107,48 +107,48 @@ bool Shown(const Platform::Ref<Platform::GameObject>& object) {
 }  // namespace
 
 AutoplayBot::AutoplayBot(AutoplayOptions options)
-    : options_(options), random_(options.seed), level_(std::make_unique<Level>()) {}
+    : _options(options), _random(options.seed), _level(std::make_unique<Level>()) {}
 
 AutoplayBot::~AutoplayBot() = default;
 
 int AutoplayBot::RequiredLevels() const {
-    if (options_.levelsToWin > 0) return options_.levelsToWin;
+    if (_options.levelsToWin > 0) return _options.levelsToWin;
     return std::max(1, Platform::SceneManager::sceneCountInBuildSettings() - 1);
 }
 
 void AutoplayBot::OnSceneLoaded(const Platform::Scene& loaded) {
-    scene_ = loaded;
-    requiredLevels_ = RequiredLevels();
+    _scene = loaded;
+    _requiredLevels = RequiredLevels();
     const float now = Platform::Time::unscaledTime();
     ResetLevelState(now);
-    if (!finished_ && levelsWon_ >= requiredLevels_ && quitAt_ < 0.0f) {
+    if (!_finished && _levelsWon >= _requiredLevels && _quitAt < 0.0f) {
         // Let the new level start (its first lines show the wrap) before ending the run.
-        quitAt_ = now + 1.0f;
+        _quitAt = now + 1.0f;
     }
 }
 
 void AutoplayBot::ResetLevelState(float now) {
-    *level_ = Level{};
-    phase_ = Phase::Hunt;
-    levelStartedAt_ = now;
-    screenSeenAt_ = -1.0f;
-    lastProgressAt_ = now;
-    lastProgressPosition_ = {0.0f, 0.0f, 0.0f};
-    detourUntil_ = -1.0f;
-    screenHandled_ = false;
-    dragStage_ = 0;
-    popupSeenAt_ = -1.0f;
-    if (scene_.name != lastScene_) lossesHere_ = 0;
-    lastScene_ = scene_.name;
+    *_level = Level{};
+    _phase = Phase::Hunt;
+    _levelStartedAt = now;
+    _screenSeenAt = -1.0f;
+    _lastProgressAt = now;
+    _lastProgressPosition = {0.0f, 0.0f, 0.0f};
+    _detourUntil = -1.0f;
+    _screenHandled = false;
+    _dragStage = 0;
+    _popupSeenAt = -1.0f;
+    if (_scene.name != _lastScene) _lossesHere = 0;
+    _lastScene = _scene.name;
 }
 
 void AutoplayBot::OnFrameEnd() {
-    if (finished_) return;
+    if (_finished) return;
     const float now = Platform::Time::unscaledTime();
-    if (quitAt_ >= 0.0f && now >= quitAt_) {
-        finished_ = true;
+    if (_quitAt >= 0.0f && now >= _quitAt) {
+        _finished = true;
         SetStick({0.0f, 0.0f});
-        Say("goal reached (" + std::to_string(levelsWon_) + (levelsWon_ == 1 ? " level" : " levels") +
+        Say("goal reached (" + std::to_string(_levelsWon) + (_levelsWon == 1 ? " level" : " levels") +
             " won), quitting");
         if (Platform::Engine* engine = Platform::Engine::TryCurrent()) engine->Quit();
         return;
@@ -163,8 +163,8 @@ void AutoplayBot::OnFrameEnd() {
 // --- Looking at the scene ----------------------------------------------------------------------
 
 void AutoplayBot::LookAround(float now) {
-    Level& level = *level_;
-    if (now - level.lookedAt < kLookSeconds) return;
+    Level& level = *_level;
+    if (now - level.lookedAt < LOOK_SECONDS) return;
     level.lookedAt = now;
     if (!level.popup) level.popup = Platform::FindObjectOfType<GDPRPopup>();
     if (!level.ui) level.ui = Platform::FindObjectOfType<UI>();
@@ -179,23 +179,23 @@ void AutoplayBot::LookAround(float now) {
 // --- Consent ------------------------------------------------------------------------------------
 
 void AutoplayBot::HandleConsent(float now) {
-    const GDPRPopup* popup = level_->popup.Get();
+    const GDPRPopup* popup = _level->popup.Get();
     const Platform::Button* button = popup != nullptr ? popup->continueButton.Get() : nullptr;
     if (button == nullptr || !button->IsShown() || popup->gameObject().IsDestroyPending()) {
-        popupSeenAt_ = -1.0f;
+        _popupSeenAt = -1.0f;
         return;
     }
-    if (popupSeenAt_ < 0.0f) {
-        popupSeenAt_ = now;
+    if (_popupSeenAt < 0.0f) {
+        _popupSeenAt = now;
         Say("consent popup shown");
         return;
     }
-    if (now - popupSeenAt_ < options_.reactionSeconds) return;
+    if (now - _popupSeenAt < _options.reactionSeconds) return;
     if (TapButton(*button)) {
-        consentPressed_ = true;
+        _consentPressed = true;
         Say("pressing the consent button \"" + button->label + "\"");
         // Wait for the popup to go before tapping again.
-        popupSeenAt_ = now + 1.0f;
+        _popupSeenAt = now + 1.0f;
     }
 }
 
@@ -217,66 +217,66 @@ bool AutoplayBot::HandlePause() {
 // --- Win and loss screens -----------------------------------------------------------------------
 
 bool AutoplayBot::HandleScreens(float now) {
-    const UI* ui = level_->ui.Get();
+    const UI* ui = _level->ui.Get();
     if (ui == nullptr) return false;
     const bool won = Shown(ui->winScreen);
     const bool lost = Shown(ui->lossScreen);
     if (!won && !lost) {
-        screenSeenAt_ = -1.0f;
+        _screenSeenAt = -1.0f;
         return false;
     }
     SetStick({0.0f, 0.0f});
-    if (screenHandled_) return true;
-    if (screenSeenAt_ < 0.0f) {
-        screenSeenAt_ = now;
-        dragStage_ = 0;
+    if (_screenHandled) return true;
+    if (_screenSeenAt < 0.0f) {
+        _screenSeenAt = now;
+        _dragStage = 0;
         return true;
     }
-    if (now - screenSeenAt_ < options_.reactionSeconds) return true;
+    if (now - _screenSeenAt < _options.reactionSeconds) return true;
 
     if (lost) {
         // A death after the win shows both screens: the loss screen's restart is the way on.
         const Platform::Button* button = ui->lossButton.Get();
         if (button != nullptr && TapButton(*button)) {
-            screenHandled_ = true;
-            ++levelsLost_;
-            ++lossesHere_;
-            Say("lost level \"" + scene_.name + "\", restarting");
+            _screenHandled = true;
+            ++_levelsLost;
+            ++_lossesHere;
+            Say("lost level \"" + _scene.name + "\", restarting");
         }
         return true;
     }
 
     const Platform::Slider* slider = ui->consumeSlider.Get();
-    if (dragStage_ == 0) {
+    if (_dragStage == 0) {
         // How many zombies to consume: enough to heal the leader fully, never more than there are.
         const LevelController* controller = LevelController::Instance();
-        zombiesAtWin_ = controller != nullptr ? static_cast<int>(controller->ZombiesAtWin().size()) : 0;
+        _zombiesAtWin = controller != nullptr ? static_cast<int>(controller->ZombiesAtWin().size()) : 0;
         const PlayerCharacter* player = ui->Player();
-        consumeChosen_ = 0;
+        _consumeChosen = 0;
         if (player != nullptr && Zombie::consumeHealthBonus > 0.0f) {
             const float missing = std::max(0.0f, player->MaxHealth() - player->CurrentHealth());
-            consumeChosen_ = static_cast<int>(std::ceil(missing / Zombie::consumeHealthBonus));
+            _consumeChosen = static_cast<int>(std::ceil(missing / Zombie::consumeHealthBonus));
         }
-        if (slider != nullptr) zombiesAtWin_ = static_cast<int>(std::floor(slider->maxValue()));
-        consumeChosen_ = std::clamp(consumeChosen_, 0, std::max(zombiesAtWin_, 0));
-        dragStage_ = slider != nullptr && slider->IsShown() ? 1 : 3;
+        if (slider != nullptr) _zombiesAtWin = static_cast<int>(std::floor(slider->maxValue()));
+        _consumeChosen = std::clamp(_consumeChosen, 0, std::max(_zombiesAtWin, 0));
+        _dragStage = slider != nullptr && slider->IsShown() ? 1 : 3;
         return true;
     }
-    if (dragStage_ == 1 || dragStage_ == 2) {
+    if (_dragStage == 1 || _dragStage == 2) {
         if (slider != nullptr) {
             DragSlider(*slider);
         } else {
-            dragStage_ = 3;
+            _dragStage = 3;
         }
         return true;
     }
     const Platform::Button* button = ui->winButton.Get();
     if (button != nullptr && TapButton(*button)) {
-        screenHandled_ = true;
-        ++levelsWon_;
+        _screenHandled = true;
+        ++_levelsWon;
         char line[200];
-        std::snprintf(line, sizeof line, "won level %d \"%s\" (consumed %d of %d zombies)", levelsWon_,
-                      scene_.name.c_str(), consumeChosen_, zombiesAtWin_);
+        std::snprintf(line, sizeof line, "won level %d \"%s\" (consumed %d of %d zombies)", _levelsWon,
+                      _scene.name.c_str(), _consumeChosen, _zombiesAtWin);
         Say(line);
     }
     return true;
@@ -287,17 +287,17 @@ void AutoplayBot::DragSlider(const Platform::Slider& slider) {
     const float range = slider.maxValue() - slider.minValue();
     const float fraction =
         range > 0.0f
-            ? std::clamp((static_cast<float>(consumeChosen_) - slider.minValue()) / range, 0.0f, 1.0f)
+            ? std::clamp((static_cast<float>(_consumeChosen) - slider.minValue()) / range, 0.0f, 1.0f)
             : 0.0f;
     const Vector2 point{rect.min.x + fraction * rect.size().x, rect.center().y};
-    if (dragStage_ == 1) {
+    if (_dragStage == 1) {
         // The finger goes down on the slider where the chosen value lies...
-        Platform::Input::InjectFingerDown(kDragFinger, point);
-        dragStage_ = 2;
+        Platform::Input::InjectFingerDown(DRAG_FINGER, point);
+        _dragStage = 2;
     } else {
         // ...and is lifted there a frame later.
-        Platform::Input::InjectFingerUp(kDragFinger, point);
-        dragStage_ = 3;
+        Platform::Input::InjectFingerUp(DRAG_FINGER, point);
+        _dragStage = 3;
     }
 }
 
@@ -310,12 +310,12 @@ bool AutoplayBot::TapButton(const Platform::Button& button) {
 // --- Playing a level ----------------------------------------------------------------------------
 
 void AutoplayBot::BuildMap(const PlayerCharacter& player, Vector3 exitPosition) {
-    Level& level = *level_;
+    Level& level = *_level;
     level.mapWanted = false;
-    const int ignored = Platform::Physics::IgnoreRaycastLayer | LayerBit("Player") | LayerBit("Ground") |
+    const int ignored = Platform::Physics::IGNORE_RAYCAST_LAYER | LayerBit("Player") | LayerBit("Ground") |
                         LayerBit("Zombie") | LayerBit("Enemy") | LayerBit("Projectile") | LayerBit("Vomit");
     level.softMask = LayerBit("Wall");
-    level.blockingMask = Platform::Physics::AllLayers & ~ignored & ~level.softMask;
+    level.blockingMask = Platform::Physics::ALL_LAYERS & ~ignored & ~level.softMask;
 
     float radius = 0.5f;
     float bottom = 0.25f;
@@ -350,7 +350,7 @@ void AutoplayBot::BuildMap(const PlayerCharacter& player, Vector3 exitPosition) 
     const std::int32_t soft = level.softMask;
     const AutoplayNavigation::Cell wall =
         level.wallsSolid ? AutoplayNavigation::Cell::Blocked : AutoplayNavigation::Cell::Soft;
-    level.map.Build(lo, hi, kCellSize, [&](Vector2 p) {
+    level.map.Build(lo, hi, CELL_SIZE, [&](Vector2 p) {
         const Vector3 centre{p.x, y, p.y};
         if (Platform::Physics::CheckSphere(centre, probeRadius, blocking,
                                            Platform::QueryTriggerInteraction::Ignore)) {
@@ -365,7 +365,7 @@ void AutoplayBot::BuildMap(const PlayerCharacter& player, Vector3 exitPosition) 
 }
 
 const Enemy* AutoplayBot::ChooseEnemy(Vector3 leader, float now) {
-    Level& level = *level_;
+    Level& level = *_level;
     std::erase_if(level.unreachable,
                   [now](const auto& entry) { return !entry.first || entry.second <= now; });
     const Enemy* best = nullptr;
@@ -386,7 +386,7 @@ const Enemy* AutoplayBot::ChooseEnemy(Vector3 leader, float now) {
 }
 
 void AutoplayBot::Steer(float now) {
-    Level& level = *level_;
+    Level& level = *_level;
     PlayerCharacter* player = level.player.Get();
     const Exit* exit = level.exit.Get();
     if (player == nullptr || !player->enabled() || !player->IsAlive() || exit == nullptr) {
@@ -397,27 +397,27 @@ void AutoplayBot::Steer(float now) {
     const Vector3 exitPosition = exit->transform().position();
     if (level.mapWanted) {
         BuildMap(*player, exitPosition);
-        lastProgressPosition_ = leader;
-        lastProgressAt_ = now;
+        _lastProgressPosition = leader;
+        _lastProgressAt = now;
     }
 
     // Hunt while it is worth it, then make for the exit.
     const LevelController* controller = LevelController::Instance();
-    if (phase_ == Phase::Hunt) {
+    if (_phase == Phase::Hunt) {
         const bool cleared = controller != nullptr && controller->IsCleared();
-        const bool weak = player->CurrentHealth() < options_.retreatHealthFraction * player->MaxHealth();
-        const bool tooLong = now - levelStartedAt_ > options_.huntSeconds;
-        if (cleared || weak || tooLong || lossesHere_ >= kLossesBeforeRushing) {
-            phase_ = Phase::Exit;
+        const bool weak = player->CurrentHealth() < _options.retreatHealthFraction * player->MaxHealth();
+        const bool tooLong = now - _levelStartedAt > _options.huntSeconds;
+        if (cleared || weak || tooLong || _lossesHere >= LOSSES_BEFORE_RUSHING) {
+            _phase = Phase::Exit;
             level.replanAt = -1.0f;
         }
     }
     Vector3 goal = exitPosition;
     const Enemy* prey = nullptr;
-    if (phase_ == Phase::Hunt) {
+    if (_phase == Phase::Hunt) {
         prey = ChooseEnemy(leader, now);
         if (prey == nullptr) {
-            phase_ = Phase::Exit;
+            _phase = Phase::Exit;
             level.replanAt = -1.0f;
         } else {
             goal = prey->transform().position();
@@ -430,12 +430,12 @@ void AutoplayBot::Steer(float now) {
     const Vector2 from = Flat(leader);
     const Vector2 to = Flat(goal);
     if (now >= level.replanAt || Length(to - level.pathGoal) > 2.0f) {
-        level.replanAt = now + kReplanSeconds;
+        level.replanAt = now + REPLAN_SECONDS;
         level.pathGoal = to;
         level.pathIndex = 0;
         if (!level.map.FindPath(from, to, level.path) && prey != nullptr) {
             level.unreachable.emplace_back(Platform::Ref<Enemy>(const_cast<Enemy*>(prey)),
-                                           now + kUnreachableSeconds);
+                                           now + UNREACHABLE_SECONDS);
             level.replanAt = -1.0f;
         }
     }
@@ -461,37 +461,37 @@ void AutoplayBot::Steer(float now) {
 
     // Stuck: barely moved for a while although steering. Step aside for a moment; the second
     // time, map the level again (a wall may have broken, a prop moved).
-    if (now - lastProgressAt_ >= kStuckWindow) {
-        if (Length(Flat(leader - lastProgressPosition_)) < kStuckDistance && Length(wanted) > 0.5f) {
-            detourSide_ = -detourSide_;
-            detour_ = Rotated(Normalized(wanted), 100.0f * static_cast<float>(detourSide_));
-            if (random_.Value() < 0.3f) detour_ = -Normalized(wanted);
-            detourUntil_ = now + kDetourSeconds;
+    if (now - _lastProgressAt >= STUCK_WINDOW) {
+        if (Length(Flat(leader - _lastProgressPosition)) < STUCK_DISTANCE && Length(wanted) > 0.5f) {
+            _detourSide = -_detourSide;
+            _detour = Rotated(Normalized(wanted), 100.0f * static_cast<float>(_detourSide));
+            if (_random.Value() < 0.3f) _detour = -Normalized(wanted);
+            _detourUntil = now + DETOUR_SECONDS;
             if (++level.stuckCount % 2 == 0) level.mapWanted = true;
-            if (level.stuckCount >= kStucksBeforeWallsAreSolid && !level.wallsSolid) {
+            if (level.stuckCount >= STUCKS_BEFORE_WALLS_ARE_SOLID && !level.wallsSolid) {
                 level.wallsSolid = true;
                 level.mapWanted = true;
             }
             level.replanAt = -1.0f;
         }
-        lastProgressAt_ = now;
-        lastProgressPosition_ = leader;
+        _lastProgressAt = now;
+        _lastProgressPosition = leader;
     }
-    if (now < detourUntil_) {
-        SetStick(detour_);
+    if (now < _detourUntil) {
+        SetStick(_detour);
         return;
     }
     SetStick(Normalized(wanted));
 }
 
 void AutoplayBot::TapForAbilities(float now, const PlayerCharacter& player) {
-    if (player.IsHandlingAbility() || now - lastTapAt_ < options_.tapInterval) return;
+    if (player.IsHandlingAbility() || now - _lastTapAt < _options.tapInterval) return;
     const Vector3 leader = player.transform().position();
     bool close = false;
-    for (const Platform::Ref<Enemy>& handle : level_->enemies) {
+    for (const Platform::Ref<Enemy>& handle : _level->enemies) {
         const Enemy* enemy = handle.Get();
         if (enemy != nullptr && enemy->IsAlive() &&
-            Length(Flat(enemy->transform().position() - leader)) <= options_.tapRange) {
+            Length(Flat(enemy->transform().position() - leader)) <= _options.tapRange) {
             close = true;
             break;
         }
@@ -500,12 +500,12 @@ void AutoplayBot::TapForAbilities(float now, const PlayerCharacter& player) {
     // Tap high on the screen: outside the stick's area, and clear of any shown button.
     const Vector2 screen = Platform::Input::screenSize();
     Vector2 point{screen.x * 0.5f, screen.y * 0.9f};
-    if (const UI* ui = level_->ui.Get()) {
+    if (const UI* ui = _level->ui.Get()) {
         for (const Platform::Button* button : {ui->winButton.Get(), ui->lossButton.Get()}) {
             if (button != nullptr && button->IsShown() && button->ContainsScreenPoint(point)) return;
         }
     }
-    if (const Platform::Joystick* stick = level_->stick.Get()) {
+    if (const Platform::Joystick* stick = _level->stick.Get()) {
         const Vector2 fraction{point.x / screen.x, point.y / screen.y};
         if (fraction.x >= stick->areaMin.x && fraction.x <= stick->areaMax.x &&
             fraction.y >= stick->areaMin.y && fraction.y <= stick->areaMax.y) {
@@ -513,19 +513,19 @@ void AutoplayBot::TapForAbilities(float now, const PlayerCharacter& player) {
         }
     }
     Platform::Input::InjectTap(point);
-    lastTapAt_ = now;
+    _lastTapAt = now;
 }
 
 void AutoplayBot::SetStick(Vector2 direction) {
-    if (Platform::Joystick* stick = level_->stick.Get()) stick->SetDirection(direction);
+    if (Platform::Joystick* stick = _level->stick.Get()) stick->SetDirection(direction);
 }
 
 std::string AutoplayBot::Summary() const {
-    std::string text = "autoplay: won " + std::to_string(levelsWon_) +
-                       (levelsWon_ == 1 ? " level" : " levels") + ", lost " + std::to_string(levelsLost_) +
-                       ", consent " + (consentPressed_ ? "pressed" : "not asked") + ", ";
-    text += finished_ ? "goal reached" : "goal not reached";
-    text += " (" + std::to_string(requiredLevels_) + " to win), ended in \"" + scene_.name + "\"";
+    std::string text = "autoplay: won " + std::to_string(_levelsWon) +
+                       (_levelsWon == 1 ? " level" : " levels") + ", lost " + std::to_string(_levelsLost) +
+                       ", consent " + (_consentPressed ? "pressed" : "not asked") + ", ";
+    text += _finished ? "goal reached" : "goal not reached";
+    text += " (" + std::to_string(_requiredLevels) + " to win), ended in \"" + _scene.name + "\"";
     return text;
 }
 

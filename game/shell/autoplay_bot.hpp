@@ -76,11 +76,11 @@ public:
     void OnSceneLoaded(const Platform::Scene& loaded) override;
     void OnFrameEnd() override;
 
-    int LevelsWon() const { return levelsWon_; }
-    int LevelsLost() const { return levelsLost_; }
-    bool ConsentPressed() const { return consentPressed_; }
+    int LevelsWon() const { return _levelsWon; }
+    int LevelsLost() const { return _levelsLost; }
+    bool ConsentPressed() const { return _consentPressed; }
     // The goal is reached and quit was requested.
-    bool Finished() const { return finished_; }
+    bool Finished() const { return _finished; }
     // One line: levels won and lost, consent, whether the goal was reached, where the run ended.
     std::string Summary() const;
 
@@ -88,7 +88,7 @@ private:
     enum class Phase { Hunt, Exit };
     struct Level;
     // The finger the slider drag uses (taps take the lowest free one).
-    static constexpr int kDragFinger = 0;
+    static constexpr int DRAG_FINGER = 0;
 
     void LookAround(float now);
     void HandleConsent(float now);
@@ -106,40 +106,40 @@ private:
     void ResetLevelState(float now);
     int RequiredLevels() const;
 
-    AutoplayOptions options_;
-    Platform::RandomGenerator random_;
-    std::unique_ptr<Level> level_;
-    Platform::Scene scene_;
-    int requiredLevels_ = 1;
+    AutoplayOptions _options;
+    Platform::RandomGenerator _random;
+    std::unique_ptr<Level> _level;
+    Platform::Scene _scene;
+    int _requiredLevels = 1;
 
     // Consent.
-    float popupSeenAt_ = -1.0f;
-    bool consentPressed_ = false;
+    float _popupSeenAt = -1.0f;
+    bool _consentPressed = false;
 
     // The level attempt in play.
-    Phase phase_ = Phase::Hunt;
-    float levelStartedAt_ = 0.0f;
-    float lastTapAt_ = -1.0e9f;
-    float lastProgressAt_ = 0.0f;
-    Platform::Vector3 lastProgressPosition_{0.0f, 0.0f, 0.0f};
-    float detourUntil_ = -1.0f;
-    Platform::Vector2 detour_{0.0f, 0.0f};
-    int detourSide_ = 1;
-    int lossesHere_ = 0;
-    std::string lastScene_;
+    Phase _phase = Phase::Hunt;
+    float _levelStartedAt = 0.0f;
+    float _lastTapAt = -1.0e9f;
+    float _lastProgressAt = 0.0f;
+    Platform::Vector3 _lastProgressPosition{0.0f, 0.0f, 0.0f};
+    float _detourUntil = -1.0f;
+    Platform::Vector2 _detour{0.0f, 0.0f};
+    int _detourSide = 1;
+    int _lossesHere = 0;
+    std::string _lastScene;
 
     // The win or loss screen in view: seen at, the slider drag's stage (0 choose, 1 finger down,
     // 2 finger up, 3 press the button), done.
-    float screenSeenAt_ = -1.0f;
-    int dragStage_ = 0;
-    int consumeChosen_ = 0;
-    int zombiesAtWin_ = 0;
-    bool screenHandled_ = false;
+    float _screenSeenAt = -1.0f;
+    int _dragStage = 0;
+    int _consumeChosen = 0;
+    int _zombiesAtWin = 0;
+    bool _screenHandled = false;
 
-    int levelsWon_ = 0;
-    int levelsLost_ = 0;
-    float quitAt_ = -1.0f;
-    bool finished_ = false;
+    int _levelsWon = 0;
+    int _levelsLost = 0;
+    float _quitAt = -1.0f;
+    bool _finished = false;
 };
 
 }  // namespace Game

@@ -10,41 +10,41 @@ using Platform::Vector2;
 
 namespace {
 
-constexpr float kDiagonal = 1.41421356f;
+constexpr float DIAGONAL = 1.41421356f;
 // A breakable wall is worth going through only when going round is much longer: a wall may not
 // give way at all (some only open when the level is cleared).
-constexpr float kSoftCost = 40.0f;
+constexpr float SOFT_COST = 40.0f;
 // How far a start or goal inside a blocked cell may move to a passable one.
-constexpr int kSnapReach = 4;
+constexpr int SNAP_REACH = 4;
 
 }  // namespace
 
 void AutoplayNavigation::Build(Vector2 min, Vector2 max, float cellSize, const Probe& probe) {
     const Vector2 extent{std::max(max.x - min.x, 0.0f), std::max(max.y - min.y, 0.0f)};
-    cellSize_ = std::max({cellSize, extent.x / static_cast<float>(kMaxCellsPerSide),
-                          extent.y / static_cast<float>(kMaxCellsPerSide), 0.05f});
-    width_ = std::clamp(static_cast<int>(std::ceil(extent.x / cellSize_)), 1, kMaxCellsPerSide);
-    height_ = std::clamp(static_cast<int>(std::ceil(extent.y / cellSize_)), 1, kMaxCellsPerSide);
+    _cellSize = std::max({cellSize, extent.x / static_cast<float>(MAX_CELLS_PER_SIDE),
+                          extent.y / static_cast<float>(MAX_CELLS_PER_SIDE), 0.05f});
+    _width = std::clamp(static_cast<int>(std::ceil(extent.x / _cellSize)), 1, MAX_CELLS_PER_SIDE);
+    _height = std::clamp(static_cast<int>(std::ceil(extent.y / _cellSize)), 1, MAX_CELLS_PER_SIDE);
     // Rounding must not leave a strip uncovered at the far edges.
-    cellSize_ =
-        std::max({cellSize_, extent.x / static_cast<float>(width_), extent.y / static_cast<float>(height_)});
-    origin_ = min;
-    const auto count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    cells_.assign(count, Cell::Free);
-    for (int z = 0; z < height_; ++z) {
-        for (int x = 0; x < width_; ++x)
-            cells_[static_cast<std::size_t>(IndexOf(x, z))] = probe(CenterOf(x, z));
+    _cellSize =
+        std::max({_cellSize, extent.x / static_cast<float>(_width), extent.y / static_cast<float>(_height)});
+    _origin = min;
+    const auto count = static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height);
+    _cells.assign(count, Cell::Free);
+    for (int z = 0; z < _height; ++z) {
+        for (int x = 0; x < _width; ++x)
+            _cells[static_cast<std::size_t>(IndexOf(x, z))] = probe(CenterOf(x, z));
     }
-    cost_.assign(count, 0.0f);
-    parent_.assign(count, -1);
-    visited_.assign(count, 0);
-    closed_.assign(count, 0);
-    generation_ = 0;
+    _cost.assign(count, 0.0f);
+    _parent.assign(count, -1);
+    _visited.assign(count, 0);
+    _closed.assign(count, 0);
+    _generation = 0;
 }
 
 AutoplayNavigation::Cell AutoplayNavigation::At(int x, int z) const {
-    if (x < 0 || z < 0 || x >= width_ || z >= height_) return Cell::Blocked;
-    return cells_[static_cast<std::size_t>(IndexOf(x, z))];
+    if (x < 0 || z < 0 || x >= _width || z >= _height) return Cell::Blocked;
+    return _cells[static_cast<std::size_t>(IndexOf(x, z))];
 }
 
 AutoplayNavigation::Cell AutoplayNavigation::At(Vector2 point) const {
@@ -55,9 +55,9 @@ AutoplayNavigation::Cell AutoplayNavigation::At(Vector2 point) const {
 }
 
 float AutoplayNavigation::BlockedFraction() const {
-    if (cells_.empty()) return 0.0f;
-    const auto blocked = std::count(cells_.begin(), cells_.end(), Cell::Blocked);
-    return static_cast<float>(blocked) / static_cast<float>(cells_.size());
+    if (_cells.empty()) return 0.0f;
+    const auto blocked = std::count(_cells.begin(), _cells.end(), Cell::Blocked);
+    return static_cast<float>(blocked) / static_cast<float>(_cells.size());
 }
 
 void AutoplayNavigation::CellOf(Vector2 point, int& x, int& z) const {
@@ -66,13 +66,13 @@ void AutoplayNavigation::CellOf(Vector2 point, int& x, int& z) const {
         const float top = static_cast<float>(size - 1);
         return static_cast<int>(std::min(value, top));
     };
-    x = clampCell((point.x - origin_.x) / cellSize_, width_);
-    z = clampCell((point.y - origin_.y) / cellSize_, height_);
+    x = clampCell((point.x - _origin.x) / _cellSize, _width);
+    z = clampCell((point.y - _origin.y) / _cellSize, _height);
 }
 
 Vector2 AutoplayNavigation::CenterOf(int x, int z) const {
-    return {origin_.x + (static_cast<float>(x) + 0.5f) * cellSize_,
-            origin_.y + (static_cast<float>(z) + 0.5f) * cellSize_};
+    return {_origin.x + (static_cast<float>(x) + 0.5f) * _cellSize,
+            _origin.y + (static_cast<float>(z) + 0.5f) * _cellSize};
 }
 
 int AutoplayNavigation::NearestPassable(int x, int z, int reach) const {
@@ -99,43 +99,43 @@ bool AutoplayNavigation::FindPath(Vector2 from, Vector2 to, std::vector<Vector2>
     int gz = 0;
     CellOf(from, sx, sz);
     CellOf(to, gx, gz);
-    const int start = NearestPassable(sx, sz, kSnapReach);
-    const int goal = NearestPassable(gx, gz, kSnapReach);
+    const int start = NearestPassable(sx, sz, SNAP_REACH);
+    const int goal = NearestPassable(gx, gz, SNAP_REACH);
     if (start < 0 || goal < 0) return false;
 
-    if (++generation_ == 0) {  // wrapped: old stamps could match again
-        std::fill(visited_.begin(), visited_.end(), 0U);
-        std::fill(closed_.begin(), closed_.end(), 0U);
-        generation_ = 1;
+    if (++_generation == 0) {  // wrapped: old stamps could match again
+        std::fill(_visited.begin(), _visited.end(), 0U);
+        std::fill(_closed.begin(), _closed.end(), 0U);
+        _generation = 1;
     }
-    const int goalX = goal % width_;
-    const int goalZ = goal / width_;
+    const int goalX = goal % _width;
+    const int goalZ = goal / _width;
     const auto heuristic = [&](int index) {
-        const auto dx = static_cast<float>(std::abs(index % width_ - goalX));
-        const auto dz = static_cast<float>(std::abs(index / width_ - goalZ));
-        return std::max(dx, dz) + (kDiagonal - 1.0f) * std::min(dx, dz);
+        const auto dx = static_cast<float>(std::abs(index % _width - goalX));
+        const auto dz = static_cast<float>(std::abs(index / _width - goalZ));
+        return std::max(dx, dz) + (DIAGONAL - 1.0f) * std::min(dx, dz);
     };
 
-    open_.clear();
+    _open.clear();
     const auto s = static_cast<std::size_t>(start);
-    cost_[s] = 0.0f;
-    parent_[s] = -1;
-    visited_[s] = generation_;
-    open_.push_back({heuristic(start), start});
+    _cost[s] = 0.0f;
+    _parent[s] = -1;
+    _visited[s] = _generation;
+    _open.push_back({heuristic(start), start});
     bool found = false;
-    while (!open_.empty()) {
-        std::pop_heap(open_.begin(), open_.end());
-        const Node node = open_.back();
-        open_.pop_back();
+    while (!_open.empty()) {
+        std::pop_heap(_open.begin(), _open.end());
+        const Node node = _open.back();
+        _open.pop_back();
         const auto current = static_cast<std::size_t>(node.index);
-        if (closed_[current] == generation_) continue;
-        closed_[current] = generation_;
+        if (_closed[current] == _generation) continue;
+        _closed[current] = _generation;
         if (node.index == goal) {
             found = true;
             break;
         }
-        const int cx = node.index % width_;
-        const int cz = node.index / width_;
+        const int cx = node.index % _width;
+        const int cz = node.index / _width;
         for (int dz = -1; dz <= 1; ++dz) {
             for (int dx = -1; dx <= 1; ++dx) {
                 if (dx == 0 && dz == 0) continue;
@@ -150,26 +150,26 @@ bool AutoplayNavigation::FindPath(Vector2 from, Vector2 to, std::vector<Vector2>
                 }
                 const int next = IndexOf(nx, nz);
                 const auto n = static_cast<std::size_t>(next);
-                if (closed_[n] == generation_) continue;
+                if (_closed[n] == _generation) continue;
                 const float step =
-                    (dx != 0 && dz != 0 ? kDiagonal : 1.0f) * (cell == Cell::Soft ? kSoftCost : 1.0f);
-                const float g = cost_[current] + step;
-                if (visited_[n] == generation_ && g >= cost_[n]) continue;
-                visited_[n] = generation_;
-                cost_[n] = g;
-                parent_[n] = node.index;
-                open_.push_back({g + heuristic(next), next});
-                std::push_heap(open_.begin(), open_.end());
+                    (dx != 0 && dz != 0 ? DIAGONAL : 1.0f) * (cell == Cell::Soft ? SOFT_COST : 1.0f);
+                const float g = _cost[current] + step;
+                if (_visited[n] == _generation && g >= _cost[n]) continue;
+                _visited[n] = _generation;
+                _cost[n] = g;
+                _parent[n] = node.index;
+                _open.push_back({g + heuristic(next), next});
+                std::push_heap(_open.begin(), _open.end());
             }
         }
     }
     if (!found) return false;
 
-    reversed_.clear();
-    for (int index = goal; index >= 0; index = parent_[static_cast<std::size_t>(index)])
-        reversed_.push_back(index);
-    for (auto it = reversed_.rbegin(); it != reversed_.rend(); ++it)
-        path.push_back(CenterOf(*it % width_, *it / width_));
+    _reversed.clear();
+    for (int index = goal; index >= 0; index = _parent[static_cast<std::size_t>(index)])
+        _reversed.push_back(index);
+    for (auto it = _reversed.rbegin(); it != _reversed.rend(); ++it)
+        path.push_back(CenterOf(*it % _width, *it / _width));
     if (At(to) != Cell::Blocked) path.back() = to;
     return true;
 }
@@ -178,7 +178,7 @@ bool AutoplayNavigation::LineIsFree(Vector2 from, Vector2 to, bool softBlocks) c
     if (!IsBuilt()) return true;
     const Vector2 delta = to - from;
     const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
-    const int steps = std::max(1, static_cast<int>(std::ceil(length / (cellSize_ * 0.25f))));
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / (_cellSize * 0.25f))));
     // The mover's own cell is skipped: hugging a wall puts it in a cell the probe calls blocked.
     int startX = 0;
     int startZ = 0;

@@ -21,16 +21,16 @@ public:
     using Probe = std::function<Cell(Platform::Vector2 point)>;
 
     // Cells at most this many per side; a larger area gets larger cells.
-    static constexpr int kMaxCellsPerSide = 240;
+    static constexpr int MAX_CELLS_PER_SIDE = 240;
 
     // Covers [min, max] (x and z of the world) with square cells of at least `cellSize`, and
     // asks `probe` about each cell's centre.
     void Build(Platform::Vector2 min, Platform::Vector2 max, float cellSize, const Probe& probe);
-    bool IsBuilt() const { return width_ > 0; }
+    bool IsBuilt() const { return _width > 0; }
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    float CellSize() const { return cellSize_; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    float CellSize() const { return _cellSize; }
     Cell At(int x, int z) const;
     // The cell under a point (clamped to the grid).
     Cell At(Platform::Vector2 point) const;
@@ -53,26 +53,26 @@ private:
         friend bool operator<(const Node& a, const Node& b) { return a.f > b.f; }  // min-heap
     };
 
-    int IndexOf(int x, int z) const { return z * width_ + x; }
+    int IndexOf(int x, int z) const { return z * _width + x; }
     void CellOf(Platform::Vector2 point, int& x, int& z) const;
     Platform::Vector2 CenterOf(int x, int z) const;
     // The nearest passable cell to (x, z) within `reach` cells, or -1.
     int NearestPassable(int x, int z, int reach) const;
 
-    Platform::Vector2 origin_{0.0f, 0.0f};
-    float cellSize_ = 1.0f;
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<Cell> cells_;
+    Platform::Vector2 _origin{0.0f, 0.0f};
+    float _cellSize = 1.0f;
+    int _width = 0;
+    int _height = 0;
+    std::vector<Cell> _cells;
 
     // Search buffers, kept between searches.
-    std::vector<float> cost_;
-    std::vector<int> parent_;
-    std::vector<std::uint32_t> visited_;  // generation stamps
-    std::vector<std::uint32_t> closed_;
-    std::vector<Node> open_;
-    std::vector<int> reversed_;
-    std::uint32_t generation_ = 0;
+    std::vector<float> _cost;
+    std::vector<int> _parent;
+    std::vector<std::uint32_t> _visited;  // generation stamps
+    std::vector<std::uint32_t> _closed;
+    std::vector<Node> _open;
+    std::vector<int> _reversed;
+    std::uint32_t _generation = 0;
 };
 
 }  // namespace Game

@@ -79,14 +79,14 @@ DebugOptions::AbilityType DebugOptions::Ability2() { return ReadAbility("Ability
 void DebugOptions::SetAbility2(AbilityType value) { WriteAbility("Ability2", 1, value); }
 
 std::span<const DebugOptions::Option> DebugOptions::Options() {
-    static constexpr std::array<Option, 5> options{{
+    static constexpr std::array<Option, 5> OPTIONS{{
         {"NextLevel", Kind::Command, "", "NextLevel", ""},
         {"RestartLevel", Kind::Command, "", "RestartLevel", ""},
         {"SpawnZombie", Kind::Command, "", "SpawnZombie", ""},
         {"Ability1", Kind::Setting, ABILITIES_CATEGORY, "Ability1", "SetAbility1"},
         {"Ability2", Kind::Setting, ABILITIES_CATEGORY, "Ability2", "SetAbility2"},
     }};
-    return options;
+    return OPTIONS;
 }
 
 }  // namespace Game

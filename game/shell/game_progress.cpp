@@ -31,20 +31,20 @@ std::string GameProgress::Continue(std::string_view firstLevel) {
         Platform::Log::Write(Platform::LogKind::Warning, LOG_TAG,
                              "No save manager is running: progress is not kept");
     }
-    if (!listening_) {
+    if (!_listening) {
         LevelController::LevelStarted().Add([this] { RecordLevelStart(); });
-        listening_ = true;
+        _listening = true;
     }
-    if (!data_.HasLevel()) return std::string(firstLevel);
+    if (!_data.HasLevel()) return std::string(firstLevel);
     // Index 0 is the loading scene, never a level to continue at.
-    if (Platform::SceneManager::GetBuildIndexByName(data_.level) < 1) {
+    if (Platform::SceneManager::GetBuildIndexByName(_data.level) < 1) {
         Platform::Log::Write(Platform::LogKind::Warning, LOG_TAG,
-                             "The saved level \"" + data_.level +
+                             "The saved level \"" + _data.level +
                                  "\" is not a level of this build: starting at the first level");
         return std::string(firstLevel);
     }
-    LevelController::SetCarriedState(data_.health, data_.zombies);
-    return data_.level;
+    LevelController::SetCarriedState(_data.health, _data.zombies);
+    return _data.level;
 }
 
 void GameProgress::RecordLevelStart() {
@@ -54,21 +54,21 @@ void GameProgress::RecordLevelStart() {
     if (manager == nullptr) return;
     Fennowcraft::ISaveDataHandler* const* registered = manager->DataHandlers().Find(SAVE_DATA_KEY);
     if (registered == nullptr || *registered != this) return;
-    data_.level = Platform::SceneManager::GetActiveScene().name;
-    data_.health = LevelController::PlayerHealthAtEndOfPreviousLevel();
-    data_.zombies = LevelController::CarryOverZombies();
+    _data.level = Platform::SceneManager::GetActiveScene().name;
+    _data.health = LevelController::PlayerHealthAtEndOfPreviousLevel();
+    _data.zombies = LevelController::CarryOverZombies();
     Save();
 }
 
 void GameProgress::StartOver() {
-    data_ = {};
+    _data = {};
     LevelController::ResetCarriedState();
     Save();
     Platform::SceneManager::LoadScene(1);
 }
 
 void GameProgress::LoadSaveDataWrapper(const Fennowcraft::SaveDataWrapper& loaded) {
-    data_ = loaded.data ? ProgressSaveData::FromJson(*loaded.data).value_or(ProgressSaveData{})
+    _data = loaded.data ? ProgressSaveData::FromJson(*loaded.data).value_or(ProgressSaveData{})
                         : ProgressSaveData{};
 }
 

@@ -39,7 +39,7 @@ public:
     void StartOver();
 
     // The record as it stands (loaded, or written at the last level start).
-    const ProgressSaveData& Data() const { return data_; }
+    const ProgressSaveData& Data() const { return _data; }
 
     // --- Save-data handler -------------------------------------------------------------------
     std::string SaveDataKey() const override { return std::string(SAVE_DATA_KEY); }
@@ -47,8 +47,8 @@ public:
     // Always true, like the other records: the record is written on every save.
     bool IsDirtySaveData() const override { return true; }
     void SetIsDirtySaveData(bool) override {}
-    void CreateNewSaveData() override { data_ = {}; }
-    std::optional<std::string> GetSaveData() override { return data_.ToJson(); }
+    void CreateNewSaveData() override { _data = {}; }
+    std::optional<std::string> GetSaveData() override { return _data.ToJson(); }
     // A record that cannot be read counts as none (start at the first level).
     void LoadSaveDataWrapper(const Fennowcraft::SaveDataWrapper& loaded) override;
     void ReloadSaveDataWrapper(const std::optional<Fennowcraft::SaveDataWrapper>& loaded) override;
@@ -60,8 +60,8 @@ private:
     void RecordLevelStart();
     static bool Save();
 
-    ProgressSaveData data_;
-    bool listening_ = false;
+    ProgressSaveData _data;
+    bool _listening = false;
 };
 
 }  // namespace Game

@@ -33,7 +33,7 @@ std::size_t CharacterCount(std::string_view text) {
 // Labels never wrap by themselves: break the consent text at spaces so that each line fits the
 // label's width. A word longer than a line keeps a line of its own.
 std::string WrapToLabel(std::string_view text, const Platform::TextLabel& label) {
-    const float advance = label.fontSize * Platform::TextLabel::kCharacterAdvance;
+    const float advance = label.fontSize * Platform::TextLabel::CHARACTER_ADVANCE;
     if (!(advance > 0.0f) || !(label.size.x > advance)) return std::string(text);
     const auto perLine = static_cast<std::size_t>(label.size.x / advance);
     std::string wrapped;
@@ -83,17 +83,17 @@ void GDPRPopup::SetUpContinueListener(std::function<void()> action) {
 
 void GDPRPopup::Awake() {
     if (Platform::Button* button = continueButton.Get()) {
-        boundButton_ = button;
-        clickToken_ = button->OnClick.Add([this] { Continue(); });
+        _boundButton = button;
+        _clickToken = button->OnClick.Add([this] { Continue(); });
     }
     ShowConsentTexts();
 }
 
 void GDPRPopup::OnDestroy() {
     // The button may be another object's and outlive the popup: it must not call back into it.
-    if (Platform::Button* button = boundButton_.Get()) button->OnClick.Remove(clickToken_);
-    boundButton_.Reset();
-    clickToken_ = {};
+    if (Platform::Button* button = _boundButton.Get()) button->OnClick.Remove(_clickToken);
+    _boundButton.Reset();
+    _clickToken = {};
 }
 
 void GDPRPopup::Continue() {

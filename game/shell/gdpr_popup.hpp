@@ -47,8 +47,8 @@ private:
     void ShowConsentTexts();
 
     std::function<void()> _storedContinueAction;
-    Platform::Ref<Platform::Button> boundButton_;
-    Platform::EventToken clickToken_;
+    Platform::Ref<Platform::Button> _boundButton;
+    Platform::EventToken _clickToken;
 };
 
 }  // namespace Game

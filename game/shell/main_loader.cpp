@@ -94,7 +94,7 @@ Platform::Sequence MainLoader::Load(Platform::Ref<MainLoader> self) {
 }
 
 void MainLoader::UpdateLoadingProgress(float progress) {
-    progress_ = progress;
+    _progress = progress;
     const std::string text = Platform::ToString(Platform::FormatArg(progress), PROGRESS_PATTERN);
     if (Platform::TextLabel* label = loadingProgressText.Get()) label->SetText(text);
     if (FillBarUI* bar = loadingBar.Get()) bar->SetProgress01(progress);

@@ -53,7 +53,7 @@ public:
     Fennowcraft::MinMaxFloat randomDelay{1.0f, 1.5f};
 
     // The last progress shown (0 before the sequence starts).
-    float Progress() const { return progress_; }
+    float Progress() const { return _progress; }
 
     void VisitFields(Platform::FieldVisitor& visitor) override;
     void Start() override;
@@ -67,7 +67,7 @@ private:
     static void OnAcceptGDPR();
     static bool GdprAccepted();
 
-    float progress_ = 0.0f;
+    float _progress = 0.0f;
 };
 
 }  // namespace Game

@@ -48,11 +48,11 @@ SoundRequest Audio::Placed(SoundKind kind, const Vector3& position, float volume
     const Vector3 offset = position - state.listener;
     const Vector3 flat(offset.x, 0.0f, offset.z);
     const float distance = glm::length(flat);
-    const float beyond = std::max(distance - kFullVolumeDistance, 0.0f) / kFullVolumeDistance;
+    const float beyond = std::max(distance - FULL_VOLUME_DISTANCE, 0.0f) / FULL_VOLUME_DISTANCE;
     const float attenuation = 1.0f / (1.0f + beyond * beyond * 4.0f);
     const float side = glm::dot(flat, state.right);
     return {kind, std::clamp(volume, 0.0f, 1.0f) * attenuation,
-            std::clamp(side / (kFullVolumeDistance * 1.5f), -0.8f, 0.8f)};
+            std::clamp(side / (FULL_VOLUME_DISTANCE * 1.5f), -0.8f, 0.8f)};
 }
 
 void Audio::SetListener(const Vector3& position, const Vector3& right) {
@@ -60,7 +60,7 @@ void Audio::SetListener(const Vector3& position, const Vector3& right) {
     state.listener = position;
     const Vector3 flat(right.x, 0.0f, right.z);
     const float length = glm::length(flat);
-    state.right = length > Math::Epsilon ? flat / length : Vector3(1.0f, 0.0f, 0.0f);
+    state.right = length > Math::EPSILON ? flat / length : Vector3(1.0f, 0.0f, 0.0f);
 }
 
 void Audio::SetEffectsVolume(float volume) { State().effectsVolume = std::clamp(volume, 0.0f, 1.0f); }

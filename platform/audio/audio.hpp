@@ -7,7 +7,7 @@
 //   (headless runs, tests, a machine without sound) they are counted and dropped: playing a
 //   sound never fails and never blocks.
 // - `PlayAt` attenuates with the distance from the listener (full volume within
-//   `kFullVolumeDistance`, then falling with the square of the distance) and pans by the side
+//   `FULL_VOLUME_DISTANCE`, then falling with the square of the distance) and pans by the side
 //   of the screen the sound is on.
 // - Music: `PlayMusic` picks the mood that loops from now on (the sink fades between moods);
 //   the music volume, like the effects volume, is the player's setting. A sink set later starts
@@ -38,7 +38,7 @@ public:
 
 class Audio {
 public:
-    static constexpr float kFullVolumeDistance = 10.0f;
+    static constexpr float FULL_VOLUME_DISTANCE = 10.0f;
 
     static void Play(SoundKind kind, float volume = 1.0f);
     static void PlayAt(SoundKind kind, const Vector3& position, float volume = 1.0f);

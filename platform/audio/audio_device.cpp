@@ -39,7 +39,7 @@ bool SoundOutputPresent() {
 AudioDevice::AudioDevice(const AudioDeviceOptions& options) {
     if (!SoundOutputPresent()) throw AudioError("no sound output (no sound card and no sound server)");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw AudioError("no sound output: " + SdlError());
-    sdlAudio_ = true;
+    _sdlAudio = true;
     SDL_AudioSpec wanted{};
     wanted.freq = options.sampleRate;
     wanted.format = AUDIO_F32SYS;
@@ -49,66 +49,66 @@ AudioDevice::AudioDevice(const AudioDeviceOptions& options) {
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     // The format and channels are ours to insist on (SDL converts); the rate may differ.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ == 0) {
+    _device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (_device == 0) {
         const std::string reason = SdlError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        sdlAudio_ = false;
+        _sdlAudio = false;
         throw AudioError("cannot open the sound output: " + reason);
     }
-    sampleRate_ = obtained.freq > 0 ? obtained.freq : options.sampleRate;
+    _sampleRate = obtained.freq > 0 ? obtained.freq : options.sampleRate;
     const char* driver = SDL_GetCurrentAudioDriver();
-    driver_ = driver != nullptr ? driver : "";
-    bank_ = std::make_unique<SoundBank>(sampleRate_);
-    mixer_ = std::make_unique<Mixer>(sampleRate_);
+    _driver = driver != nullptr ? driver : "";
+    _bank = std::make_unique<SoundBank>(_sampleRate);
+    _mixer = std::make_unique<Mixer>(_sampleRate);
     for (const MusicMood mood : {MusicMood::Loading, MusicMood::Level}) {
-        music_[static_cast<std::size_t>(mood)] = SynthesizeMusic(mood, sampleRate_);
+        _music[static_cast<std::size_t>(mood)] = SynthesizeMusic(mood, _sampleRate);
     }
-    mixer_->SetMuted(options.muted);
-    mixer_->SetMasterVolume(options.volume);
-    SDL_PauseAudioDevice(device_, 0);
+    _mixer->SetMuted(options.muted);
+    _mixer->SetMasterVolume(options.volume);
+    SDL_PauseAudioDevice(_device, 0);
 }
 
 AudioDevice::~AudioDevice() {
     if (Audio::sink() == this) Audio::SetSink(nullptr);
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (_device != 0) SDL_CloseAudioDevice(_device);
+    if (_sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void AudioDevice::Callback(void* self, std::uint8_t* stream, int bytes) {
     auto* device = static_cast<AudioDevice*>(self);
     // SDL hands a byte buffer of the float format asked for; floats are what it holds.
     std::span<float> out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float));
-    device->mixer_->Mix(out);
+    device->_mixer->Mix(out);
 }
 
 void AudioDevice::Play(const SoundRequest& request) {
-    const std::uint32_t n = counter_++;
+    const std::uint32_t n = _counter++;
     // Takes in turn, and a small deterministic pitch wobble of up to 4 % either way.
-    const SoundClip& clip = bank_->Get(request.kind, n);
+    const SoundClip& clip = _bank->Get(request.kind, n);
     const float pitch = 1.0f + 0.04f * (static_cast<float>((n * 2654435761u) >> 24) / 127.5f - 1.0f);
-    SDL_LockAudioDevice(device_);
-    const bool ok = mixer_->Play(clip, request.kind, request.volume, request.pan, pitch);
-    SDL_UnlockAudioDevice(device_);
-    if (ok) ++started_;
+    SDL_LockAudioDevice(_device);
+    const bool ok = _mixer->Play(clip, request.kind, request.volume, request.pan, pitch);
+    SDL_UnlockAudioDevice(_device);
+    if (ok) ++_started;
 }
 
 void AudioDevice::SetMusic(MusicMood mood, float volume) {
     const std::size_t index = static_cast<std::size_t>(mood);
     const SoundClip* clip =
-        index < music_.size() && !music_[index].samples.empty() ? &music_[index] : nullptr;
-    SDL_LockAudioDevice(device_);
-    mixer_->SetMusic(clip);
-    mixer_->SetMusicVolume(volume);
-    SDL_UnlockAudioDevice(device_);
+        index < _music.size() && !_music[index].samples.empty() ? &_music[index] : nullptr;
+    SDL_LockAudioDevice(_device);
+    _mixer->SetMusic(clip);
+    _mixer->SetMusicVolume(volume);
+    SDL_UnlockAudioDevice(_device);
 }
 
 void AudioDevice::SetMuted(bool muted) {
-    SDL_LockAudioDevice(device_);
-    mixer_->SetMuted(muted);
-    SDL_UnlockAudioDevice(device_);
+    SDL_LockAudioDevice(_device);
+    _mixer->SetMuted(muted);
+    SDL_UnlockAudioDevice(_device);
 }
 
-bool AudioDevice::muted() const { return mixer_->muted(); }
+bool AudioDevice::muted() const { return _mixer->muted(); }
 
 }  // namespace Platform

@@ -30,7 +30,7 @@ public:
 
 struct AudioDeviceOptions {
     int sampleRate = 44100;
-    int bufferFrames = 1024;  // latency: about 23 ms at 44.1 kHz
+    int bufferFrames = 1024;  // latency: about 23 ms at 44.1 HZ
     bool muted = false;
     float volume = 0.8f;
 };
@@ -47,24 +47,24 @@ public:
     void SetMuted(bool muted);
     bool muted() const;
 
-    int sampleRate() const { return sampleRate_; }
+    int sampleRate() const { return _sampleRate; }
     // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", ...).
-    const std::string& driver() const { return driver_; }
+    const std::string& driver() const { return _driver; }
     // Sounds started (not dropped by the mixer's limits) since opening.
-    std::uint64_t started() const { return started_; }
+    std::uint64_t started() const { return _started; }
 
 private:
     static void Callback(void* self, std::uint8_t* stream, int bytes);
 
-    std::uint32_t device_ = 0;
-    int sampleRate_ = 44100;
-    std::string driver_;
-    std::unique_ptr<SoundBank> bank_;
-    std::unique_ptr<Mixer> mixer_;
-    std::array<SoundClip, 3> music_;  // by MusicMood
-    std::uint32_t counter_ = 0;
-    std::uint64_t started_ = 0;
-    bool sdlAudio_ = false;
+    std::uint32_t _device = 0;
+    int _sampleRate = 44100;
+    std::string _driver;
+    std::unique_ptr<SoundBank> _bank;
+    std::unique_ptr<Mixer> _mixer;
+    std::array<SoundClip, 3> _music;  // by MusicMood
+    std::uint32_t _counter = 0;
+    std::uint64_t _started = 0;
+    bool _sdlAudio = false;
 };
 
 }  // namespace Platform

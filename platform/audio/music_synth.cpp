@@ -10,7 +10,7 @@ namespace Platform {
 
 namespace {
 
-constexpr float kTau = 6.28318530718f;
+constexpr float TAU = 6.28318530718f;
 
 float MidiToHz(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
 
@@ -19,30 +19,30 @@ float MidiToHz(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(not
 class Loop {
 public:
     Loop(int sampleRate, float beatsPerMinute, int beats)
-        : rate_(static_cast<float>(sampleRate)),
-          beat_(60.0f / beatsPerMinute),
-          samples_(static_cast<std::size_t>(std::lround(beat_ * static_cast<float>(beats) * rate_)), 0.0f) {}
+        : _rate(static_cast<float>(sampleRate)),
+          _beat(60.0f / beatsPerMinute),
+          _samples(static_cast<std::size_t>(std::lround(_beat * static_cast<float>(beats) * _rate)), 0.0f) {}
 
-    float rate() const { return rate_; }
-    std::vector<float>& samples() { return samples_; }
+    float rate() const { return _rate; }
+    std::vector<float>& samples() { return _samples; }
 
     // Adds `seconds` of `voice(t)` starting at `beat` (fractional beats allowed).
     template <typename VoiceFn>
     void Add(float beat, float seconds, VoiceFn&& voice) {
-        const auto start = static_cast<std::size_t>(std::lround(beat * beat_ * rate_));
-        const auto count = static_cast<std::size_t>(seconds * rate_);
-        const std::size_t size = samples_.size();
+        const auto start = static_cast<std::size_t>(std::lround(beat * _beat * _rate));
+        const auto count = static_cast<std::size_t>(seconds * _rate);
+        const std::size_t size = _samples.size();
         for (std::size_t i = 0; i < count; ++i) {
-            samples_[(start + i) % size] += voice(static_cast<float>(i) / rate_);
+            _samples[(start + i) % size] += voice(static_cast<float>(i) / _rate);
         }
     }
 
-    float beatSeconds() const { return beat_; }
+    float beatSeconds() const { return _beat; }
 
 private:
-    float rate_;
-    float beat_;
-    std::vector<float> samples_;
+    float _rate;
+    float _beat;
+    std::vector<float> _samples;
 };
 
 float Decay(float t, float attack, float decay) {
@@ -57,7 +57,7 @@ float Gate(float t, float attack, float length, float release) {
 }
 
 float Saw(float phase) {
-    const float x = phase / kTau;
+    const float x = phase / TAU;
     return 2.0f * (x - std::floor(x + 0.5f));
 }
 
@@ -75,8 +75,8 @@ void Normalise(std::vector<float>& samples) {
     float peak = 0.0f;
     for (float s : samples) peak = std::max(peak, std::abs(s));
     if (peak <= 0.0f) return;
-    const float gain = kMusicPeak / peak;
-    for (float& s : samples) s = std::clamp(s * gain, -kMusicPeak, kMusicPeak);
+    const float gain = MUSIC_PEAK / peak;
+    for (float& s : samples) s = std::clamp(s * gain, -MUSIC_PEAK, MUSIC_PEAK);
 }
 
 // Soft pad: three slightly detuned sines per chord tone, slow swell.
@@ -86,8 +86,8 @@ void AddPad(Loop& loop, float beat, float beats, std::initializer_list<int> note
         const float f = MidiToHz(note);
         loop.Add(beat, seconds + 1.5f, [=](float t) {
             const float env = Gate(t, 0.9f, seconds, 1.5f);
-            const float s = std::sin(kTau * f * t) + 0.5f * std::sin(kTau * f * 1.003f * t) +
-                            0.35f * std::sin(kTau * f * 2.0f * 0.998f * t);
+            const float s = std::sin(TAU * f * t) + 0.5f * std::sin(TAU * f * 1.003f * t) +
+                            0.35f * std::sin(TAU * f * 2.0f * 0.998f * t);
             return s * env * level;
         });
     }
@@ -96,21 +96,21 @@ void AddPad(Loop& loop, float beat, float beats, std::initializer_list<int> note
 SoundClip LoadingMusic(int sampleRate) {
     // 72 bpm, four bars: A minor, F major, C major, E minor, under a slow falling pluck.
     Loop loop(sampleRate, 72.0f, 16);
-    constexpr std::array<std::array<int, 3>, 4> chords{
+    constexpr std::array<std::array<int, 3>, 4> CHORDS{
         {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {52, 55, 59}}};
     for (int bar = 0; bar < 4; ++bar) {
-        const auto& c = chords[static_cast<std::size_t>(bar)];
+        const auto& c = CHORDS[static_cast<std::size_t>(bar)];
         AddPad(loop, static_cast<float>(bar * 4), 4.0f, {c[0], c[1], c[2]}, 0.18f);
         const float root = MidiToHz(c[0] - 24);
         loop.Add(static_cast<float>(bar * 4), 4.0f * loop.beatSeconds() + 0.8f, [=, &loop](float t) {
-            return std::sin(kTau * root * t) * Gate(t, 0.3f, 4.0f * loop.beatSeconds(), 0.8f) * 0.35f;
+            return std::sin(TAU * root * t) * Gate(t, 0.3f, 4.0f * loop.beatSeconds(), 0.8f) * 0.35f;
         });
         // The pluck: the chord's tones an octave up, on the off-beats.
         for (int step = 0; step < 4; ++step) {
             const float f = MidiToHz(c[static_cast<std::size_t>((3 - step) % 3)] + 12);
             loop.Add(static_cast<float>(bar * 4 + step) + 0.5f, 1.6f, [=](float t) {
                 const float tone =
-                    std::sin(kTau * f * t) + 0.3f * std::sin(kTau * f * 3.0f * t) * std::exp(-t * 8.0f);
+                    std::sin(TAU * f * t) + 0.3f * std::sin(TAU * f * 3.0f * t) * std::exp(-t * 8.0f);
                 return tone * Decay(t, 0.004f, 0.45f) * 0.16f;
             });
         }
@@ -125,11 +125,11 @@ SoundClip LoadingMusic(int sampleRate) {
 SoundClip LevelMusic(int sampleRate) {
     // 112 bpm, four bars in A minor: Am, Am, F, E; an eighth-note bass, kick and snare, hats.
     Loop loop(sampleRate, 112.0f, 16);
-    constexpr std::array<int, 4> roots{45, 45, 41, 40};
-    constexpr std::array<int, 4> thirds{3, 3, 4, 4};  // minor, minor, major, major
+    constexpr std::array<int, 4> ROOTS{45, 45, 41, 40};
+    constexpr std::array<int, 4> THIRDS{3, 3, 4, 4};  // minor, minor, major, major
     const float rate = loop.rate();
     for (int bar = 0; bar < 4; ++bar) {
-        const int root = roots[static_cast<std::size_t>(bar)];
+        const int root = ROOTS[static_cast<std::size_t>(bar)];
         for (int eighth = 0; eighth < 8; ++eighth) {
             // Octave jump on the last eighth of each half bar keeps it moving.
             const int note = root + ((eighth % 4 == 3) ? 12 : 0);
@@ -138,7 +138,7 @@ SoundClip LevelMusic(int sampleRate) {
             loop.Add(static_cast<float>(bar * 4) + static_cast<float>(eighth) * 0.5f, length + 0.05f,
                      [=](float t) {
                          // A saw softened by averaging with its octave-down sine: dark, not buzzing.
-                         const float s = 0.55f * Saw(kTau * f * t) + 0.6f * std::sin(kTau * f * t);
+                         const float s = 0.55f * Saw(TAU * f * t) + 0.6f * std::sin(TAU * f * t);
                          return s * Gate(t, 0.005f, length, 0.05f) * 0.3f;
                      });
         }
@@ -147,13 +147,13 @@ SoundClip LevelMusic(int sampleRate) {
             if (beat % 2 == 0) {
                 loop.Add(at, 0.35f, [](float t) {
                     const float f = 45.0f + 80.0f * std::exp(-t * 30.0f);
-                    return std::sin(kTau * f * t) * Decay(t, 0.002f, 0.12f) * 0.9f;
+                    return std::sin(TAU * f * t) * Decay(t, 0.002f, 0.12f) * 0.9f;
                 });
             } else {
                 const auto seed = static_cast<std::uint32_t>(at * 1000.0f);
                 loop.Add(at, 0.25f, [=](float t) {
                     const float noise = HashNoise(seed + static_cast<std::uint32_t>(t * rate));
-                    return (noise * 0.5f + std::sin(kTau * 190.0f * t) * 0.4f) * Decay(t, 0.001f, 0.06f) *
+                    return (noise * 0.5f + std::sin(TAU * 190.0f * t) * 0.4f) * Decay(t, 0.001f, 0.06f) *
                            0.55f;
                 });
             }
@@ -168,7 +168,7 @@ SoundClip LevelMusic(int sampleRate) {
             }
         }
         // A low minor pad under it all, so that the bar changes are heard as harmony.
-        const int third = thirds[static_cast<std::size_t>(bar)];
+        const int third = THIRDS[static_cast<std::size_t>(bar)];
         AddPad(loop, static_cast<float>(bar * 4), 4.0f, {root + 24, root + 24 + third, root + 31}, 0.05f);
     }
     SoundClip clip;

@@ -5,7 +5,7 @@
 // - `SynthesizeMusic(mood, sampleRate)` gives a mono clip at `sampleRate` (8000..192000 Hz; other
 //   rates throw std::invalid_argument) that loops seamlessly: notes that ring past the end carry
 //   on at the start, so the last sample leads into the first without a click. Every sample lies
-//   in [-kMusicPeak, kMusicPeak], leaving the effects room on top. `MusicMood::None` is an empty
+//   in [-MUSIC_PEAK, MUSIC_PEAK], leaving the effects room on top. `MusicMood::None` is an empty
 //   clip. The same arguments give the same samples.
 // - Moods: `Loading`, a slow, hushed pad with a sparse pluck (the loading screen); `Level`, a
 //   driving minor bass line with drums (play).
@@ -20,7 +20,7 @@ namespace Platform {
 
 enum class MusicMood : std::uint8_t { None, Loading, Level };
 
-inline constexpr float kMusicPeak = 0.45f;
+inline constexpr float MUSIC_PEAK = 0.45f;
 
 std::string_view MusicMoodName(MusicMood mood);
 

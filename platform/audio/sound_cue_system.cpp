@@ -21,12 +21,12 @@ struct TriggerCue {
     SoundKind kind;
 };
 
-constexpr std::array<TriggerCue, 2> kTriggerCues{{
+constexpr std::array<TriggerCue, 2> TRIGGER_CUES{{
     {"Shoot", SoundKind::Shot},
     {"Fire Weapon", SoundKind::Shot},
 }};
 
-constexpr std::int64_t kPruneEvery = 600;
+constexpr std::int64_t PRUNE_EVERY = 600;
 
 std::optional<SoundKind> SoundOfObject(const GameObject& object) {
     const Transform* parent = object.transform().parent();
@@ -43,11 +43,11 @@ std::uint64_t Key(const Component& component, std::size_t slot) {
 
 void SoundCueSystem::OnSceneLoaded(const Scene& loaded) {
     (void)loaded;
-    seen_.clear();
+    _seen.clear();
 }
 
 void SoundCueSystem::OnFrameEnd() {
-    ++frame_;
+    ++_frame;
     const TypeInfo* feedbackType = &TypeRegistry::Of<FeedbackSet>();
     const TypeInfo* effectType = &TypeRegistry::Of<ParticleEffect>();
     const TypeInfo* animatorType = &TypeRegistry::Of<Animator>();
@@ -58,13 +58,13 @@ void SoundCueSystem::OnFrameEnd() {
         if (!component->gameObject().activeInHierarchy()) continue;
         if (type == animatorType) {
             const auto& animator = static_cast<const Animator&>(*component);
-            for (std::size_t i = 0; i < kTriggerCues.size(); ++i) {
-                const int count = animator.TriggerCount(kTriggerCues[i].trigger);
+            for (std::size_t i = 0; i < TRIGGER_CUES.size(); ++i) {
+                const int count = animator.TriggerCount(TRIGGER_CUES[i].trigger);
                 if (count == 0) continue;
-                Seen& seen = seen_[Key(*component, i)];
-                seen.frame = frame_;
+                Seen& seen = _seen[Key(*component, i)];
+                seen.frame = _frame;
                 if (count > seen.count) {
-                    Audio::PlayAt(kTriggerCues[i].kind, component->transform().position(), 0.8f);
+                    Audio::PlayAt(TRIGGER_CUES[i].kind, component->transform().position(), 0.8f);
                 }
                 seen.count = count;
             }
@@ -72,16 +72,16 @@ void SoundCueSystem::OnFrameEnd() {
         }
         const int count = type == feedbackType ? static_cast<const FeedbackSet&>(*component).PlayCount()
                                                : static_cast<const ParticleEffect&>(*component).PlayCount();
-        Seen& seen = seen_[Key(*component, 7)];
-        seen.frame = frame_;
+        Seen& seen = _seen[Key(*component, 7)];
+        seen.frame = _frame;
         if (count <= seen.count) continue;
         seen.count = count;
         const GameObject& object = component->gameObject();
         if (const auto kind = SoundOfObject(object))
             Audio::PlayAt(*kind, object.transform().position(), 0.9f);
     }
-    if (frame_ % kPruneEvery == 0) {
-        std::erase_if(seen_, [&](const auto& entry) { return entry.second.frame != frame_; });
+    if (_frame % PRUNE_EVERY == 0) {
+        std::erase_if(_seen, [&](const auto& entry) { return entry.second.frame != _frame; });
     }
 }
 

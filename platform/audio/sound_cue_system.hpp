@@ -32,8 +32,8 @@ private:
         int count = 0;
         std::int64_t frame = 0;
     };
-    std::unordered_map<std::uint64_t, Seen> seen_;
-    std::int64_t frame_ = 0;
+    std::unordered_map<std::uint64_t, Seen> _seen;
+    std::int64_t _frame = 0;
 };
 
 }  // namespace Platform

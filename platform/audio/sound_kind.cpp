@@ -8,7 +8,7 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, kSoundKindCount> kEntries{{
+constexpr std::array<EnumEntry, SOUND_KIND_COUNT> ENTRIES{{
     {"Bite", static_cast<std::int64_t>(SoundKind::Bite)},
     {"Hit", static_cast<std::int64_t>(SoundKind::Hit)},
     {"Punch", static_cast<std::int64_t>(SoundKind::Punch)},
@@ -34,7 +34,7 @@ struct Keyword {
 
 // First match wins: misses before the actions they miss, specific actions before generic hits,
 // explosions before the impacts they make.
-constexpr std::array<Keyword, 28> kKeywords{{
+constexpr std::array<Keyword, 28> KEYWORDS{{
     {"miss", SoundKind::Whoosh},     {"swing", SoundKind::Whoosh},      {"bite", SoundKind::Bite},
     {"punch", SoundKind::Punch},     {"dash", SoundKind::Dash},         {"grapple", SoundKind::Grapple},
     {"vomit", SoundKind::Vomit},     {"puke", SoundKind::Vomit},        {"explo", SoundKind::Explosion},
@@ -63,20 +63,20 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
 
 std::string_view SoundKindName(SoundKind kind) {
     const auto index = static_cast<std::size_t>(kind);
-    return index < kEntries.size() ? kEntries[index].name : std::string_view{};
+    return index < ENTRIES.size() ? ENTRIES[index].name : std::string_view{};
 }
 
 std::optional<SoundKind> SoundKindFromName(std::string_view name) {
-    for (const EnumEntry& entry : kEntries) {
+    for (const EnumEntry& entry : ENTRIES) {
         if (entry.name == name) return static_cast<SoundKind>(entry.value);
     }
     return std::nullopt;
 }
 
-std::span<const EnumEntry> DescribeEnum(SoundKind) { return kEntries; }
+std::span<const EnumEntry> DescribeEnum(SoundKind) { return ENTRIES; }
 
 std::optional<SoundKind> SoundForName(std::string_view name, std::string_view parent) {
-    for (const Keyword& keyword : kKeywords) {
+    for (const Keyword& keyword : KEYWORDS) {
         if (ContainsIgnoringCase(name, keyword.word) || ContainsIgnoringCase(parent, keyword.word))
             return keyword.kind;
     }

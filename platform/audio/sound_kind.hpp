@@ -29,7 +29,7 @@ enum class SoundKind : std::uint8_t {
     Click,  // a UI button
 };
 
-inline constexpr std::size_t kSoundKindCount = 16;
+inline constexpr std::size_t SOUND_KIND_COUNT = 16;
 
 // The data-file name of a kind ("Bite", ...), and back (exact, case-sensitive).
 std::string_view SoundKindName(SoundKind kind);

@@ -9,34 +9,34 @@ namespace Platform {
 
 namespace {
 
-constexpr float kTau = 6.28318530718f;
+constexpr float TAU = 6.28318530718f;
 
 // A tiny deterministic noise source (xorshift32); each clip seeds its own.
 class Noise {
 public:
-    explicit Noise(std::uint32_t seed) : state_(seed != 0 ? seed : 0x1234567u) {}
+    explicit Noise(std::uint32_t seed) : _state(seed != 0 ? seed : 0x1234567u) {}
     float Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return static_cast<float>(state_ & 0xFFFFFF) / static_cast<float>(0x800000) - 1.0f;
+        _state ^= _state << 13;
+        _state ^= _state >> 17;
+        _state ^= _state << 5;
+        return static_cast<float>(_state & 0xFFFFFF) / static_cast<float>(0x800000) - 1.0f;
     }
 
 private:
-    std::uint32_t state_;
+    std::uint32_t _state;
 };
 
 // One-pole low-pass filter; `cutoff` in Hz.
 class LowPass {
 public:
     float Process(float in, float cutoff, float rate) {
-        const float a = 1.0f - std::exp(-kTau * std::max(cutoff, 1.0f) / rate);
-        value_ += a * (in - value_);
-        return value_;
+        const float a = 1.0f - std::exp(-TAU * std::max(cutoff, 1.0f) / rate);
+        _value += a * (in - _value);
+        return _value;
     }
 
 private:
-    float value_ = 0.0f;
+    float _value = 0.0f;
 };
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
@@ -49,7 +49,7 @@ float Envelope(float t, float attack, float decay) {
 }
 float Square(float phase) { return std::sin(phase) >= 0.0f ? 1.0f : -1.0f; }
 float Saw(float phase) {
-    const float x = phase / kTau;
+    const float x = phase / TAU;
     return 2.0f * (x - std::floor(x + 0.5f));
 }
 // Soft saturation: warmth and a hard bound at 1.
@@ -67,8 +67,8 @@ struct Voice {
 
     // Advances a phase accumulator by `frequency` and returns it.
     float Step(float& p, float frequency) {
-        p += kTau * frequency / rate;
-        if (p > kTau * 64.0f) p -= kTau * 64.0f;
+        p += TAU * frequency / rate;
+        if (p > TAU * 64.0f) p -= TAU * 64.0f;
         return p;
     }
 };
@@ -81,7 +81,7 @@ struct Recipe {
 };
 
 // t: seconds since the start; u: t / length in [0, 1]; pitch: the variant's pitch factor.
-constexpr Recipe kRecipes[kSoundKindCount] = {
+constexpr Recipe RECIPES[SOUND_KIND_COUNT] = {
     // Bite: two crunchy chomps, noise through a closing filter over a falling square.
     {0.22f,
      [](Voice& v, float t, float, float pitch) {
@@ -192,21 +192,21 @@ constexpr Recipe kRecipes[kSoundKindCount] = {
     // Win: a bright rising arpeggio.
     {0.8f,
      [](Voice& v, float t, float, float pitch) {
-         constexpr float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
+         constexpr float NOTES[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
          const int step = std::min(static_cast<int>(t / 0.12f), 3);
          const float local = t - static_cast<float>(step) * 0.12f;
-         const float tone = std::sin(v.Step(v.phase, notes[step] * pitch)) + 0.3f * Square(v.phase);
+         const float tone = std::sin(v.Step(v.phase, NOTES[step] * pitch)) + 0.3f * Square(v.phase);
          return v.filter.Process(tone, 3000.0f, v.rate) * Envelope(local, 0.005f, step == 3 ? 0.25f : 0.09f) *
                 0.45f;
      }},
     // Lose: a sagging minor descent.
     {0.9f,
      [](Voice& v, float t, float, float pitch) {
-         constexpr float notes[3] = {392.0f, 311.13f, 261.63f};
+         constexpr float NOTES[3] = {392.0f, 311.13f, 261.63f};
          const int step = std::min(static_cast<int>(t / 0.22f), 2);
          const float local = t - static_cast<float>(step) * 0.22f;
          const float bend = step == 2 ? Sweep(1.0f, 0.94f, local / 0.5f) : 1.0f;
-         const float tone = Saw(v.Step(v.phase, notes[step] * pitch * bend));
+         const float tone = Saw(v.Step(v.phase, NOTES[step] * pitch * bend));
          return v.filter.Process(tone, 1400.0f, v.rate) * Envelope(local, 0.01f, step == 2 ? 0.3f : 0.12f) *
                 0.5f;
      }},
@@ -218,7 +218,7 @@ constexpr Recipe kRecipes[kSoundKindCount] = {
 };
 
 // Pitch factors of the takes of a kind: the first is the plain one.
-constexpr float kVariantPitch[SoundBank::kVariants] = {1.0f, 0.93f, 1.07f};
+constexpr float VARIANT_PITCH[SoundBank::VARIANTS] = {1.0f, 0.93f, 1.07f};
 
 }  // namespace
 
@@ -228,11 +228,11 @@ SoundClip Synthesize(SoundKind kind, int sampleRate, std::uint32_t variant) {
                                     std::to_string(sampleRate));
     }
     const auto index = static_cast<std::size_t>(kind);
-    if (index >= kSoundKindCount) throw std::invalid_argument("unknown sound kind " + std::to_string(index));
-    const Recipe& recipe = kRecipes[index];
+    if (index >= SOUND_KIND_COUNT) throw std::invalid_argument("unknown sound kind " + std::to_string(index));
+    const Recipe& recipe = RECIPES[index];
     const float rate = static_cast<float>(sampleRate);
     const auto count = static_cast<std::size_t>(std::lround(recipe.seconds * rate));
-    const float pitch = kVariantPitch[variant % SoundBank::kVariants];
+    const float pitch = VARIANT_PITCH[variant % SoundBank::VARIANTS];
 
     SoundClip clip;
     clip.sampleRate = sampleRate;
@@ -252,18 +252,18 @@ SoundClip Synthesize(SoundKind kind, int sampleRate, std::uint32_t variant) {
     return clip;
 }
 
-SoundBank::SoundBank(int sampleRate) : sampleRate_(sampleRate) {
-    clips_.reserve(kSoundKindCount * kVariants);
-    for (std::size_t k = 0; k < kSoundKindCount; ++k) {
-        for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(kVariants); ++v) {
-            clips_.push_back(Synthesize(static_cast<SoundKind>(k), sampleRate, v));
+SoundBank::SoundBank(int sampleRate) : _sampleRate(sampleRate) {
+    _clips.reserve(SOUND_KIND_COUNT * VARIANTS);
+    for (std::size_t k = 0; k < SOUND_KIND_COUNT; ++k) {
+        for (std::uint32_t v = 0; v < static_cast<std::uint32_t>(VARIANTS); ++v) {
+            _clips.push_back(Synthesize(static_cast<SoundKind>(k), sampleRate, v));
         }
     }
 }
 
 const SoundClip& SoundBank::Get(SoundKind kind, std::uint32_t variant) const {
-    const std::size_t k = std::min(static_cast<std::size_t>(kind), kSoundKindCount - 1);
-    return clips_[k * kVariants + variant % kVariants];
+    const std::size_t k = std::min(static_cast<std::size_t>(kind), SOUND_KIND_COUNT - 1);
+    return _clips[k * VARIANTS + variant % VARIANTS];
 }
 
 }  // namespace Platform

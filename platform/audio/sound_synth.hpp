@@ -27,15 +27,15 @@ SoundClip Synthesize(SoundKind kind, int sampleRate, std::uint32_t variant = 0);
 // Every kind, `variants` takes each, at one rate: the bank a device plays from.
 class SoundBank {
 public:
-    static constexpr int kVariants = 3;
+    static constexpr int VARIANTS = 3;
 
     explicit SoundBank(int sampleRate);
     const SoundClip& Get(SoundKind kind, std::uint32_t variant) const;
-    int sampleRate() const { return sampleRate_; }
+    int sampleRate() const { return _sampleRate; }
 
 private:
-    int sampleRate_;
-    std::vector<SoundClip> clips_;  // kind-major
+    int _sampleRate;
+    std::vector<SoundClip> _clips;  // kind-major
 };
 
 }  // namespace Platform

@@ -40,16 +40,16 @@ public:
     constexpr DateTime() = default;
     // Ticks outside the valid range are clamped into it.
     constexpr DateTime(std::int64_t ticks, DateTimeKind kind)
-        : ticks_(ticks < MIN_TICKS   ? MIN_TICKS
+        : _ticks(ticks < MIN_TICKS   ? MIN_TICKS
                  : ticks > MAX_TICKS ? MAX_TICKS
                                      : ticks),
-          kind_(kind) {}
+          _kind(kind) {}
 
     // Throws std::out_of_range for fields that do not name a valid date and time.
     static DateTime FromCivil(const CivilTime& civil, DateTimeKind kind);
 
-    constexpr std::int64_t Ticks() const { return ticks_; }
-    constexpr DateTimeKind Kind() const { return kind_; }
+    constexpr std::int64_t Ticks() const { return _ticks; }
+    constexpr DateTimeKind Kind() const { return _kind; }
 
     CivilTime ToCivil() const;
 
@@ -67,8 +67,8 @@ public:
     bool operator==(const DateTime&) const = default;
 
 private:
-    std::int64_t ticks_ = 0;
-    DateTimeKind kind_ = DateTimeKind::Utc;
+    std::int64_t _ticks = 0;
+    DateTimeKind _kind = DateTimeKind::Utc;
 };
 
 }  // namespace Platform

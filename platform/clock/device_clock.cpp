@@ -16,9 +16,9 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
 
 DateTime DeviceClock::UtcNow() {
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, DateTime::TICKS_PER_SECOND>>;
-    const auto since_epoch =
+    const auto sinceEpoch =
         std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch());
-    return DateTime(DateTime::UNIX_EPOCH_TICKS + since_epoch.count(), DateTimeKind::Utc);
+    return DateTime(DateTime::UNIX_EPOCH_TICKS + sinceEpoch.count(), DateTimeKind::Utc);
 }
 
 std::int64_t DeviceClock::UtcOffsetTicks(std::int64_t utcTicks) {

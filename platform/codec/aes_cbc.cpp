@@ -14,7 +14,7 @@ namespace {
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 const EVP_CIPHER* CipherFor(ByteView key, ByteView iv) {
-    if (iv.size() != AesCbc::BlockSize) {
+    if (iv.size() != AesCbc::BLOCK_SIZE) {
         throw CodecError("AES initialisation vector must be 16 bytes");
     }
     switch (key.size()) {
@@ -31,7 +31,7 @@ const EVP_CIPHER* CipherFor(ByteView key, ByteView iv) {
 
 Bytes Run(ByteView key, ByteView iv, ByteView input, bool encrypt) {
     const EVP_CIPHER* cipher = CipherFor(key, iv);
-    if (input.size() > static_cast<std::size_t>(INT_MAX) - AesCbc::BlockSize) {
+    if (input.size() > static_cast<std::size_t>(INT_MAX) - AesCbc::BLOCK_SIZE) {
         throw CodecError("AES input too large");
     }
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
@@ -39,7 +39,7 @@ Bytes Run(ByteView key, ByteView iv, ByteView input, bool encrypt) {
         EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1) {
         throw CodecError("AES set-up failed");
     }
-    Bytes output(input.size() + AesCbc::BlockSize);
+    Bytes output(input.size() + AesCbc::BLOCK_SIZE);
     int produced = 0;
     if (EVP_CipherUpdate(context.get(), output.data(), &produced, input.data(),
                          static_cast<int>(input.size())) != 1) {
@@ -58,7 +58,7 @@ Bytes Run(ByteView key, ByteView iv, ByteView input, bool encrypt) {
 Bytes AesCbc::Encrypt(ByteView key, ByteView iv, ByteView plain) { return Run(key, iv, plain, true); }
 
 Bytes AesCbc::Decrypt(ByteView key, ByteView iv, ByteView cipher) {
-    if (cipher.empty() || cipher.size() % BlockSize != 0) {
+    if (cipher.empty() || cipher.size() % BLOCK_SIZE != 0) {
         throw CodecError("AES cipher text must be a non-empty multiple of 16 bytes");
     }
     return Run(key, iv, cipher, false);

@@ -10,7 +10,7 @@ namespace Platform {
 
 class AesCbc {
 public:
-    static constexpr std::size_t BlockSize = 16;
+    static constexpr std::size_t BLOCK_SIZE = 16;
     static bool IsValidKeySize(std::size_t size) noexcept { return size == 16 || size == 24 || size == 32; }
 
     // The whole cipher text: a multiple of 16 bytes, at least 16.

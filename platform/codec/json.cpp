@@ -7,9 +7,9 @@ namespace Platform {
 
 JsonReadError::JsonReadError(std::string location, std::string field, std::string problem)
     : CodecError(field.empty() ? problem : (location.empty() ? "" : location + ".") + field + ": " + problem),
-      location_(std::move(location)),
-      field_(std::move(field)),
-      problem_(std::move(problem)) {}
+      _location(std::move(location)),
+      _field(std::move(field)),
+      _problem(std::move(problem)) {}
 
 namespace {
 
@@ -18,28 +18,28 @@ namespace {
 // is all there is to point at it.
 class PathTracker {
 public:
-    explicit PathTracker(int maxDepth) : maxDepth_(maxDepth) {}
+    explicit PathTracker(int maxDepth) : _maxDepth(maxDepth) {}
 
     bool OnEvent(int depth, Json::parse_event_t event, const Json& parsed) {
         switch (event) {
             case Json::parse_event_t::object_start:
             case Json::parse_event_t::array_start:
-                if (depth >= maxDepth_) {
+                if (depth >= _maxDepth) {
                     throw JsonReadError(
                         "", "",
-                        "malformed JSON: nested deeper than " + std::to_string(maxDepth_) + " levels");
+                        "malformed JSON: nested deeper than " + std::to_string(_maxDepth) + " levels");
                 }
-                frames_.push_back({event == Json::parse_event_t::array_start, {}, 0});
+                _frames.push_back({event == Json::parse_event_t::array_start, {}, 0});
                 break;
             case Json::parse_event_t::key:
-                frames_.back().key = parsed.get<std::string>();
+                _frames.back().key = parsed.get<std::string>();
                 break;
             case Json::parse_event_t::value:
                 NextElement();
                 break;
             case Json::parse_event_t::object_end:
             case Json::parse_event_t::array_end:
-                frames_.pop_back();
+                _frames.pop_back();
                 NextElement();
                 break;
         }
@@ -51,7 +51,7 @@ public:
     JsonReadError ErrorHere(const std::string& problem) const {
         std::string location;
         std::string field;
-        for (const Frame& frame : frames_) {
+        for (const Frame& frame : _frames) {
             if (frame.array) {
                 field += "[" + std::to_string(frame.index) + "]";
             } else {
@@ -70,11 +70,11 @@ private:
     };
 
     void NextElement() {
-        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+        if (!_frames.empty() && _frames.back().array) ++_frames.back().index;
     }
 
-    int maxDepth_;
-    std::vector<Frame> frames_;
+    int _maxDepth;
+    std::vector<Frame> _frames;
 };
 
 // "[json.exception.parse_error.101] parse error at line 1, column 3: ..." without the bracket.

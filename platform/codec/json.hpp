@@ -33,23 +33,23 @@ class JsonReadError : public CodecError {
 public:
     JsonReadError(std::string location, std::string field, std::string problem);
 
-    const std::string& location() const { return location_; }
-    const std::string& field() const { return field_; }
-    const std::string& problem() const { return problem_; }
+    const std::string& location() const { return _location; }
+    const std::string& field() const { return _field; }
+    const std::string& problem() const { return _problem; }
 
 private:
-    std::string location_;
-    std::string field_;
-    std::string problem_;
+    std::string _location;
+    std::string _field;
+    std::string _problem;
 };
 
 // Arrays and objects nested deeper than this are refused: building, copying and freeing a tree
 // recurse once per level, so a text nested without limit would exhaust the stack.
-inline constexpr int kMaxJsonDepth = 256;
+inline constexpr int MAX_JSON_DEPTH = 256;
 
 // Parses a data file's text. Comments are allowed. Throws `JsonReadError` for malformed text
 // (a NUL byte anywhere included), nesting deeper than `maxDepth`, and numbers no double can hold
 // ("1e400", "-1e400").
-Json ParseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
+Json ParseJson(std::string_view text, int maxDepth = MAX_JSON_DEPTH);
 
 }  // namespace Platform

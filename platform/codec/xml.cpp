@@ -13,14 +13,14 @@ namespace {
 
 class BytesWriter final : public pugi::xml_writer {
 public:
-    explicit BytesWriter(Bytes& output) : output_(output) {}
+    explicit BytesWriter(Bytes& output) : _output(output) {}
     void write(const void* data, size_t size) override {
         const auto* bytes = static_cast<const std::uint8_t*>(data);
-        output_.insert(output_.end(), bytes, bytes + size);
+        _output.insert(_output.end(), bytes, bytes + size);
     }
 
 private:
-    Bytes& output_;
+    Bytes& _output;
 };
 
 constexpr unsigned SAVE_FLAGS = pugi::format_indent | pugi::format_indent_attributes |

@@ -38,11 +38,11 @@ public:
     Event& operator=(Event&&) noexcept = default;
 
     EventToken Add(Handler handler) {
-        const EventToken token{nextId_++};
-        if (invoking_ > 0) {
-            pending_.push_back({token.id, std::move(handler)});
+        const EventToken token{_nextId++};
+        if (_invoking > 0) {
+            _pending.push_back({token.id, std::move(handler)});
         } else {
-            entries_.push_back({token.id, std::move(handler)});
+            _entries.push_back({token.id, std::move(handler)});
         }
         return token;
     }
@@ -50,33 +50,33 @@ public:
     bool Remove(EventToken token) {
         if (!token) return false;
         auto matches = [&](const Entry& e) { return e.id == token.id; };
-        if (auto it = std::find_if(entries_.begin(), entries_.end(), matches); it != entries_.end()) {
-            if (invoking_ > 0) {
+        if (auto it = std::find_if(_entries.begin(), _entries.end(), matches); it != _entries.end()) {
+            if (_invoking > 0) {
                 it->id = 0;  // skipped by running invocations, erased when they end
-                needsCompaction_ = true;
+                _needsCompaction = true;
             } else {
-                entries_.erase(it);
+                _entries.erase(it);
             }
             return true;
         }
-        if (auto it = std::find_if(pending_.begin(), pending_.end(), matches); it != pending_.end()) {
-            pending_.erase(it);
+        if (auto it = std::find_if(_pending.begin(), _pending.end(), matches); it != _pending.end()) {
+            _pending.erase(it);
             return true;
         }
         return false;
     }
 
     void Invoke(Args... args) {
-        ++invoking_;
+        ++_invoking;
         struct Guard {
             Event& event;
             ~Guard() { event.EndInvoke(); }
         } guard{*this};
-        // Entries are never moved while an invocation runs (additions wait in `pending_`), so
+        // Entries are never moved while an invocation runs (additions wait in `_pending`), so
         // the handler being called stays where it is even if it adds or removes handlers.
-        const std::size_t count = entries_.size();
+        const std::size_t count = _entries.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (entries_[i].id != 0) entries_[i].handler(args...);
+            if (_entries[i].id != 0) _entries[i].handler(args...);
         }
     }
 
@@ -84,18 +84,18 @@ public:
 
     // Removes every handler (safe during an invocation: none of them is called afterwards).
     void Clear() {
-        pending_.clear();
-        if (invoking_ > 0) {
-            for (auto& e : entries_) e.id = 0;
-            needsCompaction_ = true;
+        _pending.clear();
+        if (_invoking > 0) {
+            for (auto& e : _entries) e.id = 0;
+            _needsCompaction = true;
         } else {
-            entries_.clear();
+            _entries.clear();
         }
     }
 
     std::size_t Count() const {
-        std::size_t live = pending_.size();
-        for (const auto& e : entries_) live += e.id != 0 ? 1u : 0u;
+        std::size_t live = _pending.size();
+        for (const auto& e : _entries) live += e.id != 0 ? 1u : 0u;
         return live;
     }
     bool Empty() const { return Count() == 0; }
@@ -107,22 +107,22 @@ private:
     };
 
     void EndInvoke() {
-        if (--invoking_ > 0) return;
-        if (needsCompaction_) {
-            std::erase_if(entries_, [](const Entry& e) { return e.id == 0; });
-            needsCompaction_ = false;
+        if (--_invoking > 0) return;
+        if (_needsCompaction) {
+            std::erase_if(_entries, [](const Entry& e) { return e.id == 0; });
+            _needsCompaction = false;
         }
-        if (!pending_.empty()) {
-            for (auto& e : pending_) entries_.push_back(std::move(e));
-            pending_.clear();
+        if (!_pending.empty()) {
+            for (auto& e : _pending) _entries.push_back(std::move(e));
+            _pending.clear();
         }
     }
 
-    std::vector<Entry> entries_;
-    std::vector<Entry> pending_;
-    std::uint64_t nextId_ = 1;
-    int invoking_ = 0;
-    bool needsCompaction_ = false;
+    std::vector<Entry> _entries;
+    std::vector<Entry> _pending;
+    std::uint64_t _nextId = 1;
+    int _invoking = 0;
+    bool _needsCompaction = false;
 };
 
 }  // namespace Platform

@@ -23,14 +23,14 @@ float WrapDegrees(float degrees) {
 
 Quaternion AngleAxis(float degrees, const Vector3& axis) {
     const float length = glm::length(axis);
-    if (length < Epsilon) return Identity();
+    if (length < EPSILON) return Identity();
     // GLM's rotation matrices use the same formulas; the left-handed reading (clockwise when
     // looking along the axis) follows from +z being forward instead of toward the viewer.
-    return glm::angleAxis(degrees * Deg2Rad, axis / length);
+    return glm::angleAxis(degrees * DEG_TO_RAD, axis / length);
 }
 
 Quaternion Euler(float x, float y, float z) {
-    return AngleAxis(y, Up) * AngleAxis(x, Right) * AngleAxis(z, Forward);
+    return AngleAxis(y, UP) * AngleAxis(x, RIGHT) * AngleAxis(z, FORWARD);
 }
 
 Quaternion Euler(const Vector3& degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
@@ -48,23 +48,23 @@ Vector3 EulerAngles(const Quaternion& q) {
         z = std::atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: only y + z (or y - z) is defined; put it all in y.
-        x = sinX > 0.0f ? Pi * 0.5f : -Pi * 0.5f;
+        x = sinX > 0.0f ? PI * 0.5f : -PI * 0.5f;
         y = std::atan2(-m[0][2], m[0][0]);
     }
-    return {WrapDegrees(x * Rad2Deg), WrapDegrees(y * Rad2Deg), WrapDegrees(z * Rad2Deg)};
+    return {WrapDegrees(x * RAD_TO_DEG), WrapDegrees(y * RAD_TO_DEG), WrapDegrees(z * RAD_TO_DEG)};
 }
 
 Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     const float forwardLength = glm::length(forward);
-    if (forwardLength < Epsilon) return Identity();
+    if (forwardLength < EPSILON) return Identity();
     const Vector3 f = forward / forwardLength;
 
-    Vector3 upHint = glm::length(up) < Epsilon ? Up : glm::normalize(up);
+    Vector3 upHint = glm::length(up) < EPSILON ? UP : glm::normalize(up);
     Vector3 r = glm::cross(upHint, f);
-    if (glm::length(r) < Epsilon) {
+    if (glm::length(r) < EPSILON) {
         // Looking straight along `up`: pitch by 90 degrees without rolling, as if the hint were
         // the horizontal direction opposite to where the forward is tipping.
-        Vector3 horizontal = std::abs(upHint.z) < 0.9f ? Forward : Right;
+        Vector3 horizontal = std::abs(upHint.z) < 0.9f ? FORWARD : RIGHT;
         horizontal = glm::normalize(horizontal - upHint * glm::dot(horizontal, upHint));
         upHint = glm::dot(f, upHint) > 0.0f ? -horizontal : horizontal;
         r = glm::cross(upHint, f);
@@ -75,7 +75,7 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
 }
 
 Quaternion FromToRotation(const Vector3& from, const Vector3& to) {
-    if (glm::length(from) < Epsilon || glm::length(to) < Epsilon) return Identity();
+    if (glm::length(from) < EPSILON || glm::length(to) < EPSILON) return Identity();
     return glm::rotation(glm::normalize(from), glm::normalize(to));
 }
 
@@ -83,7 +83,7 @@ float Angle(const Quaternion& a, const Quaternion& b) {
     // atan2 of the relative rotation stays precise for tiny angles, where acos(dot) does not.
     const Quaternion r = glm::inverse(a) * b;
     const float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
-    return 2.0f * std::atan2(s, std::abs(r.w)) * Rad2Deg;
+    return 2.0f * std::atan2(s, std::abs(r.w)) * RAD_TO_DEG;
 }
 
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
@@ -101,7 +101,7 @@ float Angle(const Vector3& a, const Vector3& b) {
     const float denominator = std::sqrt(SqrMagnitude(a) * SqrMagnitude(b));
     if (denominator < 1e-15f) return 0.0f;
     const float cosine = std::clamp(glm::dot(a, b) / denominator, -1.0f, 1.0f);
-    return std::acos(cosine) * Rad2Deg;
+    return std::acos(cosine) * RAD_TO_DEG;
 }
 
 // The same arithmetic as `Angle`, so that AngleFromCosine(AngleCosine(a, b)) == Angle(a, b)
@@ -112,7 +112,7 @@ float AngleCosine(const Vector3& a, const Vector3& b) {
     return std::clamp(glm::dot(a, b) / denominator, -1.0f, 1.0f);
 }
 
-float AngleFromCosine(float cosine) { return std::acos(cosine) * Rad2Deg; }
+float AngleFromCosine(float cosine) { return std::acos(cosine) * RAD_TO_DEG; }
 
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {
     const float unsignedAngle = Angle(from, to);
@@ -122,7 +122,7 @@ float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta) {
     const Vector3 delta = target - current;
     const float distance = glm::length(delta);
-    if (distance <= maxDistanceDelta || distance < Epsilon) return target;
+    if (distance <= maxDistanceDelta || distance < EPSILON) return target;
     return current + delta / distance * maxDistanceDelta;
 }
 
@@ -135,16 +135,16 @@ Vector3 RotateTowards(const Vector3& current, const Vector3& target, float maxDe
                       float maxMagnitudeDelta) {
     const float currentLength = glm::length(current);
     const float targetLength = glm::length(target);
-    if (currentLength < Epsilon || targetLength < Epsilon) {
+    if (currentLength < EPSILON || targetLength < EPSILON) {
         return MoveTowards(current, target, maxMagnitudeDelta);
     }
     const Vector3 from = current / currentLength;
     const Vector3 to = target / targetLength;
     const float angle = Angle(from, to);
     Vector3 axis = glm::cross(from, to);
-    if (glm::length(axis) < Epsilon) {
+    if (glm::length(axis) < EPSILON) {
         // Parallel or opposite: any perpendicular axis turns one onto the other.
-        axis = glm::cross(from, std::abs(from.y) < 0.9f ? Up : Right);
+        axis = glm::cross(from, std::abs(from.y) < 0.9f ? UP : RIGHT);
     }
     const Quaternion turn = AngleAxis(std::min(angle, maxDegrees), axis);
     const float length = MoveTowards(currentLength, targetLength, maxMagnitudeDelta);
@@ -153,7 +153,7 @@ Vector3 RotateTowards(const Vector3& current, const Vector3& target, float maxDe
 
 Vector3 SafeNormalize(const Vector3& v) {
     const float length = glm::length(v);
-    return length < Epsilon ? Zero : v / length;
+    return length < EPSILON ? ZERO : v / length;
 }
 
 float Magnitude(const Vector3& v) { return glm::length(v); }
@@ -189,7 +189,7 @@ float DeltaAngle(float current, float target) {
 }
 
 bool Approximately(float a, float b) {
-    return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), Epsilon * 8.0f);
+    return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), EPSILON * 8.0f);
 }
 
 }  // namespace Platform::Math

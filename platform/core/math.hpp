@@ -40,20 +40,20 @@ struct Color {
 
 namespace Math {
 
-inline constexpr float Pi = 3.14159265358979323846f;
-inline constexpr float Deg2Rad = Pi / 180.0f;
-inline constexpr float Rad2Deg = 180.0f / Pi;
+inline constexpr float PI = 3.14159265358979323846f;
+inline constexpr float DEG_TO_RAD = PI / 180.0f;
+inline constexpr float RAD_TO_DEG = 180.0f / PI;
 // Tolerance used for "is this vector zero" decisions.
-inline constexpr float Epsilon = 1e-6f;
+inline constexpr float EPSILON = 1e-6f;
 
-inline constexpr Vector3 Zero{0.0f, 0.0f, 0.0f};
-inline constexpr Vector3 One{1.0f, 1.0f, 1.0f};
-inline constexpr Vector3 Up{0.0f, 1.0f, 0.0f};
-inline constexpr Vector3 Down{0.0f, -1.0f, 0.0f};
-inline constexpr Vector3 Forward{0.0f, 0.0f, 1.0f};
-inline constexpr Vector3 Back{0.0f, 0.0f, -1.0f};
-inline constexpr Vector3 Right{1.0f, 0.0f, 0.0f};
-inline constexpr Vector3 Left{-1.0f, 0.0f, 0.0f};
+inline constexpr Vector3 ZERO{0.0f, 0.0f, 0.0f};
+inline constexpr Vector3 ONE{1.0f, 1.0f, 1.0f};
+inline constexpr Vector3 UP{0.0f, 1.0f, 0.0f};
+inline constexpr Vector3 DOWN{0.0f, -1.0f, 0.0f};
+inline constexpr Vector3 FORWARD{0.0f, 0.0f, 1.0f};
+inline constexpr Vector3 BACK{0.0f, 0.0f, -1.0f};
+inline constexpr Vector3 RIGHT{1.0f, 0.0f, 0.0f};
+inline constexpr Vector3 LEFT{-1.0f, 0.0f, 0.0f};
 
 inline Quaternion Identity() { return Quaternion(1.0f, 0.0f, 0.0f, 0.0f); }
 
@@ -66,7 +66,7 @@ Vector3 EulerAngles(const Quaternion& q);
 Quaternion AngleAxis(float degrees, const Vector3& axis);
 // Rotation whose forward (+z) is `forward` and whose up is as close to `up` as possible.
 // A zero forward gives identity; a forward parallel to `up` picks a stable perpendicular up.
-Quaternion LookRotation(const Vector3& forward, const Vector3& up = Up);
+Quaternion LookRotation(const Vector3& forward, const Vector3& up = UP);
 // Rotation that turns `from` onto `to` along the shortest arc.
 Quaternion FromToRotation(const Vector3& from, const Vector3& to);
 // Angle between two rotations in degrees, in [0, 180].

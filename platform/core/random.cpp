@@ -16,26 +16,26 @@ std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); 
 }  // namespace
 
 void RandomGenerator::Seed(std::uint64_t seed) {
-    for (auto& word : state_) word = SplitMix(seed);
+    for (auto& word : _state) word = SplitMix(seed);
 }
 
 // xoshiro256**: fast, small state, and well distributed in every bit.
 std::uint64_t RandomGenerator::NextBits() {
-    const std::uint64_t result = Rotl(state_[1] * 5, 7) * 9;
-    const std::uint64_t t = state_[1] << 17;
-    state_[2] ^= state_[0];
-    state_[3] ^= state_[1];
-    state_[1] ^= state_[2];
-    state_[0] ^= state_[3];
-    state_[2] ^= t;
-    state_[3] = Rotl(state_[3], 45);
+    const std::uint64_t result = Rotl(_state[1] * 5, 7) * 9;
+    const std::uint64_t t = _state[1] << 17;
+    _state[2] ^= _state[0];
+    _state[3] ^= _state[1];
+    _state[1] ^= _state[2];
+    _state[0] ^= _state[3];
+    _state[2] ^= t;
+    _state[3] = Rotl(_state[3], 45);
     return result;
 }
 
 float RandomGenerator::Value() {
     // 24 bits over (2^24 - 1) makes both 0 and 1 reachable, each step exactly representable.
-    constexpr float kScale = 1.0f / 16777215.0f;
-    return static_cast<float>(NextBits() >> 40) * kScale;
+    constexpr float SCALE = 1.0f / 16777215.0f;
+    return static_cast<float>(NextBits() >> 40) * SCALE;
 }
 
 float RandomGenerator::Range(float min, float max) { return min + (max - min) * Value(); }

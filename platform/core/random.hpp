@@ -29,7 +29,7 @@ public:
     std::uint64_t NextBits();
 
 private:
-    std::uint64_t state_[4]{};
+    std::uint64_t _state[4]{};
 };
 
 // The engine's shared source. Not thread-safe: main thread only, like all game state.

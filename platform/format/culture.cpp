@@ -9,8 +9,8 @@ namespace Platform {
 
 namespace {
 
-constexpr const char* kNoBreakSpace = "\u00A0";
-constexpr const char* kNarrowNoBreakSpace = "\u202F";
+constexpr const char* NO_BREAK_SPACE = "\u00A0";
+constexpr const char* NARROW_NO_BREAK_SPACE = "\u202F";
 
 struct CultureTable {
     std::array<Culture, 33> entries{{
@@ -28,25 +28,25 @@ struct CultureTable {
         Culture("th-TH", ".", ",", ""),
         Culture("he-IL", ".", ",", ""),
         Culture("es-MX", ".", ",", ""),
-        Culture("de-DE", ",", ".", kNoBreakSpace),
-        Culture("de-AT", ",", kNoBreakSpace, kNoBreakSpace),
+        Culture("de-DE", ",", ".", NO_BREAK_SPACE),
+        Culture("de-AT", ",", NO_BREAK_SPACE, NO_BREAK_SPACE),
         Culture("de-CH", ".", "\u2019", ""),
-        Culture("es-ES", ",", ".", kNoBreakSpace),
+        Culture("es-ES", ",", ".", NO_BREAK_SPACE),
         Culture("it-IT", ",", ".", ""),
         Culture("nl-NL", ",", ".", ""),
         Culture("pt-BR", ",", ".", ""),
         Culture("id-ID", ",", ".", ""),
         Culture("tr-TR", ",", ".", ""),
-        Culture("da-DK", ",", ".", kNoBreakSpace),
-        Culture("fr-FR", ",", kNarrowNoBreakSpace, kNarrowNoBreakSpace),
-        Culture("fr-CA", ",", kNoBreakSpace, kNoBreakSpace),
-        Culture("pt-PT", ",", kNoBreakSpace, ""),
-        Culture("ru-RU", ",", kNoBreakSpace, kNoBreakSpace),
-        Culture("uk-UA", ",", kNoBreakSpace, ""),
-        Culture("pl-PL", ",", kNoBreakSpace, ""),
-        Culture("cs-CZ", ",", kNoBreakSpace, kNoBreakSpace),
-        Culture("sv-SE", ",", kNoBreakSpace, kNoBreakSpace),
-        Culture("fi-FI", ",", kNoBreakSpace, kNoBreakSpace),
+        Culture("da-DK", ",", ".", NO_BREAK_SPACE),
+        Culture("fr-FR", ",", NARROW_NO_BREAK_SPACE, NARROW_NO_BREAK_SPACE),
+        Culture("fr-CA", ",", NO_BREAK_SPACE, NO_BREAK_SPACE),
+        Culture("pt-PT", ",", NO_BREAK_SPACE, ""),
+        Culture("ru-RU", ",", NO_BREAK_SPACE, NO_BREAK_SPACE),
+        Culture("uk-UA", ",", NO_BREAK_SPACE, ""),
+        Culture("pl-PL", ",", NO_BREAK_SPACE, ""),
+        Culture("cs-CZ", ",", NO_BREAK_SPACE, NO_BREAK_SPACE),
+        Culture("sv-SE", ",", NO_BREAK_SPACE, NO_BREAK_SPACE),
+        Culture("fi-FI", ",", NO_BREAK_SPACE, NO_BREAK_SPACE),
     }};
 };
 
@@ -88,19 +88,19 @@ const Culture*& CachedEnvironment() {
 
 Culture::Culture(std::string name, std::string decimalSeparator, std::string groupSeparator,
                  std::string percentSpacing, std::string negativeSign, std::string percentSymbol)
-    : name_(std::move(name)),
-      decimal_(std::move(decimalSeparator)),
-      group_(std::move(groupSeparator)),
-      negative_(std::move(negativeSign)),
-      percent_(std::move(percentSymbol)),
-      percentSpacing_(std::move(percentSpacing)) {}
+    : _name(std::move(name)),
+      _decimal(std::move(decimalSeparator)),
+      _group(std::move(groupSeparator)),
+      _negative(std::move(negativeSign)),
+      _percent(std::move(percentSymbol)),
+      _percentSpacing(std::move(percentSpacing)) {}
 
 const Culture& Culture::Invariant() { return Table().entries[0]; }
 
 const Culture* Culture::Find(std::string_view name) {
     const std::string key = Normalise(name);
     for (const Culture& c : Table().entries)
-        if (SameName(key, c.name_)) return &c;
+        if (SameName(key, c._name)) return &c;
     return nullptr;
 }
 
@@ -111,8 +111,8 @@ const Culture& Culture::FromLocale(std::string_view posixLocale) {
     const std::string language = key.substr(0, key.find('-'));
     if (language.size() < 2) return Invariant();
     for (const Culture& c : Table().entries) {
-        if (c.name_.size() > language.size() && c.name_[language.size()] == '-' &&
-            SameName(language, c.name_.substr(0, language.size())))
+        if (c._name.size() > language.size() && c._name[language.size()] == '-' &&
+            SameName(language, c._name.substr(0, language.size())))
             return c;
     }
     return Invariant();

@@ -38,28 +38,28 @@ public:
     // Forgets any override; the next `Current` reads the environment again.
     static void ResetCurrent();
 
-    const std::string& Name() const noexcept { return name_; }
-    const std::string& DecimalSeparator() const noexcept { return decimal_; }
-    const std::string& GroupSeparator() const noexcept { return group_; }
-    const std::string& NegativeSign() const noexcept { return negative_; }
-    const std::string& PercentSymbol() const noexcept { return percent_; }
-    const std::string& PercentSpacing() const noexcept { return percentSpacing_; }
-    const std::string& NaNSymbol() const noexcept { return nan_; }
-    const std::string& PositiveInfinitySymbol() const noexcept { return positiveInfinity_; }
-    const std::string& NegativeInfinitySymbol() const noexcept { return negativeInfinity_; }
+    const std::string& Name() const noexcept { return _name; }
+    const std::string& DecimalSeparator() const noexcept { return _decimal; }
+    const std::string& GroupSeparator() const noexcept { return _group; }
+    const std::string& NegativeSign() const noexcept { return _negative; }
+    const std::string& PercentSymbol() const noexcept { return _percent; }
+    const std::string& PercentSpacing() const noexcept { return _percentSpacing; }
+    const std::string& NaNSymbol() const noexcept { return _nan; }
+    const std::string& PositiveInfinitySymbol() const noexcept { return _positiveInfinity; }
+    const std::string& NegativeInfinitySymbol() const noexcept { return _negativeInfinity; }
 
-    friend bool operator==(const Culture& a, const Culture& b) noexcept { return a.name_ == b.name_; }
+    friend bool operator==(const Culture& a, const Culture& b) noexcept { return a._name == b._name; }
 
 private:
-    std::string name_;
-    std::string decimal_;
-    std::string group_;
-    std::string negative_;
-    std::string percent_;
-    std::string percentSpacing_;
-    std::string nan_ = "NaN";
-    std::string positiveInfinity_ = "Infinity";
-    std::string negativeInfinity_ = "-Infinity";
+    std::string _name;
+    std::string _decimal;
+    std::string _group;
+    std::string _negative;
+    std::string _percent;
+    std::string _percentSpacing;
+    std::string _nan = "NaN";
+    std::string _positiveInfinity = "Infinity";
+    std::string _negativeInfinity = "-Infinity";
 };
 
 }  // namespace Platform

@@ -6,10 +6,10 @@ namespace Platform {
 
 namespace {
 
-constexpr std::size_t kMaxIndex = 1'000'000;
+constexpr std::size_t MAX_INDEX = 1'000'000;
 // A cap on the memory alignment may take, not a rule of the format: the blanks that all the
 // placeholders of one format add together stay within it, and so does any one width.
-constexpr long kMaxPadding = 16'777'216;
+constexpr long MAX_PADDING = 16'777'216;
 
 [[noreturn]] void Malformed(std::string_view format, std::size_t position, std::string_view why) {
     throw FormatError("Malformed format \"" + std::string(format) + "\" at position " +
@@ -63,7 +63,7 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
         std::size_t index = 0;
         while (i < n && IsDigit(format[i])) {
             index = index * 10 + static_cast<std::size_t>(format[i] - '0');
-            if (index >= kMaxIndex) Malformed(format, itemStart, "the argument index is too large");
+            if (index >= MAX_INDEX) Malformed(format, itemStart, "the argument index is too large");
             ++i;
         }
         while (i < n && format[i] == ' ') ++i;
@@ -80,7 +80,7 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
                 Malformed(format, itemStart, "the alignment after ',' must be a number");
             while (i < n && IsDigit(format[i])) {
                 width = width * 10 + (format[i] - '0');
-                if (width > kMaxPadding) Malformed(format, itemStart, "the alignment is too large");
+                if (width > MAX_PADDING) Malformed(format, itemStart, "the alignment is too large");
                 ++i;
             }
             while (i < n && format[i] == ' ') ++i;
@@ -137,9 +137,9 @@ void FormatTo(std::string& out, const Culture& culture, std::string_view format,
         const auto wanted = static_cast<std::size_t>(width < 0 ? -width : width);
         if (length >= wanted) continue;
         padding += wanted - length;
-        if (padding > static_cast<std::size_t>(kMaxPadding))
+        if (padding > static_cast<std::size_t>(MAX_PADDING))
             throw FormatError("Format \"" + std::string(format) + "\" asks for more than " +
-                              std::to_string(kMaxPadding) + " characters of alignment.");
+                              std::to_string(MAX_PADDING) + " characters of alignment.");
         if (width > 0)
             out.insert(start, wanted - length, ' ');
         else

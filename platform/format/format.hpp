@@ -55,11 +55,11 @@ public:
 class FormatArgumentError : public std::invalid_argument {
 public:
     FormatArgumentError(std::string parameterName, const std::string& message)
-        : std::invalid_argument(message), parameter_(std::move(parameterName)) {}
-    const std::string& ParameterName() const noexcept { return parameter_; }
+        : std::invalid_argument(message), _parameter(std::move(parameterName)) {}
+    const std::string& ParameterName() const noexcept { return _parameter; }
 
 private:
-    std::string parameter_;
+    std::string _parameter;
 };
 
 // Appends the formatted text to `out` (which callers may reuse to avoid allocations). The

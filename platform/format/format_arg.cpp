@@ -15,19 +15,19 @@ FormatArg FormatArg::BigInteger(std::string decimalDigits) {
             "An integer argument must be decimal digits with an optional leading '-', got \"" +
                 decimalDigits + "\".");
     FormatArg arg;
-    arg.kind_ = Kind::BigInteger;
-    arg.owned_ = std::move(decimalDigits);
+    arg._kind = Kind::BigInteger;
+    arg._owned = std::move(decimalDigits);
     return arg;
 }
 
 std::string_view FormatArg::AsText() const noexcept {
-    switch (kind_) {
+    switch (_kind) {
         case Kind::Text:
-            return text_;
+            return _text;
         case Kind::Char:
-            return std::string_view(&char_, 1);
+            return std::string_view(&_char, 1);
         case Kind::BigInteger:
-            return owned_;
+            return _owned;
         default:
             return {};
     }

@@ -27,47 +27,47 @@ public:
     FormatArg() noexcept = default;
     FormatArg(std::nullptr_t) noexcept {}
     // "True" / "False", as text: number patterns do not apply.
-    FormatArg(bool value) noexcept : kind_(Kind::Text), text_(value ? "True" : "False") {}
-    FormatArg(char value) noexcept : kind_(Kind::Char), char_(value) {}
+    FormatArg(bool value) noexcept : _kind(Kind::Text), _text(value ? "True" : "False") {}
+    FormatArg(char value) noexcept : _kind(Kind::Char), _char(value) {}
     template <std::signed_integral T>
     requires(!std::same_as<T, char> && !std::same_as<T, bool>) FormatArg(T value)
-    noexcept : kind_(Kind::Int), int_(static_cast<std::int64_t>(value)) {}
+    noexcept : _kind(Kind::Int), _int(static_cast<std::int64_t>(value)) {}
     template <std::unsigned_integral T>
     requires(!std::same_as<T, char> && !std::same_as<T, bool>) FormatArg(T value)
-    noexcept : kind_(Kind::UInt), uint_(static_cast<std::uint64_t>(value)) {}
-    FormatArg(float value) noexcept : kind_(Kind::Float), float_(value) {}
-    FormatArg(double value) noexcept : kind_(Kind::Double), double_(value) {}
-    FormatArg(std::string_view text) noexcept : kind_(Kind::Text), text_(text) {}
-    FormatArg(const std::string& text) noexcept : kind_(Kind::Text), text_(text) {}
+    noexcept : _kind(Kind::UInt), uint(static_cast<std::uint64_t>(value)) {}
+    FormatArg(float value) noexcept : _kind(Kind::Float), _float(value) {}
+    FormatArg(double value) noexcept : _kind(Kind::Double), _double(value) {}
+    FormatArg(std::string_view text) noexcept : _kind(Kind::Text), _text(text) {}
+    FormatArg(const std::string& text) noexcept : _kind(Kind::Text), _text(text) {}
     // A null C string is a null argument (empty text), not a crash.
     FormatArg(const char* text) noexcept
-        : kind_(text ? Kind::Text : Kind::Null), text_(text ? std::string_view(text) : std::string_view()) {}
+        : _kind(text ? Kind::Text : Kind::Null), _text(text ? std::string_view(text) : std::string_view()) {}
 
     // An exact integer of any size from its decimal text: optional '-', then digits. The
     // digits are copied. Anything else is rejected with `FormatArgumentError`.
     static FormatArg BigInteger(std::string decimalDigits);
 
-    Kind GetKind() const noexcept { return kind_; }
-    bool IsNumber() const noexcept { return kind_ >= Kind::Int; }
+    Kind GetKind() const noexcept { return _kind; }
+    bool IsNumber() const noexcept { return _kind >= Kind::Int; }
 
-    std::int64_t AsInt() const noexcept { return int_; }
-    std::uint64_t AsUInt() const noexcept { return uint_; }
-    float AsFloat() const noexcept { return float_; }
-    double AsDouble() const noexcept { return double_; }
+    std::int64_t AsInt() const noexcept { return _int; }
+    std::uint64_t AsUInt() const noexcept { return uint; }
+    float AsFloat() const noexcept { return _float; }
+    double AsDouble() const noexcept { return _double; }
     // Text, or the digits of a big integer; a view of one character for `Char`.
     std::string_view AsText() const noexcept;
 
 private:
-    Kind kind_ = Kind::Null;
+    Kind _kind = Kind::Null;
     union {
-        std::int64_t int_ = 0;
-        std::uint64_t uint_;
-        float float_;
-        double double_;
-        char char_;
+        std::int64_t _int = 0;
+        std::uint64_t uint;
+        float _float;
+        double _double;
+        char _char;
     };
-    std::string_view text_;
-    std::string owned_;
+    std::string_view _text;
+    std::string _owned;
 };
 
 // Converts any supported value to its argument: the constructors above, else an ADL

@@ -24,12 +24,12 @@ public:
 
     // `floatingDigits` overrides how many significant digits a float (7) or a double (15) is
     // taken to; integers ignore it.
-    explicit DecimalNumber(const FormatArg& arg, int floatingDigits = 0) : kind_(arg.GetKind()) {
+    explicit DecimalNumber(const FormatArg& arg, int floatingDigits = 0) : _kind(arg.GetKind()) {
         switch (arg.GetKind()) {
             case FormatArg::Kind::Int: {
                 const std::int64_t v = arg.AsInt();
-                negative_ = v < 0;
-                LoadInteger(negative_ ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+                _negative = v < 0;
+                LoadInteger(_negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
                 break;
             }
             case FormatArg::Kind::UInt:
@@ -50,54 +50,54 @@ public:
         }
     }
 
-    bool Negative() const noexcept { return negative_; }
-    bool IsZero() const noexcept { return count_ == 0; }
-    bool IsNaN() const noexcept { return nan_; }
-    bool IsInfinity() const noexcept { return infinity_; }
+    bool Negative() const noexcept { return _negative; }
+    bool IsZero() const noexcept { return _count == 0; }
+    bool IsNaN() const noexcept { return _nan; }
+    bool IsInfinity() const noexcept { return _infinity; }
     bool IsInteger() const noexcept {
-        return kind_ == FormatArg::Kind::Int || kind_ == FormatArg::Kind::UInt ||
-               kind_ == FormatArg::Kind::BigInteger;
+        return _kind == FormatArg::Kind::Int || _kind == FormatArg::Kind::UInt ||
+               _kind == FormatArg::Kind::BigInteger;
     }
-    FormatArg::Kind Kind() const noexcept { return kind_; }
-    int Scale() const noexcept { return scale_; }
-    int Count() const noexcept { return count_; }
+    FormatArg::Kind Kind() const noexcept { return _kind; }
+    int Scale() const noexcept { return _scale; }
+    int Count() const noexcept { return _count; }
     // Digit at index i of the significant digits, '0' outside them.
-    char DigitAt(long long i) const noexcept { return (i < 0 || i >= count_) ? '0' : digits_[i]; }
+    char DigitAt(long long i) const noexcept { return (i < 0 || i >= _count) ? '0' : _digits[i]; }
 
     void Shift(int places) noexcept {
-        if (count_ > 0) scale_ += places;
+        if (_count > 0) _scale += places;
     }
-    void SetScale(int scale) noexcept { scale_ = scale; }
+    void SetScale(int scale) noexcept { _scale = scale; }
 
     // Whether keeping `keep` significant digits rounds the value to zero.
     bool RoundsToZero(long long keep) const noexcept {
-        if (count_ == 0) return true;
+        if (_count == 0) return true;
         if (keep < 0) return true;
-        if (keep == 0) return digits_[0] < '5';
+        if (keep == 0) return _digits[0] < '5';
         return false;
     }
 
     // Keeps `keep` significant digits, rounding half away from zero.
     void Round(long long keep) noexcept {
-        if (keep >= count_) return;
+        if (keep >= _count) return;
         if (keep < 0) {
-            count_ = 0;
-            scale_ = 0;
+            _count = 0;
+            _scale = 0;
             return;
         }
         const int k = static_cast<int>(keep);
-        const bool up = digits_[k] >= '5';
-        count_ = k;
+        const bool up = _digits[k] >= '5';
+        _count = k;
         if (up) {
             int i = k - 1;
-            while (i >= 0 && digits_[i] == '9') --i;
+            while (i >= 0 && _digits[i] == '9') --i;
             if (i < 0) {
-                digits_[0] = '1';
-                count_ = 1;
-                ++scale_;
+                _digits[0] = '1';
+                _count = 1;
+                ++_scale;
             } else {
-                ++digits_[i];
-                count_ = i + 1;
+                ++_digits[i];
+                _count = i + 1;
             }
         }
         Trim();
@@ -105,31 +105,31 @@ public:
 
 private:
     void Trim() noexcept {
-        while (count_ > 0 && digits_[count_ - 1] == '0') --count_;
-        if (count_ == 0) scale_ = 0;
+        while (_count > 0 && _digits[_count - 1] == '0') --_count;
+        if (_count == 0) _scale = 0;
     }
 
     void LoadInteger(std::uint64_t magnitude) noexcept {
         if (magnitude == 0) return;
-        const auto result = std::to_chars(inline_.data(), inline_.data() + inline_.size(), magnitude);
-        count_ = static_cast<int>(result.ptr - inline_.data());
-        scale_ = count_;
+        const auto result = std::to_chars(_inline.data(), _inline.data() + _inline.size(), magnitude);
+        _count = static_cast<int>(result.ptr - _inline.data());
+        _scale = _count;
         Trim();
     }
 
     void LoadFloating(double value, int significant, float single = 0.0f) noexcept {
         if (std::isnan(value)) {
-            nan_ = true;
+            _nan = true;
             return;
         }
-        negative_ = std::signbit(value) && value != 0.0;
+        _negative = std::signbit(value) && value != 0.0;
         if (std::isinf(value)) {
-            infinity_ = true;
+            _infinity = true;
             return;
         }
         if (value == 0.0) return;
         std::array<char, 40> text{};
-        const auto result = kind_ == FormatArg::Kind::Float
+        const auto result = _kind == FormatArg::Kind::Float
                                 ? std::to_chars(text.data(), text.data() + text.size(), std::fabs(single),
                                                 std::chars_format::scientific, significant - 1)
                                 : std::to_chars(text.data(), text.data() + text.size(), std::fabs(value),
@@ -137,9 +137,9 @@ private:
         // "d.ddddde+XX" (or "de+XX" when there is one digit)
         const char* p = text.data();
         const char* end = result.ptr;
-        count_ = 0;
+        _count = 0;
         while (p < end && *p != 'e') {
-            if (*p != '.') inline_[static_cast<std::size_t>(count_++)] = *p;
+            if (*p != '.') _inline[static_cast<std::size_t>(_count++)] = *p;
             ++p;
         }
         int exponent = 0;
@@ -150,39 +150,39 @@ private:
             std::from_chars(p, end, exponent);
             if (minus) exponent = -exponent;
         }
-        scale_ = exponent + 1;
+        _scale = exponent + 1;
         Trim();
     }
 
     void LoadBig(std::string_view text) {
         std::size_t i = 0;
         if (i < text.size() && text[i] == '-') {
-            negative_ = true;
+            _negative = true;
             ++i;
         }
         while (i < text.size() && text[i] == '0') ++i;
         const std::string_view significant = text.substr(i);
-        if (significant.size() > inline_.size()) {
-            heap_.assign(significant);
-            digits_ = heap_.data();
+        if (significant.size() > _inline.size()) {
+            _heap.assign(significant);
+            _digits = _heap.data();
         } else {
-            std::memcpy(inline_.data(), significant.data(), significant.size());
+            std::memcpy(_inline.data(), significant.data(), significant.size());
         }
-        count_ = static_cast<int>(significant.size());
-        scale_ = count_;
+        _count = static_cast<int>(significant.size());
+        _scale = _count;
         Trim();
-        if (count_ == 0) negative_ = false;
+        if (_count == 0) _negative = false;
     }
 
-    FormatArg::Kind kind_;
-    bool negative_ = false;
-    bool nan_ = false;
-    bool infinity_ = false;
-    int scale_ = 0;
-    int count_ = 0;
-    std::array<char, 40> inline_{};
-    std::string heap_;
-    char* digits_ = inline_.data();
+    FormatArg::Kind _kind;
+    bool _negative = false;
+    bool _nan = false;
+    bool _infinity = false;
+    int _scale = 0;
+    int _count = 0;
+    std::array<char, 40> _inline {};
+    std::string _heap;
+    char* _digits = _inline.data();
 };
 
 [[noreturn]] void Malformed(std::string_view pattern, const std::string& why) {
@@ -261,11 +261,11 @@ std::string HexOfDecimal(std::string_view decimal) {
         }
         if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
     }
-    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr char HEX[] = "0123456789ABCDEF";
     std::string hex;
     for (auto limb = limbs.rbegin(); limb != limbs.rend(); ++limb)
         for (int shift = 28; shift >= 0; shift -= 4) {
-            const char digit = kHex[(*limb >> shift) & 0xFU];
+            const char digit = HEX[(*limb >> shift) & 0xFU];
             if (!hex.empty() || digit != '0') hex.push_back(digit);
         }
     return hex.empty() ? "0" : hex;
@@ -424,7 +424,7 @@ void FormatStandard(std::string& out, DecimalNumber& n, char letter, int precisi
 
 // ---- custom patterns -------------------------------------------------------------------
 
-constexpr std::string_view kPerMille = "\u2030";
+constexpr std::string_view PER_MILLE = "\u2030";
 
 struct Section {
     std::string_view text;
@@ -494,9 +494,9 @@ Section Analyse(std::string_view pattern, std::string_view text) {
             }
         } else if (c == '%') {
             s.shift += 2;
-        } else if (text.substr(i, kPerMille.size()) == kPerMille) {
+        } else if (text.substr(i, PER_MILLE.size()) == PER_MILLE) {
             s.shift += 3;
-            i += kPerMille.size();
+            i += PER_MILLE.size();
             continue;
         } else if (const std::size_t marker = ExponentMarker(text, i); marker > 0) {
             if (!s.scientific) {

@@ -18,14 +18,14 @@ namespace Platform {
 
 class TimeSpan {
 public:
-    static constexpr std::int64_t TicksPerMillisecond = 10'000;
-    static constexpr std::int64_t TicksPerSecond = 10'000'000;
-    static constexpr std::int64_t TicksPerMinute = 600'000'000;
-    static constexpr std::int64_t TicksPerHour = 36'000'000'000;
-    static constexpr std::int64_t TicksPerDay = 864'000'000'000;
+    static constexpr std::int64_t TICKS_PER_MILLISECOND = 10'000;
+    static constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
+    static constexpr std::int64_t TICKS_PER_MINUTE = 600'000'000;
+    static constexpr std::int64_t TICKS_PER_HOUR = 36'000'000'000;
+    static constexpr std::int64_t TICKS_PER_DAY = 864'000'000'000;
 
     constexpr TimeSpan() noexcept = default;
-    constexpr explicit TimeSpan(std::int64_t ticks) noexcept : ticks_(ticks) {}
+    constexpr explicit TimeSpan(std::int64_t ticks) noexcept : _ticks(ticks) {}
 
     static constexpr TimeSpan FromTicks(std::int64_t ticks) noexcept { return TimeSpan(ticks); }
     static TimeSpan FromSeconds(double seconds) { return FromMilliseconds(seconds * 1000.0); }
@@ -35,40 +35,40 @@ public:
     static TimeSpan FromMilliseconds(double milliseconds) {
         if (std::isnan(milliseconds)) throw std::invalid_argument("A time span cannot be made from NaN.");
         const double rounded = std::trunc(milliseconds + (milliseconds >= 0.0 ? 0.5 : -0.5));
-        constexpr double limit =
-            static_cast<double>(std::numeric_limits<std::int64_t>::max() / TicksPerMillisecond);
-        if (rounded > limit || rounded < -limit) throw std::overflow_error("The time span is too long.");
-        return TimeSpan(static_cast<std::int64_t>(rounded) * TicksPerMillisecond);
+        constexpr double LIMIT =
+            static_cast<double>(std::numeric_limits<std::int64_t>::max() / TICKS_PER_MILLISECOND);
+        if (rounded > LIMIT || rounded < -LIMIT) throw std::overflow_error("The time span is too long.");
+        return TimeSpan(static_cast<std::int64_t>(rounded) * TICKS_PER_MILLISECOND);
     }
 
-    constexpr std::int64_t Ticks() const noexcept { return ticks_; }
-    constexpr int Days() const noexcept { return static_cast<int>(ticks_ / TicksPerDay); }
-    constexpr int Hours() const noexcept { return static_cast<int>((ticks_ / TicksPerHour) % 24); }
-    constexpr int Minutes() const noexcept { return static_cast<int>((ticks_ / TicksPerMinute) % 60); }
-    constexpr int Seconds() const noexcept { return static_cast<int>((ticks_ / TicksPerSecond) % 60); }
+    constexpr std::int64_t Ticks() const noexcept { return _ticks; }
+    constexpr int Days() const noexcept { return static_cast<int>(_ticks / TICKS_PER_DAY); }
+    constexpr int Hours() const noexcept { return static_cast<int>((_ticks / TICKS_PER_HOUR) % 24); }
+    constexpr int Minutes() const noexcept { return static_cast<int>((_ticks / TICKS_PER_MINUTE) % 60); }
+    constexpr int Seconds() const noexcept { return static_cast<int>((_ticks / TICKS_PER_SECOND) % 60); }
     constexpr int Milliseconds() const noexcept {
-        return static_cast<int>((ticks_ / TicksPerMillisecond) % 1000);
+        return static_cast<int>((_ticks / TICKS_PER_MILLISECOND) % 1000);
     }
-    constexpr double TotalDays() const noexcept { return static_cast<double>(ticks_) * DaysPerTick; }
-    constexpr double TotalHours() const noexcept { return static_cast<double>(ticks_) * HoursPerTick; }
-    constexpr double TotalMinutes() const noexcept { return static_cast<double>(ticks_) * MinutesPerTick; }
-    constexpr double TotalSeconds() const noexcept { return static_cast<double>(ticks_) * SecondsPerTick; }
+    constexpr double TotalDays() const noexcept { return static_cast<double>(_ticks) * DAYS_PER_TICK; }
+    constexpr double TotalHours() const noexcept { return static_cast<double>(_ticks) * HOURS_PER_TICK; }
+    constexpr double TotalMinutes() const noexcept { return static_cast<double>(_ticks) * MINUTES_PER_TICK; }
+    constexpr double TotalSeconds() const noexcept { return static_cast<double>(_ticks) * SECONDS_PER_TICK; }
 
     constexpr friend TimeSpan operator+(TimeSpan a, TimeSpan b) noexcept {
-        return TimeSpan(a.ticks_ + b.ticks_);
+        return TimeSpan(a._ticks + b._ticks);
     }
     constexpr friend TimeSpan operator-(TimeSpan a, TimeSpan b) noexcept {
-        return TimeSpan(a.ticks_ - b.ticks_);
+        return TimeSpan(a._ticks - b._ticks);
     }
     constexpr friend auto operator<=>(TimeSpan, TimeSpan) noexcept = default;
 
 private:
-    static constexpr double DaysPerTick = 1.0 / static_cast<double>(TicksPerDay);
-    static constexpr double HoursPerTick = 1.0 / static_cast<double>(TicksPerHour);
-    static constexpr double MinutesPerTick = 1.0 / static_cast<double>(TicksPerMinute);
-    static constexpr double SecondsPerTick = 1.0 / static_cast<double>(TicksPerSecond);
+    static constexpr double DAYS_PER_TICK = 1.0 / static_cast<double>(TICKS_PER_DAY);
+    static constexpr double HOURS_PER_TICK = 1.0 / static_cast<double>(TICKS_PER_HOUR);
+    static constexpr double MINUTES_PER_TICK = 1.0 / static_cast<double>(TICKS_PER_MINUTE);
+    static constexpr double SECONDS_PER_TICK = 1.0 / static_cast<double>(TICKS_PER_SECOND);
 
-    std::int64_t ticks_ = 0;
+    std::int64_t _ticks = 0;
 };
 
 }  // namespace Platform

@@ -21,12 +21,12 @@ namespace Platform {
 namespace {
 // Chunk colliders are a little smaller than the pieces, so neighbours do not start out
 // interpenetrating and pop apart on their own.
-constexpr float kChunkColliderShrink = 0.9f;
+constexpr float CHUNK_COLLIDER_SHRINK = 0.9f;
 // Spin of a flying chunk, radians per second per unit of velocity.
-constexpr float kSpinPerSpeed = 0.6f;
-constexpr int kMaxCutsPerAxis = 16;
+constexpr float SPIN_PER_SPEED = 0.6f;
+constexpr int MAX_CUTS_PER_AXIS = 16;
 
-int Cuts(std::int32_t count) { return std::clamp(count, 1, kMaxCutsPerAxis); }
+int Cuts(std::int32_t count) { return std::clamp(count, 1, MAX_CUTS_PER_AXIS); }
 }  // namespace
 
 // --- Strike zone ---------------------------------------------------------------------------
@@ -45,14 +45,14 @@ void FractureStrikeZone::VisitFields(FieldVisitor& visitor) {
 void FracturedModel::Awake() {
     for (Transform* child : transform().children()) {
         GameObject& object = child->gameObject();
-        if (object.GetComponent<FracturedChunk>() != nullptr) chunks_.emplace_back(object);
+        if (object.GetComponent<FracturedChunk>() != nullptr) _chunks.emplace_back(object);
         if (auto* zone = object.GetComponent<FractureStrikeZone>()) {
             zone->model = Ref<FracturedModel>(this);
-            strikeZone_ = Ref<GameObject>(object);
+            _strikeZone = Ref<GameObject>(object);
         }
     }
-    if (chunks_.empty()) Cut();
-    if (!strikeZone_ && strikeMomentum > 0.0f) CreateStrikeZone();
+    if (_chunks.empty()) Cut();
+    if (!_strikeZone && strikeMomentum > 0.0f) CreateStrikeZone();
 }
 
 void FracturedModel::Cut() {
@@ -64,12 +64,12 @@ void FracturedModel::Cut() {
     const Vector3 cell{extent.x / static_cast<float>(nx), extent.y / static_cast<float>(ny),
                        extent.z / static_cast<float>(nz)};
     const Vector3 corner = extent * -0.5f + cell * 0.5f;
-    chunks_.reserve(static_cast<std::size_t>(nx * ny * nz));
+    _chunks.reserve(static_cast<std::size_t>(nx * ny * nz));
     for (int z = 0; z < nz; ++z) {
         for (int y = 0; y < ny; ++y) {
             for (int x = 0; x < nx; ++x) {
                 GameObject& chunk =
-                    world.CreateGameObject("Chunk " + std::to_string(chunks_.size()), &transform());
+                    world.CreateGameObject("Chunk " + std::to_string(_chunks.size()), &transform());
                 chunk.SetLayer(gameObject().layer());
                 chunk.transform().SetLocalPosition(corner + Vector3{cell.x * static_cast<float>(x),
                                                                     cell.y * static_cast<float>(y),
@@ -79,7 +79,7 @@ void FracturedModel::Cut() {
                 look.mesh = MeshKind::Chunk;
                 look.color = color;
                 look.scale = cell;
-                chunks_.emplace_back(chunk);
+                _chunks.emplace_back(chunk);
             }
         }
     }
@@ -92,45 +92,45 @@ void FracturedModel::CreateStrikeZone() {
     box.SetSize(glm::abs(size) + Vector3(2.0f * std::max(0.0f, strikeMargin)));
     box.SetIsTrigger(true);
     zone.AddComponent<FractureStrikeZone>().model = Ref<FracturedModel>(this);
-    strikeZone_ = Ref<GameObject>(zone);
+    _strikeZone = Ref<GameObject>(zone);
 }
 
 void FracturedModel::HandleStrike(Collider& other) {
-    if (exploded_ || !(strikeMomentum > 0.0f)) return;
+    if (_exploded || !(strikeMomentum > 0.0f)) return;
     Rigidbody* body = other.attachedRigidbody();
     if (body == nullptr) return;
     const float speed = glm::length(body->velocity());
     if (!(body->mass() * speed >= strikeMomentum)) return;
-    ++strikes_;
+    ++_strikes;
     Explode(body->position(), speed);
 }
 
 void FracturedModel::Explode(const Vector3& position, float force) {
-    if (exploded_) return;
-    exploded_ = true;
-    if (GameObject* zone = strikeZone_.Get()) {
+    if (_exploded) return;
+    _exploded = true;
+    if (GameObject* zone = _strikeZone.Get()) {
         zone->SetActive(false);
         Destroy(*zone);
     }
-    for (const Ref<GameObject>& handle : chunks_) {
+    for (const Ref<GameObject>& handle : _chunks) {
         GameObject* chunk = handle.Get();
         if (chunk == nullptr) continue;
         Transform& placement = chunk->transform();
         placement.SetParent(nullptr, true);
 
         const MeshRenderer* look = chunk->GetComponent<MeshRenderer>();
-        const Vector3 pieceSize = look != nullptr ? glm::abs(look->scale) : Math::One;
-        chunk->AddComponent<BoxCollider>().SetSize(pieceSize * kChunkColliderShrink);
+        const Vector3 pieceSize = look != nullptr ? glm::abs(look->scale) : Math::ONE;
+        chunk->AddComponent<BoxCollider>().SetSize(pieceSize * CHUNK_COLLIDER_SHRINK);
         auto& body = chunk->AddComponent<Rigidbody>();
         body.SetMass(chunkMass);
 
         const Vector3 away = placement.position() - position;
         const float distance = glm::length(away);
-        Vector3 direction = Math::SafeNormalize(Math::SafeNormalize(away) + Math::Up * upwardsModifier);
-        if (Math::SqrMagnitude(direction) == 0.0f) direction = Math::Up;
+        Vector3 direction = Math::SafeNormalize(Math::SafeNormalize(away) + Math::UP * upwardsModifier);
+        if (Math::SqrMagnitude(direction) == 0.0f) direction = Math::UP;
         const float speed = force / (1.0f + distance);
         body.SetVelocity(direction * speed);
-        body.SetAngularVelocity(glm::cross(Math::Up, direction) * (speed * kSpinPerSpeed));
+        body.SetAngularVelocity(glm::cross(Math::UP, direction) * (speed * SPIN_PER_SPEED));
         if (chunkLifetime > 0.0f) Destroy(*chunk, chunkLifetime);
     }
     Exploded.Invoke();

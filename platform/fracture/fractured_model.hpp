@@ -64,11 +64,11 @@ public:
     Event<> Exploded;
 
     void Explode(const Vector3& position, float force);
-    bool IsExploded() const { return exploded_; }
+    bool IsExploded() const { return _exploded; }
     // The chunks (live ones; after an explosion they are scene roots until removed).
-    const std::vector<Ref<GameObject>>& Chunks() const { return chunks_; }
+    const std::vector<Ref<GameObject>>& Chunks() const { return _chunks; }
     // How often the model exploded by a strike (0 or 1).
-    int StrikeCount() const { return strikes_; }
+    int StrikeCount() const { return _strikes; }
 
     // For the strike zone: a collider entered it.
     void HandleStrike(Collider& other);
@@ -80,10 +80,10 @@ private:
     void Cut();
     void CreateStrikeZone();
 
-    std::vector<Ref<GameObject>> chunks_;
-    Ref<GameObject> strikeZone_;
-    bool exploded_ = false;
-    int strikes_ = 0;
+    std::vector<Ref<GameObject>> _chunks;
+    Ref<GameObject> _strikeZone;
+    bool _exploded = false;
+    int _strikes = 0;
 };
 
 }  // namespace Platform

@@ -8,7 +8,7 @@ namespace Platform {
 
 namespace {
 
-constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
+constexpr std::size_t KEY_COUNT = static_cast<std::size_t>(Key::Count);
 
 struct KeyEvent {
     Key key;
@@ -22,9 +22,9 @@ struct FingerEvent {
 };
 
 struct InputState {
-    std::array<bool, kKeyCount> held{};
-    std::array<bool, kKeyCount> pressed{};
-    std::array<bool, kKeyCount> released{};
+    std::array<bool, KEY_COUNT> held{};
+    std::array<bool, KEY_COUNT> pressed{};
+    std::array<bool, KEY_COUNT> released{};
     bool anyPressed = false;
     std::vector<KeyEvent> keyQueue;
     std::vector<FingerEvent> fingerQueue;
@@ -45,11 +45,11 @@ InputState& State() {
 
 std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
 
-bool Valid(Key key) { return key != Key::None && Index(key) < kKeyCount; }
+bool Valid(Key key) { return key != Key::None && Index(key) < KEY_COUNT; }
 
 // clang-format off
 // Same order as the Key enumeration.
-constexpr std::array<std::string_view, kKeyCount> kKeyNames {
+constexpr std::array<std::string_view, KEY_COUNT> KEY_NAMES {
     "None",
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
     "T", "U", "V", "W", "X", "Y", "Z",
@@ -60,15 +60,15 @@ constexpr std::array<std::string_view, kKeyCount> kKeyNames {
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
     "BackQuote", "Minus", "Equals", "Comma", "Period", "Slash", "Back"};
 // clang-format on
-static_assert(kKeyNames.back() == "Back", "every key needs its name");
+static_assert(KEY_NAMES.back() == "Back", "every key needs its name");
 
 }  // namespace
 
-std::string_view KeyName(Key key) { return Index(key) < kKeyCount ? kKeyNames[Index(key)] : "None"; }
+std::string_view KeyName(Key key) { return Index(key) < KEY_COUNT ? KEY_NAMES[Index(key)] : "None"; }
 
 Key KeyFromName(std::string_view name) {
-    for (std::size_t i = 1; i < kKeyCount; ++i) {
-        if (kKeyNames[i] == name) return static_cast<Key>(i);
+    for (std::size_t i = 1; i < KEY_COUNT; ++i) {
+        if (KEY_NAMES[i] == name) return static_cast<Key>(i);
     }
     return Key::None;
 }

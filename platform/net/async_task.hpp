@@ -42,44 +42,44 @@ public:
     // An empty handle: not valid, never completes. Use `TaskGroup::Run`, `FromResult` or a source.
     AsyncTask() = default;
 
-    bool IsValid() const { return state_ != nullptr; }
+    bool IsValid() const { return _state != nullptr; }
     bool IsCompleted() const {
-        if (!state_) return false;
-        std::lock_guard lock(state_->mutex);
-        return state_->completed;
+        if (!_state) return false;
+        std::lock_guard lock(_state->mutex);
+        return _state->completed;
     }
     // Completed with an error rather than a value.
     bool IsFaulted() const {
-        if (!state_) return false;
-        std::lock_guard lock(state_->mutex);
-        return state_->completed && state_->error != nullptr;
+        if (!_state) return false;
+        std::lock_guard lock(_state->mutex);
+        return _state->completed && _state->error != nullptr;
     }
 
     // Blocks until completion. Not for the frame loop.
     void Wait() const {
         RequireValid();
-        std::unique_lock lock(state_->mutex);
-        state_->done.wait(lock, [this] { return state_->completed; });
+        std::unique_lock lock(_state->mutex);
+        _state->done.wait(lock, [this] { return _state->completed; });
     }
     // Blocks for at most `timeout`; true when the task has completed.
     template <class Rep, class Period>
     bool WaitFor(std::chrono::duration<Rep, Period> timeout) const {
         RequireValid();
-        std::unique_lock lock(state_->mutex);
-        return state_->done.wait_for(lock, timeout, [this] { return state_->completed; });
+        std::unique_lock lock(_state->mutex);
+        return _state->done.wait_for(lock, timeout, [this] { return _state->completed; });
     }
 
     // The value, waiting for it if needed; rethrows the task's error.
     const T& Get() const {
         Wait();
-        if (state_->error) std::rethrow_exception(state_->error);
-        return *state_->value;
+        if (_state->error) std::rethrow_exception(_state->error);
+        return *_state->value;
     }
     // The error of a faulted task, else null. Does not wait.
     std::exception_ptr Error() const {
-        if (!state_) return nullptr;
-        std::lock_guard lock(state_->mutex);
-        return state_->error;
+        if (!_state) return nullptr;
+        std::lock_guard lock(_state->mutex);
+        return _state->error;
     }
 
     // Once the task has completed, hands `continuation(task)` to `executor`. When it already has,
@@ -87,9 +87,9 @@ public:
     void Then(Executor executor, Continuation continuation) const {
         RequireValid();
         {
-            std::lock_guard lock(state_->mutex);
-            if (!state_->completed) {
-                state_->continuations.emplace_back(std::move(executor), std::move(continuation));
+            std::lock_guard lock(_state->mutex);
+            if (!_state->completed) {
+                _state->continuations.emplace_back(std::move(executor), std::move(continuation));
                 return;
             }
         }
@@ -119,17 +119,17 @@ private:
         std::vector<std::pair<Executor, Continuation>> continuations;
     };
 
-    explicit AsyncTask(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    explicit AsyncTask(std::shared_ptr<State> state) : _state(std::move(state)) {}
 
     void RequireValid() const {
-        if (!state_) throw std::logic_error("AsyncTask: empty task handle");
+        if (!_state) throw std::logic_error("AsyncTask: empty task handle");
     }
 
     static void Dispatch(const AsyncTask& task, const Executor& executor, Continuation continuation) {
         executor([task, continuation = std::move(continuation)] { continuation(task); });
     }
 
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> _state;
 };
 
 // The producing side of an `AsyncTask`. Copies share one task; the first completion wins and
@@ -137,9 +137,9 @@ private:
 template <class T>
 class AsyncTaskSource {
 public:
-    AsyncTaskSource() : state_(std::make_shared<typename AsyncTask<T>::State>()) {}
+    AsyncTaskSource() : _state(std::make_shared<typename AsyncTask<T>::State>()) {}
 
-    AsyncTask<T> Task() const { return AsyncTask<T>(state_); }
+    AsyncTask<T> Task() const { return AsyncTask<T>(_state); }
 
     bool SetResult(T value) {
         return Complete([&](auto& state) { state.value.emplace(std::move(value)); });
@@ -154,21 +154,21 @@ private:
     bool Complete(Fill fill) {
         std::vector<std::pair<Executor, typename AsyncTask<T>::Continuation>> continuations;
         {
-            std::lock_guard lock(state_->mutex);
-            if (state_->completed) return false;
-            fill(*state_);
-            state_->completed = true;
-            continuations.swap(state_->continuations);
+            std::lock_guard lock(_state->mutex);
+            if (_state->completed) return false;
+            fill(*_state);
+            _state->completed = true;
+            continuations.swap(_state->continuations);
         }
-        state_->done.notify_all();
-        const AsyncTask<T> task(state_);
+        _state->done.notify_all();
+        const AsyncTask<T> task(_state);
         for (auto& [executor, continuation] : continuations) {
             AsyncTask<T>::Dispatch(task, executor, std::move(continuation));
         }
         return true;
     }
 
-    std::shared_ptr<typename AsyncTask<T>::State> state_;
+    std::shared_ptr<typename AsyncTask<T>::State> _state;
 };
 
 }  // namespace Platform

@@ -20,8 +20,8 @@ std::optional<IpAddress> IpAddress::Parse(std::string_view text) {
 
 std::string IpAddress::ToString() const {
     char text[INET6_ADDRSTRLEN]{};
-    const int family_code = family == AddressFamily::IPv4 ? AF_INET : AF_INET6;
-    if (inet_ntop(family_code, bytes.data(), text, sizeof text) == nullptr) return {};
+    const int familyCode = family == AddressFamily::IPv4 ? AF_INET : AF_INET6;
+    if (inet_ntop(familyCode, bytes.data(), text, sizeof text) == nullptr) return {};
     return text;
 }
 

@@ -21,7 +21,7 @@ struct TaskGroup::Impl {
     int cancelling = 0;  // CancelAndJoin calls under way; no task starts meanwhile
 };
 
-TaskGroup::TaskGroup() : impl_(std::make_unique<Impl>()) {}
+TaskGroup::TaskGroup() : _impl(std::make_unique<Impl>()) {}
 
 TaskGroup::~TaskGroup() { CancelAndJoin(); }
 
@@ -30,9 +30,9 @@ bool TaskGroup::Start(std::function<void(std::stop_token)> body) {
     // is counted: joining them only waits for their threads to return.
     std::vector<Impl::Worker> finished;
     {
-        std::lock_guard lock(impl_->mutex);
-        if (impl_->cancelling > 0) return false;
-        std::vector<Impl::Worker>& workers = impl_->workers;
+        std::lock_guard lock(_impl->mutex);
+        if (_impl->cancelling > 0) return false;
+        std::vector<Impl::Worker>& workers = _impl->workers;
         const auto done =
             std::stable_partition(workers.begin(), workers.end(),
                                   [](const Impl::Worker& worker) { return !worker.finished->load(); });
@@ -58,21 +58,21 @@ bool TaskGroup::Start(std::function<void(std::stop_token)> body) {
 void TaskGroup::CancelAndJoin() {
     std::vector<Impl::Worker> workers;
     {
-        std::lock_guard lock(impl_->mutex);
-        ++impl_->cancelling;
-        workers.swap(impl_->workers);
+        std::lock_guard lock(_impl->mutex);
+        ++_impl->cancelling;
+        workers.swap(_impl->workers);
     }
     for (Impl::Worker& worker : workers) worker.thread.request_stop();
     for (Impl::Worker& worker : workers) {
         if (worker.thread.joinable()) worker.thread.join();
     }
-    std::lock_guard lock(impl_->mutex);
-    --impl_->cancelling;
+    std::lock_guard lock(_impl->mutex);
+    --_impl->cancelling;
 }
 
 std::size_t TaskGroup::Running() const {
-    std::lock_guard lock(impl_->mutex);
-    const std::vector<Impl::Worker>& workers = impl_->workers;
+    std::lock_guard lock(_impl->mutex);
+    const std::vector<Impl::Worker>& workers = _impl->workers;
     return static_cast<std::size_t>(std::count_if(
         workers.begin(), workers.end(), [](const Impl::Worker& worker) { return !worker.finished->load(); }));
 }

@@ -62,7 +62,7 @@ private:
 
     // The threads and their bookkeeping (a page without threads has none).
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> _impl;
 };
 
 }  // namespace Platform

@@ -8,7 +8,7 @@ namespace Platform {
 
 struct TaskGroup::Impl {};
 
-TaskGroup::TaskGroup() : impl_(std::make_unique<Impl>()) {}
+TaskGroup::TaskGroup() : _impl(std::make_unique<Impl>()) {}
 
 TaskGroup::~TaskGroup() = default;
 

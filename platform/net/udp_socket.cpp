@@ -79,35 +79,35 @@ std::error_code WaitReadable(int fd, std::chrono::milliseconds timeout, const st
 
 }  // namespace
 
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept : _fd(std::exchange(other._fd, -1)) {}
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
     if (this != &other) {
         Close();
-        fd_ = std::exchange(other.fd_, -1);
+        _fd = std::exchange(other._fd, -1);
     }
     return *this;
 }
 
 std::error_code UdpSocket::Open() {
     Close();
-    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    if (fd_ < 0) return LastError();
+    _fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (_fd < 0) return LastError();
     return {};
 }
 
 std::error_code UdpSocket::Connect(const IpAddress& address, int port) {
-    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (_fd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
     sockaddr_in peer{};
     if (const auto error = ToSockaddr(address, port, 1, peer)) return error;
-    if (connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) return LastError();
+    if (connect(_fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) return LastError();
     return {};
 }
 
 std::error_code UdpSocket::Send(std::span<const std::uint8_t> datagram) {
-    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (_fd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
     for (;;) {
-        const ssize_t sent = send(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL);
+        const ssize_t sent = send(_fd, datagram.data(), datagram.size(), MSG_NOSIGNAL);
         if (sent >= 0) {
             if (static_cast<std::size_t>(sent) != datagram.size()) {
                 return std::make_error_code(std::errc::message_size);
@@ -121,23 +121,23 @@ std::error_code UdpSocket::Send(std::span<const std::uint8_t> datagram) {
 ReceiveResult UdpSocket::Receive(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout,
                                  std::stop_token stop) {
     IpAddress sender;
-    int sender_port = 0;
-    return ReceiveFrom(buffer, timeout, sender, sender_port, std::move(stop));
+    int senderPort = 0;
+    return ReceiveFrom(buffer, timeout, sender, senderPort, std::move(stop));
 }
 
 ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout,
                                      IpAddress& sender, int& senderPort, std::stop_token stop) {
     ReceiveResult result;
-    if (fd_ < 0) {
+    if (_fd < 0) {
         result.error = std::make_error_code(std::errc::bad_file_descriptor);
         return result;
     }
     for (;;) {
-        if ((result.error = WaitReadable(fd_, timeout, stop))) return result;
+        if ((result.error = WaitReadable(_fd, timeout, stop))) return result;
         sockaddr_in from{};
-        socklen_t from_size = sizeof from;
-        const ssize_t received = recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                          reinterpret_cast<sockaddr*>(&from), &from_size);
+        socklen_t fromSize = sizeof from;
+        const ssize_t received = recvfrom(_fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                          reinterpret_cast<sockaddr*>(&from), &fromSize);
         if (received >= 0) {
             result.size = static_cast<std::size_t>(received);
             sender = IpAddress{};
@@ -153,28 +153,28 @@ ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::chrono
 }
 
 std::error_code UdpSocket::Bind(const IpAddress& address, int port) {
-    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (_fd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
     sockaddr_in local{};
     if (const auto error = ToSockaddr(address, port, 0, local)) return error;
-    if (bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return LastError();
+    if (bind(_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return LastError();
     return {};
 }
 
 int UdpSocket::LocalPort() const {
-    if (fd_ < 0) return 0;
+    if (_fd < 0) return 0;
     sockaddr_in local{};
     socklen_t size = sizeof local;
-    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size) != 0) return 0;
+    if (getsockname(_fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) return 0;
     return ntohs(local.sin_port);
 }
 
 std::error_code UdpSocket::SendTo(std::span<const std::uint8_t> datagram, const IpAddress& address,
                                   int port) {
-    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (_fd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
     sockaddr_in peer{};
     if (const auto error = ToSockaddr(address, port, 1, peer)) return error;
     for (;;) {
-        const ssize_t sent = sendto(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL,
+        const ssize_t sent = sendto(_fd, datagram.data(), datagram.size(), MSG_NOSIGNAL,
                                     reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
         if (sent >= 0) {
             if (static_cast<std::size_t>(sent) != datagram.size()) {
@@ -187,9 +187,9 @@ std::error_code UdpSocket::SendTo(std::span<const std::uint8_t> datagram, const 
 }
 
 void UdpSocket::Close() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (_fd >= 0) {
+        ::close(_fd);
+        _fd = -1;
     }
 }
 

@@ -36,7 +36,7 @@ public:
 
     // Opens a fresh IPv4 datagram socket (closing any previous one).
     std::error_code Open();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return _fd >= 0; }
 
     // Fixes the peer: sends go to it and only its datagrams are received. An IPv6 address gives
     // `address_family_not_supported`; a port outside 1..65535 gives `invalid_argument`.
@@ -64,7 +64,7 @@ public:
     void Close() noexcept;
 
 private:
-    int fd_ = -1;
+    int _fd = -1;
 };
 
 }  // namespace Platform

@@ -22,12 +22,12 @@ std::error_code NoUdp() {
 
 }  // namespace
 
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept : _fd(other._fd) { other._fd = -1; }
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
     if (this != &other) {
-        fd_ = other.fd_;
-        other.fd_ = -1;
+        _fd = other._fd;
+        other._fd = -1;
     }
     return *this;
 }
@@ -45,6 +45,6 @@ ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t>, std::chrono::milli
     return {0, NoUdp()};
 }
 std::error_code UdpSocket::SendTo(std::span<const std::uint8_t>, const IpAddress&, int) { return NoUdp(); }
-void UdpSocket::Close() noexcept { fd_ = -1; }
+void UdpSocket::Close() noexcept { _fd = -1; }
 
 }  // namespace Platform

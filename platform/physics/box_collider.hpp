@@ -10,9 +10,9 @@ namespace Platform {
 
 class BoxCollider final : public Collider {
 public:
-    const Vector3& center() const { return center_; }
+    const Vector3& center() const { return _center; }
     void SetCenter(const Vector3& center);
-    const Vector3& size() const { return size_; }
+    const Vector3& size() const { return _size; }
     // Negative sizes count as their absolute value.
     void SetSize(const Vector3& size);
 
@@ -22,8 +22,8 @@ protected:
     ShapeParams Shape() const override;
 
 private:
-    Vector3 center_{0.0f, 0.0f, 0.0f};
-    Vector3 size_{1.0f, 1.0f, 1.0f};
+    Vector3 _center{0.0f, 0.0f, 0.0f};
+    Vector3 _size{1.0f, 1.0f, 1.0f};
 };
 
 }  // namespace Platform

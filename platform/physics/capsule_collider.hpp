@@ -12,14 +12,14 @@ namespace Platform {
 
 class CapsuleCollider final : public Collider {
 public:
-    const Vector3& center() const { return center_; }
+    const Vector3& center() const { return _center; }
     void SetCenter(const Vector3& center);
-    float radius() const { return radius_; }
+    float radius() const { return _radius; }
     void SetRadius(float radius);
-    float height() const { return height_; }
+    float height() const { return _height; }
     void SetHeight(float height);
     // 0 x, 1 y, 2 z; other values are taken as 1.
-    int direction() const { return direction_; }
+    int direction() const { return _direction; }
     void SetDirection(int direction);
 
     void VisitFields(FieldVisitor& visitor) override;
@@ -28,10 +28,10 @@ protected:
     ShapeParams Shape() const override;
 
 private:
-    Vector3 center_{0.0f, 0.0f, 0.0f};
-    float radius_ = 0.5f;
-    float height_ = 2.0f;
-    std::int32_t direction_ = 1;
+    Vector3 _center{0.0f, 0.0f, 0.0f};
+    float _radius = 0.5f;
+    float _height = 2.0f;
+    std::int32_t _direction = 1;
 };
 
 }  // namespace Platform

@@ -25,13 +25,13 @@ bool SameParams(const CharacterParams& a, const CharacterParams& b) {
 CollisionFlags CharacterController::Move(const Vector3& motion) {
     PhysicsWorld* w = world();
     if (w == nullptr || !inWorld()) {
-        velocity_ = Math::Zero;
-        flags_ = CollisionFlags::None;
-        return flags_;
+        _velocity = Math::ZERO;
+        _flags = CollisionFlags::None;
+        return _flags;
     }
     // Start from where the object is now, not where the last step saw it.
     SyncToWorld();
-    if (!SameParams(Params(), pushed_)) PushParams();
+    if (!SameParams(Params(), _pushed)) PushParams();
     const Vector3 before = w->GetColliderPose(handle()).position;
     const CharacterMoveResult result = w->MoveCharacter(handle(), motion);
     Transform& t = transform();
@@ -47,38 +47,38 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
         if (t.parent() != nullptr) AdoptTransform();
     }
     const float dt = Time::deltaTime();
-    velocity_ = dt > 0.0f ? (result.position - before) / dt : Math::Zero;
-    flags_ = result.flags;
-    return flags_;
+    _velocity = dt > 0.0f ? (result.position - before) / dt : Math::ZERO;
+    _flags = result.flags;
+    return _flags;
 }
 
 void CharacterController::SetCenter(const Vector3& center) {
-    center_ = center;
+    _center = center;
     ShapeChanged();
 }
 
 void CharacterController::SetRadius(float radius) {
-    radius_ = NonNegative(radius);
+    _radius = NonNegative(radius);
     ShapeChanged();
 }
 
 void CharacterController::SetHeight(float height) {
-    height_ = NonNegative(height);
+    _height = NonNegative(height);
     ShapeChanged();
 }
 
 void CharacterController::SetSkinWidth(float skinWidth) {
-    skinWidth_ = NonNegative(skinWidth);
+    _skinWidth = NonNegative(skinWidth);
     PushParams();
 }
 
 void CharacterController::SetSlopeLimit(float degrees) {
-    slopeLimit_ = std::isfinite(degrees) ? std::clamp(degrees, 0.0f, 180.0f) : 45.0f;
+    _slopeLimit = std::isfinite(degrees) ? std::clamp(degrees, 0.0f, 180.0f) : 45.0f;
     PushParams();
 }
 
 void CharacterController::SetStepOffset(float stepOffset) {
-    stepOffset_ = NonNegative(stepOffset);
+    _stepOffset = NonNegative(stepOffset);
     PushParams();
 }
 
@@ -86,34 +86,34 @@ void CharacterController::VisitFields(FieldVisitor& visitor) {
     // Not Collider::VisitFields: a character mover is never a trigger.
     Component::VisitFields(visitor);
     FieldsVisited();
-    visitor.Field("center", center_);
-    visitor.Field("radius", radius_);
-    visitor.Field("height", height_);
-    visitor.Field("skinWidth", skinWidth_);
-    visitor.Field("slopeLimit", slopeLimit_);
-    visitor.Field("stepOffset", stepOffset_);
+    visitor.Field("center", _center);
+    visitor.Field("radius", _radius);
+    visitor.Field("height", _height);
+    visitor.Field("skinWidth", _skinWidth);
+    visitor.Field("slopeLimit", _slopeLimit);
+    visitor.Field("stepOffset", _stepOffset);
 }
 
 ShapeParams CharacterController::Shape() const {
     ShapeParams shape;
     shape.type = ShapeType::Character;
-    shape.center = center_;
-    shape.radius = NonNegative(radius_);
-    shape.height = NonNegative(height_);
+    shape.center = _center;
+    shape.radius = NonNegative(_radius);
+    shape.height = NonNegative(_height);
     return shape;
 }
 
 CharacterParams CharacterController::Params() const {
     CharacterParams params;
-    params.skinWidth = NonNegative(skinWidth_);
-    params.slopeLimit = std::isfinite(slopeLimit_) ? std::clamp(slopeLimit_, 0.0f, 180.0f) : 45.0f;
-    params.stepOffset = NonNegative(stepOffset_);
+    params.skinWidth = NonNegative(_skinWidth);
+    params.slopeLimit = std::isfinite(_slopeLimit) ? std::clamp(_slopeLimit, 0.0f, 180.0f) : 45.0f;
+    params.stepOffset = NonNegative(_stepOffset);
     return params;
 }
 
 void CharacterController::PushParams() {
-    pushed_ = Params();
-    if (PhysicsWorld* w = world()) w->SetCharacterParams(handle(), pushed_);
+    _pushed = Params();
+    if (PhysicsWorld* w = world()) w->SetCharacterParams(handle(), _pushed);
 }
 
 void CharacterController::OnEnteredWorld() { PushParams(); }

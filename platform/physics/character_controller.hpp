@@ -23,22 +23,22 @@ public:
     CollisionFlags Move(const Vector3& motion);
 
     // The last move's displacement divided by that frame's delta time (zero before any move).
-    const Vector3& velocity() const { return velocity_; }
-    bool isGrounded() const { return HasAny(flags_, CollisionFlags::Below); }
-    CollisionFlags collisionFlags() const { return flags_; }
+    const Vector3& velocity() const { return _velocity; }
+    bool isGrounded() const { return HasAny(_flags, CollisionFlags::Below); }
+    CollisionFlags collisionFlags() const { return _flags; }
 
-    const Vector3& center() const { return center_; }
+    const Vector3& center() const { return _center; }
     void SetCenter(const Vector3& center);
-    float radius() const { return radius_; }
+    float radius() const { return _radius; }
     void SetRadius(float radius);
-    float height() const { return height_; }
+    float height() const { return _height; }
     void SetHeight(float height);
-    float skinWidth() const { return skinWidth_; }
+    float skinWidth() const { return _skinWidth; }
     void SetSkinWidth(float skinWidth);
     // Degrees; steeper surfaces are walls.
-    float slopeLimit() const { return slopeLimit_; }
+    float slopeLimit() const { return _slopeLimit; }
     void SetSlopeLimit(float degrees);
-    float stepOffset() const { return stepOffset_; }
+    float stepOffset() const { return _stepOffset; }
     void SetStepOffset(float stepOffset);
 
     void VisitFields(FieldVisitor& visitor) override;
@@ -51,16 +51,16 @@ private:
     CharacterParams Params() const;
     void PushParams();
 
-    Vector3 center_{0.0f, 0.0f, 0.0f};
-    float radius_ = 0.5f;
-    float height_ = 2.0f;
-    float skinWidth_ = 0.08f;
-    float slopeLimit_ = 45.0f;
-    float stepOffset_ = 0.3f;
+    Vector3 _center{0.0f, 0.0f, 0.0f};
+    float _radius = 0.5f;
+    float _height = 2.0f;
+    float _skinWidth = 0.08f;
+    float _slopeLimit = 45.0f;
+    float _stepOffset = 0.3f;
 
-    Vector3 velocity_{0.0f, 0.0f, 0.0f};
-    CollisionFlags flags_ = CollisionFlags::None;
-    CharacterParams pushed_{};
+    Vector3 _velocity{0.0f, 0.0f, 0.0f};
+    CollisionFlags _flags = CollisionFlags::None;
+    CharacterParams _pushed{};
 };
 
 }  // namespace Platform

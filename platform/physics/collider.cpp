@@ -34,33 +34,33 @@ float NonNegative(float value) { return std::isfinite(value) ? std::max(0.0f, va
 
 Collider::~Collider() {
     // Normally OnDestroy has taken it out already; this covers objects freed without hooks.
-    if (system_ != nullptr) {
-        system_->world().DestroyCollider(handle_);
-        system_->Remove(*this);
+    if (_system != nullptr) {
+        _system->world().DestroyCollider(_handle);
+        _system->Remove(*this);
     }
 }
 
 void Collider::SetIsTrigger(bool isTrigger) {
     if (Shape().type == ShapeType::Character) return;  // movers are always solid
-    isTrigger_ = isTrigger;
+    _isTrigger = isTrigger;
     if (PhysicsWorld* w = world()) {
-        w->SetColliderTrigger(handle_, isTrigger);
-        syncedTrigger_ = isTrigger;
+        w->SetColliderTrigger(_handle, isTrigger);
+        _syncedTrigger = isTrigger;
     }
 }
 
 Bounds Collider::bounds() const {
-    if (inWorld()) return system_->world().ColliderBounds(handle_);
-    return {transform().position(), Math::Zero};
+    if (inWorld()) return _system->world().ColliderBounds(_handle);
+    return {transform().position(), Math::ZERO};
 }
 
 void Collider::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);
     FieldsVisited();
-    visitor.Field("isTrigger", isTrigger_);
+    visitor.Field("isTrigger", _isTrigger);
 }
 
-PhysicsWorld* Collider::world() const { return system_ != nullptr ? &system_->world() : nullptr; }
+PhysicsWorld* Collider::world() const { return _system != nullptr ? &_system->world() : nullptr; }
 
 Pose Collider::CurrentPose() const {
     const Transform& t = transform();
@@ -69,113 +69,113 @@ Pose Collider::CurrentPose() const {
 
 void Collider::AdoptTransform() {
     (void)transform().position();  // reading cleans the transform, so its next change is seen
-    syncedStamp_ = transform().changeStamp();
+    _syncedStamp = transform().changeStamp();
 }
 
 void Collider::EnterWorld() {
     PhysicsSystem* system = PhysicsSystem::Current();
     if (system == nullptr) return;
-    system_ = system;
+    _system = system;
     ColliderDesc desc;
     desc.shape = Shape();
     desc.pose = CurrentPose();
     desc.layer = gameObject().layer();
-    desc.isTrigger = isTrigger_;
+    desc.isTrigger = _isTrigger;
     desc.enabled = true;
     desc.group = gameObject().GetInstanceID();
     desc.owner = this;
-    handle_ = system->world().CreateCollider(desc);
-    syncedShape_ = desc.shape;
-    syncedLayer_ = desc.layer;
-    syncedTrigger_ = isTrigger_;
+    _handle = system->world().CreateCollider(desc);
+    _syncedShape = desc.shape;
+    _syncedLayer = desc.layer;
+    _syncedTrigger = _isTrigger;
     AdoptTransform();
     system->Add(*this);
-    enabledInWorld_ = true;
+    _enabledInWorld = true;
     OnEnteredWorld();
 }
 
 // Awake again means a pooled clone coming back: the collider it kept takes the place in the
 // creation order that a new one would.
 void Collider::Awake() {
-    if (system_ != nullptr) system_->world().RenewCollider(handle_);
+    if (_system != nullptr) _system->world().RenewCollider(_handle);
 }
 
 void Collider::OnEnable() {
-    if (system_ == nullptr) {
+    if (_system == nullptr) {
         EnterWorld();
     } else {
-        syncedStamp_ = 0;  // moved while disabled, perhaps
-        system_->world().SetColliderEnabled(handle_, true);
-        enabledInWorld_ = true;
+        _syncedStamp = 0;  // moved while disabled, perhaps
+        _system->world().SetColliderEnabled(_handle, true);
+        _enabledInWorld = true;
         SyncToWorld();
     }
     AttachToBody();
 }
 
 void Collider::AttachToBody() {
-    if (system_ == nullptr || Shape().type == ShapeType::Character) return;
+    if (_system == nullptr || Shape().type == ShapeType::Character) return;
     Rigidbody* body = gameObject().GetComponentInParent<Rigidbody>();
     if (body != nullptr && !body->inWorld()) body = nullptr;
-    if (body == attached_.Get() && body != nullptr) return;
-    system_->world().AttachCollider(handle_, body != nullptr ? body->handle() : BodyHandle{});
-    attached_ = body;
+    if (body == _attached.Get() && body != nullptr) return;
+    _system->world().AttachCollider(_handle, body != nullptr ? body->handle() : BodyHandle{});
+    _attached = body;
 }
 
 void Collider::OnDisable() {
-    if (system_ == nullptr) return;
-    system_->world().SetColliderEnabled(handle_, false);
-    enabledInWorld_ = false;
+    if (_system == nullptr) return;
+    _system->world().SetColliderEnabled(_handle, false);
+    _enabledInWorld = false;
 }
 
 void Collider::OnDestroy() {
-    if (system_ == nullptr) return;
-    system_->world().DestroyCollider(handle_);
-    system_->Remove(*this);
-    system_ = nullptr;
-    handle_ = {};
-    enabledInWorld_ = false;
-    attached_.Reset();
+    if (_system == nullptr) return;
+    _system->world().DestroyCollider(_handle);
+    _system->Remove(*this);
+    _system = nullptr;
+    _handle = {};
+    _enabledInWorld = false;
+    _attached.Reset();
 }
 
 void Collider::Unlink() {
-    system_ = nullptr;
-    handle_ = {};
-    enabledInWorld_ = false;
-    attached_.Reset();
+    _system = nullptr;
+    _handle = {};
+    _enabledInWorld = false;
+    _attached.Reset();
 }
 
 void Collider::ShapeChanged() {
     PhysicsWorld* w = world();
     if (w == nullptr) return;
-    syncedShape_ = Shape();
-    w->SetColliderShape(handle_, syncedShape_);
+    _syncedShape = Shape();
+    w->SetColliderShape(_handle, _syncedShape);
 }
 
 void Collider::SyncToWorld() {
-    if (system_ == nullptr) return;
-    PhysicsWorld& w = system_->world();
+    if (_system == nullptr) return;
+    PhysicsWorld& w = _system->world();
     // Shape and trigger fields change through setters, which tell the world at once, or through
     // a visitor: only after a visit can they differ from what the world has.
-    if (fieldsVisited_) {
-        fieldsVisited_ = false;
+    if (_fieldsVisited) {
+        _fieldsVisited = false;
         const ShapeParams shape = Shape();
-        if (!SameShape(shape, syncedShape_)) {
-            syncedShape_ = shape;
-            w.SetColliderShape(handle_, shape);
+        if (!SameShape(shape, _syncedShape)) {
+            _syncedShape = shape;
+            w.SetColliderShape(_handle, shape);
         }
-        if (isTrigger_ != syncedTrigger_) {
-            syncedTrigger_ = isTrigger_;
-            w.SetColliderTrigger(handle_, isTrigger_);
+        if (_isTrigger != _syncedTrigger) {
+            _syncedTrigger = _isTrigger;
+            w.SetColliderTrigger(_handle, _isTrigger);
         }
     }
     const GameObject& object = gameObject();
     const int layer = object.layer();
-    if (layer != syncedLayer_) {
-        syncedLayer_ = layer;
-        w.SetColliderLayer(handle_, layer);
+    if (layer != _syncedLayer) {
+        _syncedLayer = layer;
+        w.SetColliderLayer(_handle, layer);
     }
-    if (object.transform().changeStamp() != syncedStamp_) {
-        w.SetColliderPose(handle_, CurrentPose());
+    if (object.transform().changeStamp() != _syncedStamp) {
+        w.SetColliderPose(_handle, CurrentPose());
         AdoptTransform();
     }
 }
@@ -184,26 +184,26 @@ void Collider::SyncToWorld() {
 // BoxCollider
 
 void BoxCollider::SetCenter(const Vector3& center) {
-    center_ = center;
+    _center = center;
     ShapeChanged();
 }
 
 void BoxCollider::SetSize(const Vector3& size) {
-    size_ = glm::abs(size);
+    _size = glm::abs(size);
     ShapeChanged();
 }
 
 void BoxCollider::VisitFields(FieldVisitor& visitor) {
     Collider::VisitFields(visitor);
-    visitor.Field("center", center_);
-    visitor.Field("size", size_);
+    visitor.Field("center", _center);
+    visitor.Field("size", _size);
 }
 
 ShapeParams BoxCollider::Shape() const {
     ShapeParams shape;
     shape.type = ShapeType::Box;
-    shape.center = center_;
-    shape.size = glm::abs(size_);
+    shape.center = _center;
+    shape.size = glm::abs(_size);
     return shape;
 }
 
@@ -211,26 +211,26 @@ ShapeParams BoxCollider::Shape() const {
 // SphereCollider
 
 void SphereCollider::SetCenter(const Vector3& center) {
-    center_ = center;
+    _center = center;
     ShapeChanged();
 }
 
 void SphereCollider::SetRadius(float radius) {
-    radius_ = NonNegative(radius);
+    _radius = NonNegative(radius);
     ShapeChanged();
 }
 
 void SphereCollider::VisitFields(FieldVisitor& visitor) {
     Collider::VisitFields(visitor);
-    visitor.Field("center", center_);
-    visitor.Field("radius", radius_);
+    visitor.Field("center", _center);
+    visitor.Field("radius", _radius);
 }
 
 ShapeParams SphereCollider::Shape() const {
     ShapeParams shape;
     shape.type = ShapeType::Sphere;
-    shape.center = center_;
-    shape.radius = NonNegative(radius_);
+    shape.center = _center;
+    shape.radius = NonNegative(_radius);
     return shape;
 }
 
@@ -238,40 +238,40 @@ ShapeParams SphereCollider::Shape() const {
 // CapsuleCollider
 
 void CapsuleCollider::SetCenter(const Vector3& center) {
-    center_ = center;
+    _center = center;
     ShapeChanged();
 }
 
 void CapsuleCollider::SetRadius(float radius) {
-    radius_ = NonNegative(radius);
+    _radius = NonNegative(radius);
     ShapeChanged();
 }
 
 void CapsuleCollider::SetHeight(float height) {
-    height_ = NonNegative(height);
+    _height = NonNegative(height);
     ShapeChanged();
 }
 
 void CapsuleCollider::SetDirection(int direction) {
-    direction_ = direction >= 0 && direction < 3 ? direction : 1;
+    _direction = direction >= 0 && direction < 3 ? direction : 1;
     ShapeChanged();
 }
 
 void CapsuleCollider::VisitFields(FieldVisitor& visitor) {
     Collider::VisitFields(visitor);
-    visitor.Field("center", center_);
-    visitor.Field("radius", radius_);
-    visitor.Field("height", height_);
-    visitor.Field("direction", direction_);
+    visitor.Field("center", _center);
+    visitor.Field("radius", _radius);
+    visitor.Field("height", _height);
+    visitor.Field("direction", _direction);
 }
 
 ShapeParams CapsuleCollider::Shape() const {
     ShapeParams shape;
     shape.type = ShapeType::Capsule;
-    shape.center = center_;
-    shape.radius = NonNegative(radius_);
-    shape.height = NonNegative(height_);
-    shape.direction = direction_ >= 0 && direction_ < 3 ? direction_ : 1;
+    shape.center = _center;
+    shape.radius = NonNegative(_radius);
+    shape.height = NonNegative(_height);
+    shape.direction = _direction >= 0 && _direction < 3 ? _direction : 1;
     return shape;
 }
 

@@ -31,7 +31,7 @@ class Collider : public Component {
 public:
     ~Collider() override;
 
-    bool isTrigger() const { return isTrigger_; }
+    bool isTrigger() const { return _isTrigger; }
     // Character movers ignore this: they are always solid.
     void SetIsTrigger(bool isTrigger);
 
@@ -39,7 +39,7 @@ public:
     // is not in the world.
     Bounds bounds() const;
     // The body this collider moves with, or nullptr.
-    Rigidbody* attachedRigidbody() const { return attached_.Get(); }
+    Rigidbody* attachedRigidbody() const { return _attached.Get(); }
 
     void VisitFields(FieldVisitor& visitor) override;
     void Awake() override;
@@ -48,8 +48,8 @@ public:
     void OnDestroy() override;
 
     // --- For the physics system --------------------------------------------------------------
-    ColliderHandle handle() const { return handle_; }
-    bool inWorld() const { return system_ != nullptr && enabledInWorld_; }
+    ColliderHandle handle() const { return _handle; }
+    bool inWorld() const { return _system != nullptr && _enabledInWorld; }
     // Pushes transform, layer and field changes to the world; no work when nothing changed.
     void SyncToWorld();
 
@@ -66,7 +66,7 @@ protected:
     void ShapeChanged();
     // Fields may have been written through a visitor (now or, for a visitor that collects them
     // first, right after it returns): the next sync compares them with what the world has.
-    void FieldsVisited() { fieldsVisited_ = true; }
+    void FieldsVisited() { _fieldsVisited = true; }
     PhysicsWorld* world() const;
     // Pose of the object now (world position, rotation, lossy scale); cleans the transform.
     Pose CurrentPose() const;
@@ -81,18 +81,18 @@ private:
     void AttachToBody();
     void Unlink();  // the system is going away
 
-    PhysicsSystem* system_ = nullptr;
-    ColliderHandle handle_{};
-    std::size_t systemIndex_ = 0;
-    bool enabledInWorld_ = false;
-    std::uint64_t syncedStamp_ = 0;
-    int syncedLayer_ = 0;
-    bool syncedTrigger_ = false;
-    bool fieldsVisited_ = false;
-    ShapeParams syncedShape_{};
-    Ref<Rigidbody> attached_;
+    PhysicsSystem* _system = nullptr;
+    ColliderHandle _handle{};
+    std::size_t _systemIndex = 0;
+    bool _enabledInWorld = false;
+    std::uint64_t _syncedStamp = 0;
+    int _syncedLayer = 0;
+    bool _syncedTrigger = false;
+    bool _fieldsVisited = false;
+    ShapeParams _syncedShape{};
+    Ref<Rigidbody> _attached;
 
-    bool isTrigger_ = false;
+    bool _isTrigger = false;
 };
 
 }  // namespace Platform

@@ -39,10 +39,10 @@ struct RaycastHit {
 
 class Physics {
 public:
-    static constexpr std::int32_t IgnoreRaycastLayer = 1 << 2;
-    static constexpr std::int32_t DefaultRaycastLayers = ~IgnoreRaycastLayer;
-    static constexpr std::int32_t AllLayers = ~0;
-    static constexpr float Infinity = std::numeric_limits<float>::infinity();
+    static constexpr std::int32_t IGNORE_RAYCAST_LAYER = 1 << 2;
+    static constexpr std::int32_t DEFAULT_RAYCAST_LAYERS = ~IGNORE_RAYCAST_LAYER;
+    static constexpr std::int32_t ALL_LAYERS = ~0;
+    static constexpr float NO_LIMIT = std::numeric_limits<float>::infinity();
 
     static Vector3 gravity();
     static void SetGravity(const Vector3& gravity);
@@ -56,43 +56,43 @@ public:
     // --- Overlaps ----------------------------------------------------------------------------
     // Every collider whose shape touches the sphere (a fresh list on each call).
     static std::vector<Collider*> OverlapSphere(
-        const Vector3& center, float radius, LayerMask mask = AllLayers,
+        const Vector3& center, float radius, LayerMask mask = ALL_LAYERS,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Fills `results` with the first colliders of that list; returns how many it wrote.
     static int OverlapSphereNonAlloc(const Vector3& center, float radius, std::span<Collider*> results,
-                                     LayerMask mask = AllLayers,
+                                     LayerMask mask = ALL_LAYERS,
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool CheckSphere(const Vector3& center, float radius, LayerMask mask = DefaultRaycastLayers,
+    static bool CheckSphere(const Vector3& center, float radius, LayerMask mask = DEFAULT_RAYCAST_LAYERS,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // --- Rays --------------------------------------------------------------------------------
-    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
-                        LayerMask mask = DefaultRaycastLayers,
+    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = NO_LIMIT,
+                        LayerMask mask = DEFAULT_RAYCAST_LAYERS,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                        float maxDistance = Infinity, LayerMask mask = DefaultRaycastLayers,
+                        float maxDistance = NO_LIMIT, LayerMask mask = DEFAULT_RAYCAST_LAYERS,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<RaycastHit> RaycastAll(
-        const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
-        LayerMask mask = DefaultRaycastLayers,
+        const Vector3& origin, const Vector3& direction, float maxDistance = NO_LIMIT,
+        LayerMask mask = DEFAULT_RAYCAST_LAYERS,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Fills `results` with the nearest hits; returns how many it wrote. Allocates nothing once
     // warmed up.
     static int RaycastNonAlloc(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> results,
-                               float maxDistance = Infinity, LayerMask mask = DefaultRaycastLayers,
+                               float maxDistance = NO_LIMIT, LayerMask mask = DEFAULT_RAYCAST_LAYERS,
                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // --- Sphere sweeps -----------------------------------------------------------------------
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                           float maxDistance = Infinity, LayerMask mask = DefaultRaycastLayers,
+                           float maxDistance = NO_LIMIT, LayerMask mask = DEFAULT_RAYCAST_LAYERS,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<RaycastHit> SphereCastAll(
-        const Vector3& origin, float radius, const Vector3& direction, float maxDistance = Infinity,
-        LayerMask mask = DefaultRaycastLayers,
+        const Vector3& origin, float radius, const Vector3& direction, float maxDistance = NO_LIMIT,
+        LayerMask mask = DEFAULT_RAYCAST_LAYERS,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static int SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction,
-                                  std::span<RaycastHit> results, float maxDistance = Infinity,
-                                  LayerMask mask = DefaultRaycastLayers,
+                                  std::span<RaycastHit> results, float maxDistance = NO_LIMIT,
+                                  LayerMask mask = DEFAULT_RAYCAST_LAYERS,
                                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 };
 

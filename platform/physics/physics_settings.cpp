@@ -16,16 +16,16 @@ namespace Platform {
 
 namespace {
 
-const PhysicsLayerName kBuiltInLayers[] = {
+const PhysicsLayerName BUILT_IN_LAYERS[] = {
     {0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"},
     {5, "UI"},      {8, "Player"},        {9, "Ground"},         {10, "Zombie"},
     {11, "Enemy"},  {12, "Wall"},         {13, "Projectile"},    {14, "Vomit"},
 };
 
-const std::string kNoName;
+const std::string NO_NAME;
 
 std::string SettingsFile() {
-    return Detail::DisplayPath(Detail::AssetFile("settings", PhysicsSettings::kAssetName));
+    return Detail::DisplayPath(Detail::AssetFile("settings", PhysicsSettings::ASSET_NAME));
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void PhysicsLayerPair::VisitFields(FieldVisitor& visitor) {
 }
 
 PhysicsSettings::PhysicsSettings() {
-    layers.assign(std::begin(kBuiltInLayers), std::end(kBuiltInLayers));
+    layers.assign(std::begin(BUILT_IN_LAYERS), std::end(BUILT_IN_LAYERS));
     Build();
 }
 
@@ -92,23 +92,23 @@ void PhysicsSettings::OnLoaded() {
 }
 
 void PhysicsSettings::Build() {
-    names_.fill(std::string{});
+    _names.fill(std::string{});
     for (const PhysicsLayerName& entry : layers) {
-        if (entry.layer >= 0 && entry.layer < 32) names_[static_cast<std::size_t>(entry.layer)] = entry.name;
+        if (entry.layer >= 0 && entry.layer < 32) _names[static_cast<std::size_t>(entry.layer)] = entry.name;
     }
 }
 
 int PhysicsSettings::NameToLayer(std::string_view name) const {
     if (name.empty()) return -1;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (names_[i] == name) return static_cast<int>(i);
+    for (std::size_t i = 0; i < _names.size(); ++i) {
+        if (_names[i] == name) return static_cast<int>(i);
     }
     return -1;
 }
 
 const std::string& PhysicsSettings::LayerToName(int layer) const {
-    if (layer < 0 || layer >= 32) return kNoName;
-    return names_[static_cast<std::size_t>(layer)];
+    if (layer < 0 || layer >= 32) return NO_NAME;
+    return _names[static_cast<std::size_t>(layer)];
 }
 
 PhysicsWorldSettings PhysicsSettings::ToWorldSettings() const {
@@ -126,22 +126,22 @@ PhysicsWorldSettings PhysicsSettings::ToWorldSettings() const {
 }
 
 const PhysicsSettings& PhysicsSettings::Current() {
-    if (SettingsAsset* loaded = SettingsAssets::FindLoaded(kAssetName)) {
+    if (SettingsAsset* loaded = SettingsAssets::FindLoaded(ASSET_NAME)) {
         if (auto* settings = dynamic_cast<PhysicsSettings*>(loaded)) return *settings;
         static const PhysicsSettings fallback;
         return fallback;
     }
     std::error_code error;
-    if (!std::filesystem::exists(Detail::AssetFile("settings", kAssetName), error) && !error) {
+    if (!std::filesystem::exists(Detail::AssetFile("settings", ASSET_NAME), error) && !error) {
         // Kept under the asset's name so that the folder is looked at once.
-        return SettingsAssets::Add(kAssetName, std::make_unique<PhysicsSettings>());
+        return SettingsAssets::Add(ASSET_NAME, std::make_unique<PhysicsSettings>());
     }
     // A bad file is the project's fault like any other data file: nothing is kept, so every
     // later use fails the same way.
-    return SettingsAssets::Load<PhysicsSettings>(kAssetName);
+    return SettingsAssets::Load<PhysicsSettings>(ASSET_NAME);
 }
 
-std::span<const PhysicsLayerName> PhysicsSettings::BuiltInLayers() { return kBuiltInLayers; }
+std::span<const PhysicsLayerName> PhysicsSettings::BuiltInLayers() { return BUILT_IN_LAYERS; }
 
 // ---------------------------------------------------------------------------------------------
 // LayerMask

@@ -46,7 +46,7 @@ struct PhysicsLayerPair {
 
 class PhysicsSettings final : public SettingsAsset {
 public:
-    static constexpr std::string_view kAssetName = "Physics";
+    static constexpr std::string_view ASSET_NAME = "Physics";
 
     PhysicsSettings();
 
@@ -74,7 +74,7 @@ public:
 private:
     void Build();
 
-    std::array<std::string, 32> names_{};
+    std::array<std::string, 32> _names{};
 };
 
 }  // namespace Platform

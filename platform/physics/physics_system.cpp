@@ -20,13 +20,13 @@ PhysicsSystem* currentSystem = nullptr;
 
 PhysicsSystem::PhysicsSystem() : PhysicsSystem(PhysicsSettings::Current()) {}
 
-PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings.ToWorldSettings()) {
+PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : _world(settings.ToWorldSettings()) {
     if (currentSystem == nullptr) currentSystem = this;
 }
 
 PhysicsSystem::~PhysicsSystem() {
-    for (Collider* collider : colliders_) collider->Unlink();
-    for (Rigidbody* body : bodyOwners_) {
+    for (Collider* collider : _colliders) collider->Unlink();
+    for (Rigidbody* body : _bodyOwners) {
         if (body != nullptr) body->Unlink();  // disabled ones too: they keep their bodies here
     }
     if (currentSystem == this) currentSystem = nullptr;
@@ -40,69 +40,69 @@ PhysicsSystem* PhysicsSystem::Current() {
 }
 
 void PhysicsSystem::Add(Collider& collider) {
-    collider.systemIndex_ = colliders_.size();
-    colliders_.push_back(&collider);
+    collider._systemIndex = _colliders.size();
+    _colliders.push_back(&collider);
 }
 
 void PhysicsSystem::Remove(Collider& collider) {
-    const std::size_t index = collider.systemIndex_;
-    if (index >= colliders_.size() || colliders_[index] != &collider) return;
-    colliders_[index] = colliders_.back();
-    colliders_[index]->systemIndex_ = index;
-    colliders_.pop_back();
+    const std::size_t index = collider._systemIndex;
+    if (index >= _colliders.size() || _colliders[index] != &collider) return;
+    _colliders[index] = _colliders.back();
+    _colliders[index]->_systemIndex = index;
+    _colliders.pop_back();
 }
 
 void PhysicsSystem::Add(Rigidbody& body) {
-    body.systemIndex_ = bodies_.size();
-    bodies_.push_back(&body);
+    body._systemIndex = _bodies.size();
+    _bodies.push_back(&body);
     const std::uint32_t index = body.handle().index;
-    if (index >= bodyOwners_.size()) bodyOwners_.resize(index + 1, nullptr);
-    bodyOwners_[index] = &body;
+    if (index >= _bodyOwners.size()) _bodyOwners.resize(index + 1, nullptr);
+    _bodyOwners[index] = &body;
 }
 
 void PhysicsSystem::Remove(Rigidbody& body) {
     const std::uint32_t index = body.handle().index;
-    if (index < bodyOwners_.size() && bodyOwners_[index] == &body) bodyOwners_[index] = nullptr;
+    if (index < _bodyOwners.size() && _bodyOwners[index] == &body) _bodyOwners[index] = nullptr;
     Park(body);
 }
 
 void PhysicsSystem::Park(Rigidbody& body) {
-    const std::size_t at = body.systemIndex_;
-    if (at >= bodies_.size() || bodies_[at] != &body) return;
-    bodies_[at] = bodies_.back();
-    bodies_[at]->systemIndex_ = at;
-    bodies_.pop_back();
+    const std::size_t at = body._systemIndex;
+    if (at >= _bodies.size() || _bodies[at] != &body) return;
+    _bodies[at] = _bodies.back();
+    _bodies[at]->_systemIndex = at;
+    _bodies.pop_back();
 }
 
 Rigidbody* PhysicsSystem::BodyOwner(BodyHandle body) const {
-    if (!world_.IsValid(body) || body.index >= bodyOwners_.size()) return nullptr;
-    return bodyOwners_[body.index];
+    if (!_world.IsValid(body) || body.index >= _bodyOwners.size()) return nullptr;
+    return _bodyOwners[body.index];
 }
 
 void PhysicsSystem::SyncTransforms() {
     // Bodies first: attached colliders keep their placement relative to their body.
-    for (Rigidbody* body : bodies_) body->SyncToWorld();
-    for (Collider* collider : colliders_) {
+    for (Rigidbody* body : _bodies) body->SyncToWorld();
+    for (Collider* collider : _colliders) {
         if (collider->inWorld()) collider->SyncToWorld();
     }
 }
 
 void PhysicsSystem::FixedStep(float dt) {
     SyncTransforms();
-    world_.Step(dt);
-    for (BodyHandle moved : world_.MovedBodies()) {
+    _world.Step(dt);
+    for (BodyHandle moved : _world.MovedBodies()) {
         if (Rigidbody* body = BodyOwner(moved)) body->WriteBack();
     }
     RaiseTriggerEnters();
 }
 
 void PhysicsSystem::RaiseTriggerEnters() {
-    const std::span<const TriggerPair> enters = world_.TriggerEnters();
+    const std::span<const TriggerPair> enters = _world.TriggerEnters();
     if (enters.empty()) return;
     // Handlers may add or remove colliders: deliver from a copy.
-    pending_.assign(enters.begin(), enters.end());
+    _pending.assign(enters.begin(), enters.end());
     const auto live = [this](ColliderHandle handle) -> Collider* {
-        return world_.IsColliderEnabled(handle) ? world_.Owner(handle) : nullptr;
+        return _world.IsColliderEnabled(handle) ? _world.Owner(handle) : nullptr;
     };
     const auto send = [](Collider& to, Collider& other) {
         try {
@@ -114,7 +114,7 @@ void PhysicsSystem::RaiseTriggerEnters() {
                        "OnTriggerEnter on \"" + to.gameObject().name() + "\" failed: " + error.what());
         }
     };
-    for (const TriggerPair& pair : pending_) {
+    for (const TriggerPair& pair : _pending) {
         Collider* first = live(pair.first);
         Collider* second = live(pair.second);
         if (first == nullptr || second == nullptr) continue;

@@ -31,8 +31,8 @@ public:
     // runs.
     static PhysicsSystem* Current();
 
-    PhysicsWorld& world() { return world_; }
-    const PhysicsWorld& world() const { return world_; }
+    PhysicsWorld& world() { return _world; }
+    const PhysicsWorld& world() const { return _world; }
 
     void FixedStep(float dt) override;
     // Pushes every moved transform and changed field to the world now.
@@ -52,11 +52,11 @@ public:
 private:
     void RaiseTriggerEnters();
 
-    PhysicsWorld world_;
-    std::vector<Collider*> colliders_;
-    std::vector<Rigidbody*> bodies_;
-    std::vector<Rigidbody*> bodyOwners_;  // by body index
-    std::vector<TriggerPair> pending_;
+    PhysicsWorld _world;
+    std::vector<Collider*> _colliders;
+    std::vector<Rigidbody*> _bodies;
+    std::vector<Rigidbody*> _bodyOwners;  // by body index
+    std::vector<TriggerPair> _pending;
 };
 
 }  // namespace Platform

@@ -25,7 +25,7 @@ using namespace PhysicsDetail;
 
 namespace {
 
-constexpr float kMinExtent = 1e-4f;
+constexpr float MIN_EXTENT = 1e-4f;
 
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
@@ -53,13 +53,13 @@ float ContactGrowth() { return gContactBreakingThreshold; }
 int ValidLayer(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
 
 Pose Sanitize(const Pose& pose) {
-    return {Finite(pose.position, Math::Zero), FiniteRotation(pose.rotation), Finite(pose.scale, Math::One)};
+    return {Finite(pose.position, Math::ZERO), FiniteRotation(pose.rotation), Finite(pose.scale, Math::ONE)};
 }
 
 ShapeParams Sanitize(const ShapeParams& shape) {
     ShapeParams s = shape;
-    s.center = Finite(s.center, Math::Zero);
-    s.size = glm::max(glm::abs(Finite(s.size, Math::One)), Vector3(0.0f));
+    s.center = Finite(s.center, Math::ZERO);
+    s.size = glm::max(glm::abs(Finite(s.size, Math::ONE)), Vector3(0.0f));
     s.radius = std::max(0.0f, Finite(s.radius, 0.5f));
     s.height = std::max(0.0f, Finite(s.height, 2.0f));
     s.direction = s.direction >= 0 && s.direction < 3 ? s.direction : 1;
@@ -120,7 +120,7 @@ namespace {
 
 class PairFilter final : public btOverlapFilterCallback {
 public:
-    explicit PairFilter(const PhysicsWorld::Impl& impl) : impl_(impl) {}
+    explicit PairFilter(const PhysicsWorld::Impl& impl) : _impl(impl) {}
 
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
@@ -134,7 +134,7 @@ public:
         if (!a.solid || !b.solid) return false;
         if (!a.dynamic && !b.dynamic) return false;
         if (a.group != 0 && a.group == b.group) return false;
-        return impl_.LayersCollide(a.layer, b.layer);
+        return _impl.LayersCollide(a.layer, b.layer);
     }
 
 private:
@@ -148,36 +148,36 @@ private:
     Side Describe(const btCollisionObject* object) const {
         Side side;
         const auto index = static_cast<std::size_t>(object->getUserIndex());
-        if (object->getUserIndex2() == kBodyObject) {
-            const BodyRecord& body = impl_.bodies[index];
+        if (object->getUserIndex2() == BodyObject) {
+            const BodyRecord& body = _impl.bodies[index];
             side.solid = body.alive && body.hasSolidShape;
             side.dynamic = side.solid && !body.properties.isKinematic;
             side.layer = body.properties.layer;
             side.group = body.properties.group;
         } else {
-            const ColliderRecord& c = impl_.colliders[index];
-            side.solid = c.alive && c.enabled && !c.isTrigger && c.body == kNone;
+            const ColliderRecord& c = _impl.colliders[index];
+            side.solid = c.alive && c.enabled && !c.isTrigger && c.body == NONE;
             side.layer = c.layer;
             side.group = c.group;
         }
         return side;
     }
 
-    const PhysicsWorld::Impl& impl_;
+    const PhysicsWorld::Impl& _impl;
 };
 
 class BroadphaseHost final : public PairBroadphase::Host {
 public:
-    explicit BroadphaseHost(PhysicsWorld::Impl& impl) : impl_(impl) {}
+    explicit BroadphaseHost(PhysicsWorld::Impl& impl) : _impl(impl) {}
 
     void GatherPassive(const btVector3& aabbMin, const btVector3& aabbMax, const btBroadphaseProxy* starter,
                        std::vector<std::uint32_t>& slots) override {
-        impl_.GatherPassive(aabbMin, aabbMax, starter, slots);
+        _impl.GatherPassive(aabbMin, aabbMax, starter, slots);
     }
-    void PairsFound(btOverlappingPairCache& pairs) override { impl_.PlacePairedObjects(pairs); }
+    void PairsFound(btOverlappingPairCache& pairs) override { _impl.PlacePairedObjects(pairs); }
 
 private:
-    PhysicsWorld::Impl& impl_;
+    PhysicsWorld::Impl& _impl;
 };
 
 }  // namespace
@@ -219,50 +219,50 @@ PhysicsWorld::Impl::~Impl() {
     }
 }
 
-PhysicsWorld::PhysicsWorld(const PhysicsWorldSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}
+PhysicsWorld::PhysicsWorld(const PhysicsWorldSettings& settings) : _impl(std::make_unique<Impl>(settings)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
+Vector3 PhysicsWorld::gravity() const { return _impl->gravity; }
 
 void PhysicsWorld::SetGravity(const Vector3& gravity) {
-    impl_->gravity = Finite(gravity, impl_->gravity);
-    impl_->world->setGravity(ToBt(impl_->gravity));
-    for (BodyRecord& b : impl_->bodies) {
-        if (b.alive) impl_->ApplyBodyProperties(b);
+    _impl->gravity = Finite(gravity, _impl->gravity);
+    _impl->world->setGravity(ToBt(_impl->gravity));
+    for (BodyRecord& b : _impl->bodies) {
+        if (b.alive) _impl->ApplyBodyProperties(b);
     }
 }
 
-bool PhysicsWorld::queriesHitTriggers() const { return impl_->queriesHitTriggers; }
-void PhysicsWorld::SetQueriesHitTriggers(bool hit) { impl_->queriesHitTriggers = hit; }
+bool PhysicsWorld::queriesHitTriggers() const { return _impl->queriesHitTriggers; }
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) { _impl->queriesHitTriggers = hit; }
 
 void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     if (layerA < 0 || layerA >= 32 || layerB < 0 || layerB >= 32) return;
     const auto a = static_cast<unsigned>(layerA);
     const auto b = static_cast<unsigned>(layerB);
     if (ignore) {
-        impl_->ignored[a] |= 1u << b;
-        impl_->ignored[b] |= 1u << a;
+        _impl->ignored[a] |= 1u << b;
+        _impl->ignored[b] |= 1u << a;
     } else {
-        impl_->ignored[a] &= ~(1u << b);
-        impl_->ignored[b] &= ~(1u << a);
+        _impl->ignored[a] &= ~(1u << b);
+        _impl->ignored[b] &= ~(1u << a);
     }
     // Existing contact pairs were admitted under the old rule: rebuild them.
-    for (std::uint32_t i = 0; i < impl_->colliders.size(); ++i) {
-        ColliderRecord& c = impl_->colliders[i];
-        if (c.alive && c.inBroadphase && (c.layer == layerA || c.layer == layerB)) impl_->Readmit(c);
+    for (std::uint32_t i = 0; i < _impl->colliders.size(); ++i) {
+        ColliderRecord& c = _impl->colliders[i];
+        if (c.alive && c.inBroadphase && (c.layer == layerA || c.layer == layerB)) _impl->Readmit(c);
     }
-    for (BodyRecord& body : impl_->bodies) {
+    for (BodyRecord& body : _impl->bodies) {
         if (body.alive && (body.properties.layer == layerA || body.properties.layer == layerB)) {
-            impl_->RemoveBodyFromWorld(body);
-            impl_->AddBodyToWorld(body);
+            _impl->RemoveBodyFromWorld(body);
+            _impl->AddBodyToWorld(body);
         }
     }
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
     if (layerA < 0 || layerA >= 32 || layerB < 0 || layerB >= 32) return true;
-    return !impl_->LayersCollide(layerA, layerB);
+    return !_impl->LayersCollide(layerA, layerB);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,13 +401,13 @@ void PhysicsWorld::Impl::RebuildShape(ColliderRecord& c) {
     std::unique_ptr<btCollisionShape> shape;
     switch (c.core.kind) {
         case CoreKind::Box:
-            shape = std::make_unique<btBoxShape>(ToBt(glm::max(c.core.half, Vector3(kMinExtent))));
+            shape = std::make_unique<btBoxShape>(ToBt(glm::max(c.core.half, Vector3(MIN_EXTENT))));
             break;
         case CoreKind::Point:
-            shape = std::make_unique<btSphereShape>(std::max(c.core.radius, kMinExtent));
+            shape = std::make_unique<btSphereShape>(std::max(c.core.radius, MIN_EXTENT));
             break;
         case CoreKind::Segment: {
-            const float radius = std::max(c.core.radius, kMinExtent);
+            const float radius = std::max(c.core.radius, MIN_EXTENT);
             const float length = glm::length(c.core.b - c.core.a);
             const int axis = c.shape.type == ShapeType::Capsule ? c.shape.direction : 1;
             if (axis == 0) {
@@ -427,7 +427,7 @@ void PhysicsWorld::Impl::RebuildShape(ColliderRecord& c) {
     }
     c.object->setCollisionShape(shape.get());
     std::swap(c.btShape, shape);
-    if (c.body != kNone) bodies[c.body].compoundDirty = true;
+    if (c.body != NONE) bodies[c.body].compoundDirty = true;
 }
 
 void PhysicsWorld::Impl::UpdateAabb(ColliderRecord& c) {
@@ -470,7 +470,7 @@ void PhysicsWorld::Impl::PlacePairedObjects(btOverlappingPairCache& pairs) {
     for (int i = 0; i < array.size(); ++i) {
         for (const btBroadphaseProxy* proxy : {array[i].m_pProxy0, array[i].m_pProxy1}) {
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (object->getUserIndex2() != kColliderObject) continue;
+            if (object->getUserIndex2() != ColliderObject) continue;
             ColliderRecord& c = colliders[static_cast<std::size_t>(object->getUserIndex())];
             if (c.transformStale) PlaceObject(c);
         }
@@ -484,7 +484,7 @@ void PhysicsWorld::Impl::GatherPassive(const btVector3& min, const btVector3& ma
     std::uint64_t group = 0;
     const auto* object =
         starter != nullptr ? static_cast<const btCollisionObject*>(starter->m_clientObject) : nullptr;
-    const bool body = object != nullptr && object->getUserIndex2() == kBodyObject;
+    const bool body = object != nullptr && object->getUserIndex2() == BodyObject;
     if (body) {
         // What the pair filter lets through: only a dynamic body with a solid shape pairs with
         // colliders, and only with solid ones that are not attached to a body, on the layers its
@@ -502,7 +502,7 @@ void PhysicsWorld::Impl::GatherPassive(const btVector3& min, const btVector3& ma
     const Vector3 reach(ContactGrowth() + 1e-3f + largest * 1e-6f);
     grid.Query(FromBt(min) - reach, FromBt(max) + reach, layers, [&](std::uint32_t index, std::uint64_t) {
         const ColliderRecord& c = colliders[index];
-        if (body && (c.isTrigger || c.body != kNone || (group != 0 && c.group == group))) return;
+        if (body && (c.isTrigger || c.body != NONE || (group != 0 && c.group == group))) return;
         slots.push_back(c.proxySlot);
     });
 }
@@ -517,9 +517,9 @@ void PhysicsWorld::Impl::SyncStaleToBullet() {
 void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
     const bool wanted = c.alive && c.enabled;
     if (wanted && !c.inBroadphase) {
-        int flags = c.IsCharacter() || c.body != kNone ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                                       : btCollisionObject::CF_STATIC_OBJECT;
-        if (c.isTrigger || c.body != kNone) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        int flags = c.IsCharacter() || c.body != NONE ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                      : btCollisionObject::CF_STATIC_OBJECT;
+        if (c.isTrigger || c.body != NONE) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         c.object->setCollisionFlags(flags);
         c.object->setActivationState(ISLAND_SLEEPING);
         SyncBullet(c);  // Bullet takes the first box from the object's transform
@@ -530,7 +530,7 @@ void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
                                   btBroadphaseProxy::DefaultFilter);
         c.proxySlot = PairBroadphase::SlotOf(c.object->getBroadphaseHandle());
         c.inBroadphase = true;
-        if (!c.isTrigger && c.body == kNone) {
+        if (!c.isTrigger && c.body == NONE) {
             c.pairableLayer = c.layer;
             if (pairable[c.layer]++ == 0) pairableLayers |= 1u << static_cast<unsigned>(c.layer);
         }
@@ -558,7 +558,7 @@ void PhysicsWorld::Impl::Readmit(ColliderRecord& c) {
 }
 
 ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     const std::uint32_t index = Allocate(impl.colliders, impl.freeColliders);
     impl.ReserveForColliders();
     ColliderRecord& c = impl.colliders[index];
@@ -572,7 +572,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.group = desc.group;
     c.owner = desc.owner;
     c.character = CharacterParams{};
-    c.body = kNone;
+    c.body = NONE;
     c.builtType = -1;
     c.placement.valid = false;
     c.transformStale = false;
@@ -580,7 +580,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.btShape.reset();
     c.object = std::make_unique<btCollisionObject>();
     c.object->setUserIndex(static_cast<int>(index));
-    c.object->setUserIndex2(kColliderObject);
+    c.object->setUserIndex2(ColliderObject);
     c.inBroadphase = false;
     impl.UpdateCore(c);
     impl.RefreshBroadphase(c);
@@ -590,10 +590,10 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
 }
 
 void PhysicsWorld::DestroyCollider(ColliderHandle handle) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     ColliderRecord* c = impl.Find(handle);
     if (c == nullptr) return;
-    if (c->body != kNone) impl.Detach(*c, handle.index);
+    if (c->body != NONE) impl.Detach(*c, handle.index);
     impl.LeaveBroadphase(*c);
     c->object.reset();
     c->btShape.reset();
@@ -605,25 +605,25 @@ void PhysicsWorld::DestroyCollider(ColliderHandle handle) {
     impl.triggersDirty = true;
 }
 
-bool PhysicsWorld::IsValid(ColliderHandle collider) const { return impl_->Find(collider) != nullptr; }
+bool PhysicsWorld::IsValid(ColliderHandle collider) const { return _impl->Find(collider) != nullptr; }
 
 Collider* PhysicsWorld::Owner(ColliderHandle collider) const {
-    const ColliderRecord* c = impl_->Find(collider);
+    const ColliderRecord* c = _impl->Find(collider);
     return c != nullptr ? c->owner : nullptr;
 }
 
 void PhysicsWorld::SetColliderPose(ColliderHandle handle, const Pose& pose) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     ColliderRecord* c = impl.Find(handle);
     if (c == nullptr) return;
     const Pose next = Sanitize(pose);
     // Everything the record holds follows from its pose and shape: the same pose again changes
     // nothing (the common case for a mover, whose object was set to where the mover left it).
     // An attached collider still takes its placement relative to the body, which may have moved.
-    if (c->body == kNone && SameBits(next, c->pose)) return;
+    if (c->body == NONE && SameBits(next, c->pose)) return;
     c->pose = next;
     impl.UpdateCore(*c);
-    if (c->body != kNone) {
+    if (c->body != NONE) {
         BodyRecord& body = impl.bodies[c->body];
         const btTransform bodyTransform = body.rigidBody->getWorldTransform();
         const Quaternion bodyRotation = FromBt(bodyTransform.getRotation());
@@ -640,20 +640,20 @@ void PhysicsWorld::SetColliderPose(ColliderHandle handle, const Pose& pose) {
 }
 
 Pose PhysicsWorld::GetColliderPose(ColliderHandle handle) const {
-    const ColliderRecord* c = impl_->Find(handle);
+    const ColliderRecord* c = _impl->Find(handle);
     return c != nullptr ? c->pose : Pose{};
 }
 
 void PhysicsWorld::SetColliderShape(ColliderHandle handle, const ShapeParams& shape) {
-    ColliderRecord* c = impl_->Find(handle);
+    ColliderRecord* c = _impl->Find(handle);
     if (c == nullptr) return;
     const ShapeType type = c->shape.type;
     c->shape = Sanitize(shape);
     c->shape.type = type;  // a collider keeps its kind
     c->placement.valid = false;
-    impl_->UpdateCore(*c);
-    if (c->body != kNone) {
-        BodyRecord& body = impl_->bodies[c->body];
+    _impl->UpdateCore(*c);
+    if (c->body != NONE) {
+        BodyRecord& body = _impl->bodies[c->body];
         const btTransform bodyTransform = body.rigidBody->getWorldTransform();
         c->localToBody = bodyTransform.inverse() * ToTransform(c->worldCenter, c->worldRotation);
         body.compoundDirty = true;
@@ -661,28 +661,28 @@ void PhysicsWorld::SetColliderShape(ColliderHandle handle, const ShapeParams& sh
 }
 
 void PhysicsWorld::SetColliderLayer(ColliderHandle handle, int layer) {
-    ColliderRecord* c = impl_->Find(handle);
+    ColliderRecord* c = _impl->Find(handle);
     if (c == nullptr || c->layer == ValidLayer(layer)) return;
     c->layer = ValidLayer(layer);
-    impl_->Readmit(*c);
+    _impl->Readmit(*c);
 }
 
 void PhysicsWorld::SetColliderTrigger(ColliderHandle handle, bool isTrigger) {
-    ColliderRecord* c = impl_->Find(handle);
+    ColliderRecord* c = _impl->Find(handle);
     if (c == nullptr || c->IsCharacter() || c->isTrigger == isTrigger) return;
     c->isTrigger = isTrigger;
-    impl_->triggersDirty = true;
-    if (c->body != kNone) impl_->bodies[c->body].compoundDirty = true;
-    impl_->Readmit(*c);
+    _impl->triggersDirty = true;
+    if (c->body != NONE) _impl->bodies[c->body].compoundDirty = true;
+    _impl->Readmit(*c);
 }
 
 void PhysicsWorld::SetColliderEnabled(ColliderHandle handle, bool enabled) {
-    ColliderRecord* c = impl_->Find(handle);
+    ColliderRecord* c = _impl->Find(handle);
     if (c == nullptr || c->enabled == enabled) return;
     c->enabled = enabled;
-    if (c->body != kNone) impl_->bodies[c->body].compoundDirty = true;
-    impl_->RefreshBroadphase(*c);
-    if (enabled) impl_->UpdateAabb(*c);
+    if (c->body != NONE) _impl->bodies[c->body].compoundDirty = true;
+    _impl->RefreshBroadphase(*c);
+    if (enabled) _impl->UpdateAabb(*c);
 }
 
 // The lists that hold colliders or their pairs get room for every collider whenever the records
@@ -703,7 +703,7 @@ void PhysicsWorld::Impl::ReserveForColliders() {
 }
 
 void PhysicsWorld::RenewCollider(ColliderHandle handle) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     ColliderRecord* c = impl.Find(handle);
     if (c == nullptr) return;
     c->sequence = impl.nextSequence++;
@@ -713,33 +713,33 @@ void PhysicsWorld::RenewCollider(ColliderHandle handle) {
 }
 
 bool PhysicsWorld::IsColliderTrigger(ColliderHandle handle) const {
-    const ColliderRecord* c = impl_->Find(handle);
+    const ColliderRecord* c = _impl->Find(handle);
     return c != nullptr && c->isTrigger;
 }
 
 bool PhysicsWorld::IsColliderEnabled(ColliderHandle handle) const {
-    const ColliderRecord* c = impl_->Find(handle);
+    const ColliderRecord* c = _impl->Find(handle);
     return c != nullptr && c->enabled;
 }
 
 int PhysicsWorld::ColliderLayer(ColliderHandle handle) const {
-    const ColliderRecord* c = impl_->Find(handle);
+    const ColliderRecord* c = _impl->Find(handle);
     return c != nullptr ? c->layer : 0;
 }
 
 Bounds PhysicsWorld::ColliderBounds(ColliderHandle handle) const {
-    const ColliderRecord* c = impl_->Find(handle);
+    const ColliderRecord* c = _impl->Find(handle);
     return c != nullptr ? c->bounds : Bounds{};
 }
 
 BodyHandle PhysicsWorld::AttachedBody(ColliderHandle handle) const {
-    const ColliderRecord* c = impl_->Find(handle);
-    if (c == nullptr || c->body == kNone) return {};
-    return {c->body, impl_->bodies[c->body].generation};
+    const ColliderRecord* c = _impl->Find(handle);
+    if (c == nullptr || c->body == NONE) return {};
+    return {c->body, _impl->bodies[c->body].generation};
 }
 
 void PhysicsWorld::SetCharacterParams(ColliderHandle handle, const CharacterParams& params) {
-    ColliderRecord* c = impl_->Find(handle);
+    ColliderRecord* c = _impl->Find(handle);
     if (c == nullptr || !c->IsCharacter()) return;
     c->character.skinWidth = std::max(0.0f, Finite(params.skinWidth, 0.08f));
     c->character.slopeLimit = std::clamp(Finite(params.slopeLimit, 45.0f), 0.0f, 180.0f);
@@ -747,13 +747,13 @@ void PhysicsWorld::SetCharacterParams(ColliderHandle handle, const CharacterPara
 }
 
 CharacterMoveResult PhysicsWorld::MoveCharacter(ColliderHandle handle, const Vector3& motion) {
-    ColliderRecord* c = impl_->Find(handle);
+    ColliderRecord* c = _impl->Find(handle);
     if (c == nullptr || !c->IsCharacter()) return {};
-    return impl_->Move(*c, handle.index, motion);
+    return _impl->Move(*c, handle.index, motion);
 }
 
-std::size_t PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
-std::size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
+std::size_t PhysicsWorld::colliderCount() const { return _impl->liveColliders; }
+std::size_t PhysicsWorld::bodyCount() const { return _impl->liveBodies; }
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Bodies
@@ -860,12 +860,12 @@ void PhysicsWorld::Impl::Detach(ColliderRecord& c, std::uint32_t colliderIndex) 
     body.colliders.erase(std::remove(body.colliders.begin(), body.colliders.end(), colliderIndex),
                          body.colliders.end());
     body.compoundDirty = true;
-    c.body = kNone;
+    c.body = NONE;
     if (c.object) Readmit(c);
 }
 
 BodyHandle PhysicsWorld::CreateBody(const Pose& pose, const BodyProperties& properties) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     const std::uint32_t index = Allocate(impl.bodies, impl.freeBodies);
     if (impl.dynamicBodies.capacity() < impl.bodies.capacity()) {
         impl.dynamicBodies.reserve(impl.bodies.capacity());
@@ -884,7 +884,7 @@ BodyHandle PhysicsWorld::CreateBody(const Pose& pose, const BodyProperties& prop
     btRigidBody::btRigidBodyConstructionInfo info(b.properties.mass, nullptr, impl.placeholderShape.get());
     b.rigidBody = std::make_unique<btRigidBody>(info);
     b.rigidBody->setUserIndex(static_cast<int>(index));
-    b.rigidBody->setUserIndex2(kBodyObject);
+    b.rigidBody->setUserIndex2(BodyObject);
     b.rigidBody->setCenterOfMassTransform(ToTransform(p.position, p.rotation));
     b.inWorld = false;
     impl.AddBodyToWorld(b);
@@ -894,7 +894,7 @@ BodyHandle PhysicsWorld::CreateBody(const Pose& pose, const BodyProperties& prop
 }
 
 void PhysicsWorld::DestroyBody(BodyHandle handle) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     BodyRecord* b = impl.Find(handle);
     if (b == nullptr) return;
     impl.DetachAll(*b);
@@ -909,10 +909,10 @@ void PhysicsWorld::DestroyBody(BodyHandle handle) {
     impl.bodiesDirty = true;
 }
 
-bool PhysicsWorld::IsValid(BodyHandle body) const { return impl_->Find(body) != nullptr; }
+bool PhysicsWorld::IsValid(BodyHandle body) const { return _impl->Find(body) != nullptr; }
 
 void PhysicsWorld::DisableBody(BodyHandle handle) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     BodyRecord* b = impl.Find(handle);
     if (b == nullptr || !b->enabled) return;
     impl.DetachAll(*b);
@@ -922,7 +922,7 @@ void PhysicsWorld::DisableBody(BodyHandle handle) {
 }
 
 void PhysicsWorld::EnableBody(BodyHandle handle, const Pose& pose, const BodyProperties& properties) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     BodyRecord* b = impl.Find(handle);
     if (b == nullptr || b->enabled) return;
     // What CreateBody makes: a new place in the creation order, at rest, nothing pending.
@@ -944,11 +944,11 @@ void PhysicsWorld::EnableBody(BodyHandle handle, const Pose& pose, const BodyPro
 }
 
 void PhysicsWorld::AttachCollider(ColliderHandle collider, BodyHandle body) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     ColliderRecord* c = impl.Find(collider);
     if (c == nullptr || c->IsCharacter()) return;
     BodyRecord* b = impl.Find(body);
-    if (c->body != kNone) {
+    if (c->body != NONE) {
         if (b != nullptr && c->body == body.index) return;
         impl.Detach(*c, collider.index);
     }
@@ -970,7 +970,7 @@ void PhysicsWorld::AttachCollider(ColliderHandle collider, BodyHandle body) {
 }
 
 void PhysicsWorld::SetBodyProperties(BodyHandle handle, const BodyProperties& properties) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     BodyRecord* b = impl.Find(handle);
     if (b == nullptr) return;
     const BodyProperties next = Sanitize(properties);
@@ -987,10 +987,10 @@ void PhysicsWorld::SetBodyProperties(BodyHandle handle, const BodyProperties& pr
 }
 
 void PhysicsWorld::SetBodyPose(BodyHandle handle, const Vector3& position, const Quaternion& rotation) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     BodyRecord* b = impl.Find(handle);
     if (b == nullptr) return;
-    const btTransform t = ToTransform(Finite(position, Math::Zero), FiniteRotation(rotation));
+    const btTransform t = ToTransform(Finite(position, Math::ZERO), FiniteRotation(rotation));
     if (b->properties.isKinematic) {
         // Kinematic bodies keep their previous placement as the interpolation start, so Bullet
         // derives the velocity with which they push dynamic bodies.
@@ -1003,38 +1003,38 @@ void PhysicsWorld::SetBodyPose(BodyHandle handle, const Vector3& position, const
 }
 
 Pose PhysicsWorld::GetBodyPose(BodyHandle handle) const {
-    const BodyRecord* b = impl_->Find(handle);
+    const BodyRecord* b = _impl->Find(handle);
     if (b == nullptr) return {};
     const btTransform& t = b->rigidBody->getWorldTransform();
-    return {FromBt(t.getOrigin()), glm::normalize(FromBt(t.getRotation())), Math::One};
+    return {FromBt(t.getOrigin()), glm::normalize(FromBt(t.getRotation())), Math::ONE};
 }
 
 Vector3 PhysicsWorld::GetBodyVelocity(BodyHandle handle) const {
-    const BodyRecord* b = impl_->Find(handle);
-    return b != nullptr ? FromBt(b->rigidBody->getLinearVelocity()) : Math::Zero;
+    const BodyRecord* b = _impl->Find(handle);
+    return b != nullptr ? FromBt(b->rigidBody->getLinearVelocity()) : Math::ZERO;
 }
 
 void PhysicsWorld::SetBodyVelocity(BodyHandle handle, const Vector3& velocity) {
-    BodyRecord* b = impl_->Find(handle);
+    BodyRecord* b = _impl->Find(handle);
     if (b == nullptr) return;
-    b->rigidBody->setLinearVelocity(ToBt(Finite(velocity, Math::Zero)) * b->rigidBody->getLinearFactor());
+    b->rigidBody->setLinearVelocity(ToBt(Finite(velocity, Math::ZERO)) * b->rigidBody->getLinearFactor());
 }
 
 Vector3 PhysicsWorld::GetBodyAngularVelocity(BodyHandle handle) const {
-    const BodyRecord* b = impl_->Find(handle);
-    return b != nullptr ? FromBt(b->rigidBody->getAngularVelocity()) : Math::Zero;
+    const BodyRecord* b = _impl->Find(handle);
+    return b != nullptr ? FromBt(b->rigidBody->getAngularVelocity()) : Math::ZERO;
 }
 
 void PhysicsWorld::SetBodyAngularVelocity(BodyHandle handle, const Vector3& velocity) {
-    BodyRecord* b = impl_->Find(handle);
+    BodyRecord* b = _impl->Find(handle);
     if (b == nullptr) return;
-    b->rigidBody->setAngularVelocity(ToBt(Finite(velocity, Math::Zero)) * b->rigidBody->getAngularFactor());
+    b->rigidBody->setAngularVelocity(ToBt(Finite(velocity, Math::ZERO)) * b->rigidBody->getAngularFactor());
 }
 
 void PhysicsWorld::AddBodyForce(BodyHandle handle, const Vector3& force, ForceMode mode) {
-    BodyRecord* b = impl_->Find(handle);
+    BodyRecord* b = _impl->Find(handle);
     if (b == nullptr || b->properties.isKinematic) return;
-    const btVector3 f = ToBt(Finite(force, Math::Zero));
+    const btVector3 f = ToBt(Finite(force, Math::ZERO));
     btRigidBody& rb = *b->rigidBody;
     const float mass = b->properties.mass;
     switch (mode) {
@@ -1055,9 +1055,9 @@ void PhysicsWorld::AddBodyForce(BodyHandle handle, const Vector3& force, ForceMo
 }
 
 void PhysicsWorld::AddBodyTorque(BodyHandle handle, const Vector3& torque, ForceMode mode) {
-    BodyRecord* b = impl_->Find(handle);
+    BodyRecord* b = _impl->Find(handle);
     if (b == nullptr || b->properties.isKinematic) return;
-    const btVector3 t = ToBt(Finite(torque, Math::Zero));
+    const btVector3 t = ToBt(Finite(torque, Math::ZERO));
     btRigidBody& rb = *b->rigidBody;
     const btMatrix3x3& invInertia = rb.getInvInertiaTensorWorld();
     switch (mode) {
@@ -1080,7 +1080,7 @@ void PhysicsWorld::AddBodyTorque(BodyHandle handle, const Vector3& torque, Force
 // [SECTION] Step and trigger pairs
 
 void PhysicsWorld::Step(float dt) {
-    Impl& impl = *impl_;
+    Impl& impl = *_impl;
     impl.enters.clear();
     impl.moved.clear();
     if (std::isfinite(dt) && dt > 0.0f) {
@@ -1122,8 +1122,8 @@ void PhysicsWorld::Step(float dt) {
     impl.FindTriggerPairs();
 }
 
-std::span<const TriggerPair> PhysicsWorld::TriggerEnters() const { return impl_->enters; }
-std::span<const BodyHandle> PhysicsWorld::MovedBodies() const { return impl_->moved; }
+std::span<const TriggerPair> PhysicsWorld::TriggerEnters() const { return _impl->enters; }
+std::span<const BodyHandle> PhysicsWorld::MovedBodies() const { return _impl->moved; }
 
 void PhysicsWorld::Impl::FindTriggerPairs() {
     if (triggersDirty) {
@@ -1149,7 +1149,7 @@ void PhysicsWorld::Impl::FindTriggerPairs() {
             // Two triggers: the older one's pass reports the pair.
             if (other.isTrigger && other.sequence < trigger.sequence) continue;
             if (trigger.group != 0 && trigger.group == other.group) continue;
-            if (trigger.body != kNone && trigger.body == other.body) continue;
+            if (trigger.body != NONE && trigger.body == other.body) continue;
             if (!LayersCollide(trigger.layer, other.layer)) continue;
             if (!trigger.bounds.Intersects(other.bounds) || !Overlap(trigger.core, other.core)) continue;
             PairKey key;

@@ -25,13 +25,13 @@ using namespace PhysicsDetail;
 
 namespace {
 
-constexpr int kMaxSlides = 4;
-constexpr int kMaxRecoverRounds = 4;
-constexpr int kMaxAdvanceSteps = 32;
-constexpr float kContactTolerance = 1e-4f;
-constexpr float kCoreContact = 1e-6f;
+constexpr int MAX_SLIDES = 4;
+constexpr int MAX_RECOVER_ROUNDS = 4;
+constexpr int MAX_ADVANCE_STEPS = 32;
+constexpr float CONTACT_TOLERANCE = 1e-4f;
+constexpr float CORE_CONTACT = 1e-6f;
 // How far beyond the move's own reach obstacles are gathered, for the pushes out of overlaps.
-constexpr float kRecoverRoom = 0.05f;
+constexpr float RECOVER_ROOM = 0.05f;
 
 enum class Pass { Up, Side, Down };
 
@@ -158,7 +158,7 @@ struct SweepCull {
     // What `Bounds::FromMinMax`, `ShapeBounds` and the vector operations compute, per axis.
     void Prepare(const Core& capsule, const Vector3& motion, float length, float skin) {
         const Bounds from = ShapeBounds(capsule);
-        const float margin = skin + kContactTolerance;
+        const float margin = skin + CONTACT_TOLERANCE;
         const auto axis = [&](float fromCenter, float fromExtent, float move, float& center, float& extent,
                               float& heading, float& spread) {
             const float lo = fromCenter - fromExtent;
@@ -202,9 +202,9 @@ template <class Measure>
     float nz = 0.0f;
     bool blocked = false;
     bool decided = false;
-    for (int step = 0; step < kMaxAdvanceSteps && !decided; ++step) {
+    for (int step = 0; step < MAX_ADVANCE_STEPS && !decided; ++step) {
         const Separation s = measure(t);
-        if (s.distance <= kCoreContact) {
+        if (s.distance <= CORE_CONTACT) {
             // Cores already cross (recovery could not separate them): no way out can be told,
             // so this obstacle does not hold the capsule.
             decided = true;
@@ -219,7 +219,7 @@ template <class Measure>
         // obstacle before the gap runs out at this rate, and never meets it when the distance
         // is not falling now.
         const float rate = motion.x * nx + motion.y * ny + motion.z * nz;
-        if (gap <= kContactTolerance) {
+        if (gap <= CONTACT_TOLERANCE) {
             blocked = rate < -1e-6f * length;
             decided = true;
             break;
@@ -305,7 +305,7 @@ Vector3 DeepPush(const Core& capsule, const Core& other) {
                     best = distance;
                     Vector3 local{0.0f, 0.0f, 0.0f};
                     local[axis] = sign;
-                    push = other.rotation * local * (distance + kContactTolerance);
+                    push = other.rotation * local * (distance + CONTACT_TOLERANCE);
                 }
             }
         }
@@ -315,13 +315,13 @@ Vector3 DeepPush(const Core& capsule, const Core& other) {
     const Vector3 otherCenter = (other.a + other.b) * 0.5f;
     Vector3 away = Math::Flat(capsuleCenter - otherCenter);
     const float len = glm::length(away);
-    away = len > 1e-6f ? away / len : Math::Right;
-    return away * (capsule.radius + other.radius + kContactTolerance);
+    away = len > 1e-6f ? away / len : Math::RIGHT;
+    return away * (capsule.radius + other.radius + CONTACT_TOLERANCE);
 }
 
 void Recover(Core& capsule, std::span<const Obstacle> obstacles) {
     const bool upright = UprightSegment(capsule);
-    for (int round = 0; round < kMaxRecoverRounds; ++round) {
+    for (int round = 0; round < MAX_RECOVER_ROUNDS; ++round) {
         bool pushed = false;
         const Bounds around = ShapeBounds(capsule);
         for (const Obstacle& obstacle : obstacles) {
@@ -337,8 +337,8 @@ void Recover(Core& capsule, std::span<const Obstacle> obstacles) {
                 s = ToCore(capsule, capsule.a, capsule.b, obstacle);
             }
             const float depth = capsule.radius + obstacle.radius - s.distance;
-            if (depth <= kContactTolerance) continue;
-            if (s.distance > kCoreContact) {
+            if (depth <= CONTACT_TOLERANCE) continue;
+            if (s.distance > CORE_CONTACT) {
                 Translate(capsule, Vector3(s.x, s.y, s.z) / s.distance * depth);
             } else {
                 Translate(capsule, DeepPush(capsule, *obstacle.core));
@@ -355,7 +355,7 @@ struct SlideResult {
     bool steep = false;  // met a surface too steep to walk
 };
 
-// Moves the capsule along `motion` with up to kMaxSlides slides. `walkable` is the cosine of
+// Moves the capsule along `motion` with up to MAX_SLIDES slides. `walkable` is the cosine of
 // the slope limit.
 SlideResult SlideMove(Core& capsule, Vector3 motion, Pass pass, const CharacterParams& params, float walkable,
                       std::span<const Obstacle> obstacles, bool report, CollisionFlags& flags) {
@@ -363,7 +363,7 @@ SlideResult SlideMove(Core& capsule, Vector3 motion, Pass pass, const CharacterP
     const Vector3 start = capsule.a;
     Vector3 previousNormal{0.0f, 0.0f, 0.0f};
     bool hasPrevious = false;
-    for (int slide = 0; slide < kMaxSlides; ++slide) {
+    for (int slide = 0; slide < MAX_SLIDES; ++slide) {
         if (glm::dot(motion, motion) < 1e-14f) break;
         const SweepResult sweep = Sweep(capsule, motion, params.skinWidth, obstacles);
         Translate(capsule, motion * sweep.fraction);
@@ -415,8 +415,8 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
     // that keeps the neighbours one row further out off the list.
     const Bounds start = ShapeBounds(c.core);
     const float travel = glm::length(motion) + params.skinWidth;
-    const float across = travel + kRecoverRoom;
-    const float height = travel + params.stepOffset + kRecoverRoom;
+    const float across = travel + RECOVER_ROOM;
+    const float height = travel + params.stepOffset + RECOVER_ROOM;
     const Vector3 reach{across, height, across};
     GatherAabb(start.min() - reach, start.max() + reach, moveCandidates,
                ~ignored[static_cast<std::size_t>(c.layer)]);
@@ -448,7 +448,7 @@ CharacterMoveResult PhysicsWorld::Impl::Move(ColliderRecord& c, std::uint32_t in
     Recover(capsule, obstacles);
     const Core recovered = capsule;
 
-    const float walkable = std::cos(params.slopeLimit * Math::Deg2Rad);
+    const float walkable = std::cos(params.slopeLimit * Math::DEG_TO_RAD);
     const Vector3 side{motion.x, 0.0f, motion.z};
     const float rise = std::max(motion.y, 0.0f);
     const bool sideways = glm::dot(side, side) > 1e-14f;

@@ -18,7 +18,7 @@ namespace {
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Upper bound for "infinite" query lengths when the world is empty.
-constexpr float kFallbackReach = 1.0e4f;
+constexpr float FALLBACK_REACH = 1.0e4f;
 
 bool BySequence(const Candidate& a, const Candidate& b) { return a.sequence < b.sequence; }
 
@@ -27,16 +27,16 @@ bool BySequence(const Candidate& a, const Candidate& b) { return a.sequence < b.
 // few dozen the rest are sorted at the end instead.
 template <typename Search>
 void Gather(std::vector<Candidate>& out, Search&& search) {
-    constexpr std::size_t kPlacedOnArrival = 32;
+    constexpr std::size_t PLACED_ON_ARRIVAL = 32;
     out.clear();
     search([&out](std::uint32_t index, std::uint64_t sequence) {
         out.push_back({sequence, index});
-        if (out.size() > kPlacedOnArrival) return;
+        if (out.size() > PLACED_ON_ARRIVAL) return;
         Candidate* at = &out.back();
         for (; at != out.data() && at[-1].sequence > sequence; --at) *at = at[-1];
         *at = {sequence, index};
     });
-    if (out.size() > kPlacedOnArrival) std::sort(out.begin(), out.end(), BySequence);
+    if (out.size() > PLACED_ON_ARRIVAL) std::sort(out.begin(), out.end(), BySequence);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void PhysicsWorld::Impl::GatherRay(const Vector3& from, const Vector3& to, float
 }
 
 float PhysicsWorld::Impl::ClampDistance(const Vector3& origin, float maxDistance) const {
-    if (maxDistance <= kFallbackReach) return maxDistance;
+    if (maxDistance <= FALLBACK_REACH) return maxDistance;
     btVector3 min;
     btVector3 max;
     broadphase->getBroadphaseAabb(min, max);
@@ -61,7 +61,7 @@ float PhysicsWorld::Impl::ClampDistance(const Vector3& origin, float maxDistance
     // No collider lies farther away than the farthest corner of everything.
     const Vector3 far = glm::max(glm::abs(lo - origin), glm::abs(hi - origin));
     const float reach = glm::length(far) + 1.0f;
-    return std::min(maxDistance, std::isfinite(reach) ? reach : kFallbackReach);
+    return std::min(maxDistance, std::isfinite(reach) ? reach : FALLBACK_REACH);
 }
 
 void PhysicsWorld::Impl::CastAll(const Vector3& origin, float radius, const Vector3& direction,
@@ -143,7 +143,7 @@ void ForEachSphereOverlap(const PhysicsWorld::Impl& impl, const Vector3& center,
 void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, const QueryFilter& filter,
                                  std::vector<ColliderHandle>& out) const {
     out.clear();
-    const Impl& impl = *impl_;
+    const Impl& impl = *_impl;
     ForEachSphereOverlap(impl, center, radius, filter, [&](std::uint32_t index, const ColliderRecord&) {
         out.push_back(impl.HandleOf(index));
         return true;
@@ -153,7 +153,7 @@ void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, const Quer
 std::size_t PhysicsWorld::OverlapSphere(const Vector3& center, float radius, const QueryFilter& filter,
                                         std::span<ColliderHandle> out) const {
     if (out.empty()) return 0;
-    const Impl& impl = *impl_;
+    const Impl& impl = *_impl;
     std::size_t count = 0;
     ForEachSphereOverlap(impl, center, radius, filter, [&](std::uint32_t index, const ColliderRecord&) {
         out[count++] = impl.HandleOf(index);
@@ -166,7 +166,7 @@ void PhysicsWorld::OverlapSphereOwners(const Vector3& center, float radius, cons
                                        std::vector<Collider*>& out) const {
     out.clear();
     // A collider that passes the filter is alive, so its record's owner is what `Owner` gives.
-    ForEachSphereOverlap(*impl_, center, radius, filter, [&](std::uint32_t, const ColliderRecord& c) {
+    ForEachSphereOverlap(*_impl, center, radius, filter, [&](std::uint32_t, const ColliderRecord& c) {
         if (c.owner != nullptr) out.push_back(c.owner);
         return true;
     });
@@ -176,7 +176,7 @@ std::size_t PhysicsWorld::OverlapSphereOwners(const Vector3& center, float radiu
                                               std::span<Collider*> out) const {
     if (out.empty()) return 0;
     std::size_t count = 0;
-    ForEachSphereOverlap(*impl_, center, radius, filter, [&](std::uint32_t, const ColliderRecord& c) {
+    ForEachSphereOverlap(*_impl, center, radius, filter, [&](std::uint32_t, const ColliderRecord& c) {
         if (c.owner != nullptr) out[count++] = c.owner;
         return count < out.size();
     });
@@ -185,29 +185,29 @@ std::size_t PhysicsWorld::OverlapSphereOwners(const Vector3& center, float radiu
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                            const QueryFilter& filter, WorldHit& hit) const {
-    impl_->CastAll(origin, 0.0f, direction, maxDistance, filter, false, true, impl_->scratchHits);
-    if (impl_->scratchHits.empty()) return false;
-    hit = impl_->scratchHits.front();
+    _impl->CastAll(origin, 0.0f, direction, maxDistance, filter, false, true, _impl->scratchHits);
+    if (_impl->scratchHits.empty()) return false;
+    hit = _impl->scratchHits.front();
     return true;
 }
 
 void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                               const QueryFilter& filter, std::vector<WorldHit>& out) const {
-    impl_->CastAll(origin, 0.0f, direction, maxDistance, filter, false, false, out);
+    _impl->CastAll(origin, 0.0f, direction, maxDistance, filter, false, false, out);
 }
 
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                               float maxDistance, const QueryFilter& filter, WorldHit& hit) const {
-    impl_->CastAll(origin, radius, direction, maxDistance, filter, false, true, impl_->scratchHits);
-    if (impl_->scratchHits.empty()) return false;
-    hit = impl_->scratchHits.front();
+    _impl->CastAll(origin, radius, direction, maxDistance, filter, false, true, _impl->scratchHits);
+    if (_impl->scratchHits.empty()) return false;
+    hit = _impl->scratchHits.front();
     return true;
 }
 
 void PhysicsWorld::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                  float maxDistance, const QueryFilter& filter,
                                  std::vector<WorldHit>& out) const {
-    impl_->CastAll(origin, radius, direction, maxDistance, filter, true, false, out);
+    _impl->CastAll(origin, radius, direction, maxDistance, filter, true, false, out);
 }
 
 }  // namespace Platform

@@ -14,7 +14,7 @@ namespace Platform {
 
 namespace {
 
-constexpr EnumEntry kConstraintNames[] = {
+constexpr EnumEntry CONSTRAINT_NAMES[] = {
     {"None", 0},
     {"FreezePositionX", 1 << 0},
     {"FreezePositionY", 1 << 1},
@@ -37,80 +37,80 @@ float Finite(float value, float fallback) { return std::isfinite(value) ? value 
 
 }  // namespace
 
-std::span<const EnumEntry> DescribeEnum(RigidbodyConstraints) { return kConstraintNames; }
+std::span<const EnumEntry> DescribeEnum(RigidbodyConstraints) { return CONSTRAINT_NAMES; }
 
 Rigidbody::~Rigidbody() {
-    if (system_ != nullptr) {
-        system_->world().DestroyBody(handle_);
-        system_->Remove(*this);
-    } else if (parked_ != nullptr) {
-        parked_->world().DestroyBody(handle_);
-        parked_->Remove(*this);
+    if (_system != nullptr) {
+        _system->world().DestroyBody(_handle);
+        _system->Remove(*this);
+    } else if (_parked != nullptr) {
+        _parked->world().DestroyBody(_handle);
+        _parked->Remove(*this);
     }
 }
 
 void Rigidbody::SetMass(float mass) {
-    properties_.mass = std::max(1e-7f, Finite(mass, 1.0f));
+    _properties.mass = std::max(1e-7f, Finite(mass, 1.0f));
     PushProperties();
 }
 
 void Rigidbody::SetDrag(float drag) {
-    properties_.drag = std::max(0.0f, Finite(drag, 0.0f));
+    _properties.drag = std::max(0.0f, Finite(drag, 0.0f));
     PushProperties();
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
-    properties_.angularDrag = std::max(0.0f, Finite(drag, 0.05f));
+    _properties.angularDrag = std::max(0.0f, Finite(drag, 0.05f));
     PushProperties();
 }
 
 void Rigidbody::SetUseGravity(bool useGravity) {
-    properties_.useGravity = useGravity;
+    _properties.useGravity = useGravity;
     PushProperties();
 }
 
 void Rigidbody::SetIsKinematic(bool isKinematic) {
-    properties_.isKinematic = isKinematic;
+    _properties.isKinematic = isKinematic;
     PushProperties();
 }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
-    properties_.constraints = constraints;
+    _properties.constraints = constraints;
     PushProperties();
 }
 
 Vector3 Rigidbody::velocity() const {
-    return system_ != nullptr ? system_->world().GetBodyVelocity(handle_) : Math::Zero;
+    return _system != nullptr ? _system->world().GetBodyVelocity(_handle) : Math::ZERO;
 }
 
 void Rigidbody::SetVelocity(const Vector3& velocity) {
-    if (system_ != nullptr) system_->world().SetBodyVelocity(handle_, velocity);
+    if (_system != nullptr) _system->world().SetBodyVelocity(_handle, velocity);
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-    return system_ != nullptr ? system_->world().GetBodyAngularVelocity(handle_) : Math::Zero;
+    return _system != nullptr ? _system->world().GetBodyAngularVelocity(_handle) : Math::ZERO;
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& velocity) {
-    if (system_ != nullptr) system_->world().SetBodyAngularVelocity(handle_, velocity);
+    if (_system != nullptr) _system->world().SetBodyAngularVelocity(_handle, velocity);
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
-    if (system_ != nullptr) system_->world().AddBodyForce(handle_, force, mode);
+    if (_system != nullptr) _system->world().AddBodyForce(_handle, force, mode);
 }
 
 void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) { AddForce(rotation() * force, mode); }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
-    if (system_ != nullptr) system_->world().AddBodyTorque(handle_, torque, mode);
+    if (_system != nullptr) _system->world().AddBodyTorque(_handle, torque, mode);
 }
 
 Vector3 Rigidbody::position() const {
-    return system_ != nullptr ? system_->world().GetBodyPose(handle_).position : transform().position();
+    return _system != nullptr ? _system->world().GetBodyPose(_handle).position : transform().position();
 }
 
 Quaternion Rigidbody::rotation() const {
-    return system_ != nullptr ? system_->world().GetBodyPose(handle_).rotation : transform().rotation();
+    return _system != nullptr ? _system->world().GetBodyPose(_handle).rotation : transform().rotation();
 }
 
 void Rigidbody::MovePosition(const Vector3& position) {
@@ -125,44 +125,44 @@ void Rigidbody::MoveRotation(const Quaternion& rotation) {
 
 void Rigidbody::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);
-    visitor.Field("mass", properties_.mass);
-    visitor.Field("drag", properties_.drag);
-    visitor.Field("angularDrag", properties_.angularDrag);
-    visitor.Field("useGravity", properties_.useGravity);
-    visitor.Field("isKinematic", properties_.isKinematic);
-    visitor.Field("constraints", properties_.constraints);
+    visitor.Field("mass", _properties.mass);
+    visitor.Field("drag", _properties.drag);
+    visitor.Field("angularDrag", _properties.angularDrag);
+    visitor.Field("useGravity", _properties.useGravity);
+    visitor.Field("isKinematic", _properties.isKinematic);
+    visitor.Field("constraints", _properties.constraints);
 }
 
 BodyProperties Rigidbody::CurrentProperties() const {
-    BodyProperties p = properties_;
+    BodyProperties p = _properties;
     p.layer = gameObject().layer();
     p.group = gameObject().GetInstanceID();
     return p;
 }
 
 void Rigidbody::PushProperties() {
-    if (system_ == nullptr) return;
-    pushed_ = CurrentProperties();
-    system_->world().SetBodyProperties(handle_, pushed_);
+    if (_system == nullptr) return;
+    _pushed = CurrentProperties();
+    _system->world().SetBodyProperties(_handle, _pushed);
 }
 
 void Rigidbody::OnEnable() {
-    if (system_ != nullptr) return;
+    if (_system != nullptr) return;
     PhysicsSystem* system = PhysicsSystem::Current();
     if (system == nullptr) return;
     const Transform& t = transform();
-    pushed_ = CurrentProperties();
-    const Pose pose{t.position(), t.rotation(), Math::One};
-    if (parked_ == system && system->world().IsValid(handle_)) {
+    _pushed = CurrentProperties();
+    const Pose pose{t.position(), t.rotation(), Math::ONE};
+    if (_parked == system && system->world().IsValid(_handle)) {
         // Back from a disable: the body it kept comes back as a new one would.
-        system->world().EnableBody(handle_, pose, pushed_);
+        system->world().EnableBody(_handle, pose, _pushed);
     } else {
-        handle_ = system->world().CreateBody(pose, pushed_);
+        _handle = system->world().CreateBody(pose, _pushed);
     }
-    system_ = system;
-    parked_ = nullptr;
+    _system = system;
+    _parked = nullptr;
     (void)t.position();
-    syncedStamp_ = t.changeStamp();
+    _syncedStamp = t.changeStamp();
     system->Add(*this);
     AttachColliders();
 }
@@ -189,58 +189,58 @@ void Rigidbody::AttachColliders() {
 }
 
 void Rigidbody::OnDisable() {
-    if (system_ == nullptr) return;
+    if (_system == nullptr) return;
     // The colliders stay where they are, as static ones, until a body takes them again.
     for (Collider* collider : SubtreeColliders(gameObject())) {
-        if (collider->attached_.Get() == this) collider->attached_.Reset();
+        if (collider->_attached.Get() == this) collider->_attached.Reset();
     }
     // The body is kept, out of the simulation, for the next enable.
-    system_->world().DisableBody(handle_);
-    system_->Park(*this);
-    parked_ = system_;
-    system_ = nullptr;
+    _system->world().DisableBody(_handle);
+    _system->Park(*this);
+    _parked = _system;
+    _system = nullptr;
 }
 
 void Rigidbody::OnDestroy() {
     OnDisable();
-    if (parked_ != nullptr) {
-        parked_->world().DestroyBody(handle_);
-        parked_->Remove(*this);
+    if (_parked != nullptr) {
+        _parked->world().DestroyBody(_handle);
+        _parked->Remove(*this);
     }
-    parked_ = nullptr;
-    handle_ = {};
+    _parked = nullptr;
+    _handle = {};
 }
 
 void Rigidbody::Unlink() {
-    system_ = nullptr;
-    parked_ = nullptr;
-    handle_ = {};
+    _system = nullptr;
+    _parked = nullptr;
+    _handle = {};
 }
 
 void Rigidbody::SyncToWorld() {
-    if (system_ == nullptr) return;
+    if (_system == nullptr) return;
     const BodyProperties current = CurrentProperties();
-    if (!SameProperties(current, pushed_)) {
-        pushed_ = current;
-        system_->world().SetBodyProperties(handle_, current);
+    if (!SameProperties(current, _pushed)) {
+        _pushed = current;
+        _system->world().SetBodyProperties(_handle, current);
     }
     const Transform& t = transform();
-    if (t.changeStamp() != syncedStamp_) {
-        system_->world().SetBodyPose(handle_, t.position(), t.rotation());
-        syncedStamp_ = t.changeStamp();
+    if (t.changeStamp() != _syncedStamp) {
+        _system->world().SetBodyPose(_handle, t.position(), t.rotation());
+        _syncedStamp = t.changeStamp();
     }
 }
 
 void Rigidbody::WriteBack() {
-    if (system_ == nullptr) return;
-    const Pose pose = system_->world().GetBodyPose(handle_);
+    if (_system == nullptr) return;
+    const Pose pose = _system->world().GetBodyPose(_handle);
     Transform& t = transform();
     // A body at rest leaves its object (and everything below it) untouched.
     if (pose.position != t.position() || pose.rotation != t.rotation()) {
         t.SetPositionAndRotation(pose.position, pose.rotation);
         (void)t.position();
     }
-    syncedStamp_ = t.changeStamp();
+    _syncedStamp = t.changeStamp();
 }
 
 }  // namespace Platform

@@ -36,18 +36,18 @@ class Rigidbody final : public Component {
 public:
     ~Rigidbody() override;
 
-    float mass() const { return properties_.mass; }
+    float mass() const { return _properties.mass; }
     // Values below 1e-7 are taken as 1e-7.
     void SetMass(float mass);
-    float drag() const { return properties_.drag; }
+    float drag() const { return _properties.drag; }
     void SetDrag(float drag);
-    float angularDrag() const { return properties_.angularDrag; }
+    float angularDrag() const { return _properties.angularDrag; }
     void SetAngularDrag(float drag);
-    bool useGravity() const { return properties_.useGravity; }
+    bool useGravity() const { return _properties.useGravity; }
     void SetUseGravity(bool useGravity);
-    bool isKinematic() const { return properties_.isKinematic; }
+    bool isKinematic() const { return _properties.isKinematic; }
     void SetIsKinematic(bool isKinematic);
-    RigidbodyConstraints constraints() const { return properties_.constraints; }
+    RigidbodyConstraints constraints() const { return _properties.constraints; }
     void SetConstraints(RigidbodyConstraints constraints);
 
     // Zero while the body is not in the world.
@@ -75,8 +75,8 @@ public:
     void OnDestroy() override;
 
     // --- For the physics system --------------------------------------------------------------
-    BodyHandle handle() const { return handle_; }
-    bool inWorld() const { return system_ != nullptr; }
+    BodyHandle handle() const { return _handle; }
+    bool inWorld() const { return _system != nullptr; }
     // Teleports the body when its transform moved, and re-sends changed fields.
     void SyncToWorld();
     // Moves the object to where the last step put the body.
@@ -90,14 +90,14 @@ private:
     void AttachColliders();
     void Unlink();
 
-    PhysicsSystem* system_ = nullptr;  // while the body is in the simulation
-    PhysicsSystem* parked_ = nullptr;  // while disabled: the system that keeps its body
-    BodyHandle handle_{};
-    std::size_t systemIndex_ = 0;
-    std::uint64_t syncedStamp_ = 0;
-    BodyProperties pushed_{};
+    PhysicsSystem* _system = nullptr;  // while the body is in the simulation
+    PhysicsSystem* _parked = nullptr;  // while disabled: the system that keeps its body
+    BodyHandle _handle{};
+    std::size_t _systemIndex = 0;
+    std::uint64_t _syncedStamp = 0;
+    BodyProperties _pushed{};
 
-    BodyProperties properties_{};
+    BodyProperties _properties{};
 };
 
 }  // namespace Platform

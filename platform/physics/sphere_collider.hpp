@@ -10,9 +10,9 @@ namespace Platform {
 
 class SphereCollider final : public Collider {
 public:
-    const Vector3& center() const { return center_; }
+    const Vector3& center() const { return _center; }
     void SetCenter(const Vector3& center);
-    float radius() const { return radius_; }
+    float radius() const { return _radius; }
     // Negative radii count as 0.
     void SetRadius(float radius);
 
@@ -22,8 +22,8 @@ protected:
     ShapeParams Shape() const override;
 
 private:
-    Vector3 center_{0.0f, 0.0f, 0.0f};
-    float radius_ = 0.5f;
+    Vector3 _center{0.0f, 0.0f, 0.0f};
+    float _radius = 0.5f;
 };
 
 }  // namespace Platform

@@ -8,7 +8,7 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, 2> kCurveModes{{{"Linear", 0}, {"Smooth", 1}}};
+constexpr std::array<EnumEntry, 2> CURVE_MODES{{{"Linear", 0}, {"Smooth", 1}}};
 
 float Slope(const Keyframe& a, const Keyframe& b) {
     const float dt = b.time - a.time;
@@ -34,7 +34,7 @@ float MonotoneTangent(std::span<const Keyframe> keys, std::size_t i) {
 
 }  // namespace
 
-std::span<const EnumEntry> DescribeEnum(CurveMode) { return kCurveModes; }
+std::span<const EnumEntry> DescribeEnum(CurveMode) { return CURVE_MODES; }
 
 void Keyframe::VisitFields(FieldVisitor& visitor) {
     visitor.Field("time", time);

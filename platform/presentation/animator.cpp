@@ -9,21 +9,21 @@ namespace Platform {
 
 namespace {
 
-constexpr std::size_t kReservedParameters = 8;  // more than any of the game's controllers uses
+constexpr std::size_t RESERVED_PARAMETERS = 8;  // more than any of the game's controllers uses
 
 }  // namespace
 
-Animator::Animator() { parameters_.reserve(kReservedParameters); }
+Animator::Animator() { _parameters.reserve(RESERVED_PARAMETERS); }
 
 Animator::Parameter* Animator::Find(std::string_view name, Kind kind) {
-    for (Parameter& p : parameters_) {
+    for (Parameter& p : _parameters) {
         if (p.kind == kind && p.name == name) return &p;
     }
     return nullptr;
 }
 
 const Animator::Parameter* Animator::Find(std::string_view name, Kind kind) const {
-    for (const Parameter& p : parameters_) {
+    for (const Parameter& p : _parameters) {
         if (p.kind == kind && p.name == name) return &p;
     }
     return nullptr;
@@ -31,8 +31,8 @@ const Animator::Parameter* Animator::Find(std::string_view name, Kind kind) cons
 
 Animator::Parameter& Animator::Obtain(std::string_view name, Kind kind) {
     if (Parameter* existing = Find(name, kind)) return *existing;
-    parameters_.push_back({std::string(name), kind});
-    return parameters_.back();
+    _parameters.push_back({std::string(name), kind});
+    return _parameters.back();
 }
 
 void Animator::SetFloat(std::string_view name, float value) { Obtain(name, Kind::Float).number = value; }
@@ -77,7 +77,7 @@ int Animator::TriggerCount(std::string_view name) const {
 }
 
 void Animator::ResetAllTriggers() {
-    for (Parameter& p : parameters_) {
+    for (Parameter& p : _parameters) {
         if (p.kind == Kind::Trigger) p.flag = false;
     }
 }

@@ -61,7 +61,7 @@ private:
     const Parameter* Find(std::string_view name, Kind kind) const;
     Parameter& Obtain(std::string_view name, Kind kind);
 
-    std::vector<Parameter> parameters_;
+    std::vector<Parameter> _parameters;
 };
 
 }  // namespace Platform

@@ -14,7 +14,7 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, 5> kEffectTypes{
+constexpr std::array<EnumEntry, 5> EFFECT_TYPES{
     {{"Flash", 0}, {"ScalePunch", 1}, {"Shake", 2}, {"Particle", 3}, {"Destroy", 4}}};
 
 bool MovesTransform(FeedbackEffectType type) {
@@ -23,7 +23,7 @@ bool MovesTransform(FeedbackEffectType type) {
 
 }  // namespace
 
-std::span<const EnumEntry> DescribeEnum(FeedbackEffectType) { return kEffectTypes; }
+std::span<const EnumEntry> DescribeEnum(FeedbackEffectType) { return EFFECT_TYPES; }
 
 void FeedbackEffect::VisitFields(FieldVisitor& visitor) {
     visitor.Field("type", type);
@@ -41,21 +41,21 @@ void FeedbackEffect::VisitFields(FieldVisitor& visitor) {
 FeedbackSet::FeedbackSet() { SetUpdateIdle(true); }
 
 void FeedbackSet::SetPlaying(bool playing) {
-    playing_ = playing;
+    _playing = playing;
     SetUpdateIdle(!playing);
 }
 
 void FeedbackSet::Record(FeedbackCommand command) {
-    history_[historyCount_ % kHistorySize] = command;
-    ++historyCount_;
+    _history[_historyCount % HISTORY_SIZE] = command;
+    ++_historyCount;
 }
 
 std::vector<FeedbackCommand> FeedbackSet::RecentCommands() const {
-    const std::size_t count = std::min(historyCount_, kHistorySize);
+    const std::size_t count = std::min(_historyCount, HISTORY_SIZE);
     std::vector<FeedbackCommand> out;
     out.reserve(count);
-    for (std::size_t i = historyCount_ - count; i < historyCount_; ++i)
-        out.push_back(history_[i % kHistorySize]);
+    for (std::size_t i = _historyCount - count; i < _historyCount; ++i)
+        out.push_back(_history[i % HISTORY_SIZE]);
     return out;
 }
 
@@ -87,8 +87,8 @@ void Shift(GameObject& target, FeedbackEffectType type, const Vector3& delta) {
 }  // namespace
 
 void FeedbackSet::RestoreTargets() {
-    for (std::size_t i = 0; i < applied_.size() && i < effects.size(); ++i) {
-        Applied& a = applied_[i];
+    for (std::size_t i = 0; i < _applied.size() && i < effects.size(); ++i) {
+        Applied& a = _applied[i];
         if (a.captured) {
             if (GameObject* target = a.target.Get()) Shift(*target, effects[i].type, -a.offset);
         }
@@ -97,17 +97,17 @@ void FeedbackSet::RestoreTargets() {
 }
 
 void FeedbackSet::ApplyEffects() {
-    if (applied_.size() < effects.size()) applied_.resize(effects.size());
+    if (_applied.size() < effects.size()) _applied.resize(effects.size());
     for (std::size_t i = 0; i < effects.size(); ++i) {
         const FeedbackEffect& e = effects[i];
-        Applied& a = applied_[i];
-        const float local = elapsed_ - e.delay;
+        Applied& a = _applied[i];
+        const float local = _elapsed - e.delay;
         if (local < 0.0f) continue;
         if (!a.started) {
             a.started = true;
             if (MovesTransform(e.type)) {
                 a.target = Ref<GameObject>(TargetOf(e));
-                a.offset = Math::Zero;
+                a.offset = Math::ZERO;
                 a.captured = true;
             } else if (e.type == FeedbackEffectType::Particle) {
                 if (ParticleEffect* particle = e.particle.Get()) particle->Play();
@@ -123,13 +123,13 @@ void FeedbackSet::ApplyEffects() {
             continue;
         }
         const float progress = e.duration > 0.0f ? local / e.duration : 1.0f;
-        Vector3 offset = Math::Zero;
+        Vector3 offset = Math::ZERO;
         if (progress < 1.0f) {
             const float decay = 1.0f - progress;
             if (e.type == FeedbackEffectType::ScalePunch) {
-                offset = e.punch * (e.intensity * std::sin(3.0f * Math::Pi * progress) * decay);
+                offset = e.punch * (e.intensity * std::sin(3.0f * Math::PI * progress) * decay);
             } else {
-                const float phase = 2.0f * Math::Pi * e.frequency * local;
+                const float phase = 2.0f * Math::PI * e.frequency * local;
                 offset =
                     Vector3{std::sin(phase), std::sin(phase * 1.37f + 1.1f), 0.0f} * (e.intensity * decay);
             }
@@ -140,35 +140,35 @@ void FeedbackSet::ApplyEffects() {
     }
 }
 
-void FeedbackSet::Awake() { applied_.resize(effects.size()); }
+void FeedbackSet::Awake() { _applied.resize(effects.size()); }
 
 void FeedbackSet::Play() {
     Record(FeedbackCommand::Play);
-    ++plays_;
+    ++_plays;
     RestoreTargets();
-    elapsed_ = 0.0f;
+    _elapsed = 0.0f;
     SetPlaying(true);
     ApplyEffects();
 }
 
 void FeedbackSet::Stop() {
     Record(FeedbackCommand::Stop);
-    ++stops_;
+    ++_stops;
     RestoreTargets();
     SetPlaying(false);
 }
 
 void FeedbackSet::Reset() {
     Record(FeedbackCommand::Reset);
-    ++resets_;
+    ++_resets;
     RestoreTargets();
-    elapsed_ = 0.0f;
+    _elapsed = 0.0f;
 }
 
 float FeedbackSet::EffectWeight(std::size_t index) const {
-    if (!playing_ || index >= effects.size()) return 0.0f;
+    if (!_playing || index >= effects.size()) return 0.0f;
     const FeedbackEffect& e = effects[index];
-    const float local = elapsed_ - e.delay;
+    const float local = _elapsed - e.delay;
     if (local < 0.0f) return 0.0f;
     if (!(e.duration > 0.0f)) return 0.0f;
     const float progress = local / e.duration;
@@ -200,10 +200,10 @@ float FeedbackSet::FlashAmount() const {
 }
 
 void FeedbackSet::Update() {
-    if (!playing_) return;
-    elapsed_ += useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
+    if (!_playing) return;
+    _elapsed += useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
     ApplyEffects();
-    if (elapsed_ >= TotalDuration()) {
+    if (_elapsed >= TotalDuration()) {
         RestoreTargets();
         SetPlaying(false);
     }

@@ -12,7 +12,7 @@
 // - Scale punches and shakes add an offset to the target's local scale or position and "put
 //   back" removes exactly that offset, so sets (and tweens) acting on one object at once
 //   compose; flashes simply end.
-// - Counters and the recent command history (oldest first, the last `kHistorySize` commands)
+// - Counters and the recent command history (oldest first, the last `HISTORY_SIZE` commands)
 //   let tests see what was called and in which order.
 // - Time is the engine's scaled game time unless `useUnscaledTime` is set. Effects never touch
 //   the shared random source: shakes are deterministic.
@@ -65,7 +65,7 @@ enum class FeedbackCommand : std::uint8_t { Play, Stop, Reset };
 
 class FeedbackSet : public Component {
 public:
-    static constexpr std::size_t kHistorySize = 16;
+    static constexpr std::size_t HISTORY_SIZE = 16;
 
     // --- Settings ------------------------------------------------------------------------------
     std::vector<FeedbackEffect> effects;
@@ -77,14 +77,14 @@ public:
     void Stop();
     void Reset();
 
-    bool IsPlaying() const { return playing_; }
-    float Elapsed() const { return elapsed_; }
+    bool IsPlaying() const { return _playing; }
+    float Elapsed() const { return _elapsed; }
     // Longest delay + duration over the effects.
     float TotalDuration() const;
-    int PlayCount() const { return plays_; }
-    int StopCount() const { return stops_; }
-    int ResetCount() const { return resets_; }
-    // The most recent commands, oldest first (at most kHistorySize).
+    int PlayCount() const { return _plays; }
+    int StopCount() const { return _stops; }
+    int ResetCount() const { return _resets; }
+    // The most recent commands, oldest first (at most HISTORY_SIZE).
     std::vector<FeedbackCommand> RecentCommands() const;
 
     // Strength in [0, 1] of effect `index` right now: 0 outside its window or when stopped,
@@ -116,14 +116,14 @@ private:
 
     // One per effect: sized at creation (a first play in the middle of a fight allocates
     // nothing), and again when playing if effects were added since.
-    std::vector<Applied> applied_;
-    std::array<FeedbackCommand, kHistorySize> history_{};
-    std::size_t historyCount_ = 0;  // total commands recorded
-    float elapsed_ = 0.0f;
-    int plays_ = 0;
-    int stops_ = 0;
-    int resets_ = 0;
-    bool playing_ = false;
+    std::vector<Applied> _applied;
+    std::array<FeedbackCommand, HISTORY_SIZE> _history{};
+    std::size_t _historyCount = 0;  // total commands recorded
+    float _elapsed = 0.0f;
+    int _plays = 0;
+    int _stops = 0;
+    int _resets = 0;
+    bool _playing = false;
 };
 
 }  // namespace Platform

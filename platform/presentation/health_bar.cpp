@@ -8,19 +8,19 @@ ZH_REGISTER_TYPE(Platform::HealthBar, "HealthBar")
 namespace Platform {
 
 void HealthBar::UpdateBar(float value, float min, float max, bool show) {
-    value_ = value;
-    min_ = min;
-    max_ = max;
-    show_ = show;
-    ++updates_;
+    _value = value;
+    _min = min;
+    _max = max;
+    _show = show;
+    ++_updates;
 }
 
 float HealthBar::Fraction() const {
-    if (!(max_ > min_)) return 0.0f;
-    return Math::Clamp01((value_ - min_) / (max_ - min_));
+    if (!(_max > _min)) return 0.0f;
+    return Math::Clamp01((_value - _min) / (_max - _min));
 }
 
-bool HealthBar::IsShown() const { return show_ && !(hideAtZero && value_ <= min_); }
+bool HealthBar::IsShown() const { return _show && !(hideAtZero && _value <= _min); }
 
 void HealthBar::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);

@@ -27,22 +27,22 @@ public:
 
     void UpdateBar(float value, float min, float max, bool show);
 
-    float Value() const { return value_; }
-    float Min() const { return min_; }
-    float Max() const { return max_; }
+    float Value() const { return _value; }
+    float Min() const { return _min; }
+    float Max() const { return _max; }
     float Fraction() const;
     bool IsShown() const;
     // Number of `UpdateBar` calls since creation.
-    int UpdateCount() const { return updates_; }
+    int UpdateCount() const { return _updates; }
 
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
-    float value_ = 0.0f;
-    float min_ = 0.0f;
-    float max_ = 1.0f;
-    bool show_ = true;
-    int updates_ = 0;
+    float _value = 0.0f;
+    float _min = 0.0f;
+    float _max = 1.0f;
+    bool _show = true;
+    int _updates = 0;
 };
 
 }  // namespace Platform

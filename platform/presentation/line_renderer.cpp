@@ -13,7 +13,7 @@ void LineRenderer::SetPosition(std::size_t index, const Vector3& position) {
 }
 
 Vector3 LineRenderer::GetPosition(std::size_t index) const {
-    return index < positions.size() ? positions[index] : Math::Zero;
+    return index < positions.size() ? positions[index] : Math::ZERO;
 }
 
 void LineRenderer::VisitFields(FieldVisitor& visitor) {

@@ -10,10 +10,10 @@ ZH_REGISTER_TYPE(Platform::PaintBrush, "PaintBrush")
 namespace Platform {
 
 namespace {
-constexpr std::array<EnumEntry, 3> kShapes{{{"Round", 0}, {"Splat", 1}, {"Drip", 2}}};
+constexpr std::array<EnumEntry, 3> SHAPES{{{"Round", 0}, {"Splat", 1}, {"Drip", 2}}};
 }  // namespace
 
-std::span<const EnumEntry> DescribeEnum(BrushShape) { return kShapes; }
+std::span<const EnumEntry> DescribeEnum(BrushShape) { return SHAPES; }
 
 float PaintBrush::Diameter() const { return std::max(0.0f, size * scale); }
 

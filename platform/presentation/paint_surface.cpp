@@ -12,10 +12,10 @@ ZH_REGISTER_TYPE(Platform::PaintSurface, "PaintSurface")
 namespace Platform {
 
 void PaintSurface::Paint(const PaintBrush& brush, const Vector3& point, const Vector3& normal) {
-    ++received_;
+    ++_received;
     if (capacity < 1) return;
     const auto limit = static_cast<std::size_t>(capacity);
-    if (kept_.capacity() < limit && kept_.size() < limit) kept_.reserve(limit);
+    if (_kept.capacity() < limit && _kept.size() < limit) _kept.reserve(limit);
 
     PaintSplat splat;
     splat.position = point;
@@ -25,37 +25,37 @@ void PaintSurface::Paint(const PaintBrush& brush, const Vector3& point, const Ve
     splat.diameter = brush.Diameter();
     splat.shape = brush.shape;
 
-    if (kept_.size() > limit) {
+    if (_kept.size() > limit) {
         // The capacity shrank since the store filled up: keep only the newest.
-        std::rotate(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(next_ % kept_.size()),
-                    kept_.end());
-        kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(kept_.size() - limit));
-        next_ = 0;
+        std::rotate(_kept.begin(), _kept.begin() + static_cast<std::ptrdiff_t>(_next % _kept.size()),
+                    _kept.end());
+        _kept.erase(_kept.begin(), _kept.begin() + static_cast<std::ptrdiff_t>(_kept.size() - limit));
+        _next = 0;
     }
-    if (kept_.size() < limit) {
-        kept_.push_back(splat);
+    if (_kept.size() < limit) {
+        _kept.push_back(splat);
         return;
     }
     // Full: replace the oldest.
-    kept_[next_] = splat;
-    next_ = (next_ + 1) % kept_.size();
+    _kept[_next] = splat;
+    _next = (_next + 1) % _kept.size();
 }
 
 void PaintSurface::Clear() {
-    kept_.clear();
-    next_ = 0;
-    received_ = 0;
+    _kept.clear();
+    _next = 0;
+    _received = 0;
 }
 
 const PaintSplat& PaintSurface::KeptSplat(std::size_t index) const {
-    if (index >= kept_.size()) throw std::out_of_range("PaintSurface::KeptSplat: index past the kept splats");
-    // Before the store is full `next_` is 0 and the order is the insertion order.
-    return kept_[(next_ + index) % kept_.size()];
+    if (index >= _kept.size()) throw std::out_of_range("PaintSurface::KeptSplat: index past the kept splats");
+    // Before the store is full `_next` is 0 and the order is the insertion order.
+    return _kept[(_next + index) % _kept.size()];
 }
 
 const PaintSplat* PaintSurface::LastSplat() const {
-    if (kept_.empty()) return nullptr;
-    return &kept_[(next_ + kept_.size() - 1) % kept_.size()];
+    if (_kept.empty()) return nullptr;
+    return &_kept[(_next + _kept.size() - 1) % _kept.size()];
 }
 
 void PaintSurface::VisitFields(FieldVisitor& visitor) {

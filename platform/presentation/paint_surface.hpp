@@ -43,9 +43,9 @@ public:
     void Clear();
 
     // Splats received since creation or the last `Clear`.
-    std::size_t SplatCount() const { return received_; }
+    std::size_t SplatCount() const { return _received; }
     // Splats kept now (at most `capacity`).
-    std::size_t KeptCount() const { return kept_.size(); }
+    std::size_t KeptCount() const { return _kept.size(); }
     // Kept splat `index`, oldest first. Throws std::out_of_range past `KeptCount()`.
     const PaintSplat& KeptSplat(std::size_t index) const;
     // The newest splat, or nullptr when none is kept.
@@ -54,9 +54,9 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
-    std::vector<PaintSplat> kept_;
-    std::size_t next_ = 0;  // slot the next splat replaces once full
-    std::size_t received_ = 0;
+    std::vector<PaintSplat> _kept;
+    std::size_t _next = 0;  // slot the next splat replaces once full
+    std::size_t _received = 0;
 };
 
 }  // namespace Platform

@@ -13,14 +13,14 @@ namespace Platform {
 ParticleEffect::ParticleEffect() { SetUpdateIdle(true); }
 
 void ParticleEffect::SetPlaying(bool playing) {
-    playing_ = playing;
+    _playing = playing;
     SetUpdateIdle(!playing);
 }
 
 void ParticleEffect::Play() {
     SetPlaying(true);
-    time_ = 0.0f;
-    ++plays_;
+    _time = 0.0f;
+    ++_plays;
 }
 
 void ParticleEffect::Stop() { SetPlaying(false); }
@@ -29,16 +29,16 @@ void ParticleEffect::Detach() { transform().SetParent(nullptr, true); }
 
 void ParticleEffect::Awake() {
     // From the start, also for a pooled clone coming back into play.
-    time_ = 0.0f;
-    plays_ = 0;
-    if (playing_) SetPlaying(false);
+    _time = 0.0f;
+    _plays = 0;
+    if (_playing) SetPlaying(false);
     if (playOnAwake) Play();
 }
 
 void ParticleEffect::Update() {
-    if (!playing_) return;
-    time_ += Platform::Time::deltaTime();
-    if (loop || time_ < duration) return;
+    if (!_playing) return;
+    _time += Platform::Time::deltaTime();
+    if (loop || _time < duration) return;
     SetPlaying(false);
     if (destroyWhenFinished && !gameObject().IsTemplate()) Destroy(gameObject());
 }

@@ -37,10 +37,10 @@ public:
     void Stop();
     // Moves the effect's object to the root of its scene, keeping its world placement.
     void Detach();
-    bool IsPlaying() const { return playing_; }
+    bool IsPlaying() const { return _playing; }
     // Seconds since the last `Play` (0 when never played).
-    float Elapsed() const { return time_; }
-    int PlayCount() const { return plays_; }
+    float Elapsed() const { return _time; }
+    int PlayCount() const { return _plays; }
 
     void Awake() override;
     void Update() override;
@@ -50,9 +50,9 @@ private:
     // Playing state and the Update loop's view of it change together.
     void SetPlaying(bool playing);
 
-    float time_ = 0.0f;
-    int plays_ = 0;
-    bool playing_ = false;
+    float _time = 0.0f;
+    int _plays = 0;
+    bool _playing = false;
 };
 
 }  // namespace Platform

@@ -14,9 +14,9 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, 5> kEases{
+constexpr std::array<EnumEntry, 5> EASES{
     {{"Linear", 0}, {"InQuad", 1}, {"OutQuad", 2}, {"InOutQuad", 3}, {"InOutSine", 4}}};
-constexpr std::array<EnumEntry, 2> kLoopTypes{{{"Restart", 0}, {"Yoyo", 1}}};
+constexpr std::array<EnumEntry, 2> LOOP_TYPES{{{"Restart", 0}, {"Yoyo", 1}}};
 
 enum class TweenKind : std::uint8_t { PunchScale, PunchPosition, LocalMove };
 
@@ -38,14 +38,14 @@ struct TweenState {
 
 // Frame durations are summed in float: a leg that is this close to its end counts as ended, so
 // that a 0.1 s tween at 1/60 s frames ends after exactly six frames.
-constexpr float kTimeTolerance = 1e-5f;
+constexpr float TIME_TOLERANCE = 1e-5f;
 
 // Global so that handles stay unique across engines.
 std::uint64_t nextTweenId = 1;
 
 Vector3 PunchOffset(const TweenState& t, float fraction) {
-    if (fraction <= 0.0f || fraction >= 1.0f) return Math::Zero;
-    const float phase = Math::Pi * static_cast<float>(std::max(1, t.vibrato)) * fraction;
+    if (fraction <= 0.0f || fraction >= 1.0f) return Math::ZERO;
+    const float phase = Math::PI * static_cast<float>(std::max(1, t.vibrato)) * fraction;
     float wave = std::sin(phase);
     if (wave < 0.0f) wave *= Math::Clamp01(t.elasticity);
     return t.to * (wave * (1.0f - fraction));
@@ -66,24 +66,24 @@ public:
     void OnFrameEnd() override;
 
 private:
-    std::vector<TweenState> tweens_;
+    std::vector<TweenState> _tweens;
 };
 
 TweenHandle TweenSystem::Add(TweenState state) {
     state.id = nextTweenId++;
-    for (std::size_t i = 0; i < tweens_.size(); ++i) {
-        if (tweens_[i].id == 0) {
-            tweens_[i] = state;
+    for (std::size_t i = 0; i < _tweens.size(); ++i) {
+        if (_tweens[i].id == 0) {
+            _tweens[i] = state;
             return {static_cast<std::uint32_t>(i), state.id};
         }
     }
-    tweens_.push_back(state);
-    return {static_cast<std::uint32_t>(tweens_.size() - 1), state.id};
+    _tweens.push_back(state);
+    return {static_cast<std::uint32_t>(_tweens.size() - 1), state.id};
 }
 
 TweenState* TweenSystem::Find(std::uint32_t slot, std::uint64_t id) {
-    if (id == 0 || slot >= tweens_.size() || tweens_[slot].id != id) return nullptr;
-    return &tweens_[slot];
+    if (id == 0 || slot >= _tweens.size() || _tweens[slot].id != id) return nullptr;
+    return &_tweens[slot];
 }
 
 void TweenSystem::Apply(TweenState& state) const {
@@ -126,13 +126,13 @@ void TweenSystem::Finish(TweenState& state) {
 
 std::size_t TweenSystem::ActiveCount() const {
     std::size_t count = 0;
-    for (const TweenState& t : tweens_) count += t.id != 0 ? 1u : 0u;
+    for (const TweenState& t : _tweens) count += t.id != 0 ? 1u : 0u;
     return count;
 }
 
 void TweenSystem::OnFrameEnd() {
     const float dt = Time::deltaTime();
-    for (TweenState& t : tweens_) {
+    for (TweenState& t : _tweens) {
         if (t.id == 0) continue;
         if (!t.target) {
             End(t);
@@ -143,7 +143,7 @@ void TweenSystem::OnFrameEnd() {
             continue;
         }
         t.elapsed += dt;
-        auto legDone = [&t] { return t.elapsed >= t.duration - kTimeTolerance; };
+        auto legDone = [&t] { return t.elapsed >= t.duration - TIME_TOLERANCE; };
         auto lastLeg = [&t] { return t.loops >= 0 && t.loopIndex + 1 >= t.loops; };
         while (legDone() && !lastLeg()) {
             t.elapsed = std::max(0.0f, t.elapsed - t.duration);
@@ -172,8 +172,8 @@ TweenSystem& RequireSystem() {
 
 }  // namespace
 
-std::span<const EnumEntry> DescribeEnum(Ease) { return kEases; }
-std::span<const EnumEntry> DescribeEnum(LoopType) { return kLoopTypes; }
+std::span<const EnumEntry> DescribeEnum(Ease) { return EASES; }
+std::span<const EnumEntry> DescribeEnum(LoopType) { return LOOP_TYPES; }
 
 float ApplyEase(Ease ease, float t) {
     t = Math::Clamp01(t);
@@ -187,31 +187,31 @@ float ApplyEase(Ease ease, float t) {
         case Ease::InOutQuad:
             return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
         case Ease::InOutSine:
-            return 0.5f - 0.5f * std::cos(Math::Pi * t);
+            return 0.5f - 0.5f * std::cos(Math::PI * t);
     }
     return t;
 }
 
 bool TweenHandle::IsActive() const {
     TweenSystem* system = CurrentSystem();
-    return system != nullptr && system->Find(slot_, id_) != nullptr;
+    return system != nullptr && system->Find(_slot, _id) != nullptr;
 }
 
 void TweenHandle::Complete() const {
     if (TweenSystem* system = CurrentSystem()) {
-        if (TweenState* state = system->Find(slot_, id_)) system->Finish(*state);
+        if (TweenState* state = system->Find(_slot, _id)) system->Finish(*state);
     }
 }
 
 void TweenHandle::Kill() const {
     if (TweenSystem* system = CurrentSystem()) {
-        if (TweenState* state = system->Find(slot_, id_)) system->End(*state);
+        if (TweenState* state = system->Find(_slot, _id)) system->End(*state);
     }
 }
 
 void TweenHandle::Restart() const {
     if (TweenSystem* system = CurrentSystem()) {
-        if (TweenState* state = system->Find(slot_, id_)) {
+        if (TweenState* state = system->Find(_slot, _id)) {
             state->elapsed = 0.0f;
             state->loopIndex = 0;
             system->Apply(*state);
@@ -221,7 +221,7 @@ void TweenHandle::Restart() const {
 
 float TweenHandle::Elapsed() const {
     TweenSystem* system = CurrentSystem();
-    const TweenState* state = system != nullptr ? system->Find(slot_, id_) : nullptr;
+    const TweenState* state = system != nullptr ? system->Find(_slot, _id) : nullptr;
     return state != nullptr ? state->elapsed : 0.0f;
 }
 

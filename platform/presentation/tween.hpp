@@ -50,10 +50,10 @@ public:
 private:
     friend class Tween;
     friend class TweenSystem;
-    TweenHandle(std::uint32_t slot, std::uint64_t id) : slot_(slot), id_(id) {}
+    TweenHandle(std::uint32_t slot, std::uint64_t id) : _slot(slot), _id(id) {}
 
-    std::uint32_t slot_ = 0;
-    std::uint64_t id_ = 0;  // 0: refers to nothing
+    std::uint32_t _slot = 0;
+    std::uint64_t _id = 0;  // 0: refers to nothing
 };
 
 class Tween {

@@ -10,10 +10,10 @@ ZH_REGISTER_TYPE(Platform::TweenAnimation, "TweenAnimation")
 namespace Platform {
 
 namespace {
-constexpr std::array<EnumEntry, 3> kAnimations{{{"PunchScale", 0}, {"PunchPosition", 1}, {"LocalMove", 2}}};
+constexpr std::array<EnumEntry, 3> ANIMATIONS{{{"PunchScale", 0}, {"PunchPosition", 1}, {"LocalMove", 2}}};
 }  // namespace
 
-std::span<const EnumEntry> DescribeEnum(TweenAnimationType) { return kAnimations; }
+std::span<const EnumEntry> DescribeEnum(TweenAnimationType) { return ANIMATIONS; }
 
 GameObject& TweenAnimation::Target() const {
     if (GameObject* chosen = target.Get()) return *chosen;
@@ -21,44 +21,44 @@ GameObject& TweenAnimation::Target() const {
 }
 
 void TweenAnimation::Restart() {
-    ++restarts_;
-    if (handle_.IsActive()) {
-        handle_.Restart();
+    ++_restarts;
+    if (_handle.IsActive()) {
+        _handle.Restart();
         return;
     }
     GameObject& object = Target();
     Transform& placement = object.transform();
     const bool scales = animation == TweenAnimationType::PunchScale;
-    if (!haveOrigin_) {
-        origin_ = scales ? placement.localScale() : placement.localPosition();
-        haveOrigin_ = true;
+    if (!_haveOrigin) {
+        _origin = scales ? placement.localScale() : placement.localPosition();
+        _haveOrigin = true;
     } else if (scales) {
-        placement.SetLocalScale(origin_);
+        placement.SetLocalScale(_origin);
     } else {
-        placement.SetLocalPosition(origin_);
+        placement.SetLocalPosition(_origin);
     }
     switch (animation) {
         case TweenAnimationType::PunchScale:
-            handle_ = Tween::PunchScale(object, value, duration, vibrato, elasticity);
+            _handle = Tween::PunchScale(object, value, duration, vibrato, elasticity);
             break;
         case TweenAnimationType::PunchPosition:
-            handle_ = Tween::PunchPosition(object, value, duration, vibrato, elasticity);
+            _handle = Tween::PunchPosition(object, value, duration, vibrato, elasticity);
             break;
         case TweenAnimationType::LocalMove:
-            handle_ = Tween::LocalMove(object, value, duration, ease, loops, loopType);
+            _handle = Tween::LocalMove(object, value, duration, ease, loops, loopType);
             break;
     }
 }
 
-void TweenAnimation::Complete() { handle_.Complete(); }
+void TweenAnimation::Complete() { _handle.Complete(); }
 
-void TweenAnimation::Kill() { handle_.Kill(); }
+void TweenAnimation::Kill() { _handle.Kill(); }
 
 void TweenAnimation::Start() {
     if (playOnStart) Restart();
 }
 
-void TweenAnimation::OnDestroy() { handle_.Kill(); }
+void TweenAnimation::OnDestroy() { _handle.Kill(); }
 
 void TweenAnimation::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);

@@ -44,9 +44,9 @@ public:
     void Complete();
     // Stops where it is.
     void Kill();
-    bool IsPlaying() const { return handle_.IsActive(); }
+    bool IsPlaying() const { return _handle.IsActive(); }
     // `Restart` calls since creation.
-    int RestartCount() const { return restarts_; }
+    int RestartCount() const { return _restarts; }
 
     void Start() override;
     void OnDestroy() override;
@@ -55,10 +55,10 @@ public:
 private:
     GameObject& Target() const;
 
-    TweenHandle handle_;
-    Vector3 origin_{0.0f, 0.0f, 0.0f};  // the animated value when the tween first started
-    bool haveOrigin_ = false;
-    int restarts_ = 0;
+    TweenHandle _handle;
+    Vector3 _origin{0.0f, 0.0f, 0.0f};  // the animated value when the tween first started
+    bool _haveOrigin = false;
+    int _restarts = 0;
 };
 
 }  // namespace Platform

@@ -48,7 +48,7 @@ class CameraRig {
 public:
     explicit CameraRig(const CameraRigSettings& settings = {});
 
-    const CameraRigSettings& settings() const { return settings_; }
+    const CameraRigSettings& settings() const { return _settings; }
     // Out-of-range values are clamped: pitch to [1, 90], distance, fields of view and planes to
     // small positive minimums, far beyond near.
     void SetSettings(const CameraRigSettings& settings);
@@ -58,7 +58,7 @@ public:
     // Eases toward `target` over `dt` seconds (negative dt counts as 0).
     void Update(const Vector3& target, float dt);
 
-    const Vector3& focus() const { return focus_; }
+    const Vector3& focus() const { return _focus; }
     // The point the view at `aspect` really centres on: the focus, held inside the bounds.
     Vector3 ViewFocusFor(float aspect) const;
     // Unit direction the camera looks along.
@@ -71,8 +71,8 @@ public:
 private:
     Camera CameraAt(const Vector3& focus, float aspect) const;
 
-    CameraRigSettings settings_;
-    Vector3 focus_{};
+    CameraRigSettings _settings;
+    Vector3 _focus{};
 };
 
 }  // namespace Platform

@@ -40,24 +40,24 @@ std::optional<GroundArea> GroundOf(const GameObject* floor, std::vector<MeshRend
 }  // namespace
 
 void FollowCamera::ApplySettings() {
-    CameraRigSettings settings = rig_.settings();
+    CameraRigSettings settings = _rig.settings();
     settings.pitchDegrees = pitch;
     settings.yawDegrees = yaw;
     settings.distance = distance;
     settings.verticalFovDegrees = verticalFov;
     settings.minHorizontalFovDegrees = minHorizontalFov;
     settings.followSharpness = followSharpness;
-    settings.ground = GroundOf(bounds.Get(), floorMeshes_);
-    rig_.SetSettings(settings);
+    settings.ground = GroundOf(bounds.Get(), _floorMeshes);
+    _rig.SetSettings(settings);
 }
 
-Camera FollowCamera::CameraFor(float aspect) const { return rig_.CameraFor(aspect); }
+Camera FollowCamera::CameraFor(float aspect) const { return _rig.CameraFor(aspect); }
 
 void FollowCamera::Snap() {
     ApplySettings();
-    if (GameObject* followedObject = target.Get()) rig_.SnapTo(followedObject->transform().position());
-    followed_ = target.Get();
-    snapped_ = true;
+    if (GameObject* followedObject = target.Get()) _rig.SnapTo(followedObject->transform().position());
+    _followed = target.Get();
+    _snapped = true;
     PlaceTransform();
 }
 
@@ -66,17 +66,17 @@ void FollowCamera::Start() { Snap(); }
 void FollowCamera::LateUpdate() {
     ApplySettings();
     GameObject* followedObject = target.Get();
-    if (!snapped_ || followedObject != followed_) {
+    if (!_snapped || followedObject != _followed) {
         Snap();
         return;
     }
     if (followedObject != nullptr)
-        rig_.Update(followedObject->transform().position(), Time::unscaledDeltaTime());
+        _rig.Update(followedObject->transform().position(), Time::unscaledDeltaTime());
     PlaceTransform();
 }
 
 void FollowCamera::PlaceTransform() {
-    const Camera camera = rig_.CameraFor(1.0f);
+    const Camera camera = _rig.CameraFor(1.0f);
     transform().SetPositionAndRotation(camera.position, Math::LookRotation(camera.forward, camera.up));
 }
 

@@ -41,7 +41,7 @@ public:
 
     // The camera for a viewport of `aspect` = width / height.
     Camera CameraFor(float aspect) const;
-    const CameraRig& rig() const { return rig_; }
+    const CameraRig& rig() const { return _rig; }
     // Jumps to the target now (after a teleport).
     void Snap();
 
@@ -53,10 +53,10 @@ private:
     void ApplySettings();
     void PlaceTransform();
 
-    CameraRig rig_;
-    GameObject* followed_ = nullptr;          // identity only, to notice a changed target
-    std::vector<MeshRenderer*> floorMeshes_;  // scratch, reused every frame
-    bool snapped_ = false;
+    CameraRig _rig;
+    GameObject* _followed = nullptr;          // identity only, to notice a changed target
+    std::vector<MeshRenderer*> _floorMeshes;  // scratch, reused every frame
+    bool _snapped = false;
 };
 
 }  // namespace Platform

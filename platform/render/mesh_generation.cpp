@@ -68,7 +68,7 @@ BoxCorners BoxCornersOf(const Vector3& centre, const Vector3& size) {
 
 // A point on a circle of radius `r` in the xz plane at angle index `i` of `segments`.
 Vector3 Ring(int i, int segments, float r, float y) {
-    const float angle = 2.0f * Math::Pi * static_cast<float>(i % segments) / static_cast<float>(segments);
+    const float angle = 2.0f * Math::PI * static_cast<float>(i % segments) / static_cast<float>(segments);
     return {r * std::sin(angle), y, r * std::cos(angle)};
 }
 
@@ -161,19 +161,19 @@ MeshData Icosphere(int subdivisions) {
 MeshData Capsule(int segments, int capRings) {
     RequireRange("capsule segments", segments, 3, 64);
     RequireRange("capsule cap rings", capRings, 1, 16);
-    constexpr float radius = 0.5f;
-    constexpr float halfWall = 0.5f;  // the straight part spans y in [-0.5, 0.5]
+    constexpr float RADIUS = 0.5f;
+    constexpr float HALF_WALL = 0.5f;  // the straight part spans y in [-0.5, 0.5]
     // Latitude rows from the top pole (row 0) to the bottom pole (row 2 * capRings + 1); rows
     // capRings and capRings + 1 are the two ends of the wall.
     const int rows = 2 * capRings + 2;
     auto rowRadiusAndHeight = [&](int row) -> std::pair<float, float> {
         if (row <= capRings) {
-            const float theta = 0.5f * Math::Pi * static_cast<float>(row) / static_cast<float>(capRings);
-            return {radius * std::sin(theta), halfWall + radius * std::cos(theta)};
+            const float theta = 0.5f * Math::PI * static_cast<float>(row) / static_cast<float>(capRings);
+            return {RADIUS * std::sin(theta), HALF_WALL + RADIUS * std::cos(theta)};
         }
         const int fromBottom = rows - 1 - row;
-        const float theta = 0.5f * Math::Pi * static_cast<float>(fromBottom) / static_cast<float>(capRings);
-        return {radius * std::sin(theta), -halfWall - radius * std::cos(theta)};
+        const float theta = 0.5f * Math::PI * static_cast<float>(fromBottom) / static_cast<float>(capRings);
+        return {RADIUS * std::sin(theta), -HALF_WALL - RADIUS * std::cos(theta)};
     };
     MeshData mesh;
     mesh.vertices.reserve(static_cast<std::size_t>(4 * segments * capRings * 3));
@@ -199,16 +199,16 @@ MeshData Capsule(int segments, int capRings) {
 
 MeshData Cylinder(int segments) {
     RequireRange("cylinder segments", segments, 3, 128);
-    constexpr float r = 0.5f;
+    constexpr float R = 0.5f;
     MeshData mesh;
     mesh.vertices.reserve(static_cast<std::size_t>(segments) * 12);
     const Vector3 top(0.0f, 0.5f, 0.0f);
     const Vector3 bottom(0.0f, -0.5f, 0.0f);
     for (int i = 0; i < segments; ++i) {
-        const Vector3 a0 = Ring(i, segments, r, 0.5f);
-        const Vector3 b0 = Ring(i + 1, segments, r, 0.5f);
-        const Vector3 a1 = Ring(i, segments, r, -0.5f);
-        const Vector3 b1 = Ring(i + 1, segments, r, -0.5f);
+        const Vector3 a0 = Ring(i, segments, R, 0.5f);
+        const Vector3 b0 = Ring(i + 1, segments, R, 0.5f);
+        const Vector3 a1 = Ring(i, segments, R, -0.5f);
+        const Vector3 b1 = Ring(i + 1, segments, R, -0.5f);
         AddQuad(mesh, a0, a1, b1, b0);
         AddTriangle(mesh, top, a0, b0);
         AddTriangle(mesh, bottom, b1, a1);
@@ -218,14 +218,14 @@ MeshData Cylinder(int segments) {
 
 MeshData Cone(int segments) {
     RequireRange("cone segments", segments, 3, 128);
-    constexpr float r = 0.5f;
+    constexpr float R = 0.5f;
     MeshData mesh;
     mesh.vertices.reserve(static_cast<std::size_t>(segments) * 6);
     const Vector3 apex(0.0f, 0.5f, 0.0f);
     const Vector3 centre(0.0f, -0.5f, 0.0f);
     for (int i = 0; i < segments; ++i) {
-        const Vector3 a = Ring(i, segments, r, -0.5f);
-        const Vector3 b = Ring(i + 1, segments, r, -0.5f);
+        const Vector3 a = Ring(i, segments, R, -0.5f);
+        const Vector3 b = Ring(i + 1, segments, R, -0.5f);
         AddTriangle(mesh, apex, a, b);
         AddTriangle(mesh, centre, b, a);
     }
@@ -278,7 +278,7 @@ MeshData Humanoid() {
         float shade;
     };
     // Shades give a single tint light head, mid body and darker legs; the eyes are near black.
-    constexpr std::array<Part, 9> parts{{
+    constexpr std::array<Part, 9> PARTS{{
         {{-0.16f, 0.40f, 0.0f}, {0.26f, 0.80f, 0.30f}, 0.55f},    // left leg
         {{0.16f, 0.40f, 0.0f}, {0.26f, 0.80f, 0.30f}, 0.55f},     // right leg
         {{0.0f, 0.86f, 0.0f}, {0.62f, 0.20f, 0.36f}, 0.65f},      // hips
@@ -290,8 +290,8 @@ MeshData Humanoid() {
         {{0.10f, 1.68f, 0.215f}, {0.09f, 0.07f, 0.04f}, 0.08f},   // right eye
     }};
     MeshData mesh;
-    mesh.vertices.reserve(parts.size() * 36);
-    for (const Part& part : parts) {
+    mesh.vertices.reserve(PARTS.size() * 36);
+    for (const Part& part : PARTS) {
         AddBoxFaces(mesh, BoxCornersOf(part.centre, part.size), Vector3(part.shade));
     }
     return mesh;

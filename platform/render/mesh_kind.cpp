@@ -6,7 +6,7 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, kMeshKindCount> kEntries{{
+constexpr std::array<EnumEntry, MESH_KIND_COUNT> ENTRIES{{
     {"Box", static_cast<std::int64_t>(MeshKind::Box)},
     {"Sphere", static_cast<std::int64_t>(MeshKind::Sphere)},
     {"Capsule", static_cast<std::int64_t>(MeshKind::Capsule)},
@@ -22,16 +22,16 @@ constexpr std::array<EnumEntry, kMeshKindCount> kEntries{{
 
 std::string_view MeshKindName(MeshKind kind) {
     const auto index = static_cast<std::size_t>(kind);
-    return index < kEntries.size() ? kEntries[index].name : std::string_view{};
+    return index < ENTRIES.size() ? ENTRIES[index].name : std::string_view{};
 }
 
 std::optional<MeshKind> MeshKindFromName(std::string_view name) {
-    for (const EnumEntry& entry : kEntries) {
+    for (const EnumEntry& entry : ENTRIES) {
         if (entry.name == name) return static_cast<MeshKind>(entry.value);
     }
     return std::nullopt;
 }
 
-std::span<const EnumEntry> DescribeEnum(MeshKind) { return kEntries; }
+std::span<const EnumEntry> DescribeEnum(MeshKind) { return ENTRIES; }
 
 }  // namespace Platform

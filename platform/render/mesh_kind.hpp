@@ -33,7 +33,7 @@ enum class MeshKind : std::uint8_t {
     Shard,
 };
 
-inline constexpr std::size_t kMeshKindCount = 9;
+inline constexpr std::size_t MESH_KIND_COUNT = 9;
 
 // The data-file name of a kind ("Box", "Humanoid", ...).
 std::string_view MeshKindName(MeshKind kind);

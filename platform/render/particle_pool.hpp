@@ -47,17 +47,17 @@ public:
     void Emit(const ParticleBurst& burst);
     // Advances every particle by `dt` seconds (negative counts as 0) and drops the dead ones.
     void Update(float dt);
-    void Clear() { live_ = 0; }
+    void Clear() { _live = 0; }
 
-    std::span<const Particle> particles() const { return {pool_.data(), live_}; }
-    std::size_t capacity() const { return pool_.size(); }
+    std::span<const Particle> particles() const { return {_pool.data(), _live}; }
+    std::size_t capacity() const { return _pool.size(); }
     // Current diameter of `p`: `size` shrinking to 0 over its lifetime.
     static float SizeOf(const Particle& p);
 
 private:
-    std::vector<Particle> pool_;
-    std::size_t live_ = 0;
-    RandomGenerator random_;
+    std::vector<Particle> _pool;
+    std::size_t _live = 0;
+    RandomGenerator _random;
 };
 
 }  // namespace Platform

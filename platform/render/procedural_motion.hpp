@@ -7,10 +7,10 @@
 // - Moving (0..1, the "Moving" parameter clamped): a gait bob (two steps per cycle), a sway from
 //   side to side and a forward lean, all growing with the amount. `phase` staggers the gait so a
 //   horde does not bob in lockstep.
-// - An attack trigger: a quick lunge forward and back (`kAttackSeconds`).
-// - "Special": a hop with a squash on landing (`kSpecialSeconds`).
-// - A death trigger: the figure topples backwards over `kDeathSeconds` and lies there flattened;
-//   after `kSinkDelay` a corpse sinks a little into the ground. Death overrides everything else.
+// - An attack trigger: a quick lunge forward and back (`ATTACK_SECONDS`).
+// - "Special": a hop with a squash on landing (`SPECIAL_SECONDS`).
+// - A death trigger: the figure topples backwards over `DEATH_SECONDS` and lies there flattened;
+//   after `SINK_DELAY` a corpse sinks a little into the ground. Death overrides everything else.
 // Times are seconds since the trigger was seen; a negative time means "not triggered".
 
 #include <glm/mat4x4.hpp>
@@ -41,11 +41,11 @@ struct MotionPose {
 
 class ProceduralMotion {
 public:
-    static constexpr float kGaitHertz = 2.2f;
-    static constexpr float kAttackSeconds = 0.28f;
-    static constexpr float kSpecialSeconds = 0.4f;
-    static constexpr float kDeathSeconds = 0.45f;
-    static constexpr float kSinkDelay = 1.5f;
+    static constexpr float GAIT_HERTZ = 2.2f;
+    static constexpr float ATTACK_SECONDS = 0.28f;
+    static constexpr float SPECIAL_SECONDS = 0.4f;
+    static constexpr float DEATH_SECONDS = 0.45f;
+    static constexpr float SINK_DELAY = 1.5f;
 
     static MotionPose Evaluate(const MotionInput& input);
 };

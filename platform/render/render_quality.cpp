@@ -19,10 +19,10 @@ std::string Lower(std::string_view text) {
 }  // namespace
 
 bool IsSoftwareRenderer(std::string_view glRenderer) {
-    static constexpr std::array<std::string_view, 6> kSoftware{
+    static constexpr std::array<std::string_view, 6> SOFTWARE{
         "llvmpipe", "softpipe", "software rasterizer", "swrast", "swiftshader", "basic render driver"};
     const std::string name = Lower(glRenderer);
-    return std::any_of(kSoftware.begin(), kSoftware.end(),
+    return std::any_of(SOFTWARE.begin(), SOFTWARE.end(),
                        [&](std::string_view word) { return name.find(word) != std::string::npos; });
 }
 

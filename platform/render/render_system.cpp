@@ -9,34 +9,34 @@ namespace Platform {
 RenderSystem::RenderSystem(const RenderSettings& settings) { Start(settings); }
 
 void RenderSystem::Start(const RenderSettings& settings) {
-    renderer_.reset();
-    renderer_ = std::make_unique<Renderer>(settings);
+    _renderer.reset();
+    _renderer = std::make_unique<Renderer>(settings);
 }
 
-void RenderSystem::Shutdown() { renderer_.reset(); }
+void RenderSystem::Shutdown() { _renderer.reset(); }
 
 void RenderSystem::SetViewport(int width, int height) {
-    width_ = std::max(width, 1);
-    height_ = std::max(height, 1);
+    _width = std::max(width, 1);
+    _height = std::max(height, 1);
 }
 
 void RenderSystem::Render() {
-    if (!renderer_) return;
+    if (!_renderer) return;
     World& world = Engine::Current().world();
-    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    const float aspect = static_cast<float>(_width) / static_cast<float>(_height);
     const float dt = Time::deltaTime();
-    camera_ = SceneDrawer::CameraFor(world, aspect);
-    renderer_->UpdateParticles(dt);
-    renderer_->BeginFrame(camera_, width_, height_);
-    drawer_.Draw(world, *renderer_, dt);
-    onDraw_.Invoke(*renderer_);
-    renderer_->EndFrame();
+    _camera = SceneDrawer::CameraFor(world, aspect);
+    _renderer->UpdateParticles(dt);
+    _renderer->BeginFrame(_camera, _width, _height);
+    _drawer.Draw(world, *_renderer, dt);
+    _onDraw.Invoke(*_renderer);
+    _renderer->EndFrame();
 }
 
 void RenderSystem::OnSceneLoaded(const Scene& loaded) {
     (void)loaded;
-    drawer_.Reset();
-    if (renderer_) renderer_->particles().Clear();
+    _drawer.Reset();
+    if (_renderer) _renderer->particles().Clear();
 }
 
 }  // namespace Platform

@@ -26,27 +26,27 @@ public:
     // Releases every GL resource; call while the context is still current.
     void Shutdown();
     // The renderer, or nullptr after Shutdown.
-    Renderer* renderer() { return renderer_.get(); }
+    Renderer* renderer() { return _renderer.get(); }
     // Size of the default framebuffer in pixels (the window keeps it current).
     void SetViewport(int width, int height);
-    int viewportWidth() const { return width_; }
-    int viewportHeight() const { return height_; }
+    int viewportWidth() const { return _width; }
+    int viewportHeight() const { return _height; }
     // The camera the last frame was drawn with.
-    const Camera& camera() const { return camera_; }
+    const Camera& camera() const { return _camera; }
     // Raised every rendered frame after the scene's components were submitted and before the
     // frame is drawn: extra looks (debug shapes, effects) submit here.
-    Event<RenderQueue&>& OnDraw() { return onDraw_; }
+    Event<RenderQueue&>& OnDraw() { return _onDraw; }
 
     void Render() override;
     void OnSceneLoaded(const Scene& loaded) override;
 
 private:
-    std::unique_ptr<Renderer> renderer_;
-    Camera camera_;
-    SceneDrawer drawer_;
-    Event<RenderQueue&> onDraw_;
-    int width_ = 540;
-    int height_ = 960;
+    std::unique_ptr<Renderer> _renderer;
+    Camera _camera;
+    SceneDrawer _drawer;
+    Event<RenderQueue&> _onDraw;
+    int _width = 540;
+    int _height = 960;
 };
 
 }  // namespace Platform

@@ -31,7 +31,7 @@ namespace {
 // the vertex stage works that out once per corner and hands it on flat; the fragment stage adds
 // only what varies over a face (shadow, floor checker, fog). Each stage's source follows the
 // version line and the quality defines (see LitPrefix).
-constexpr const char* kLightingVertex = R"(
+constexpr const char* LIGHTING_VERTEX = R"(
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
@@ -53,7 +53,7 @@ void LightCorner(vec3 albedo, vec3 n) {
 }
 )";
 
-constexpr const char* kLightingFragment = R"(
+constexpr const char* LIGHTING_FRAGMENT = R"(
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
 uniform int uShadowsOn;
@@ -102,7 +102,7 @@ vec3 LitPixel(vec3 world, vec3 shadowPoint, float ground) {
 }
 )";
 
-constexpr const char* kMeshVertexMain = R"(
+constexpr const char* MESH_VERTEX_MAIN = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
@@ -129,7 +129,7 @@ void main() {
 }
 )";
 
-constexpr const char* kMeshFragmentMain = R"(
+constexpr const char* MESH_FRAGMENT_MAIN = R"(
 in vec3 vWorld;
 in vec3 vShadowPoint;
 flat in vec4 vGlow;
@@ -140,7 +140,7 @@ void main() {
 }
 )";
 
-constexpr const char* kShadowVertex = R"(#version 330 core
+constexpr const char* SHADOW_VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in mat4 iModel;
 uniform mat4 uLightViewProjection;
@@ -149,13 +149,13 @@ void main() {
 }
 )";
 
-constexpr const char* kShadowFragment = R"(#version 330 core
+constexpr const char* SHADOW_FRAGMENT = R"(#version 330 core
 void main() {}
 )";
 
 // The outline hull: the instance pushed out along its smoothed normals by the width (in world
 // units whatever the instance's scale), drawn in one flat colour.
-constexpr const char* kOutlineVertex = R"(#version 330 core
+constexpr const char* OUTLINE_VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 3) in mat4 iModel;
@@ -173,13 +173,13 @@ void main() {
 }
 )";
 
-constexpr const char* kOutlineFragment = R"(#version 330 core
+constexpr const char* OUTLINE_FRAGMENT = R"(#version 330 core
 flat in vec3 vColor;
 out vec4 oColor;
 void main() { oColor = vec4(vColor, 1.0); }
 )";
 
-constexpr const char* kDecalVertexMain = R"(
+constexpr const char* DECAL_VERTEX_MAIN = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPositionRadius;
 layout(location = 2) in vec4 iColor;
@@ -221,7 +221,7 @@ void main() {
 }
 )";
 
-constexpr const char* kDecalFragmentMain = R"(
+constexpr const char* DECAL_FRAGMENT_MAIN = R"(
 in vec2 vLocal;
 flat in vec4 vColor;
 flat in float vShape;
@@ -250,7 +250,7 @@ void main() {
 }
 )";
 
-constexpr const char* kOverlayVertex = R"(#version 330 core
+constexpr const char* OVERLAY_VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProjection;
@@ -261,7 +261,7 @@ void main() {
 }
 )";
 
-constexpr const char* kOverlayFragment = R"(#version 330 core
+constexpr const char* OVERLAY_FRAGMENT = R"(#version 330 core
 in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; }
@@ -400,45 +400,45 @@ struct Renderer::Programs {
 void Renderer::BuildLitPrograms() {
     // The version line first, then the choices that are cheaper compiled in than branched on.
     const std::string prefix =
-        std::string("#version 330 core\n#define SHADOW_TAPS ") + (settings_.softShadows ? "4" : "1") + "\n";
+        std::string("#version 330 core\n#define SHADOW_TAPS ") + (_settings.softShadows ? "4" : "1") + "\n";
     auto link = [&](Programs::Lit& lit, const char* vertexMain, const char* fragmentMain, const char* name) {
-        const GLuint program = LinkProgram(prefix + kLightingVertex + vertexMain,
-                                           prefix + kLightingFragment + fragmentMain, name);
+        const GLuint program = LinkProgram(prefix + LIGHTING_VERTEX + vertexMain,
+                                           prefix + LIGHTING_FRAGMENT + fragmentMain, name);
         glDeleteProgram(lit.program);
         lit.program = program;
         lit.Locate();
     };
-    link(programs_->mesh, kMeshVertexMain, kMeshFragmentMain, "mesh");
-    link(programs_->decal, kDecalVertexMain, kDecalFragmentMain, "decal");
-    litSoftShadows_ = settings_.softShadows;
+    link(_programs->mesh, MESH_VERTEX_MAIN, MESH_FRAGMENT_MAIN, "mesh");
+    link(_programs->decal, DECAL_VERTEX_MAIN, DECAL_FRAGMENT_MAIN, "decal");
+    _litSoftShadows = _settings.softShadows;
 }
 
-Renderer::Renderer(const RenderSettings& settings) : settings_(settings) {
+Renderer::Renderer(const RenderSettings& settings) : _settings(settings) {
     if (glCreateShader == nullptr) {
         throw RenderError("the renderer needs a current OpenGL context with loaded functions");
     }
-    programs_ = std::make_unique<Programs>();
+    _programs = std::make_unique<Programs>();
     BuildLitPrograms();
-    programs_->shadow = LinkProgram(kShadowVertex, kShadowFragment, "shadow");
-    programs_->shadowLightViewProjection = glGetUniformLocation(programs_->shadow, "uLightViewProjection");
-    programs_->overlay = LinkProgram(kOverlayVertex, kOverlayFragment, "overlay");
-    programs_->overlayViewProjection = glGetUniformLocation(programs_->overlay, "uViewProjection");
-    programs_->outline = LinkProgram(kOutlineVertex, kOutlineFragment, "outline");
-    programs_->outlineViewProjection = glGetUniformLocation(programs_->outline, "uViewProjection");
+    _programs->shadow = LinkProgram(SHADOW_VERTEX, SHADOW_FRAGMENT, "shadow");
+    _programs->shadowLightViewProjection = glGetUniformLocation(_programs->shadow, "uLightViewProjection");
+    _programs->overlay = LinkProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, "overlay");
+    _programs->overlayViewProjection = glGetUniformLocation(_programs->overlay, "uViewProjection");
+    _programs->outline = LinkProgram(OUTLINE_VERTEX, OUTLINE_FRAGMENT, "outline");
+    _programs->outlineViewProjection = glGetUniformLocation(_programs->outline, "uViewProjection");
 
     CreateMeshes();
 
     // Decals: one unit quad, instanced.
-    glGenVertexArrays(1, &decalVao_);
-    glBindVertexArray(decalVao_);
-    constexpr float corners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
-    glGenBuffers(1, &decalQuadBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, decalQuadBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glGenVertexArrays(1, &_decalVao);
+    glBindVertexArray(_decalVao);
+    constexpr float CORNERS[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    glGenBuffers(1, &_decalQuadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, _decalQuadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(CORNERS), CORNERS, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), Offset(0));
-    glGenBuffers(1, &decalInstanceBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, decalInstanceBuffer_);
+    glGenBuffers(1, &_decalInstanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, _decalInstanceBuffer);
     for (GLuint i = 0; i < 3; ++i) {
         glEnableVertexAttribArray(1 + i);
         glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(DecalInstance),
@@ -447,10 +447,10 @@ Renderer::Renderer(const RenderSettings& settings) : settings_(settings) {
     }
 
     // Lines and bars: plain coloured triangles built on the CPU.
-    glGenVertexArrays(1, &overlayVao_);
-    glBindVertexArray(overlayVao_);
-    glGenBuffers(1, &overlayBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer_);
+    glGenVertexArrays(1, &_overlayVao);
+    glBindVertexArray(_overlayVao);
+    glGenBuffers(1, &_overlayBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, _overlayBuffer);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
                           Offset(offsetof(OverlayVertex, position)));
@@ -460,13 +460,13 @@ Renderer::Renderer(const RenderSettings& settings) : settings_(settings) {
     glBindVertexArray(0);
 
     SetSettings(settings);
-    decals_.reserve(1024);
-    lineVertices_.reserve(256);
-    barVertices_.reserve(1024);
+    _decals.reserve(1024);
+    _lineVertices.reserve(256);
+    _barVertices.reserve(1024);
 }
 
 Renderer::~Renderer() {
-    for (MeshBatch& batch : batches_) {
+    for (MeshBatch& batch : _batches) {
         glDeleteBuffers(1, &batch.vertexBuffer);
         glDeleteBuffers(1, &batch.indexBuffer);
         glDeleteBuffers(1, &batch.shadowVertexBuffer);
@@ -482,11 +482,11 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &batch.silhouetteInstanceBuffer);
         glDeleteVertexArrays(1, &batch.silhouetteVao);
     }
-    glDeleteBuffers(1, &decalQuadBuffer_);
-    glDeleteBuffers(1, &decalInstanceBuffer_);
-    glDeleteVertexArrays(1, &decalVao_);
-    glDeleteBuffers(1, &overlayBuffer_);
-    glDeleteVertexArrays(1, &overlayVao_);
+    glDeleteBuffers(1, &_decalQuadBuffer);
+    glDeleteBuffers(1, &_decalInstanceBuffer);
+    glDeleteVertexArrays(1, &_decalVao);
+    glDeleteBuffers(1, &_overlayBuffer);
+    glDeleteVertexArrays(1, &_overlayVao);
     DestroyShadowTarget();
 }
 
@@ -553,8 +553,8 @@ void Renderer::CreateMeshes() {
     static_assert(sizeof(Instance) == 24 * sizeof(float), "instances are packed floats");
     static_assert(sizeof(OutlineInstance) == 20 * sizeof(float), "outline instances are packed floats");
     static_assert(offsetof(Instance, color) == 4 * sizeof(glm::vec4), "the colour follows the matrix");
-    for (std::size_t k = 0; k < batches_.size(); ++k) {
-        MeshBatch& batch = batches_[k];
+    for (std::size_t k = 0; k < _batches.size(); ++k) {
+        MeshBatch& batch = _batches[k];
         const auto kind = static_cast<MeshKind>(k);
         glGenBuffers(1, &batch.instanceBuffer);
         // Indexed, so that the corners flat faces share are shaded once.
@@ -590,13 +590,13 @@ void Renderer::CreateMeshes() {
 
 void Renderer::CreateShadowTarget() {
     DestroyShadowTarget();
-    shadowSize_ = std::clamp(settings_.shadowMapSize, 256, 8192);
+    _shadowSize = std::clamp(_settings.shadowMapSize, 256, 8192);
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (maxSize > 0) shadowSize_ = std::min(shadowSize_, static_cast<int>(maxSize));
-    glGenTextures(1, &shadowTexture_);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+    if (maxSize > 0) _shadowSize = std::min(_shadowSize, static_cast<int>(maxSize));
+    glGenTextures(1, &_shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, _shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -605,9 +605,9 @@ void Renderer::CreateShadowTarget() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &shadowFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glGenFramebuffers(1, &_shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -619,24 +619,24 @@ void Renderer::CreateShadowTarget() {
 }
 
 void Renderer::DestroyShadowTarget() {
-    if (shadowFramebuffer_ != 0) glDeleteFramebuffers(1, &shadowFramebuffer_);
-    if (shadowTexture_ != 0) glDeleteTextures(1, &shadowTexture_);
-    shadowFramebuffer_ = 0;
-    shadowTexture_ = 0;
-    shadowSize_ = 0;
+    if (_shadowFramebuffer != 0) glDeleteFramebuffers(1, &_shadowFramebuffer);
+    if (_shadowTexture != 0) glDeleteTextures(1, &_shadowTexture);
+    _shadowFramebuffer = 0;
+    _shadowTexture = 0;
+    _shadowSize = 0;
 }
 
 void Renderer::SetSettings(const RenderSettings& settings) {
-    settings_ = settings;
-    if (settings_.softShadows != litSoftShadows_) BuildLitPrograms();
-    if (glm::length(settings_.lightDirection) < Math::Epsilon) settings_.lightDirection = Math::Down;
-    settings_.shadowDistance = std::max(settings_.shadowDistance, 1.0f);
-    settings_.shadowMapSize = std::clamp(settings.shadowMapSize, 256, 8192);
-    if (!settings_.shadows) {
+    _settings = settings;
+    if (_settings.softShadows != _litSoftShadows) BuildLitPrograms();
+    if (glm::length(_settings.lightDirection) < Math::EPSILON) _settings.lightDirection = Math::DOWN;
+    _settings.shadowDistance = std::max(_settings.shadowDistance, 1.0f);
+    _settings.shadowMapSize = std::clamp(settings.shadowMapSize, 256, 8192);
+    if (!_settings.shadows) {
         DestroyShadowTarget();
-        requestedShadowSize_ = 0;
-    } else if (shadowTexture_ == 0 || settings_.shadowMapSize != requestedShadowSize_) {
-        requestedShadowSize_ = settings_.shadowMapSize;
+        _requestedShadowSize = 0;
+    } else if (_shadowTexture == 0 || _settings.shadowMapSize != _requestedShadowSize) {
+        _requestedShadowSize = _settings.shadowMapSize;
         CreateShadowTarget();
     }
 }
@@ -645,48 +645,48 @@ void Renderer::SetSettings(const RenderSettings& settings) {
 // [SECTION] Submission
 
 void Renderer::BeginFrame(const Camera& camera, int viewportWidth, int viewportHeight) {
-    camera_ = camera;
-    viewportWidth_ = std::max(viewportWidth, 1);
-    viewportHeight_ = std::max(viewportHeight, 1);
-    for (MeshBatch& batch : batches_) {
+    _camera = camera;
+    _viewportWidth = std::max(viewportWidth, 1);
+    _viewportHeight = std::max(viewportHeight, 1);
+    for (MeshBatch& batch : _batches) {
         batch.casters.clear();
         batch.others.clear();
         batch.outlines.clear();
         batch.silhouettes.clear();
     }
-    decals_.clear();
-    lineVertices_.clear();
-    barVertices_.clear();
-    frameStats_ = {};
-    inFrame_ = true;
+    _decals.clear();
+    _lineVertices.clear();
+    _barVertices.clear();
+    _frameStats = {};
+    _inFrame = true;
 }
 
 void Renderer::Submit(MeshKind kind, const glm::mat4& model, const Color& color, bool castShadow) {
     const auto index = static_cast<std::size_t>(kind);
-    if (!inFrame_ || index >= batches_.size()) return;
-    MeshBatch& batch = batches_[index];
+    if (!_inFrame || index >= _batches.size()) return;
+    MeshBatch& batch = _batches[index];
     (castShadow ? batch.casters : batch.others).push_back({model, ToVec4(color), glm::vec4(0.0f)});
 }
 
 void Renderer::SubmitGlowing(MeshKind kind, const glm::mat4& model, const Color& color, const Color& glow,
                              bool castShadow) {
     const auto index = static_cast<std::size_t>(kind);
-    if (!inFrame_ || index >= batches_.size()) return;
-    MeshBatch& batch = batches_[index];
+    if (!_inFrame || index >= _batches.size()) return;
+    MeshBatch& batch = _batches[index];
     (castShadow ? batch.casters : batch.others).push_back({model, ToVec4(color), ToVec4(glow)});
 }
 
 void Renderer::SubmitOutline(MeshKind kind, const glm::mat4& model, const Color& color, float width) {
     const auto index = static_cast<std::size_t>(kind);
-    if (!inFrame_ || index >= batches_.size() || !(width > 0.0f)) return;
-    batches_[index].outlines.push_back({model, glm::vec4(color.r, color.g, color.b, std::min(width, 1.0f))});
+    if (!_inFrame || index >= _batches.size() || !(width > 0.0f)) return;
+    _batches[index].outlines.push_back({model, glm::vec4(color.r, color.g, color.b, std::min(width, 1.0f))});
 }
 
 void Renderer::SubmitSilhouette(MeshKind kind, const glm::mat4& model, const Color& color) {
     const auto index = static_cast<std::size_t>(kind);
-    if (!inFrame_ || index >= batches_.size()) return;
+    if (!_inFrame || index >= _batches.size()) return;
     // No width: the outline program then draws the shape as it is.
-    batches_[index].silhouettes.push_back({model, glm::vec4(color.r, color.g, color.b, 0.0f)});
+    _batches[index].silhouettes.push_back({model, glm::vec4(color.r, color.g, color.b, 0.0f)});
 }
 
 void Renderer::AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b,
@@ -701,28 +701,28 @@ void Renderer::AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, con
 }
 
 void Renderer::SubmitLine(const Vector3& from, const Vector3& to, const Color& color, float width) {
-    if (!inFrame_) return;
+    if (!_inFrame) return;
     const Vector3 along = to - from;
-    if (glm::length(along) < Math::Epsilon) return;
+    if (glm::length(along) < Math::EPSILON) return;
     // Widen across the line as seen from the camera; a line pointing at the camera falls back to
     // the camera's right vector.
-    const Vector3 toCamera = camera_.position - (from + to) * 0.5f;
+    const Vector3 toCamera = _camera.position - (from + to) * 0.5f;
     Vector3 side = glm::cross(along, toCamera);
     const float sideLength = glm::length(side);
-    side = sideLength > Math::Epsilon ? side / sideLength : camera_.Right();
+    side = sideLength > Math::EPSILON ? side / sideLength : _camera.Right();
     side *= std::max(width, 0.0f) * 0.5f;
-    AppendQuad(lineVertices_, from - side, to - side, to + side, from + side, color);
-    ++frameStats_.lines;
+    AppendQuad(_lineVertices, from - side, to - side, to + side, from + side, color);
+    ++_frameStats.lines;
 }
 
 void Renderer::SubmitBillboardBar(const BillboardBar& bar) {
-    if (!inFrame_) return;
-    const Vector3 right = camera_.Right();
-    const Vector3 up = camera_.Up();
+    if (!_inFrame) return;
+    const Vector3 right = _camera.Right();
+    const Vector3 up = _camera.Up();
     const float halfW = std::max(bar.width, 0.0f) * 0.5f;
     const float halfH = std::max(bar.height, 0.0f) * 0.5f;
     const Vector3 left = bar.position - right * halfW;
-    AppendQuad(barVertices_, left - up * halfH, left + up * halfH, bar.position + right * halfW + up * halfH,
+    AppendQuad(_barVertices, left - up * halfH, left + up * halfH, bar.position + right * halfW + up * halfH,
                bar.position + right * halfW - up * halfH, bar.backColor);
     const float fill = Math::Clamp01(bar.fill);
     if (fill > 0.0f) {
@@ -731,15 +731,15 @@ void Renderer::SubmitBillboardBar(const BillboardBar& bar) {
         const Vector3 start = left + right * inset;
         const Vector3 end = start + right * ((2.0f * (halfW - inset)) * fill);
         const float h = halfH - inset;
-        AppendQuad(barVertices_, start - up * h, start + up * h, end + up * h, end - up * h, bar.fillColor);
+        AppendQuad(_barVertices, start - up * h, start + up * h, end + up * h, end - up * h, bar.fillColor);
     }
-    ++frameStats_.bars;
+    ++_frameStats.bars;
 }
 
 void Renderer::SubmitDecal(const Decal& decal) {
-    if (!inFrame_ || decal.radius <= 0.0f) return;
-    const float angle = decal.rotationDegrees * Math::Deg2Rad;
-    decals_.push_back({glm::vec4(decal.position, decal.radius), ToVec4(decal.color),
+    if (!_inFrame || decal.radius <= 0.0f) return;
+    const float angle = decal.rotationDegrees * Math::DEG_TO_RAD;
+    _decals.push_back({glm::vec4(decal.position, decal.radius), ToVec4(decal.color),
                        glm::vec4(std::cos(angle), std::sin(angle), static_cast<float>(decal.shape % 997U),
                                  static_cast<float>(decal.style))});
 }
@@ -748,7 +748,7 @@ void Renderer::SubmitDecal(const Decal& decal) {
 // [SECTION] Drawing
 
 void Renderer::ComputeLightMatrix() {
-    const Vector3 travel = glm::normalize(settings_.lightDirection);
+    const Vector3 travel = glm::normalize(_settings.lightDirection);
     // The ground the camera sees: its screen corners and centre cast onto y = 0, kept within the
     // shadow distance; the light's box is fitted around them.
     const Vector2 size = viewportSize();
@@ -756,46 +756,46 @@ void Renderer::ComputeLightMatrix() {
     Vector3 lo(1e9f);
     Vector3 hi(-1e9f);
     for (const Vector2& s : screen) {
-        const Ray ray = camera_.ScreenPointToRay(s, size);
-        float t = settings_.shadowDistance;
-        if (ray.direction.y < -Math::Epsilon) t = std::min(t, -ray.origin.y / ray.direction.y);
+        const Ray ray = _camera.ScreenPointToRay(s, size);
+        float t = _settings.shadowDistance;
+        if (ray.direction.y < -Math::EPSILON) t = std::min(t, -ray.origin.y / ray.direction.y);
         const Vector3 p = ray.origin + ray.direction * std::max(t, 0.0f);
         lo = glm::min(lo, Vector3(p.x, 0.0f, p.z));
         hi = glm::max(hi, Vector3(p.x, 0.0f, p.z));
     }
     Vector3 centre = (lo + hi) * 0.5f;
     const float radius = glm::length(hi - lo) * 0.5f + 4.0f;
-    const Vector3 up = std::abs(travel.y) > 0.99f ? Math::Forward : Math::Up;
+    const Vector3 up = std::abs(travel.y) > 0.99f ? Math::FORWARD : Math::UP;
     const float depth = radius * 2.0f + 60.0f;
     // Snap the centre to whole shadow texels so that the shadows do not shimmer as the camera
     // glides.
     glm::mat4 view = glm::lookAtLH(Vector3(0.0f), travel, up);
-    const float texel = (2.0f * radius) / static_cast<float>(std::max(shadowSize_, 1));
+    const float texel = (2.0f * radius) / static_cast<float>(std::max(_shadowSize, 1));
     glm::vec4 lightSpace = view * glm::vec4(centre, 1.0f);
     lightSpace.x = std::floor(lightSpace.x / texel) * texel;
     lightSpace.y = std::floor(lightSpace.y / texel) * texel;
     centre = Vector3(glm::inverse(view) * lightSpace);
     view = glm::lookAtLH(centre - travel * (depth * 0.5f), centre, up);
     const glm::mat4 projection = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.1f, depth);
-    lightViewProjection_ = projection * view;
+    _lightViewProjection = projection * view;
 }
 
 void Renderer::DrawShadowPass() {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
+    glViewport(0, 0, _shadowSize, _shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(programs_->shadow);
-    glUniformMatrix4fv(programs_->shadowLightViewProjection, 1, GL_FALSE,
-                       glm::value_ptr(lightViewProjection_));
+    glUseProgram(_programs->shadow);
+    glUniformMatrix4fv(_programs->shadowLightViewProjection, 1, GL_FALSE,
+                       glm::value_ptr(_lightViewProjection));
     // Back faces write the depth: surfaces facing the light do not shadow themselves.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
-    for (MeshBatch& batch : batches_) {
+    for (MeshBatch& batch : _batches) {
         if (batch.casters.empty()) continue;
         glBindVertexArray(batch.shadowVao);
         glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch.casters.size()));
-        ++frameStats_.drawCalls;
+        ++_frameStats.drawCalls;
     }
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -826,84 +826,84 @@ void SetLighting(const LitProgram& p, const RenderSettings& s, const Camera& cam
 }  // namespace
 
 void Renderer::DrawMeshes() {
-    const bool shadowsOn = settings_.shadows && shadowTexture_ != 0;
-    glUseProgram(programs_->mesh.program);
-    SetLighting(programs_->mesh, settings_, camera_, camera_.ViewProjection(), lightViewProjection_,
-                shadowSize_, shadowsOn);
+    const bool shadowsOn = _settings.shadows && _shadowTexture != 0;
+    glUseProgram(_programs->mesh.program);
+    SetLighting(_programs->mesh, _settings, _camera, _camera.ViewProjection(), _lightViewProjection,
+                _shadowSize, shadowsOn);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, _shadowTexture);
     glEnable(GL_CULL_FACE);
     // Floors and walls (the levels build them from boxes and planes) go last: whatever stands on
     // or before them is already in the depth buffer, so they are not shaded under every actor
     // only to be painted over. Figures, the usual occluders, go first.
     using enum MeshKind;
-    static constexpr std::array<MeshKind, kMeshKindCount> kOrder{Humanoid, Capsule, Sphere, Cylinder, Cone,
+    static constexpr std::array<MeshKind, MESH_KIND_COUNT> ORDER{Humanoid, Capsule, Sphere, Cylinder, Cone,
                                                                  Chunk,    Shard,   Box,    Plane};
-    for (const MeshKind kind : kOrder) {
+    for (const MeshKind kind : ORDER) {
         const auto k = static_cast<std::size_t>(kind);
-        MeshBatch& batch = batches_[k];
+        MeshBatch& batch = _batches[k];
         const std::size_t count = batch.casters.size() + batch.others.size();
         if (count == 0) continue;
         glBindVertexArray(batch.vao);
         glDrawElementsInstanced(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(count));
-        ++frameStats_.drawCalls;
-        frameStats_.meshInstances += static_cast<int>(count);
-        frameStats_.triangles += static_cast<int>(count) * (batch.indexCount / 3);
+        ++_frameStats.drawCalls;
+        _frameStats.meshInstances += static_cast<int>(count);
+        _frameStats.triangles += static_cast<int>(count) * (batch.indexCount / 3);
     }
 }
 
 namespace {
 
 // The stencil bit of the silhouetted figures' visible pixels; outlines use the others.
-constexpr GLuint kSilhouetteBit = 0x80;
+constexpr GLuint SILHOUETTE_BIT = 0x80;
 
 }  // namespace
 
 void Renderer::DrawSilhouettes() {
     bool any = false;
-    for (const MeshBatch& batch : batches_) any = any || !batch.silhouettes.empty();
+    for (const MeshBatch& batch : _batches) any = any || !batch.silhouettes.empty();
     if (!any) return;
-    const glm::mat4 viewProjection = camera_.ViewProjection();
+    const glm::mat4 viewProjection = _camera.ViewProjection();
     // First the silhouetted figures mark the pixels where they are what is seen: their cheap
     // stand-ins (which enclose the figures, so they lie on or before the figure's own surface)
     // where they pass the depth test, without colour or depth writes. Where something else is
     // nearer, the stand-in fails here and passes the next test: the two split every pixel. The
     // offset keeps a stand-in face that meets its figure's surface on the marked side.
     glEnable(GL_STENCIL_TEST);
-    glStencilMask(kSilhouetteBit);
-    glStencilFunc(GL_ALWAYS, kSilhouetteBit, kSilhouetteBit);
+    glStencilMask(SILHOUETTE_BIT);
+    glStencilFunc(GL_ALWAYS, SILHOUETTE_BIT, SILHOUETTE_BIT);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
-    glUseProgram(programs_->shadow);
-    glUniformMatrix4fv(programs_->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    for (MeshBatch& batch : batches_) {
+    glUseProgram(_programs->shadow);
+    glUniformMatrix4fv(_programs->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    for (MeshBatch& batch : _batches) {
         if (batch.silhouettes.empty()) continue;
         glBindVertexArray(batch.silhouetteVao);
         glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch.silhouettes.size()));
-        ++frameStats_.drawCalls;
+        ++_frameStats.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     // Then the cheap stand-ins, flat, wherever something nearer covers them and no silhouetted
     // figure is seen: a figure never tints itself or another one of the horde.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilFunc(GL_EQUAL, 0, kSilhouetteBit);
+    glStencilFunc(GL_EQUAL, 0, SILHOUETTE_BIT);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glDepthFunc(GL_GREATER);
-    glUseProgram(programs_->outline);
-    glUniformMatrix4fv(programs_->outlineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    for (MeshBatch& batch : batches_) {
+    glUseProgram(_programs->outline);
+    glUniformMatrix4fv(_programs->outlineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    for (MeshBatch& batch : _batches) {
         if (batch.silhouettes.empty()) continue;
         glBindVertexArray(batch.silhouetteVao);
         glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch.silhouettes.size()));
-        ++frameStats_.drawCalls;
-        frameStats_.silhouettes += static_cast<int>(batch.silhouettes.size());
+        ++_frameStats.drawCalls;
+        _frameStats.silhouettes += static_cast<int>(batch.silhouettes.size());
     }
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -913,9 +913,9 @@ void Renderer::DrawSilhouettes() {
 
 void Renderer::DrawOutlines() {
     bool any = false;
-    for (const MeshBatch& batch : batches_) any = any || !batch.outlines.empty();
+    for (const MeshBatch& batch : _batches) any = any || !batch.outlines.empty();
     if (!any) return;
-    const glm::mat4 viewProjection = camera_.ViewProjection();
+    const glm::mat4 viewProjection = _camera.ViewProjection();
     // First the outlined figures' visible pixels are marked in the stencil buffer (no colour, no
     // depth writes); then the grown hulls are drawn only outside those marks, so each figure gets
     // one rim around its outside and none along the seams of its parts. Both use the shape's
@@ -930,31 +930,31 @@ void Renderer::DrawOutlines() {
     // and the stand-in need not match the mesh's depth to mark it.
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
-    glUseProgram(programs_->shadow);
-    glUniformMatrix4fv(programs_->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    for (MeshBatch& batch : batches_) {
+    glUseProgram(_programs->shadow);
+    glUniformMatrix4fv(_programs->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    for (MeshBatch& batch : _batches) {
         if (batch.outlines.empty()) continue;
         glBindVertexArray(batch.outlineMaskVao);
         glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch.outlines.size()));
-        ++frameStats_.drawCalls;
+        ++_frameStats.drawCalls;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 
-    glUseProgram(programs_->outline);
-    glUniformMatrix4fv(programs_->outlineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUseProgram(_programs->outline);
+    glUniformMatrix4fv(_programs->outlineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     // Back faces of the grown hull: the rim never covers the figure's own front.
     glCullFace(GL_FRONT);
-    for (MeshBatch& batch : batches_) {
+    for (MeshBatch& batch : _batches) {
         if (batch.outlines.empty()) continue;
         glBindVertexArray(batch.outlineVao);
         glDrawElementsInstanced(GL_TRIANGLES, batch.outlineIndexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch.outlines.size()));
-        ++frameStats_.drawCalls;
-        frameStats_.outlines += static_cast<int>(batch.outlines.size());
+        ++_frameStats.drawCalls;
+        _frameStats.outlines += static_cast<int>(batch.outlines.size());
     }
     glCullFace(GL_BACK);
     glDepthMask(GL_TRUE);
@@ -962,58 +962,58 @@ void Renderer::DrawOutlines() {
 }
 
 void Renderer::DrawDecals() {
-    if (decals_.empty()) return;
-    Upload(decalInstanceBuffer_, decalCapacity_, {{decals_.data(), decals_.size() * sizeof(DecalInstance)}});
-    glUseProgram(programs_->decal.program);
-    SetLighting(programs_->decal, settings_, camera_, camera_.ViewProjection(), lightViewProjection_,
-                shadowSize_, settings_.shadows && shadowTexture_ != 0);
+    if (_decals.empty()) return;
+    Upload(_decalInstanceBuffer, _decalCapacity, {{_decals.data(), _decals.size() * sizeof(DecalInstance)}});
+    glUseProgram(_programs->decal.program);
+    SetLighting(_programs->decal, _settings, _camera, _camera.ViewProjection(), _lightViewProjection,
+                _shadowSize, _settings.shadows && _shadowTexture != 0);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
-    glBindVertexArray(decalVao_);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(decals_.size()));
+    glBindVertexArray(_decalVao);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(_decals.size()));
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
-    ++frameStats_.drawCalls;
-    frameStats_.decals = static_cast<int>(decals_.size());
+    ++_frameStats.drawCalls;
+    _frameStats.decals = static_cast<int>(_decals.size());
 }
 
 void Renderer::DrawOverlay() {
-    if (lineVertices_.empty() && barVertices_.empty()) return;
-    Upload(overlayBuffer_, overlayCapacity_,
-           {{lineVertices_.data(), lineVertices_.size() * sizeof(OverlayVertex)},
-            {barVertices_.data(), barVertices_.size() * sizeof(OverlayVertex)}});
-    glUseProgram(programs_->overlay);
-    glUniformMatrix4fv(programs_->overlayViewProjection, 1, GL_FALSE,
-                       glm::value_ptr(camera_.ViewProjection()));
-    glBindVertexArray(overlayVao_);
+    if (_lineVertices.empty() && _barVertices.empty()) return;
+    Upload(_overlayBuffer, _overlayCapacity,
+           {{_lineVertices.data(), _lineVertices.size() * sizeof(OverlayVertex)},
+            {_barVertices.data(), _barVertices.size() * sizeof(OverlayVertex)}});
+    glUseProgram(_programs->overlay);
+    glUniformMatrix4fv(_programs->overlayViewProjection, 1, GL_FALSE,
+                       glm::value_ptr(_camera.ViewProjection()));
+    glBindVertexArray(_overlayVao);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (!lineVertices_.empty()) {
+    if (!_lineVertices.empty()) {
         glEnable(GL_DEPTH_TEST);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices_.size()));
-        ++frameStats_.drawCalls;
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_lineVertices.size()));
+        ++_frameStats.drawCalls;
     }
-    if (!barVertices_.empty()) {
+    if (!_barVertices.empty()) {
         // Bars read over everything, like the widgets they stand for.
         glDisable(GL_DEPTH_TEST);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVertices_.size()),
-                     static_cast<GLsizei>(barVertices_.size()));
-        ++frameStats_.drawCalls;
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(_lineVertices.size()),
+                     static_cast<GLsizei>(_barVertices.size()));
+        ++_frameStats.drawCalls;
     }
 }
 
 void Renderer::EndFrame() {
-    if (!inFrame_) return;
-    inFrame_ = false;
+    if (!_inFrame) return;
+    _inFrame = false;
 
     // Particles are tumbling shards that cast no shadow.
-    const std::span<const Particle> live = particles_.particles();
-    MeshBatch& shards = batches_[static_cast<std::size_t>(MeshKind::Shard)];
+    const std::span<const Particle> live = _particles.particles();
+    MeshBatch& shards = _batches[static_cast<std::size_t>(MeshKind::Shard)];
     for (const Particle& p : live) {
         const float size = ParticlePool::SizeOf(p);
         if (size <= 0.0f) continue;
@@ -1022,9 +1022,9 @@ void Renderer::EndFrame() {
         model = glm::scale(model, Vector3(size));
         shards.others.push_back({model, ToVec4(p.color), glm::vec4(0.0f)});
     }
-    frameStats_.particles = static_cast<int>(live.size());
+    _frameStats.particles = static_cast<int>(live.size());
 
-    for (MeshBatch& batch : batches_) {
+    for (MeshBatch& batch : _batches) {
         Upload(batch.instanceBuffer, batch.instanceCapacity,
                {{batch.casters.data(), batch.casters.size() * sizeof(Instance)},
                 {batch.others.data(), batch.others.size() * sizeof(Instance)}});
@@ -1041,15 +1041,15 @@ void Renderer::EndFrame() {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
 
-    const bool shadowsOn = settings_.shadows && shadowFramebuffer_ != 0;
+    const bool shadowsOn = _settings.shadows && _shadowFramebuffer != 0;
     if (shadowsOn) {
         ComputeLightMatrix();
         DrawShadowPass();
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, viewportWidth_, viewportHeight_);
-    glClearColor(settings_.clearColor.r, settings_.clearColor.g, settings_.clearColor.b, 1.0f);
+    glViewport(0, 0, _viewportWidth, _viewportHeight);
+    glClearColor(_settings.clearColor.r, _settings.clearColor.g, _settings.clearColor.b, 1.0f);
     glStencilMask(0xFF);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -1066,7 +1066,7 @@ void Renderer::EndFrame() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glFrontFace(GL_CCW);
-    stats_ = frameStats_;
+    _stats = _frameStats;
 }
 
 }  // namespace Platform

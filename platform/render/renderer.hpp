@@ -80,7 +80,7 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    const RenderSettings& settings() const { return settings_; }
+    const RenderSettings& settings() const { return _settings; }
     void SetSettings(const RenderSettings& settings);
 
     // Starts a frame drawn by `camera` into a viewport of the given size in pixels.
@@ -97,16 +97,16 @@ public:
     void EndFrame();
 
     // Particles live across frames: emit any time, advance once per frame with game time.
-    void EmitParticles(const ParticleBurst& burst) override { particles_.Emit(burst); }
-    void UpdateParticles(float dt) { particles_.Update(dt); }
-    ParticlePool& particles() { return particles_; }
+    void EmitParticles(const ParticleBurst& burst) override { _particles.Emit(burst); }
+    void UpdateParticles(float dt) { _particles.Update(dt); }
+    ParticlePool& particles() { return _particles; }
 
-    const Camera& camera() const { return camera_; }
+    const Camera& camera() const { return _camera; }
     Vector2 viewportSize() const {
-        return {static_cast<float>(viewportWidth_), static_cast<float>(viewportHeight_)};
+        return {static_cast<float>(_viewportWidth), static_cast<float>(_viewportHeight)};
     }
     // Counts of the last finished frame.
-    const RenderStats& stats() const { return stats_; }
+    const RenderStats& stats() const { return _stats; }
 
 private:
     struct Instance {
@@ -174,36 +174,36 @@ private:
     void DrawDecals();
     void DrawOverlay();
 
-    RenderSettings settings_;
-    Camera camera_;
-    int viewportWidth_ = 1;
-    int viewportHeight_ = 1;
-    bool inFrame_ = false;
-    RenderStats stats_;
-    RenderStats frameStats_;
+    RenderSettings _settings;
+    Camera _camera;
+    int _viewportWidth = 1;
+    int _viewportHeight = 1;
+    bool _inFrame = false;
+    RenderStats _stats;
+    RenderStats _frameStats;
 
-    std::unique_ptr<Programs> programs_;
-    bool litSoftShadows_ = true;  // what the lit programs were built for
-    std::array<MeshBatch, kMeshKindCount> batches_;
-    ParticlePool particles_;
+    std::unique_ptr<Programs> _programs;
+    bool _litSoftShadows = true;  // what the lit programs were built for
+    std::array<MeshBatch, MESH_KIND_COUNT> _batches;
+    ParticlePool _particles;
 
-    std::vector<DecalInstance> decals_;
-    std::uint32_t decalVao_ = 0;
-    std::uint32_t decalQuadBuffer_ = 0;
-    std::uint32_t decalInstanceBuffer_ = 0;
-    std::size_t decalCapacity_ = 0;
+    std::vector<DecalInstance> _decals;
+    std::uint32_t _decalVao = 0;
+    std::uint32_t _decalQuadBuffer = 0;
+    std::uint32_t _decalInstanceBuffer = 0;
+    std::size_t _decalCapacity = 0;
 
-    std::vector<OverlayVertex> lineVertices_;
-    std::vector<OverlayVertex> barVertices_;
-    std::uint32_t overlayVao_ = 0;
-    std::uint32_t overlayBuffer_ = 0;
-    std::size_t overlayCapacity_ = 0;
+    std::vector<OverlayVertex> _lineVertices;
+    std::vector<OverlayVertex> _barVertices;
+    std::uint32_t _overlayVao = 0;
+    std::uint32_t _overlayBuffer = 0;
+    std::size_t _overlayCapacity = 0;
 
-    std::uint32_t shadowFramebuffer_ = 0;
-    std::uint32_t shadowTexture_ = 0;
-    int shadowSize_ = 0;           // texels actually allocated
-    int requestedShadowSize_ = 0;  // what the settings asked for
-    glm::mat4 lightViewProjection_{1.0f};
+    std::uint32_t _shadowFramebuffer = 0;
+    std::uint32_t _shadowTexture = 0;
+    int _shadowSize = 0;           // texels actually allocated
+    int _requestedShadowSize = 0;  // what the settings asked for
+    glm::mat4 _lightViewProjection{1.0f};
 };
 
 }  // namespace Platform

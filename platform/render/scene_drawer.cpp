@@ -42,8 +42,8 @@ int BurstCount(const ParticleEffect& effect) {
     return static_cast<int>(std::lround(14.0f * std::clamp(effect.size, 0.3f, 4.0f)));
 }
 
-constexpr float kStreamPerSecond = 30.0f;
-constexpr std::int64_t kPruneEvery = 300;
+constexpr float STREAM_PER_SECOND = 30.0f;
+constexpr std::int64_t PRUNE_EVERY = 300;
 
 template <std::size_t N>
 int CountTriggers(const Animator& animator, const std::array<std::string_view, N>& names) {
@@ -92,20 +92,20 @@ bool HasWidget(const Component& component, const TypeInfo* widgetType) {
 }  // namespace
 
 void SceneDrawer::Reset() {
-    effects_.clear();
-    looks_.clear();
-    motions_.clear();
-    flashes_.clear();
-    nextFlashes_.clear();
+    _effects.clear();
+    _looks.clear();
+    _motions.clear();
+    _flashes.clear();
+    _nextFlashes.clear();
 }
 
 SceneDrawer::MotionState& SceneDrawer::Motion(const Animator& animator) {
-    MotionState& state = motions_[animator.GetInstanceID()];
-    if (state.frame == frame_) return state;
-    state.frame = frame_;
-    const int attacks = CountTriggers(animator, MotionTriggers::kAttack);
-    const int specials = CountTriggers(animator, MotionTriggers::kSpecial);
-    const int deaths = CountTriggers(animator, MotionTriggers::kDeath);
+    MotionState& state = _motions[animator.GetInstanceID()];
+    if (state.frame == _frame) return state;
+    state.frame = _frame;
+    const int attacks = CountTriggers(animator, MotionTriggers::ATTACK);
+    const int specials = CountTriggers(animator, MotionTriggers::SPECIAL);
+    const int deaths = CountTriggers(animator, MotionTriggers::DEATH);
     if (!state.seen) {
         // Triggers set before the controller was first drawn are history, except a death: a
         // corpse met for the first time is already lying down.
@@ -113,12 +113,12 @@ SceneDrawer::MotionState& SceneDrawer::Motion(const Animator& animator) {
         state.attacks = attacks;
         state.specials = specials;
         state.phase = PhaseOf(animator.GetInstanceID());
-        if (deaths > 0) state.deathTime = clock_ - 100.0f;
+        if (deaths > 0) state.deathTime = _clock - 100.0f;
         state.deaths = deaths;
     }
-    if (attacks != state.attacks) state.attackTime = clock_;
-    if (specials != state.specials) state.specialTime = clock_;
-    if (deaths != state.deaths && state.deathTime < -1e8f) state.deathTime = clock_;
+    if (attacks != state.attacks) state.attackTime = _clock;
+    if (specials != state.specials) state.specialTime = _clock;
+    if (deaths != state.deaths && state.deathTime < -1e8f) state.deathTime = _clock;
     state.attacks = attacks;
     state.specials = specials;
     state.deaths = deaths;
@@ -126,26 +126,26 @@ SceneDrawer::MotionState& SceneDrawer::Motion(const Animator& animator) {
     // The ground speed the object really makes, smoothed over a few frames.
     const Vector3 position = animator.transform().position();
     // Only from one drawn frame to the next: a gap (or the first sight) measures nothing.
-    const bool continuous = state.lastFrameSeen != 0 && frame_ - state.lastFrameSeen == 1;
+    const bool continuous = state.lastFrameSeen != 0 && _frame - state.lastFrameSeen == 1;
     const Vector3 step = continuous ? position - state.lastPosition : Vector3(0.0f);
-    const float dt = clock_ - state.lastClock;
+    const float dt = _clock - state.lastClock;
     const float measured = dt > 1e-5f ? std::sqrt(step.x * step.x + step.z * step.z) / dt : state.speed;
     state.speed += (measured - state.speed) * 0.3f;
     state.lastPosition = position;
-    state.lastClock = clock_;
-    state.lastFrameSeen = frame_;
+    state.lastClock = _clock;
+    state.lastFrameSeen = _frame;
 
     MotionInput input;
     input.moving =
         std::clamp(animator.GetFloat("Moving"), 0.0f, 1.0f) * std::clamp(state.speed / 2.0f, 0.0f, 1.0f);
-    input.time = clock_;
+    input.time = _clock;
     input.phase = state.phase;
-    auto since = [&](float at) { return at < -1e8f ? -1.0f : clock_ - at; };
+    auto since = [&](float at) { return at < -1e8f ? -1.0f : _clock - at; };
     input.sinceAttack = since(state.attackTime);
     input.sinceSpecial = since(state.specialTime);
     input.sinceDeath = since(state.deathTime);
-    if (input.sinceAttack > ProceduralMotion::kAttackSeconds) input.sinceAttack = -1.0f;
-    if (input.sinceSpecial > ProceduralMotion::kSpecialSeconds) input.sinceSpecial = -1.0f;
+    if (input.sinceAttack > ProceduralMotion::ATTACK_SECONDS) input.sinceAttack = -1.0f;
+    if (input.sinceSpecial > ProceduralMotion::SPECIAL_SECONDS) input.sinceSpecial = -1.0f;
     const MotionPose pose = ProceduralMotion::Evaluate(input);
     state.rest = pose.IsRest();
     state.down = input.sinceDeath >= 0.0f;
@@ -173,10 +173,10 @@ Camera SceneDrawer::CameraFor(const World& world, float aspect) {
 }
 
 void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
-    ++frame_;
-    clock_ += std::max(dt, 0.0f);
-    flashes_.swap(nextFlashes_);
-    nextFlashes_.clear();
+    ++_frame;
+    _clock += std::max(dt, 0.0f);
+    _flashes.swap(_nextFlashes);
+    _nextFlashes.clear();
     // Exact type records first: a pointer compare per component keeps the pass cheap.
     const TypeInfo* meshType = &TypeRegistry::Of<MeshRenderer>();
     const TypeInfo* barType = &TypeRegistry::Of<HealthBar>();
@@ -195,8 +195,8 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
         if (!component->isActiveAndEnabled()) continue;
         if (type == meshType) {
             const auto& mesh = static_cast<const MeshRenderer&>(*component);
-            MeshLook& look = looks_[mesh.GetInstanceID()];
-            look.lastFrame = frame_;
+            MeshLook& look = _looks[mesh.GetInstanceID()];
+            look.lastFrame = _frame;
             // Controllers and outlines are looked up once, and again when the mesh moved to
             // another hierarchy (a chunk flying off, an effect detached).
             const Transform* root = &mesh.transform().root();
@@ -218,7 +218,7 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
                 down = motion.down;
             }
             Color glow = Color::Clear();
-            for (const Flash& flash : flashes_) {
+            for (const Flash& flash : _flashes) {
                 if (flash.color.a > glow.a && Under(mesh.gameObject(), flash.target)) glow = flash.color;
             }
             if (glow.a > 0.0f) {
@@ -242,7 +242,7 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
                 const float weight = set.EffectWeight(i) * std::clamp(effect.intensity, 0.0f, 1.0f);
                 if (weight <= 0.0f) continue;
                 const GameObject* target = effect.target.Get();
-                nextFlashes_.push_back({target != nullptr ? target : &set.gameObject(),
+                _nextFlashes.push_back({target != nullptr ? target : &set.gameObject(),
                                         {effect.color.r, effect.color.g, effect.color.b, weight * 0.85f}});
             }
         } else if (type == paintType) {
@@ -283,15 +283,15 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
             }
         } else {
             const auto& effect = static_cast<const ParticleEffect&>(*component);
-            EffectState& state = effects_[effect.GetInstanceID()];
-            state.lastFrame = frame_;
+            EffectState& state = _effects[effect.GetInstanceID()];
+            state.lastFrame = _frame;
             if (effect.PlayCount() != state.playCount) {
                 state.playCount = effect.PlayCount();
                 state.pending = 0.0f;
                 // Played since the last frame drawn, even if it already ended again.
                 queue.EmitParticles(BurstFor(effect, BurstCount(effect)));
             } else if (effect.IsPlaying() && effect.loop) {
-                state.pending += kStreamPerSecond * std::clamp(effect.size, 0.3f, 4.0f) * std::max(dt, 0.0f);
+                state.pending += STREAM_PER_SECOND * std::clamp(effect.size, 0.3f, 4.0f) * std::max(dt, 0.0f);
                 const int whole = static_cast<int>(state.pending);
                 if (whole > 0) {
                     state.pending -= static_cast<float>(whole);
@@ -300,10 +300,10 @@ void SceneDrawer::Draw(const World& world, RenderQueue& queue, float dt) {
             }
         }
     }
-    if (frame_ % kPruneEvery == 0) {
-        std::erase_if(effects_, [&](const auto& entry) { return entry.second.lastFrame != frame_; });
-        std::erase_if(motions_, [&](const auto& entry) { return entry.second.frame != frame_; });
-        std::erase_if(looks_, [&](const auto& entry) { return entry.second.lastFrame != frame_; });
+    if (_frame % PRUNE_EVERY == 0) {
+        std::erase_if(_effects, [&](const auto& entry) { return entry.second.lastFrame != _frame; });
+        std::erase_if(_motions, [&](const auto& entry) { return entry.second.frame != _frame; });
+        std::erase_if(_looks, [&](const auto& entry) { return entry.second.lastFrame != _frame; });
     }
 }
 

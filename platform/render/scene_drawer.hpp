@@ -46,10 +46,10 @@ class World;
 
 // Which animation triggers count as what, for procedural motion.
 struct MotionTriggers {
-    static constexpr std::array<std::string_view, 8> kAttack{"Attack", "Attack1", "Attack2", "Bite1",
-                                                             "Bite2",  "Maul",    "Punch",   "Fire Weapon"};
-    static constexpr std::array<std::string_view, 1> kSpecial{"Special"};
-    static constexpr std::array<std::string_view, 4> kDeath{"Die", "Die1", "Die2", "Death"};
+    static constexpr std::array<std::string_view, 8> ATTACK{"Attack", "Attack1", "Attack2", "Bite1",
+                                                            "Bite2",  "Maul",    "Punch",   "Fire Weapon"};
+    static constexpr std::array<std::string_view, 1> SPECIAL{"Special"};
+    static constexpr std::array<std::string_view, 4> DEATH{"Die", "Die1", "Die2", "Death"};
 };
 
 class SceneDrawer {
@@ -104,13 +104,13 @@ private:
 
     MotionState& Motion(const Animator& animator);
 
-    std::unordered_map<std::uint64_t, EffectState> effects_;
-    std::unordered_map<std::uint64_t, MeshLook> looks_;
-    std::unordered_map<std::uint64_t, MotionState> motions_;
-    std::vector<Flash> flashes_;      // applied this frame (gathered last frame)
-    std::vector<Flash> nextFlashes_;  // gathered this frame
-    std::int64_t frame_ = 0;
-    float clock_ = 0.0f;
+    std::unordered_map<std::uint64_t, EffectState> _effects;
+    std::unordered_map<std::uint64_t, MeshLook> _looks;
+    std::unordered_map<std::uint64_t, MotionState> _motions;
+    std::vector<Flash> _flashes;      // applied this frame (gathered last frame)
+    std::vector<Flash> _nextFlashes;  // gathered this frame
+    std::int64_t _frame = 0;
+    float _clock = 0.0f;
 };
 
 }  // namespace Platform

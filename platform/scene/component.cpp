@@ -13,47 +13,47 @@ namespace Platform {
 Component::Component() = default;
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name(); }
-bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
+Transform& Component::transform() const { return _gameObject->transform(); }
+const std::string& Component::name() const { return _gameObject->name(); }
+bool Component::CompareTag(std::string_view tag) const { return _gameObject->CompareTag(tag); }
 
 void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    if (gameObject_ != nullptr && gameObject_->world_ != nullptr)
-        gameObject_->world_->OnEnabledChanged(*this);
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    if (_gameObject != nullptr && _gameObject->_world != nullptr)
+        _gameObject->_world->OnEnabledChanged(*this);
 }
 
 void Component::SetUpdateIdle(bool idle) {
-    if (updateIdle_ == idle) return;
-    updateIdle_ = idle;
-    if (gameObject_ != nullptr && gameObject_->world_ != nullptr)
-        gameObject_->world_->OnUpdateIdleChanged(*this);
+    if (_updateIdle == idle) return;
+    _updateIdle = idle;
+    if (_gameObject != nullptr && _gameObject->_world != nullptr)
+        _gameObject->_world->OnUpdateIdleChanged(*this);
 }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && awake_ && gameObject_ != nullptr && gameObject_->activeInHierarchy();
+    return _enabled && _awake && _gameObject != nullptr && _gameObject->activeInHierarchy();
 }
 
 std::string_view Component::typeName() const {
-    return type_ != nullptr ? std::string_view(type_->name()) : "Component";
+    return _type != nullptr ? std::string_view(_type->name()) : "Component";
 }
 
 void Component::VisitFields(FieldVisitor& visitor) { (void)visitor; }
 
 SequenceHandle Component::StartSequence(Sequence sequence) {
-    if (gameObject_ == nullptr || gameObject_->world_ == nullptr) {
+    if (_gameObject == nullptr || _gameObject->_world == nullptr) {
         throw std::logic_error("StartSequence: component " + std::string(typeName()) +
                                " is not part of a running world");
     }
-    return gameObject_->world_->sequences().Start(*this, std::move(sequence));
+    return _gameObject->_world->sequences().Start(*this, std::move(sequence));
 }
 
 void Component::StopSequence(const SequenceHandle& handle) { handle.Stop(); }
 
 void Component::StopAllSequences() {
-    if (gameObject_ != nullptr && gameObject_->world_ != nullptr) {
-        gameObject_->world_->sequences().StopAllOwnedBy(*this);
+    if (_gameObject != nullptr && _gameObject->_world != nullptr) {
+        _gameObject->_world->sequences().StopAllOwnedBy(*this);
     }
 }
 

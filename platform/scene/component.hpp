@@ -48,22 +48,22 @@ public:
     Component();
     ~Component() override;
 
-    GameObject& gameObject() const { return *gameObject_; }
+    GameObject& gameObject() const { return *_gameObject; }
     Transform& transform() const;
     // The object's name (components have no name of their own).
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
 
-    bool enabled() const { return enabled_; }
+    bool enabled() const { return _enabled; }
     // Fires OnEnable/OnDisable when the effective state changes on an active object.
     void SetEnabled(bool enabled);
     // Enabled, on an object active in the hierarchy, and awake.
     bool isActiveAndEnabled() const;
     // Whether the Update loop currently passes this component over (see SetUpdateIdle).
-    bool updateIdle() const { return updateIdle_; }
+    bool updateIdle() const { return _updateIdle; }
 
     // The registered type (its name is what data files use).
-    const TypeInfo& type() const { return *type_; }
+    const TypeInfo& type() const { return *_type; }
     std::string_view typeName() const;
 
     // --- Settings fields ---------------------------------------------------------------------
@@ -115,18 +115,18 @@ private:
     friend class Detail::SequenceScheduler;
     friend struct GameObjectAccess;
 
-    GameObject* gameObject_ = nullptr;
-    const TypeInfo* type_ = nullptr;
-    std::uint64_t serial_ = 0;  // the world's registration count; its lists are sorted by it
-    std::size_t sequenceCount_ = 0;
-    bool enabled_ = true;
-    bool awake_ = false;
-    bool enableHookActive_ = false;  // OnEnable was called and OnDisable not yet
-    bool started_ = false;
-    bool startQueued_ = false;
-    bool destroyPending_ = false;
-    bool destroyed_ = false;   // OnDestroy has run
-    bool updateIdle_ = false;  // mirrored in the world's Update list
+    GameObject* _gameObject = nullptr;
+    const TypeInfo* _type = nullptr;
+    std::uint64_t _serial = 0;  // the world's registration count; its lists are sorted by it
+    std::size_t _sequenceCount = 0;
+    bool _enabled = true;
+    bool _awake = false;
+    bool _enableHookActive = false;  // OnEnable was called and OnDisable not yet
+    bool _started = false;
+    bool _startQueued = false;
+    bool _destroyPending = false;
+    bool _destroyed = false;   // OnDestroy has run
+    bool _updateIdle = false;  // mirrored in the world's Update list
 };
 
 }  // namespace Platform

@@ -73,8 +73,8 @@ public:
     static Engine& Current();
     static Engine* TryCurrent();
 
-    World& world() { return world_; }
-    const EngineOptions& options() const { return options_; }
+    World& world() { return _world; }
+    const EngineOptions& options() const { return _options; }
     // Changes the fixed frame duration from the next frame on (clamped to at least 1 ms).
     void SetFrameDuration(double seconds);
 
@@ -84,8 +84,8 @@ public:
     // Runs `frames` frames, stopping early when quit is requested.
     void Run(std::int64_t frames);
     // Asks the app to quit: hosts stop stepping, then call SendApplicationQuit.
-    void Quit() { quitRequested_ = true; }
-    bool quitRequested() const { return quitRequested_; }
+    void Quit() { _quitRequested = true; }
+    bool quitRequested() const { return _quitRequested; }
 
     // --- Scenes (see SceneManager for the game-facing calls) --------------------------------
     // Loads a scene now, replacing the current one: by build-list name, or by file name under
@@ -112,7 +112,7 @@ public:
 
     // Engine-side state used by SceneManager.
     struct SceneState;
-    SceneState& scenes() { return *scenes_; }
+    SceneState& scenes() { return *_scenes; }
 
 private:
     void AddSystemImpl(std::type_index type, std::unique_ptr<EngineSystem> system);
@@ -121,16 +121,16 @@ private:
     void FixedSteps();
     void ActivateLoadedScene(std::vector<std::unique_ptr<GameObject>> objects, Scene scene);
 
-    EngineOptions options_;
-    World world_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
-    std::unique_ptr<SceneState> scenes_;
-    double fixedAccumulator_ = 0.0;
-    double realStart_ = 0.0;
-    double lastRealFrame_ = 0.0;
-    bool quitRequested_ = false;
-    bool quitSent_ = false;
-    bool inFrame_ = false;
+    EngineOptions _options;
+    World _world;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> _systems;
+    std::unique_ptr<SceneState> _scenes;
+    double _fixedAccumulator = 0.0;
+    double _realStart = 0.0;
+    double _lastRealFrame = 0.0;
+    bool _quitRequested = false;
+    bool _quitSent = false;
+    bool _inFrame = false;
 };
 
 template <typename T, typename... Args>

@@ -14,11 +14,11 @@ namespace {
 
 class FieldCollector final : public FieldVisitor {
 public:
-    explicit FieldCollector(std::vector<FieldView>& out) : out_(out) {}
-    void OnField(std::string_view, FieldView field) override { out_.push_back(field); }
+    explicit FieldCollector(std::vector<FieldView>& out) : _out(out) {}
+    void OnField(std::string_view, FieldView field) override { _out.push_back(field); }
 
 private:
-    std::vector<FieldView>& out_;
+    std::vector<FieldView>& _out;
 };
 
 std::vector<FieldView> Collect(void* record, const FieldType& type) {

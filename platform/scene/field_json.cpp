@@ -102,7 +102,7 @@ std::int64_t ReadInteger(const json& value, const FieldContext& context, const s
 
 template <int N>
 glm::vec<N, float> ReadVector(const json& value, const FieldContext& context, const std::string& field) {
-    static constexpr const char* kNames[] = {"x", "y", "z", "w"};
+    static constexpr const char* NAMES[] = {"x", "y", "z", "w"};
     glm::vec<N, float> v{};
     if (value.is_array()) {
         if (value.size() != static_cast<std::size_t>(N)) {
@@ -116,7 +116,7 @@ glm::vec<N, float> ReadVector(const json& value, const FieldContext& context, co
         for (const auto& [key, element] : value.items()) {
             bool known = false;
             for (int i = 0; i < N; ++i) {
-                if (key == kNames[i]) {
+                if (key == NAMES[i]) {
                     v[i] = ReadFloat(element, context, field + "." + key);
                     known = true;
                 }
@@ -271,28 +271,28 @@ class JsonReader final : public FieldVisitor {
 public:
     JsonReader(const json& values, const FieldContext& context, ReferenceResolver* resolver,
                std::string prefix)
-        : values_(values), context_(context), resolver_(resolver), prefix_(std::move(prefix)) {}
+        : _values(values), _context(context), _resolver(resolver), _prefix(std::move(prefix)) {}
 
     void OnField(std::string_view name, FieldView field) override {
-        auto it = values_.find(name);
-        if (it == values_.end()) return;
-        used_.emplace(name);
-        ReadFieldValue(*it, field, context_, prefix_ + std::string(name), resolver_);
+        auto it = _values.find(name);
+        if (it == _values.end()) return;
+        _used.emplace(name);
+        ReadFieldValue(*it, field, _context, _prefix + std::string(name), _resolver);
     }
 
     void RejectUnknown() const {
-        for (const auto& [key, value] : values_.items()) {
+        for (const auto& [key, value] : _values.items()) {
             (void)value;
-            if (used_.count(key) == 0) Fail(context_, prefix_ + key, "unknown field");
+            if (_used.count(key) == 0) Fail(_context, _prefix + key, "unknown field");
         }
     }
 
 private:
-    const json& values_;
-    const FieldContext& context_;
-    ReferenceResolver* resolver_;
-    std::string prefix_;
-    std::set<std::string, std::less<>> used_;
+    const json& _values;
+    const FieldContext& _context;
+    ReferenceResolver* _resolver;
+    std::string _prefix;
+    std::set<std::string, std::less<>> _used;
 };
 
 class JsonWriter final : public FieldVisitor {

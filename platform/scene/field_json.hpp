@@ -26,13 +26,13 @@ class FieldTarget {
 public:
     template <typename T>
     requires HasFields<T> FieldTarget(T& target)  // NOLINT(google-explicit-constructor)
-        : object_(&target), visit_([](void* o, FieldVisitor& v) { static_cast<T*>(o)->VisitFields(v); }) {}
+        : _object(&target), _visit([](void* o, FieldVisitor& v) { static_cast<T*>(o)->VisitFields(v); }) {}
 
-    void Visit(FieldVisitor& visitor) const { visit_(object_, visitor); }
+    void Visit(FieldVisitor& visitor) const { _visit(_object, visitor); }
 
 private:
-    void* object_;
-    void (*visit_)(void*, FieldVisitor&);
+    void* _object;
+    void (*_visit)(void*, FieldVisitor&);
 };
 
 // Resolves object paths and templates for references while reading fields.

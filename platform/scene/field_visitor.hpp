@@ -149,7 +149,7 @@ concept NamedEnum = requires(E e) {
 };
 
 template <typename T>
-constexpr bool kAlwaysFalse = false;
+constexpr bool ALWAYS_FALSE = false;
 
 template <typename T>
 FieldType MakeFieldType() {
@@ -234,7 +234,7 @@ FieldType MakeFieldType() {
         type.visitRecord = [](void* r, FieldVisitor& v) { static_cast<T*>(r)->VisitFields(v); };
         return type;
     } else {
-        static_assert(kAlwaysFalse<T>,
+        static_assert(ALWAYS_FALSE<T>,
                       "unsupported field type: use bool, int32/int64, float/double, std::string, an "
                       "enum, Vector2/Vector3/Quaternion/Color, std::vector, a record with "
                       "VisitFields, or Ref<T>");

@@ -10,33 +10,33 @@
 namespace Platform {
 
 GameObject::GameObject(std::string name, World* world)
-    : name_(std::move(name)), world_(world), transform_(*this) {}
+    : _name(std::move(name)), _world(world), _transform(*this) {}
 
 GameObject::~GameObject() {
     // Components go first (while the object is still whole), children were detached by the
     // world before an object is freed.
-    components_.clear();
+    _components.clear();
 }
 
 GameObject& GameObject::Create(std::string name) { return CurrentWorld().CreateGameObject(std::move(name)); }
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
-        throw std::out_of_range("layer " + std::to_string(layer) + " of \"" + name_ + "\" is not in 0..31");
+        throw std::out_of_range("layer " + std::to_string(layer) + " of \"" + _name + "\" is not in 0..31");
     }
-    layer_ = layer;
+    _layer = layer;
 }
 
 void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
-    activeSelf_ = active;
-    if (world_ != nullptr) world_->OnActiveChanged(*this);
+    if (_activeSelf == active) return;
+    _activeSelf = active;
+    if (_world != nullptr) _world->OnActiveChanged(*this);
 }
 
 Scene GameObject::scene() const {
-    if (world_ == nullptr) return {};
-    if (transform_.root().gameObject().kept_) return Scene{-1, "DontDestroyOnLoad", -1};
-    return world_->activeScene();
+    if (_world == nullptr) return {};
+    if (_transform.root().gameObject()._kept) return Scene{-1, "DontDestroyOnLoad", -1};
+    return _world->activeScene();
 }
 
 Component& GameObject::AddComponent(const TypeInfo& type) {
@@ -48,18 +48,18 @@ Component& GameObject::AddComponent(const TypeInfo& type) {
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component, const TypeInfo& type) {
     Component& c = *component;
-    c.gameObject_ = this;
-    c.type_ = &type;
-    components_.push_back(std::move(component));
-    if (world_ != nullptr) world_->OnComponentAdded(c);
+    c._gameObject = this;
+    c._type = &type;
+    _components.push_back(std::move(component));
+    if (_world != nullptr) _world->OnComponentAdded(c);
 }
 
 void GameObject::SendTriggerEnter(Collider& other) {
-    if (world_ == nullptr || !activeInHierarchy_) return;
+    if (_world == nullptr || !_activeInHierarchy) return;
     // Index loop: a handler may add components.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component& c = *components_[i];
-        if (c.destroyed_ || !c.awake_) continue;
+    for (std::size_t i = 0; i < _components.size(); ++i) {
+        Component& c = *_components[i];
+        if (c._destroyed || !c._awake) continue;
         c.OnTriggerEnter(other);
     }
 }

@@ -40,29 +40,29 @@ public:
 
     ~GameObject() override;
 
-    const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
-    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    const std::string& name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    const std::string& tag() const { return _tag; }
+    void SetTag(std::string tag) { _tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return _tag == tag; }
     // Layer number 0..31. Throws std::out_of_range for other values.
-    int layer() const { return layer_; }
+    int layer() const { return _layer; }
     void SetLayer(int layer);
 
-    bool activeSelf() const { return activeSelf_; }
+    bool activeSelf() const { return _activeSelf; }
     // Active itself and every ancestor active (always false for template objects).
-    bool activeInHierarchy() const { return activeInHierarchy_; }
+    bool activeInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
 
-    Transform& transform() { return transform_; }
-    const Transform& transform() const { return transform_; }
+    Transform& transform() { return _transform; }
+    const Transform& transform() const { return _transform; }
 
     // The scene this object belongs to (invalid for template objects).
     Scene scene() const;
     // True for objects of a template: they are data, not part of any running scene.
-    bool IsTemplate() const { return world_ == nullptr; }
+    bool IsTemplate() const { return _world == nullptr; }
     // True from the `Destroy` call until the object is removed at the end of the frame.
-    bool IsDestroyPending() const { return destroyPending_; }
+    bool IsDestroyPending() const { return _destroyPending; }
 
     // --- Components --------------------------------------------------------------------------
     // Adds a component; on an active object it gets Awake and OnEnable before this returns.
@@ -90,8 +90,8 @@ public:
     template <typename T>
     T* GetComponentInParent() const;
 
-    std::size_t componentCount() const { return components_.size(); }
-    Component& GetComponentAt(std::size_t index) const { return *components_.at(index); }
+    std::size_t componentCount() const { return _components.size(); }
+    Component& GetComponentAt(std::size_t index) const { return *_components.at(index); }
 
     // Calls OnTriggerEnter(other) on every component (enabled or not) of this object if it is
     // active in the hierarchy. For the physics system.
@@ -114,25 +114,25 @@ private:
     template <typename T>
     static const TypeInfo& TypeOf();
     // Template objects have no hierarchy state: their own flags decide.
-    bool CountsAsActive() const { return IsTemplate() ? activeSelf_ : activeInHierarchy_; }
+    bool CountsAsActive() const { return IsTemplate() ? _activeSelf : _activeInHierarchy; }
     template <typename T>
     static void CollectInChildren(const GameObject& object, bool includeInactive, std::vector<T*>& out);
 
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
-    bool destroyPending_ = false;
-    bool kept_ = false;  // kept across scene loads (meaningful on roots)
+    std::string _name;
+    std::string _tag = "Untagged";
+    int _layer = 0;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = false;
+    bool _destroyPending = false;
+    bool _kept = false;  // kept across scene loads (meaningful on roots)
     // A member of a pooled clone (see World::Spawn): parked instead of freed when destroyed.
-    bool parked_ = false;
-    bool parkPending_ = false;
-    Detail::PooledClone* pool_ = nullptr;
-    World* world_ = nullptr;
-    std::uint64_t serial_ = 0;  // the world's registration count; its lists are sorted by it
-    Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    bool _parked = false;
+    bool _parkPending = false;
+    Detail::PooledClone* _pool = nullptr;
+    World* _world = nullptr;
+    std::uint64_t _serial = 0;  // the world's registration count; its lists are sorted by it
+    Transform _transform;
+    std::vector<std::unique_ptr<Component>> _components;
 };
 
 }  // namespace Platform
@@ -160,7 +160,7 @@ T& GameObject::AddComponent(Args&&... args) {
 
 template <typename T>
 T* GameObject::GetComponent() const {
-    for (const auto& c : components_) {
+    for (const auto& c : _components) {
         if (auto* match = dynamic_cast<T*>(c.get())) return match;
     }
     return nullptr;
@@ -168,7 +168,7 @@ T* GameObject::GetComponent() const {
 
 template <typename T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
-    for (const auto& c : components_) {
+    for (const auto& c : _components) {
         if (auto* match = dynamic_cast<T*>(c.get())) out.push_back(match);
     }
 }
@@ -184,7 +184,7 @@ template <typename T>
 void GameObject::CollectInChildren(const GameObject& object, bool includeInactive, std::vector<T*>& out) {
     if (!includeInactive && !object.CountsAsActive()) return;
     object.GetComponents(out);
-    for (Transform* child : object.transform_.children()) {
+    for (Transform* child : object._transform.children()) {
         CollectInChildren(child->gameObject(), includeInactive, out);
     }
 }
@@ -193,7 +193,7 @@ template <typename T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !CountsAsActive()) return nullptr;
     if (T* own = GetComponent<T>()) return own;
-    for (Transform* child : transform_.children()) {
+    for (Transform* child : _transform.children()) {
         if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive)) return found;
     }
     return nullptr;
@@ -208,7 +208,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
 
 template <typename T>
 T* GameObject::GetComponentInParent() const {
-    for (const Transform* t = &transform_; t != nullptr; t = t->parent()) {
+    for (const Transform* t = &_transform; t != nullptr; t = t->parent()) {
         if (T* found = t->gameObject().GetComponent<T>()) return found;
     }
     return nullptr;
@@ -217,19 +217,19 @@ T* GameObject::GetComponentInParent() const {
 // Component shortcuts, defined here because they need GameObject.
 template <typename T>
 T* Component::GetComponent() const {
-    return gameObject_->GetComponent<T>();
+    return _gameObject->GetComponent<T>();
 }
 template <typename T>
 std::vector<T*> Component::GetComponents() const {
-    return gameObject_->GetComponents<T>();
+    return _gameObject->GetComponents<T>();
 }
 template <typename T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
-    return gameObject_->GetComponentInChildren<T>(includeInactive);
+    return _gameObject->GetComponentInChildren<T>(includeInactive);
 }
 template <typename T>
 T* Component::GetComponentInParent() const {
-    return gameObject_->GetComponentInParent<T>();
+    return _gameObject->GetComponentInParent<T>();
 }
 
 }  // namespace Platform

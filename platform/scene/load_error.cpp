@@ -5,11 +5,11 @@ namespace Platform {
 LoadError::LoadError(std::string file, std::string objectPath, std::string component, std::string field,
                      std::string problem)
     : std::runtime_error(Format(file, objectPath, component, field, problem)),
-      file_(std::move(file)),
-      objectPath_(std::move(objectPath)),
-      component_(std::move(component)),
-      field_(std::move(field)),
-      problem_(std::move(problem)) {}
+      _file(std::move(file)),
+      _objectPath(std::move(objectPath)),
+      _component(std::move(component)),
+      _field(std::move(field)),
+      _problem(std::move(problem)) {}
 
 std::string LoadError::Format(const std::string& file, const std::string& objectPath,
                               const std::string& component, const std::string& field,

@@ -14,22 +14,22 @@ public:
     LoadError(std::string file, std::string objectPath, std::string component, std::string field,
               std::string problem);
 
-    const std::string& file() const { return file_; }
-    const std::string& objectPath() const { return objectPath_; }
-    const std::string& component() const { return component_; }
-    const std::string& field() const { return field_; }
-    const std::string& problem() const { return problem_; }
+    const std::string& file() const { return _file; }
+    const std::string& objectPath() const { return _objectPath; }
+    const std::string& component() const { return _component; }
+    const std::string& field() const { return _field; }
+    const std::string& problem() const { return _problem; }
 
     static std::string Format(const std::string& file, const std::string& objectPath,
                               const std::string& component, const std::string& field,
                               const std::string& problem);
 
 private:
-    std::string file_;
-    std::string objectPath_;
-    std::string component_;
-    std::string field_;
-    std::string problem_;
+    std::string _file;
+    std::string _objectPath;
+    std::string _component;
+    std::string _field;
+    std::string _problem;
 };
 
 }  // namespace Platform

@@ -17,23 +17,23 @@ Object::Object() {
     auto& generations = Detail::objectGenerations;
     auto& free = FreeSlots();
     if (!free.empty()) {
-        slot_ = free.back();
+        _slot = free.back();
         free.pop_back();
     } else {
-        slot_ = static_cast<std::uint32_t>(generations.size());
+        _slot = static_cast<std::uint32_t>(generations.size());
         generations.push_back(1);
         // Every slot may come free at once: freeing an object never allocates.
         if (free.capacity() < generations.capacity()) free.reserve(generations.capacity());
     }
-    generation_ = generations[slot_];
+    _generation = generations[_slot];
 }
 
 Object::~Object() {
     // A new generation makes every handle to this object read as none; 0 is skipped so that a
     // wrapped counter can never match a default handle's generation.
-    auto& generation = Detail::objectGenerations[slot_];
+    auto& generation = Detail::objectGenerations[_slot];
     generation = generation + 1 == 0 ? 1 : generation + 1;
-    FreeSlots().push_back(slot_);
+    FreeSlots().push_back(_slot);
 }
 
 }  // namespace Platform

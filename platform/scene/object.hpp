@@ -19,14 +19,14 @@ public:
     Object& operator=(const Object&) = delete;
 
     // Unique among live objects; never reused while a handle could still compare equal to it.
-    std::uint64_t GetInstanceID() const { return (static_cast<std::uint64_t>(generation_) << 32) | slot_; }
+    std::uint64_t GetInstanceID() const { return (static_cast<std::uint64_t>(_generation) << 32) | _slot; }
 
 private:
     template <typename T>
     friend class Ref;
 
-    std::uint32_t slot_;
-    std::uint32_t generation_;
+    std::uint32_t _slot;
+    std::uint32_t _generation;
 };
 
 namespace Detail {

@@ -16,12 +16,12 @@ struct GameObjectAccess {
     }
     // Links `child` under `parent` without world checks or hooks (both detached).
     static void AttachChild(GameObject& parent, GameObject& child) {
-        child.transform_.parent_ = &parent.transform_;
-        parent.transform_.children_.push_back(&child.transform_);
-        child.transform_.MarkDirty();
+        child._transform._parent = &parent._transform;
+        parent._transform._children.push_back(&child._transform);
+        child._transform.MarkDirty();
     }
-    static void SetActiveSelf(GameObject& object, bool active) { object.activeSelf_ = active; }
-    static void SetEnabledSilently(Component& component, bool enabled) { component.enabled_ = enabled; }
+    static void SetActiveSelf(GameObject& object, bool active) { object._activeSelf = active; }
+    static void SetEnabledSilently(Component& component, bool enabled) { component._enabled = enabled; }
 };
 
 }  // namespace Platform

@@ -34,13 +34,13 @@ public:
     template <typename U>
     requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>)
         Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)
-        : target_(other.target_), slot_(other.slot_), generation_(other.generation_) {}
+        : _target(other._target), _slot(other._slot), _generation(other._generation) {}
 
-    bool IsAlive() const { return target_ != nullptr && Detail::objectGenerations[slot_] == generation_; }
+    bool IsAlive() const { return _target != nullptr && Detail::objectGenerations[_slot] == _generation; }
     explicit operator bool() const { return IsAlive(); }
-    T* Get() const { return IsAlive() ? target_ : nullptr; }
-    T* operator->() const { return target_; }
-    T& operator*() const { return *target_; }
+    T* Get() const { return IsAlive() ? _target : nullptr; }
+    T* operator->() const { return _target; }
+    T& operator*() const { return *_target; }
 
     void Reset() { *this = Ref{}; }
 
@@ -70,14 +70,14 @@ private:
             object = dynamic_cast<const Object*>(target);
         }
         if (object == nullptr) return;  // not an engine object: nothing can track it
-        target_ = target;
-        slot_ = object->slot_;
-        generation_ = object->generation_;
+        _target = target;
+        _slot = object->_slot;
+        _generation = object->_generation;
     }
 
-    T* target_ = nullptr;
-    std::uint32_t slot_ = 0;
-    std::uint32_t generation_ = 0;
+    T* _target = nullptr;
+    std::uint32_t _slot = 0;
+    std::uint32_t _generation = 0;
 };
 
 }  // namespace Platform

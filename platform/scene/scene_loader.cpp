@@ -41,7 +41,7 @@ std::string DisplayPath(const std::filesystem::path& file) { return file.lexical
 
 json ParseJsonText(std::string_view text, const std::string& displayName) {
     try {
-        return ParseJson(text, kMaxJsonDepth);
+        return ParseJson(text, MAX_JSON_DEPTH);
     } catch (const JsonReadError& e) {
         throw LoadError(displayName, e.location(), "", e.field(), e.problem());
     }
@@ -57,13 +57,13 @@ json ParseJsonFile(const std::filesystem::path& file) {
 
 namespace {
 
-const std::set<std::string, std::less<>> kObjectKeys{"name",     "tag",      "layer",    "active",
+const std::set<std::string, std::less<>> OBJECT_KEYS{"name",     "tag",      "layer",    "active",
                                                      "position", "rotation", "scale",    "components",
                                                      "children", "template", "overrides"};
 
 class TreeBuilder final : public ReferenceResolver {
 public:
-    explicit TreeBuilder(std::string file) : file_(std::move(file)) {}
+    explicit TreeBuilder(std::string file) : _file(std::move(file)) {}
 
     GameObject& BuildEntry(const json& entry, GameObject* parent, const std::string& parentPath,
                            const std::string& where) {
@@ -71,7 +71,7 @@ public:
             Fail(where, "", "", std::string("expected an object entry, got ") + JsonKindName(entry));
         for (const auto& [key, value] : entry.items()) {
             (void)value;
-            if (kObjectKeys.count(key) == 0) Fail(where, "", "", "unknown key \"" + key + "\"");
+            if (OBJECT_KEYS.count(key) == 0) Fail(where, "", "", "unknown key \"" + key + "\"");
         }
 
         const bool isInstance = entry.contains("template");
@@ -91,20 +91,20 @@ public:
             GameObject& source = Templates::Get(templateName);
             std::vector<std::unique_ptr<GameObject>> clone = CloneTree(source);
             object = clone.front().get();
-            for (auto& o : clone) objects_.push_back(std::move(o));
+            for (auto& o : clone) _objects.push_back(std::move(o));
             object->SetName(name);
         } else {
             if (entry.contains("overrides")) Fail(where, "", "", "\"overrides\" needs a \"template\"");
-            objects_.push_back(GameObjectAccess::NewDetached(name));
-            object = objects_.back().get();
+            _objects.push_back(GameObjectAccess::NewDetached(name));
+            object = _objects.back().get();
         }
         if (parent != nullptr) {
             GameObjectAccess::AttachChild(*parent, *object);
         } else {
-            roots_.push_back(object);
+            _roots.push_back(object);
         }
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        const FieldContext context{file_, path, ""};
+        const FieldContext context{_file, path, ""};
 
         if (auto it = entry.find("tag"); it != entry.end()) {
             std::string tag;
@@ -159,13 +159,13 @@ public:
 
     // Pass 2: fields, once every object of the file exists to be referred to.
     void ApplyFields() {
-        for (const Pending& p : pending_) FieldsFromJson(*p.component, p.fields, p.context, this);
+        for (const Pending& p : _pending) FieldsFromJson(*p.component, p.fields, p.context, this);
     }
 
     GameObject* FindObject(std::string_view path) override {
         const std::size_t slash = path.find('/');
         const std::string_view rootName = path.substr(0, slash);
-        for (GameObject* root : roots_) {
+        for (GameObject* root : _roots) {
             if (root->name() != rootName) continue;
             if (slash == std::string_view::npos) return root;
             if (Transform* t = root->transform().Find(path.substr(slash + 1))) return &t->gameObject();
@@ -173,11 +173,11 @@ public:
         return nullptr;
     }
 
-    std::vector<std::unique_ptr<GameObject>> Take() { return std::move(objects_); }
+    std::vector<std::unique_ptr<GameObject>> Take() { return std::move(_objects); }
 
     [[noreturn]] void Fail(const std::string& path, const std::string& component, const std::string& field,
                            const std::string& problem) const {
-        throw LoadError(file_, path, component, field, problem);
+        throw LoadError(_file, path, component, field, problem);
     }
 
 private:
@@ -235,8 +235,8 @@ private:
         Component& component = object.AddComponent(type);
         ReadEnabled(entry, component, path);
         static const std::set<std::string, std::less<>> reserved{"type", "enabled", "fields"};
-        pending_.push_back({&component, FieldsOf(entry, reserved, path, type.name()),
-                            FieldContext{file_, path, type.name()}});
+        _pending.push_back({&component, FieldsOf(entry, reserved, path, type.name()),
+                            FieldContext{_file, path, type.name()}});
     }
 
     void AddOverride(GameObject& instance, const json& entry, const std::string& path) {
@@ -273,14 +273,14 @@ private:
         ReadEnabled(entry, *component, targetPath);
         static const std::set<std::string, std::less<>> reserved{"type", "enabled", "fields", "object",
                                                                  "index"};
-        pending_.push_back({component, FieldsOf(entry, reserved, targetPath, type.name()),
-                            FieldContext{file_, targetPath, type.name()}});
+        _pending.push_back({component, FieldsOf(entry, reserved, targetPath, type.name()),
+                            FieldContext{_file, targetPath, type.name()}});
     }
 
-    std::string file_;
-    std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<GameObject*> roots_;
-    std::vector<Pending> pending_;
+    std::string _file;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<GameObject*> _roots;
+    std::vector<Pending> _pending;
 };
 
 }  // namespace

@@ -34,7 +34,7 @@ std::filesystem::path AssetFile(std::string_view folder, std::string_view name);
 std::string DisplayPath(const std::filesystem::path& file);
 
 // Throws LoadError for a missing file or a text `ParseJson` refuses (malformed, nested more than
-// `kMaxJsonDepth` levels deep, a number out of range); the error's object path and field are
+// `MAX_JSON_DEPTH` levels deep, a number out of range); the error's object path and field are
 // then the JSON members leading to the bad value ("objects[0].components[1]", "speed").
 // Comments are allowed.
 nlohmann::json ParseJsonFile(const std::filesystem::path& file);

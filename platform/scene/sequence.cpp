@@ -15,41 +15,41 @@ namespace Platform {
 
 namespace {
 
-// Freed coroutine frames by size class (multiples of kFrameGranule), each list threaded through
+// Freed coroutine frames by size class (multiples of FRAME_GRANULE), each list threaded through
 // the frames themselves. Frames are never handed back to the heap: a game starts the same few
 // kinds of sequence over and over. The classes are coarse so that the frames of one kind serve
 // another (the thousands of start sequences of a level's actors, later a fight's short ones).
 // Larger frames than the classes cover use the heap directly.
-constexpr std::size_t kFrameGranule = 256;
-constexpr std::size_t kFrameClasses = 16;
+constexpr std::size_t FRAME_GRANULE = 256;
+constexpr std::size_t FRAME_CLASSES = 16;
 
 struct FreeFrame {
     FreeFrame* next;
 };
 
 FreeFrame*& FreeFrames(std::size_t sizeClass) {
-    static FreeFrame* lists[kFrameClasses] = {};
+    static FreeFrame* lists[FRAME_CLASSES] = {};
     return lists[sizeClass];
 }
 
-std::size_t FrameClass(std::size_t size) { return (size + kFrameGranule - 1) / kFrameGranule; }
+std::size_t FrameClass(std::size_t size) { return (size + FRAME_GRANULE - 1) / FRAME_GRANULE; }
 
 }  // namespace
 
 void* Sequence::promise_type::operator new(std::size_t size) {
     const std::size_t sizeClass = FrameClass(size);
-    if (sizeClass >= kFrameClasses) return ::operator new(size);
+    if (sizeClass >= FRAME_CLASSES) return ::operator new(size);
     FreeFrame*& head = FreeFrames(sizeClass);
     if (FreeFrame* frame = head) {
         head = frame->next;
         return frame;
     }
-    return ::operator new(sizeClass* kFrameGranule);
+    return ::operator new(sizeClass* FRAME_GRANULE);
 }
 
 void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
     const std::size_t sizeClass = FrameClass(size);
-    if (sizeClass >= kFrameClasses) {
+    if (sizeClass >= FRAME_CLASSES) {
         ::operator delete(frame);
         return;
     }
@@ -63,7 +63,7 @@ Detail::SequenceScheduler* currentScheduler = nullptr;
 
 // Tolerance when comparing elapsed time with a wait: float seconds and summed frame durations
 // must not slip a frame (a 0.1 s wait at 1/60 s frames resumes on exactly the 6th frame).
-constexpr double kWaitTolerance = 1e-6;
+constexpr double WAIT_TOLERANCE = 1e-6;
 
 void LogSequenceFailure(const Detail::SequenceRun* run, const char* what) {
     std::cerr << "timed sequence failed";
@@ -79,14 +79,14 @@ void LogSequenceFailure(const Detail::SequenceRun* run, const char* what) {
 
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
     if (this != &other) {
-        if (handle_) handle_.destroy();
-        handle_ = std::exchange(other.handle_, {});
+        if (_handle) _handle.destroy();
+        _handle = std::exchange(other._handle, {});
     }
     return *this;
 }
 
 Sequence::~Sequence() {
-    if (handle_) handle_.destroy();
+    if (_handle) _handle.destroy();
 }
 
 std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle finished) const noexcept {
@@ -121,12 +121,12 @@ std::coroutine_handle<> Sequence::NestedAwaiter::await_suspend(Handle parent) no
 
 bool SequenceHandle::IsRunning() const {
     Detail::SequenceScheduler* scheduler = Detail::SequenceScheduler::Current();
-    return generation_ != 0 && scheduler != nullptr && scheduler->IsRunning(slot_, generation_);
+    return _generation != 0 && scheduler != nullptr && scheduler->IsRunning(_slot, _generation);
 }
 
 void SequenceHandle::Stop() const {
     if (Detail::SequenceScheduler* scheduler = Detail::SequenceScheduler::Current()) {
-        scheduler->Stop(slot_, generation_);
+        scheduler->Stop(_slot, _generation);
     }
 }
 
@@ -194,19 +194,19 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
     if (!root) return {};
 
     std::uint32_t slot = 0;
-    if (!free_.empty()) {
-        slot = free_.back();
-        free_.pop_back();
+    if (!_free.empty()) {
+        slot = _free.back();
+        _free.pop_back();
     } else {
-        slot = static_cast<std::uint32_t>(runs_.size());
-        runs_.emplace_back();
+        slot = static_cast<std::uint32_t>(_runs.size());
+        _runs.emplace_back();
         // Room for every run to finish (free slots) and for the order's stale entries, which
         // stay until the next compaction, so that starting and finishing sequences in a steady
         // game allocates nothing.
-        if (free_.capacity() < runs_.size()) free_.reserve(2 * runs_.size());
-        if (order_.capacity() < 2 * runs_.size()) order_.reserve(4 * runs_.size());
+        if (_free.capacity() < _runs.size()) _free.reserve(2 * _runs.size());
+        if (_order.capacity() < 2 * _runs.size()) _order.reserve(4 * _runs.size());
     }
-    SequenceRun& run = runs_[slot];
+    SequenceRun& run = _runs[slot];
     const std::uint32_t generation = run.generation;
     run.root = root;
     run.current = root;
@@ -219,22 +219,22 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
     run.stopRequested = false;
     run.failed = false;
     root.promise().run = &run;
-    order_.emplace_back(slot, generation);
-    ++owner.sequenceCount_;
+    _order.emplace_back(slot, generation);
+    ++owner._sequenceCount;
 
     Resume(slot);
     return SequenceHandle(slot, generation);
 }
 
 bool SequenceScheduler::IsRunning(std::uint32_t slot, std::uint32_t generation) const {
-    if (slot >= runs_.size()) return false;
-    const SequenceRun& run = runs_[slot];
+    if (slot >= _runs.size()) return false;
+    const SequenceRun& run = _runs[slot];
     return run.active && run.generation == generation && !run.stopRequested;
 }
 
 void SequenceScheduler::Stop(std::uint32_t slot, std::uint32_t generation) {
     if (!IsRunning(slot, generation)) return;
-    SequenceRun& run = runs_[slot];
+    SequenceRun& run = _runs[slot];
     if (run.executing) {
         // Its frame is on the stack: it ends when it next suspends.
         run.stopRequested = true;
@@ -244,16 +244,16 @@ void SequenceScheduler::Stop(std::uint32_t slot, std::uint32_t generation) {
 }
 
 void SequenceScheduler::StopAllOwnedBy(Component& owner) {
-    if (owner.sequenceCount_ == 0) return;
-    for (std::uint32_t slot = 0; slot < runs_.size(); ++slot) {
-        SequenceRun& run = runs_[slot];
+    if (owner._sequenceCount == 0) return;
+    for (std::uint32_t slot = 0; slot < _runs.size(); ++slot) {
+        SequenceRun& run = _runs[slot];
         if (run.active && run.owner == &owner) Stop(slot, run.generation);
     }
 }
 
 void SequenceScheduler::StopAll() {
-    for (std::uint32_t slot = 0; slot < runs_.size(); ++slot) {
-        SequenceRun& run = runs_[slot];
+    for (std::uint32_t slot = 0; slot < _runs.size(); ++slot) {
+        SequenceRun& run = _runs[slot];
         if (!run.active) continue;
         if (run.executing) {
             run.stopRequested = true;
@@ -265,7 +265,7 @@ void SequenceScheduler::StopAll() {
 
 std::size_t SequenceScheduler::runningCount() const {
     std::size_t count = 0;
-    for (const auto& run : runs_) count += run.active && !run.stopRequested ? 1u : 0u;
+    for (const auto& run : _runs) count += run.active && !run.stopRequested ? 1u : 0u;
     return count;
 }
 
@@ -273,9 +273,9 @@ bool SequenceScheduler::Ready(SequenceRun& run) {
     if (run.suspendedFrame >= Time::frameCount()) return false;
     switch (run.wait) {
         case WaitKind::Seconds:
-            return Time::timeAsDouble() >= run.until - kWaitTolerance;
+            return Time::timeAsDouble() >= run.until - WAIT_TOLERANCE;
         case WaitKind::Realtime:
-            return Time::realtimeSinceStartupAsDouble() >= run.until - kWaitTolerance;
+            return Time::realtimeSinceStartupAsDouble() >= run.until - WAIT_TOLERANCE;
         case WaitKind::Until:
             try {
                 return run.predicate(run.predicateState);
@@ -296,7 +296,7 @@ bool SequenceScheduler::Ready(SequenceRun& run) {
 }
 
 void SequenceScheduler::Resume(std::uint32_t slot) {
-    SequenceRun& run = runs_[slot];
+    SequenceRun& run = _runs[slot];
     run.executing = true;
     run.wait = WaitKind::None;
     run.suspendedFrame = Time::frameCount();
@@ -306,25 +306,25 @@ void SequenceScheduler::Resume(std::uint32_t slot) {
 }
 
 void SequenceScheduler::Finish(std::uint32_t slot) {
-    SequenceRun& run = runs_[slot];
+    SequenceRun& run = _runs[slot];
     if (!run.active) return;
     run.active = false;
     Sequence::Handle root = std::exchange(run.root, {});
     run.current = {};
-    if (run.owner != nullptr && run.owner->sequenceCount_ > 0) --run.owner->sequenceCount_;
+    if (run.owner != nullptr && run.owner->_sequenceCount > 0) --run.owner->_sequenceCount;
     run.owner = nullptr;
     run.generation = run.generation + 1 == 0 ? 1 : run.generation + 1;
     // Destroying the root frame destroys the whole chain of nested sequences with it.
     if (root) root.destroy();
-    free_.push_back(slot);
-    ++finishedSinceCompaction_;
+    _free.push_back(slot);
+    ++_finishedSinceCompaction;
 }
 
 void SequenceScheduler::ResumeAll() {
-    const std::size_t count = order_.size();
+    const std::size_t count = _order.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const auto [slot, generation] = order_[i];
-        SequenceRun& run = runs_[slot];
+        const auto [slot, generation] = _order[i];
+        SequenceRun& run = _runs[slot];
         if (!run.active || run.generation != generation) continue;
         if (Ready(run)) {
             Resume(slot);
@@ -332,12 +332,12 @@ void SequenceScheduler::ResumeAll() {
             Finish(slot);
         }
     }
-    if (finishedSinceCompaction_ > 0) {
-        std::erase_if(order_, [this](const auto& entry) {
-            const SequenceRun& run = runs_[entry.first];
+    if (_finishedSinceCompaction > 0) {
+        std::erase_if(_order, [this](const auto& entry) {
+            const SequenceRun& run = _runs[entry.first];
             return !run.active || run.generation != entry.second;
         });
-        finishedSinceCompaction_ = 0;
+        _finishedSinceCompaction = 0;
     }
 }
 

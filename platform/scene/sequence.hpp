@@ -73,13 +73,13 @@ public:
     };
 
     Sequence() = default;
-    Sequence(Sequence&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Sequence(Sequence&& other) noexcept : _handle(std::exchange(other._handle, {})) {}
     Sequence& operator=(Sequence&& other) noexcept;
     Sequence(const Sequence&) = delete;
     Sequence& operator=(const Sequence&) = delete;
     ~Sequence();
 
-    bool valid() const { return static_cast<bool>(handle_); }
+    bool valid() const { return static_cast<bool>(_handle); }
 
     // `co_await Child()`: runs the child as a nested step of the awaiting sequence.
     struct NestedAwaiter {
@@ -88,14 +88,14 @@ public:
         std::coroutine_handle<> await_suspend(Handle parent) noexcept;
         void await_resume() const noexcept {}
     };
-    NestedAwaiter operator co_await() && noexcept { return NestedAwaiter{handle_}; }
+    NestedAwaiter operator co_await() && noexcept { return NestedAwaiter{_handle}; }
 
 private:
     friend class Detail::SequenceScheduler;
-    explicit Sequence(Handle handle) : handle_(handle) {}
-    Handle release() { return std::exchange(handle_, {}); }
+    explicit Sequence(Handle handle) : _handle(handle) {}
+    Handle release() { return std::exchange(_handle, {}); }
 
-    Handle handle_;
+    Handle _handle;
 };
 
 // Identifies a started sequence. Cheap to copy; outlives the sequence safely.
@@ -118,14 +118,14 @@ public:
         void await_suspend(Sequence::Handle waiting) const noexcept;
         void await_resume() const noexcept {}
     };
-    Awaiter operator co_await() const noexcept { return {slot_, generation_}; }
+    Awaiter operator co_await() const noexcept { return {_slot, _generation}; }
 
 private:
     friend class Detail::SequenceScheduler;
-    SequenceHandle(std::uint32_t slot, std::uint32_t generation) : slot_(slot), generation_(generation) {}
+    SequenceHandle(std::uint32_t slot, std::uint32_t generation) : _slot(slot), _generation(generation) {}
 
-    std::uint32_t slot_ = 0;
-    std::uint32_t generation_ = 0;  // 0: refers to nothing
+    std::uint32_t _slot = 0;
+    std::uint32_t _generation = 0;  // 0: refers to nothing
 };
 
 // --- Awaitables ------------------------------------------------------------------------------
@@ -160,8 +160,8 @@ void SuspendUntil(Sequence::Handle waiting, PredicateFn test, void* state) noexc
 template <typename Predicate>
 class WaitUntil {
 public:
-    explicit WaitUntil(Predicate predicate) : predicate_(std::move(predicate)) {}
-    bool await_ready() { return static_cast<bool>(predicate_()); }
+    explicit WaitUntil(Predicate predicate) : _predicate(std::move(predicate)) {}
+    bool await_ready() { return static_cast<bool>(_predicate()); }
     void await_suspend(Sequence::Handle waiting) noexcept {
         // The awaiter lives in the waiting coroutine's frame, so the predicate stays valid for
         // as long as the sequence waits on it.
@@ -170,8 +170,8 @@ public:
     void await_resume() const noexcept {}
 
 private:
-    static bool Test(void* self) { return static_cast<bool>(static_cast<WaitUntil*>(self)->predicate_()); }
-    Predicate predicate_;
+    static bool Test(void* self) { return static_cast<bool>(static_cast<WaitUntil*>(self)->_predicate()); }
+    Predicate _predicate;
 };
 
 template <typename Predicate>

@@ -62,10 +62,10 @@ private:
     void Resume(std::uint32_t slot);
     void Finish(std::uint32_t slot);
 
-    std::deque<SequenceRun> runs_;  // a deque keeps every run at a fixed address
-    std::vector<std::uint32_t> free_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> order_;  // (slot, generation) by start
-    std::size_t finishedSinceCompaction_ = 0;
+    std::deque<SequenceRun> _runs;  // a deque keeps every run at a fixed address
+    std::vector<std::uint32_t> _free;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> _order;  // (slot, generation) by start
+    std::size_t _finishedSinceCompaction = 0;
 };
 
 }  // namespace Platform::Detail

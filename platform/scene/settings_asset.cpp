@@ -61,8 +61,8 @@ SettingsAsset& SettingsAssets::Load(std::string_view name, const TypeInfo& expec
                         "settings asset type cannot be created (give a \"type\")");
     }
     std::unique_ptr<SettingsAsset> asset = type->CreateAsset();
-    asset->name_ = std::string(name);
-    asset->type_ = type;
+    asset->_name = std::string(name);
+    asset->_type = type;
     if (!expected.IsInstance(*asset)) {
         throw LoadError(display, "", type->name(), "",
                         "asset is a " + type->name() + ", not a " + expected.name());
@@ -109,8 +109,8 @@ SettingsAsset& SettingsAssets::AddAsset(std::string_view name, std::unique_ptr<S
     if (store.assets.count(name) != 0) {
         throw std::logic_error("settings asset \"" + std::string(name) + "\" already exists");
     }
-    asset->name_ = std::string(name);
-    asset->type_ = &type;
+    asset->_name = std::string(name);
+    asset->_type = &type;
     SettingsAsset& result = *asset;
     store.assets.emplace(std::string(name), std::move(asset));
     return result;

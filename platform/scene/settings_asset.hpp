@@ -27,8 +27,8 @@ public:
     SettingsAsset();
     ~SettingsAsset() override;
 
-    const std::string& name() const { return name_; }
-    const TypeInfo& type() const { return *type_; }
+    const std::string& name() const { return _name; }
+    const TypeInfo& type() const { return *_type; }
 
     virtual void VisitFields(FieldVisitor& visitor);
     // Called once after the asset's fields (and the assets it refers to) are loaded.
@@ -36,8 +36,8 @@ public:
 
 private:
     friend class SettingsAssets;
-    std::string name_;
-    const TypeInfo* type_ = nullptr;
+    std::string _name;
+    const TypeInfo* _type = nullptr;
 };
 
 class SettingsAssets {

@@ -26,61 +26,61 @@ float SafeDivide(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 void Transform::MarkDirty() {
     // Every change gets a new stamp, whether or not the cached world placement was read since:
     // a root answers placement reads from its local values without cleaning itself.
-    changeStamp_ = ++nextChangeStamp;
-    if (dirty_) return;
-    dirty_ = true;
+    _changeStamp = ++nextChangeStamp;
+    if (_dirty) return;
+    _dirty = true;
     // Children that nobody has read since they were last marked are still dirty: moving an
     // actor every frame then touches only its own transform, not each child's.
-    if (childrenDirty_) return;
-    for (Transform* child : children_) child->MarkDirty();
-    childrenDirty_ = true;
+    if (_childrenDirty) return;
+    for (Transform* child : _children) child->MarkDirty();
+    _childrenDirty = true;
 }
 
 void Transform::UpdateWorld() const {
-    if (!dirty_) return;
+    if (!_dirty) return;
     // Translation * rotation * scale, composed directly: the rotation's columns scaled, the
     // position beside them (the same values as the three matrix products, for a fraction of
     // the work; every moved transform pays for this).
-    const glm::mat3 turn = glm::mat3_cast(localRotation_);
+    const glm::mat3 turn = glm::mat3_cast(_localRotation);
     glm::mat4 local(1.0f);
     for (int column = 0; column < 3; ++column)
-        local[column] = glm::vec4(turn[column] * localScale_[column], 0.0f);
-    local[3] = glm::vec4(localPosition_, 1.0f);
-    if (parent_ != nullptr) {
-        parent_->UpdateWorld();
-        localToWorld_ = parent_->localToWorld_ * local;
-        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
-        lossyScale_ = parent_->lossyScale_ * localScale_;
+        local[column] = glm::vec4(turn[column] * _localScale[column], 0.0f);
+    local[3] = glm::vec4(_localPosition, 1.0f);
+    if (_parent != nullptr) {
+        _parent->UpdateWorld();
+        _localToWorld = _parent->_localToWorld * local;
+        _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
+        _lossyScale = _parent->_lossyScale * _localScale;
     } else {
-        localToWorld_ = local;
-        worldRotation_ = localRotation_;
-        lossyScale_ = localScale_;
+        _localToWorld = local;
+        _worldRotation = _localRotation;
+        _lossyScale = _localScale;
     }
-    dirty_ = false;
-    if (parent_ != nullptr) parent_->childrenDirty_ = false;
+    _dirty = false;
+    if (_parent != nullptr) _parent->_childrenDirty = false;
 }
 
 // A root's world placement is its local one (the very values UpdateWorld would cache), so
 // reading it needs no recomputation: an actor moved, turned and read several times a frame
 // builds its matrix only when something asks for the matrix or for a child.
 Vector3 Transform::position() const {
-    if (parent_ == nullptr) return localPosition_;
+    if (_parent == nullptr) return _localPosition;
     UpdateWorld();
-    return Vector3(localToWorld_[3]);
+    return Vector3(_localToWorld[3]);
 }
 
 void Transform::SetPosition(const Vector3& position) {
-    SetLocalPosition(parent_ != nullptr ? parent_->InverseTransformPoint(position) : position);
+    SetLocalPosition(_parent != nullptr ? _parent->InverseTransformPoint(position) : position);
 }
 
 Quaternion Transform::rotation() const {
-    if (parent_ == nullptr) return localRotation_;
+    if (_parent == nullptr) return _localRotation;
     UpdateWorld();
-    return worldRotation_;
+    return _worldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& rotation) {
-    SetLocalRotation(parent_ != nullptr ? glm::inverse(parent_->rotation()) * rotation : rotation);
+    SetLocalRotation(_parent != nullptr ? glm::inverse(_parent->rotation()) * rotation : rotation);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
@@ -92,32 +92,32 @@ Vector3 Transform::eulerAngles() const { return Math::EulerAngles(rotation()); }
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Math::Euler(degrees)); }
 
 Vector3 Transform::lossyScale() const {
-    if (parent_ == nullptr) return localScale_;
+    if (_parent == nullptr) return _localScale;
     UpdateWorld();
-    return lossyScale_;
+    return _lossyScale;
 }
 
-Vector3 Transform::forward() const { return rotation() * Math::Forward; }
-Vector3 Transform::right() const { return rotation() * Math::Right; }
-Vector3 Transform::up() const { return rotation() * Math::Up; }
+Vector3 Transform::forward() const { return rotation() * Math::FORWARD; }
+Vector3 Transform::right() const { return rotation() * Math::RIGHT; }
+Vector3 Transform::up() const { return rotation() * Math::UP; }
 void Transform::SetForward(const Vector3& direction) { SetRotation(Math::LookRotation(direction)); }
 
 void Transform::SetLocalPosition(const Vector3& position) {
-    localPosition_ = position;
+    _localPosition = position;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
-    localRotation_ = glm::normalize(rotation);
+    _localRotation = glm::normalize(rotation);
     MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vector3& scale) {
-    localScale_ = scale;
+    _localScale = scale;
     MarkDirty();
 }
 
-Vector3 Transform::localEulerAngles() const { return Math::EulerAngles(localRotation_); }
+Vector3 Transform::localEulerAngles() const { return Math::EulerAngles(_localRotation); }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Math::Euler(degrees)); }
 
 void Transform::Translate(const Vector3& translation, Space relativeTo) {
@@ -131,7 +131,7 @@ void Transform::Translate(const Vector3& translation, Space relativeTo) {
 void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
     const Quaternion turn = Math::Euler(eulerDegrees);
     if (relativeTo == Space::Self) {
-        SetLocalRotation(localRotation_ * turn);
+        SetLocalRotation(_localRotation * turn);
     } else {
         SetRotation(turn * rotation());
     }
@@ -140,7 +140,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
 void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo) {
     const Quaternion turn = Math::AngleAxis(degrees, axis);
     if (relativeTo == Space::Self) {
-        SetLocalRotation(localRotation_ * turn);
+        SetLocalRotation(_localRotation * turn);
     } else {
         SetRotation(turn * rotation());
     }
@@ -148,7 +148,7 @@ void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo) {
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
     const Vector3 direction = worldPoint - position();
-    if (Math::SqrMagnitude(direction) < Math::Epsilon * Math::Epsilon) return;
+    if (Math::SqrMagnitude(direction) < Math::EPSILON * Math::EPSILON) return;
     SetRotation(Math::LookRotation(direction, worldUp));
 }
 
@@ -182,28 +182,28 @@ Vector3 Transform::InverseTransformVector(const Vector3& worldVector) const {
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     UpdateWorld();
-    return localToWorld_;
+    return _localToWorld;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 void Transform::DetachFromParent() {
-    if (parent_ == nullptr) return;
-    auto& siblings = parent_->children_;
+    if (_parent == nullptr) return;
+    auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    parent_ = nullptr;
+    _parent = nullptr;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    if (parent == parent_) return;
+    if (parent == _parent) return;
     if (parent != nullptr) {
         if (parent->IsChildOf(*this)) {
-            throw std::invalid_argument("SetParent: \"" + gameObject_->name() +
+            throw std::invalid_argument("SetParent: \"" + _gameObject->name() +
                                         "\" cannot become a child of itself or of its descendant \"" +
                                         parent->gameObject().name() + "\"");
         }
-        if (parent->gameObject_->world_ != gameObject_->world_) {
-            throw std::invalid_argument("SetParent: \"" + gameObject_->name() + "\" and \"" +
+        if (parent->_gameObject->_world != _gameObject->_world) {
+            throw std::invalid_argument("SetParent: \"" + _gameObject->name() + "\" and \"" +
                                         parent->gameObject().name() +
                                         "\" belong to different worlds (a template and a scene?)");
         }
@@ -216,42 +216,42 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     DetachFromParent();
     if (parent != nullptr) {
-        parent_ = parent;
-        parent->children_.push_back(this);
+        _parent = parent;
+        parent->_children.push_back(this);
     } else {
         // A subtree detached from a kept tree stays kept, like the tree it came from.
-        gameObject_->kept_ = oldRoot.kept_;
+        _gameObject->_kept = oldRoot._kept;
     }
 
     if (worldPositionStays) {
         if (parent != nullptr) {
             const Vector3 parentScale = parent->lossyScale();
-            localPosition_ = parent->InverseTransformPoint(worldPosition);
-            localRotation_ = glm::normalize(glm::inverse(parent->rotation()) * worldRotation);
-            localScale_ = {SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
+            _localPosition = parent->InverseTransformPoint(worldPosition);
+            _localRotation = glm::normalize(glm::inverse(parent->rotation()) * worldRotation);
+            _localScale = {SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
                            SafeDivide(worldScale.z, parentScale.z)};
         } else {
-            localPosition_ = worldPosition;
-            localRotation_ = worldRotation;
-            localScale_ = worldScale;
+            _localPosition = worldPosition;
+            _localRotation = worldRotation;
+            _localScale = worldScale;
         }
     }
     // The subtree's world placement changed (or must be recomputed against the new parent).
-    dirty_ = false;
+    _dirty = false;
     MarkDirty();
 
-    if (gameObject_->world_ != nullptr) gameObject_->world_->OnActiveChanged(*gameObject_);
+    if (_gameObject->_world != nullptr) _gameObject->_world->OnActiveChanged(*_gameObject);
 }
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_ != nullptr) t = t->parent_;
+    while (t->_parent != nullptr) t = t->_parent;
     return *t;
 }
 
 const Transform& Transform::root() const {
     const Transform* t = this;
-    while (t->parent_ != nullptr) t = t->parent_;
+    while (t->_parent != nullptr) t = t->_parent;
     return *t;
 }
 
@@ -262,8 +262,8 @@ Transform* Transform::Find(std::string_view path) const {
         const std::string_view name = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         const Transform* next = nullptr;
-        for (const Transform* child : current->children_) {
-            if (child->gameObject_->name() == name) {
+        for (const Transform* child : current->_children) {
+            if (child->_gameObject->name() == name) {
                 next = child;
                 break;
             }
@@ -275,15 +275,15 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
-    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+    for (const Transform* t = this; t != nullptr; t = t->_parent) {
         if (t == &ancestor) return true;
     }
     return false;
 }
 
 std::size_t Transform::GetSiblingIndex() const {
-    if (parent_ == nullptr) return 0;
-    const auto& siblings = parent_->children_;
+    if (_parent == nullptr) return 0;
+    const auto& siblings = _parent->_children;
     return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 

@@ -29,7 +29,7 @@ public:
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    GameObject& gameObject() const { return *gameObject_; }
+    GameObject& gameObject() const { return *_gameObject; }
 
     // --- World placement --------------------------------------------------------------------
     Vector3 position() const;
@@ -49,11 +49,11 @@ public:
     void SetForward(const Vector3& direction);
 
     // --- Local placement (relative to the parent) -------------------------------------------
-    const Vector3& localPosition() const { return localPosition_; }
+    const Vector3& localPosition() const { return _localPosition; }
     void SetLocalPosition(const Vector3& position);
-    const Quaternion& localRotation() const { return localRotation_; }
+    const Quaternion& localRotation() const { return _localRotation; }
     void SetLocalRotation(const Quaternion& rotation);
-    const Vector3& localScale() const { return localScale_; }
+    const Vector3& localScale() const { return _localScale; }
     void SetLocalScale(const Vector3& scale);
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
@@ -64,8 +64,8 @@ public:
     void Rotate(const Vector3& axis, float degrees, Space relativeTo = Space::Self);
     // Points forward at `worldPoint`, up as close to `worldUp` as possible. Looking at its own
     // position leaves the rotation unchanged.
-    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Math::Up);
-    void LookAt(const Transform& target, const Vector3& worldUp = Math::Up);
+    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Math::UP);
+    void LookAt(const Transform& target, const Vector3& worldUp = Math::UP);
 
     // --- Conversions -------------------------------------------------------------------------
     Vector3 TransformPoint(const Vector3& localPoint) const;
@@ -80,7 +80,7 @@ public:
     glm::mat4 worldToLocalMatrix() const;
 
     // --- Hierarchy ---------------------------------------------------------------------------
-    Transform* parent() const { return parent_; }
+    Transform* parent() const { return _parent; }
     // Re-parents (nullptr: to the root of the scene). With `worldPositionStays` the world
     // placement is kept and the local values change; otherwise the local values are kept.
     // Throws std::invalid_argument when `parent` is this transform or one of its descendants,
@@ -88,43 +88,43 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform& root();
     const Transform& root() const;
-    std::size_t childCount() const { return children_.size(); }
-    Transform& GetChild(std::size_t index) const { return *children_.at(index); }
-    std::span<Transform* const> children() const { return children_; }
+    std::size_t childCount() const { return _children.size(); }
+    Transform& GetChild(std::size_t index) const { return *_children.at(index); }
+    std::span<Transform* const> children() const { return _children; }
     // Descendant by a path of names relative to this transform ("Arm/Hand"), or nullptr.
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& ancestor) const;  // true for itself too
     std::size_t GetSiblingIndex() const;
 
-    std::uint64_t changeStamp() const { return changeStamp_; }
+    std::uint64_t changeStamp() const { return _changeStamp; }
 
 private:
     friend class GameObject;
     friend class World;
     friend struct GameObjectAccess;
 
-    explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+    explicit Transform(GameObject& owner) : _gameObject(&owner) {}
     ~Transform() = default;
 
     void MarkDirty();
     void UpdateWorld() const;
     void DetachFromParent();
 
-    GameObject* gameObject_;
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    GameObject* _gameObject;
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
 
-    Vector3 localPosition_{0.0f, 0.0f, 0.0f};
-    Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    Vector3 localScale_{1.0f, 1.0f, 1.0f};
+    Vector3 _localPosition{0.0f, 0.0f, 0.0f};
+    Quaternion _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 _localScale{1.0f, 1.0f, 1.0f};
 
-    mutable glm::mat4 localToWorld_{1.0f};
-    mutable Quaternion worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable Vector3 lossyScale_{1.0f, 1.0f, 1.0f};
-    mutable bool dirty_ = false;
+    mutable glm::mat4 _localToWorld{1.0f};
+    mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vector3 _lossyScale{1.0f, 1.0f, 1.0f};
+    mutable bool _dirty = false;
     // Every child is dirty (set when marking them, cleared when one of them is cleaned).
-    mutable bool childrenDirty_ = false;
-    std::uint64_t changeStamp_ = 0;
+    mutable bool _childrenDirty = false;
+    std::uint64_t _changeStamp = 0;
 };
 
 }  // namespace Platform

@@ -22,26 +22,26 @@ std::map<std::string, TypeInfo*, std::less<>>& Index() {
 
 bool TypeInfo::IsA(const TypeInfo& other) const {
     if (this == &other) return true;
-    return std::any_of(bases_.begin(), bases_.end(), [&](const TypeInfo* base) { return base->IsA(other); });
+    return std::any_of(_bases.begin(), _bases.end(), [&](const TypeInfo* base) { return base->IsA(other); });
 }
 
 std::unique_ptr<Component> TypeInfo::CreateComponent() const {
-    if (createComponent_ == nullptr) {
-        throw std::logic_error("type " + name_ +
-                               (kind_ == TypeKind::Component ? " is abstract or has no default constructor"
+    if (_createComponent == nullptr) {
+        throw std::logic_error("type " + _name +
+                               (_kind == TypeKind::Component ? " is abstract or has no default constructor"
                                                              : " is not a component"));
     }
-    return createComponent_();
+    return _createComponent();
 }
 
 std::unique_ptr<SettingsAsset> TypeInfo::CreateAsset() const {
-    if (createAsset_ == nullptr) {
-        throw std::logic_error("type " + name_ +
-                               (kind_ == TypeKind::SettingsAsset
+    if (_createAsset == nullptr) {
+        throw std::logic_error("type " + _name +
+                               (_kind == TypeKind::SettingsAsset
                                     ? " is abstract or has no default constructor"
                                     : " is not a settings asset"));
     }
-    return createAsset_();
+    return _createAsset();
 }
 
 void TypeRegistry::AddToIndex(TypeInfo& info, std::string_view name, std::vector<const TypeInfo*> bases) {
@@ -50,18 +50,18 @@ void TypeRegistry::AddToIndex(TypeInfo& info, std::string_view name, std::vector
         std::cerr << "type name \"" << name << "\" is registered twice; keeping the first registration\n";
         return;
     }
-    if (info.registered_ && info.name_ != name) {
-        std::cerr << "type " << info.name_ << " registered again as \"" << name << "\"; keeping \""
-                  << info.name_ << "\"\n";
+    if (info._registered && info._name != name) {
+        std::cerr << "type " << info._name << " registered again as \"" << name << "\"; keeping \""
+                  << info._name << "\"\n";
         return;
     }
-    info.name_ = std::string(name);
-    info.registered_ = true;
+    info._name = std::string(name);
+    info._registered = true;
     for (const TypeInfo* base : bases) {
-        if (std::find(info.bases_.begin(), info.bases_.end(), base) == info.bases_.end())
-            info.bases_.push_back(base);
+        if (std::find(info._bases.begin(), info._bases.end(), base) == info._bases.end())
+            info._bases.push_back(base);
     }
-    index[info.name_] = &info;
+    index[info._name] = &info;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {

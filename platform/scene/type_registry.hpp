@@ -33,41 +33,41 @@ public:
     TypeInfo(const TypeInfo&) = delete;
     TypeInfo& operator=(const TypeInfo&) = delete;
 
-    const std::string& name() const { return name_; }
-    bool registered() const { return registered_; }
-    TypeKind kind() const { return kind_; }
+    const std::string& name() const { return _name; }
+    bool registered() const { return _registered; }
+    TypeKind kind() const { return _kind; }
     // Directly registered base types.
-    std::span<const TypeInfo* const> bases() const { return bases_; }
+    std::span<const TypeInfo* const> bases() const { return _bases; }
     // This type or one of its registered bases, transitively.
     bool IsA(const TypeInfo& other) const;
-    bool CanCreate() const { return createComponent_ != nullptr || createAsset_ != nullptr; }
+    bool CanCreate() const { return _createComponent != nullptr || _createAsset != nullptr; }
     // A new default instance. Throws std::logic_error when the type is abstract, has no default
     // constructor or is of the other kind.
     std::unique_ptr<Component> CreateComponent() const;
     std::unique_ptr<SettingsAsset> CreateAsset() const;
-    const std::type_info& cppType() const { return *cppType_; }
+    const std::type_info& cppType() const { return *_cppType; }
     // True when `object` is of this C++ type or derives from it (whether registered or not).
-    bool IsInstance(const Object& object) const { return isInstance_(object); }
+    bool IsInstance(const Object& object) const { return _isInstance(object); }
     // False only for a component type known to keep Component's empty Update (LateUpdate): the
     // world's frame loops skip its instances. A type that cannot be told counts as overriding.
-    bool overridesUpdate() const { return overridesUpdate_; }
-    bool overridesLateUpdate() const { return overridesLateUpdate_; }
+    bool overridesUpdate() const { return _overridesUpdate; }
+    bool overridesLateUpdate() const { return _overridesLateUpdate; }
 
 private:
     friend class TypeRegistry;
     TypeInfo() = default;
     TypeInfo(TypeInfo&&) = default;
 
-    std::string name_;
-    bool registered_ = false;
-    TypeKind kind_ = TypeKind::Other;
-    std::vector<const TypeInfo*> bases_;
-    std::unique_ptr<Component> (*createComponent_)() = nullptr;
-    std::unique_ptr<SettingsAsset> (*createAsset_)() = nullptr;
-    const std::type_info* cppType_ = nullptr;
-    bool (*isInstance_)(const Object&) = nullptr;
-    bool overridesUpdate_ = true;
-    bool overridesLateUpdate_ = true;
+    std::string _name;
+    bool _registered = false;
+    TypeKind _kind = TypeKind::Other;
+    std::vector<const TypeInfo*> _bases;
+    std::unique_ptr<Component> (*_createComponent)() = nullptr;
+    std::unique_ptr<SettingsAsset> (*_createAsset)() = nullptr;
+    const std::type_info* _cppType = nullptr;
+    bool (*_isInstance)(const Object&) = nullptr;
+    bool _overridesUpdate = true;
+    bool _overridesLateUpdate = true;
 };
 
 class TypeRegistry {
@@ -137,24 +137,24 @@ constexpr bool OverridesLateUpdate() {
 template <typename T>
 TypeInfo TypeRegistry::Make() {
     TypeInfo info;
-    info.cppType_ = &typeid(T);
-    info.name_ = DefaultName(typeid(T));
+    info._cppType = &typeid(T);
+    info._name = DefaultName(typeid(T));
     if constexpr (std::is_polymorphic_v<T>) {
-        info.isInstance_ = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
+        info._isInstance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
     } else {
-        info.isInstance_ = [](const Object&) { return false; };
+        info._isInstance = [](const Object&) { return false; };
     }
     if constexpr (std::is_base_of_v<Component, T>) {
-        info.kind_ = TypeKind::Component;
-        info.overridesUpdate_ = Detail::OverridesUpdate<T>();
-        info.overridesLateUpdate_ = Detail::OverridesLateUpdate<T>();
+        info._kind = TypeKind::Component;
+        info._overridesUpdate = Detail::OverridesUpdate<T>();
+        info._overridesLateUpdate = Detail::OverridesLateUpdate<T>();
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            info.createComponent_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+            info._createComponent = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
         }
     } else if constexpr (std::is_base_of_v<SettingsAsset, T>) {
-        info.kind_ = TypeKind::SettingsAsset;
+        info._kind = TypeKind::SettingsAsset;
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            info.createAsset_ = []() -> std::unique_ptr<SettingsAsset> { return std::make_unique<T>(); };
+            info._createAsset = []() -> std::unique_ptr<SettingsAsset> { return std::make_unique<T>(); };
         }
     }
     return info;
@@ -173,6 +173,6 @@ TypeInfo& TypeRegistry::Of() {
 // Registers `Type` under `Name` (a string literal) with its registered base types, if any.
 #define ZH_REGISTER_TYPE(Type, Name, ...)                                                                  \
     namespace {                                                                                            \
-    [[maybe_unused]] const ::Platform::TypeInfo& ZH_REGISTER_TYPE_CONCAT(zhRegisteredType_, __COUNTER__) = \
+    [[maybe_unused]] const ::Platform::TypeInfo& ZH_REGISTER_TYPE_CONCAT(_zhRegisteredType, __COUNTER__) = \
         ::Platform::TypeRegistry::Register<Type __VA_OPT__(, ) __VA_ARGS__>(Name);                         \
     }

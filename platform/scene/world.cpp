@@ -16,25 +16,25 @@ namespace Platform {
 
 namespace {
 
-constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+constexpr std::size_t NOT_LISTED = static_cast<std::size_t>(-1);
 
-// Where `item` sits in `list`, which is sorted by registration serial, or kNotListed.
+// Where `item` sits in `list`, which is sorted by registration serial, or NOT_LISTED.
 template <typename T, typename SerialOf>
 std::size_t PositionBySerial(const std::vector<T*>& list, const T* item, SerialOf serialOf) {
     const std::uint64_t serial = serialOf(item);
     const auto it = std::lower_bound(list.begin(), list.end(), serial,
                                      [&](const T* entry, std::uint64_t s) { return serialOf(entry) < s; });
-    return it != list.end() && *it == item ? static_cast<std::size_t>(it - list.begin()) : kNotListed;
+    return it != list.end() && *it == item ? static_cast<std::size_t>(it - list.begin()) : NOT_LISTED;
 }
 
 // Where the entry of `item` sits in a hook list (sorted by the serials its entries carry), or
-// kNotListed; only the entries are read.
+// NOT_LISTED; only the entries are read.
 template <typename Entry>
 std::size_t EntryPosition(const std::vector<Entry>& list, const Component* item, std::uint64_t serial) {
     const auto it = std::lower_bound(list.begin(), list.end(), serial,
                                      [](const Entry& entry, std::uint64_t s) { return entry.serial < s; });
     return it != list.end() && it->component == item ? static_cast<std::size_t>(it - list.begin())
-                                                     : kNotListed;
+                                                     : NOT_LISTED;
 }
 
 // Removes the entries at `positions` (ascending, no repeats), keeping the others in order: one
@@ -75,8 +75,8 @@ void LogHookFailure(const Component& component, std::string_view hook, const cha
 
 }  // namespace Detail
 
-World::World() : sequences_(std::make_unique<Detail::SequenceScheduler>()) {
-    activeScene_ = Scene{-1, "", 1};
+World::World() : _sequences(std::make_unique<Detail::SequenceScheduler>()) {
+    _activeScene = Scene{-1, "", 1};
 }
 
 World::~World() { DestroyAll(); }
@@ -126,10 +126,10 @@ GameObject* World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Trans
     }
     if (parent != nullptr) {
         for (GameObject* object : batch) {
-            if (object->transform_.parent_ == nullptr) {
-                object->transform_.parent_ = parent;
-                parent->children_.push_back(&object->transform_);
-                object->transform_.MarkDirty();
+            if (object->_transform._parent == nullptr) {
+                object->_transform._parent = parent;
+                parent->_children.push_back(&object->_transform);
+                object->_transform.MarkDirty();
             }
         }
     }
@@ -137,92 +137,92 @@ GameObject* World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Trans
     // Every object of the batch is registered and placed before any hook runs.
     std::vector<Component*> added;
     for (GameObject* object : batch) {
-        const Transform* p = object->transform_.parent_;
-        object->activeInHierarchy_ =
-            object->activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
-        for (auto& c : object->components_) {
+        const Transform* p = object->_transform._parent;
+        object->_activeInHierarchy =
+            object->_activeSelf && (p == nullptr || p->gameObject()._activeInHierarchy);
+        for (auto& c : object->_components) {
             RegisterComponent(*c);
             added.push_back(c.get());
         }
     }
     for (Component* c : added) {
         QueueStart(*c);
-        if (c->gameObject_->activeInHierarchy_) WakeAndEnable(*c);
+        if (c->_gameObject->_activeInHierarchy) WakeAndEnable(*c);
     }
     return first;
 }
 
 void World::RegisterObject(std::unique_ptr<GameObject> object) {
-    object->world_ = this;
-    object->serial_ = nextSerial_++;
-    objects_.push_back(object.get());
-    owned_.push_back(std::move(object));
-    if (objects_.capacity() != objectRoom_) ReserveForObjects();
+    object->_world = this;
+    object->_serial = _nextSerial++;
+    _objects.push_back(object.get());
+    _owned.push_back(std::move(object));
+    if (_objects.capacity() != _objectRoom) ReserveForObjects();
 }
 
 // The one place components join the world's lists: appending with a rising serial keeps every
 // list in creation order and lets removal find entries by binary search.
 void World::RegisterComponent(Component& component) {
-    component.serial_ = nextSerial_++;
-    components_.push_back(&component);
-    if (components_.capacity() != componentRoom_) ReserveForComponents();
+    component._serial = _nextSerial++;
+    _components.push_back(&component);
+    if (_components.capacity() != _componentRoom) ReserveForComponents();
     // Without a type record nothing is known about the hooks: run them rather than skip them.
-    const TypeInfo* type = component.type_;
+    const TypeInfo* type = component._type;
     if (type == nullptr || type->overridesUpdate())
-        updateComponents_.emplace_back(&component, component.serial_, component.updateIdle_);
+        _updateComponents.emplace_back(&component, component._serial, component._updateIdle);
     if (type == nullptr || type->overridesLateUpdate())
-        lateUpdateComponents_.emplace_back(&component, component.serial_, false);
+        _lateUpdateComponents.emplace_back(&component, component._serial, false);
 }
 
 // The per-frame lists of objects and components get room for all of them whenever the world's
 // own lists grow (a level loading), so that removing, parking and starting in a steady game
 // never allocates.
 void World::ReserveForComponents() {
-    componentRoom_ = components_.capacity();
-    for (auto* list : {&destroyComponents_, &componentBatch_, &removedComponents_, &destroyedComponents_,
-                       &startQueue_, &startScratch_, &startWaiting_}) {
-        list->reserve(componentRoom_);
+    _componentRoom = _components.capacity();
+    for (auto* list : {&_destroyComponents, &_componentBatch, &_removedComponents, &_destroyedComponents,
+                       &_startQueue, &_startScratch, &_startWaiting}) {
+        list->reserve(_componentRoom);
     }
-    removalPositions_.reserve(componentRoom_);
-    listPositions_.reserve(componentRoom_);
+    _removalPositions.reserve(_componentRoom);
+    _listPositions.reserve(_componentRoom);
 }
 
 void World::ReserveForObjects() {
-    objectRoom_ = objects_.capacity();
+    _objectRoom = _objects.capacity();
     for (auto* list :
-         {&destroyObjects_, &objectBatch_, &removedObjects_, &markedObjects_, &parkObjects_, &parkBatch_}) {
-        list->reserve(objectRoom_);
+         {&_destroyObjects, &_objectBatch, &_removedObjects, &_markedObjects, &_parkObjects, &_parkBatch}) {
+        list->reserve(_objectRoom);
     }
 }
 
 // Flipped in place: during the Update loop an entry not reached yet is seen in its new state in
 // the same frame, one already passed in the next, just as if its Update had been called.
 void World::OnUpdateIdleChanged(Component& component) {
-    const std::size_t at = EntryPosition(updateComponents_, &component, component.serial_);
-    if (at != kNotListed) updateComponents_[at].idle = component.updateIdle_;
+    const std::size_t at = EntryPosition(_updateComponents, &component, component._serial);
+    if (at != NOT_LISTED) _updateComponents[at].idle = component._updateIdle;
 }
 
 void World::OnComponentAdded(Component& component) {
     RegisterComponent(component);
     QueueStart(component);
-    if (component.gameObject_->activeInHierarchy_) WakeAndEnable(component);
+    if (component._gameObject->_activeInHierarchy) WakeAndEnable(component);
 }
 
 void World::QueueStart(Component& component) {
-    if (component.started_ || component.startQueued_) return;
-    component.startQueued_ = true;
-    startQueue_.push_back(&component);
+    if (component._started || component._startQueued) return;
+    component._startQueued = true;
+    _startQueue.push_back(&component);
 }
 
 void World::WakeAndEnable(Component& component) {
-    if (component.destroyed_) return;
-    if (!component.awake_) {
-        component.awake_ = true;
+    if (component._destroyed) return;
+    if (!component._awake) {
+        component._awake = true;
         Detail::GuardedHook(component, "Awake", [&] { component.Awake(); });
     }
-    if (component.enabled_ && component.gameObject_->activeInHierarchy_ && !component.enableHookActive_ &&
-        !component.destroyed_) {
-        component.enableHookActive_ = true;
+    if (component._enabled && component._gameObject->_activeInHierarchy && !component._enableHookActive &&
+        !component._destroyed) {
+        component._enableHookActive = true;
         Detail::GuardedHook(component, "OnEnable", [&] { component.OnEnable(); });
     }
 }
@@ -230,39 +230,39 @@ void World::WakeAndEnable(Component& component) {
 // --- State changes ------------------------------------------------------------------------------
 
 void World::OnActiveChanged(GameObject& object) {
-    const Transform* parent = object.transform_.parent_;
-    UpdateActiveInHierarchy(object, parent == nullptr || parent->gameObject().activeInHierarchy_);
+    const Transform* parent = object._transform._parent;
+    UpdateActiveInHierarchy(object, parent == nullptr || parent->gameObject()._activeInHierarchy);
 }
 
 void World::UpdateActiveInHierarchy(GameObject& object, bool parentActive) {
-    const bool active = parentActive && object.activeSelf_;
-    if (active != object.activeInHierarchy_) {
-        object.activeInHierarchy_ = active;
+    const bool active = parentActive && object._activeSelf;
+    if (active != object._activeInHierarchy) {
+        object._activeInHierarchy = active;
         // Index loops: hooks may add components or children.
-        for (std::size_t i = 0; i < object.components_.size(); ++i) {
-            Component& c = *object.components_[i];
+        for (std::size_t i = 0; i < object._components.size(); ++i) {
+            Component& c = *object._components[i];
             if (active) {
                 WakeAndEnable(c);
-            } else if (c.enableHookActive_) {
-                c.enableHookActive_ = false;
+            } else if (c._enableHookActive) {
+                c._enableHookActive = false;
                 Detail::GuardedHook(c, "OnDisable", [&] { c.OnDisable(); });
             }
         }
     }
-    auto& children = object.transform_.children_;
+    auto& children = object._transform._children;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        UpdateActiveInHierarchy(children[i]->gameObject(), object.activeInHierarchy_);
+        UpdateActiveInHierarchy(children[i]->gameObject(), object._activeInHierarchy);
     }
 }
 
 void World::OnEnabledChanged(Component& component) {
-    if (component.destroyed_ || !component.awake_ || !component.gameObject_->activeInHierarchy_) return;
-    if (component.enabled_ && !component.enableHookActive_) {
-        component.enableHookActive_ = true;
+    if (component._destroyed || !component._awake || !component._gameObject->_activeInHierarchy) return;
+    if (component._enabled && !component._enableHookActive) {
+        component._enableHookActive = true;
         QueueStart(component);
         Detail::GuardedHook(component, "OnEnable", [&] { component.OnEnable(); });
-    } else if (!component.enabled_ && component.enableHookActive_) {
-        component.enableHookActive_ = false;
+    } else if (!component._enabled && component._enableHookActive) {
+        component._enableHookActive = false;
         Detail::GuardedHook(component, "OnDisable", [&] { component.OnDisable(); });
     }
 }
@@ -270,81 +270,81 @@ void World::OnEnabledChanged(Component& component) {
 // --- Removal ------------------------------------------------------------------------------------
 
 void World::Destroy(GameObject& object, float delaySeconds) {
-    if (object.world_ != this) {
+    if (object._world != this) {
         throw std::logic_error("Destroy: \"" + object.name() + "\" is not an object of the running world");
     }
     if (delaySeconds > 0.0f) {
-        timedDestroys_.push_back(
+        _timedDestroys.push_back(
             {Ref<Object>(&object), Time::timeAsDouble() + static_cast<double>(delaySeconds)});
         return;
     }
-    if (object.destroyPending_ || object.parkPending_ || object.parked_) return;
+    if (object._destroyPending || object._parkPending || object._parked) return;
     if (MarkPark(object)) return;
     MarkDestroy(object);
-    destroyObjects_.push_back(&object);
-    removalsPending_ = true;
+    _destroyObjects.push_back(&object);
+    _removalsPending = true;
 }
 
 void World::Destroy(Component& component, float delaySeconds) {
-    if (component.gameObject_ == nullptr || component.gameObject_->world_ != this) {
+    if (component._gameObject == nullptr || component._gameObject->_world != this) {
         throw std::logic_error("Destroy: component " + std::string(component.typeName()) +
                                " is not part of the running world");
     }
     if (delaySeconds > 0.0f) {
-        timedDestroys_.push_back(
+        _timedDestroys.push_back(
             {Ref<Object>(&component), Time::timeAsDouble() + static_cast<double>(delaySeconds)});
         return;
     }
-    if (component.destroyPending_) return;
-    BreakPool(*component.gameObject_);  // the clone no longer matches its original
-    component.destroyPending_ = true;
-    destroyComponents_.push_back(&component);
-    removalsPending_ = true;
+    if (component._destroyPending) return;
+    BreakPool(*component._gameObject);  // the clone no longer matches its original
+    component._destroyPending = true;
+    _destroyComponents.push_back(&component);
+    _removalsPending = true;
 }
 
 void World::MarkDestroy(GameObject& object) {
-    if (!object.destroyPending_) {
-        object.destroyPending_ = true;
-        markedObjects_.push_back(&object);
+    if (!object._destroyPending) {
+        object._destroyPending = true;
+        _markedObjects.push_back(&object);
     }
-    for (auto& c : object.components_) c->destroyPending_ = true;
-    for (Transform* child : object.transform_.children_) MarkDestroy(child->gameObject());
+    for (auto& c : object._components) c->_destroyPending = true;
+    for (Transform* child : object._transform._children) MarkDestroy(child->gameObject());
 }
 
 void World::DontDestroyOnLoad(GameObject& object) {
-    if (object.world_ != this) return;
-    object.transform_.root().gameObject().kept_ = true;
+    if (object._world != this) return;
+    object._transform.root().gameObject()._kept = true;
 }
 
 void World::RunDestroyHooks(Component& component) {
-    if (component.destroyed_) return;
-    if (component.enableHookActive_) {
-        component.enableHookActive_ = false;
+    if (component._destroyed) return;
+    if (component._enableHookActive) {
+        component._enableHookActive = false;
         Detail::GuardedHook(component, "OnDisable", [&] { component.OnDisable(); });
     }
-    component.destroyed_ = true;
-    destroyedComponents_.push_back(&component);
-    component.destroyPending_ = true;
-    if (component.awake_) Detail::GuardedHook(component, "OnDestroy", [&] { component.OnDestroy(); });
-    sequences_->StopAllOwnedBy(component);
+    component._destroyed = true;
+    _destroyedComponents.push_back(&component);
+    component._destroyPending = true;
+    if (component._awake) Detail::GuardedHook(component, "OnDestroy", [&] { component.OnDestroy(); });
+    _sequences->StopAllOwnedBy(component);
 }
 
 void World::RunDestroyHooks(GameObject& object) {
-    if (!object.destroyPending_) {
-        object.destroyPending_ = true;  // parented below a dying object during its hooks
-        markedObjects_.push_back(&object);
+    if (!object._destroyPending) {
+        object._destroyPending = true;  // parented below a dying object during its hooks
+        _markedObjects.push_back(&object);
     }
-    for (std::size_t i = 0; i < object.components_.size(); ++i) RunDestroyHooks(*object.components_[i]);
-    auto& children = object.transform_.children_;
+    for (std::size_t i = 0; i < object._components.size(); ++i) RunDestroyHooks(*object._components[i]);
+    auto& children = object._transform._children;
     for (std::size_t i = 0; i < children.size(); ++i) RunDestroyHooks(children[i]->gameObject());
 }
 
 void World::ApplyRemovals() {
-    if (!timedDestroys_.empty()) {
+    if (!_timedDestroys.empty()) {
         const double now = Time::timeAsDouble();
-        std::vector<Ref<Object>>& due = dueDestroys_;
+        std::vector<Ref<Object>>& due = _dueDestroys;
         due.clear();
-        std::erase_if(timedDestroys_, [&](const TimedDestroy& entry) {
+        std::erase_if(_timedDestroys, [&](const TimedDestroy& entry) {
             if (!entry.target) return true;
             if (entry.time > now + 1e-6) return false;
             due.push_back(entry.target);
@@ -360,59 +360,59 @@ void World::ApplyRemovals() {
         }
         due.clear();
     }
-    if (!removalsPending_) return;
+    if (!_removalsPending) return;
 
     // Hooks first (they may destroy more), then the memory, so that every OnDestroy of this
     // frame still sees the others' objects. The lists are members so that their capacity
     // carries over: a frame that removes a few objects allocates nothing.
-    std::vector<GameObject*>& objects = removedObjects_;
-    std::vector<Component*>& components = removedComponents_;
+    std::vector<GameObject*>& objects = _removedObjects;
+    std::vector<Component*>& components = _removedComponents;
     objects.clear();
     components.clear();
-    while (!destroyObjects_.empty() || !destroyComponents_.empty() || !parkObjects_.empty()) {
+    while (!_destroyObjects.empty() || !_destroyComponents.empty() || !_parkObjects.empty()) {
         // Index loops: hooks that create objects may give these lists more room.
-        parkBatch_.swap(parkObjects_);
-        for (std::size_t i = 0; i < parkBatch_.size(); ++i) {
-            if (!parkBatch_[i]->destroyPending_) Park(*parkBatch_[i]);
+        _parkBatch.swap(_parkObjects);
+        for (std::size_t i = 0; i < _parkBatch.size(); ++i) {
+            if (!_parkBatch[i]->_destroyPending) Park(*_parkBatch[i]);
         }
-        parkBatch_.clear();
-        objectBatch_.swap(destroyObjects_);
-        componentBatch_.swap(destroyComponents_);
-        for (std::size_t i = 0; i < componentBatch_.size(); ++i) {
-            RunDestroyHooks(*componentBatch_[i]);
-            components.push_back(componentBatch_[i]);
+        _parkBatch.clear();
+        _objectBatch.swap(_destroyObjects);
+        _componentBatch.swap(_destroyComponents);
+        for (std::size_t i = 0; i < _componentBatch.size(); ++i) {
+            RunDestroyHooks(*_componentBatch[i]);
+            components.push_back(_componentBatch[i]);
         }
-        for (std::size_t i = 0; i < objectBatch_.size(); ++i) {
-            RunDestroyHooks(*objectBatch_[i]);
-            objects.push_back(objectBatch_[i]);
+        for (std::size_t i = 0; i < _objectBatch.size(); ++i) {
+            RunDestroyHooks(*_objectBatch[i]);
+            objects.push_back(_objectBatch[i]);
         }
-        objectBatch_.clear();
-        componentBatch_.clear();
+        _objectBatch.clear();
+        _componentBatch.clear();
     }
-    removalsPending_ = false;
+    _removalsPending = false;
 
     // Unlink destroyed subtrees from surviving parents, and every destroyed object from its
     // own family, so objects can be freed in any order.
     for (GameObject* o : objects) {
-        Transform& t = o->transform_;
-        if (t.parent_ != nullptr && !t.parent_->gameObject().destroyPending_) t.DetachFromParent();
+        Transform& t = o->_transform;
+        if (t._parent != nullptr && !t._parent->gameObject()._destroyPending) t.DetachFromParent();
     }
     // Every object marked for removal has been through its hooks by now; a component added to
     // one of them during those hooks goes with it too.
-    auto gone = [](const Component* c) { return c->destroyed_ || c->gameObject_->destroyPending_; };
+    auto gone = [](const Component* c) { return c->_destroyed || c->_gameObject->_destroyPending; };
     EraseRemovedComponents();
-    std::erase_if(startQueue_, gone);
+    std::erase_if(_startQueue, gone);
     for (Component* c : components) {
-        GameObject& owner = *c->gameObject_;
-        if (owner.destroyPending_) continue;  // goes with its object
-        std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        GameObject& owner = *c->_gameObject;
+        if (owner._destroyPending) continue;  // goes with its object
+        std::erase_if(owner._components, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
     EraseRemovedObjects();
     objects.clear();  // freed now
     components.clear();
-    assert(std::none_of(components_.begin(), components_.end(), gone));
-    assert(std::none_of(objects_.begin(), objects_.end(),
-                        [](const GameObject* o) { return o->destroyPending_; }));
+    assert(std::none_of(_components.begin(), _components.end(), gone));
+    assert(std::none_of(_objects.begin(), _objects.end(),
+                        [](const GameObject* o) { return o->_destroyPending; }));
 }
 
 // The removed components are exactly those that went through their destroy hooks plus every
@@ -420,148 +420,148 @@ void World::ApplyRemovals() {
 // recorded as they happened, so no list is searched entry by entry: a big world pays for what
 // is removed, not for what stays.
 void World::EraseRemovedComponents() {
-    std::vector<std::size_t>& positions = removalPositions_;
+    std::vector<std::size_t>& positions = _removalPositions;
     positions.clear();
-    auto serialOf = [](const Component* c) { return c->serial_; };
+    auto serialOf = [](const Component* c) { return c->_serial; };
     auto add = [&](const Component* c) {
-        const std::size_t at = PositionBySerial(components_, c, serialOf);
-        assert(at != kNotListed);
-        if (at != kNotListed) positions.push_back(at);
+        const std::size_t at = PositionBySerial(_components, c, serialOf);
+        assert(at != NOT_LISTED);
+        if (at != NOT_LISTED) positions.push_back(at);
     };
-    for (const Component* c : destroyedComponents_) add(c);
-    for (const GameObject* o : markedObjects_) {
-        for (const auto& c : o->components_) add(c.get());
+    for (const Component* c : _destroyedComponents) add(c);
+    for (const GameObject* o : _markedObjects) {
+        for (const auto& c : o->_components) add(c.get());
     }
-    destroyedComponents_.clear();
+    _destroyedComponents.clear();
     if (positions.empty()) return;
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 
-    // The hook lists are subsequences of components_, so ascending positions there give
+    // The hook lists are subsequences of _components, so ascending positions there give
     // ascending positions in them.
-    std::vector<std::size_t>& listed = listPositions_;
-    for (std::vector<HookEntry>* list : {&updateComponents_, &lateUpdateComponents_}) {
+    std::vector<std::size_t>& listed = _listPositions;
+    for (std::vector<HookEntry>* list : {&_updateComponents, &_lateUpdateComponents}) {
         listed.clear();
         for (const std::size_t at : positions) {
-            const Component* c = components_[at];
-            const std::size_t inList = EntryPosition(*list, c, c->serial_);
-            if (inList != kNotListed) listed.push_back(inList);
+            const Component* c = _components[at];
+            const std::size_t inList = EntryPosition(*list, c, c->_serial);
+            if (inList != NOT_LISTED) listed.push_back(inList);
         }
         EraseAt(*list, listed);
     }
-    EraseAt(components_, positions);
+    EraseAt(_components, positions);
 }
 
-// Frees every marked object. objects_ and owned_ are filled and compacted together, so an
+// Frees every marked object. _objects and _owned are filled and compacted together, so an
 // object's position is the same in both.
 void World::EraseRemovedObjects() {
-    if (markedObjects_.empty()) return;
-    std::vector<std::size_t>& positions = removalPositions_;
+    if (_markedObjects.empty()) return;
+    std::vector<std::size_t>& positions = _removalPositions;
     positions.clear();
-    auto serialOf = [](const GameObject* o) { return o->serial_; };
-    for (const GameObject* o : markedObjects_) {
-        const std::size_t at = PositionBySerial(objects_, o, serialOf);
-        assert(at != kNotListed);
-        if (at != kNotListed) positions.push_back(at);
+    auto serialOf = [](const GameObject* o) { return o->_serial; };
+    for (const GameObject* o : _markedObjects) {
+        const std::size_t at = PositionBySerial(_objects, o, serialOf);
+        assert(at != NOT_LISTED);
+        if (at != NOT_LISTED) positions.push_back(at);
     }
-    markedObjects_.clear();
+    _markedObjects.clear();
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     for (const std::size_t at : positions) {
-        GameObject& removed = *objects_[at];
-        assert(owned_[at].get() == &removed);
-        for (Transform* child : removed.transform_.children_) {
+        GameObject& removed = *_objects[at];
+        assert(_owned[at].get() == &removed);
+        for (Transform* child : removed._transform._children) {
             // Parented below a removed object during its hooks: it survives as a root.
-            if (!child->gameObject().destroyPending_) {
-                child->parent_ = nullptr;
+            if (!child->gameObject()._destroyPending) {
+                child->_parent = nullptr;
                 child->MarkDirty();
             }
         }
-        removed.transform_.parent_ = nullptr;
-        removed.transform_.children_.clear();
-        if (Detail::PooledClone* clone = removed.pool_) {
+        removed._transform._parent = nullptr;
+        removed._transform._children.clear();
+        if (Detail::PooledClone* clone = removed._pool) {
             clone->broken = true;
             ++clone->freed;
         }
     }
-    EraseAt(objects_, positions);
-    EraseAt(owned_, positions);
+    EraseAt(_objects, positions);
+    EraseAt(_owned, positions);
     // Pooled clones whose objects are all gone (a scene unload, a changed clone) are forgotten.
     const auto gone = [](const Detail::PooledClone* clone) { return clone->freed == clone->members.size(); };
-    for (ReadyClones& ready : ready_) {
+    for (ReadyClones& ready : _ready) {
         std::erase_if(ready.clones, gone);
     }
-    std::erase_if(pooled_,
+    std::erase_if(_pooled,
                   [&](const std::unique_ptr<Detail::PooledClone>& clone) { return gone(clone.get()); });
 }
 
 void World::UnloadSceneObjects(const Scene& next) {
-    for (GameObject* object : objects_) {
-        if (object->transform_.parent_ == nullptr && !object->kept_ && !object->destroyPending_) {
+    for (GameObject* object : _objects) {
+        if (object->_transform._parent == nullptr && !object->_kept && !object->_destroyPending) {
             MarkDestroy(*object);
-            destroyObjects_.push_back(object);
-            removalsPending_ = true;
+            _destroyObjects.push_back(object);
+            _removalsPending = true;
         }
     }
     ApplyRemovals();
-    activeScene_ = next;
+    _activeScene = next;
 }
 
 void World::DestroyAll() {
-    for (GameObject* object : objects_) {
-        if (object->transform_.parent_ == nullptr && !object->destroyPending_) {
+    for (GameObject* object : _objects) {
+        if (object->_transform._parent == nullptr && !object->_destroyPending) {
             MarkDestroy(*object);
-            destroyObjects_.push_back(object);
-            removalsPending_ = true;
+            _destroyObjects.push_back(object);
+            _removalsPending = true;
         }
     }
-    timedDestroys_.clear();
-    parkObjects_.clear();
+    _timedDestroys.clear();
+    _parkObjects.clear();
     ApplyRemovals();
     // Anything created by an OnDestroy during shutdown goes too, without hooks.
-    sequences_->StopAll();
-    components_.clear();
-    updateComponents_.clear();
-    lateUpdateComponents_.clear();
-    markedObjects_.clear();
-    destroyedComponents_.clear();
-    startQueue_.clear();
-    objects_.clear();
-    for (auto& owned : owned_) {
-        owned->transform_.parent_ = nullptr;
-        owned->transform_.children_.clear();
+    _sequences->StopAll();
+    _components.clear();
+    _updateComponents.clear();
+    _lateUpdateComponents.clear();
+    _markedObjects.clear();
+    _destroyedComponents.clear();
+    _startQueue.clear();
+    _objects.clear();
+    for (auto& owned : _owned) {
+        owned->_transform._parent = nullptr;
+        owned->_transform._children.clear();
     }
-    owned_.clear();
-    pooled_.clear();
-    ready_.clear();
+    _owned.clear();
+    _pooled.clear();
+    _ready.clear();
 }
 
 // --- Frame steps --------------------------------------------------------------------------------
 
 void World::RunStarts() {
-    std::vector<Component*>& waiting = startWaiting_;
+    std::vector<Component*>& waiting = _startWaiting;
     waiting.clear();
-    while (!startQueue_.empty()) {
-        startScratch_.clear();
-        startScratch_.swap(startQueue_);
+    while (!_startQueue.empty()) {
+        _startScratch.clear();
+        _startScratch.swap(_startQueue);
         // Index loop: a Start that creates objects may give the lists more room.
-        for (std::size_t i = 0; i < startScratch_.size(); ++i) {
-            Component* c = startScratch_[i];
-            if (c->destroyPending_ || c->started_) {
-                c->startQueued_ = false;
+        for (std::size_t i = 0; i < _startScratch.size(); ++i) {
+            Component* c = _startScratch[i];
+            if (c->_destroyPending || c->_started) {
+                c->_startQueued = false;
                 continue;
             }
-            if (c->enabled_ && c->awake_ && c->gameObject_->activeInHierarchy_) {
-                c->startQueued_ = false;
-                c->started_ = true;
+            if (c->_enabled && c->_awake && c->_gameObject->_activeInHierarchy) {
+                c->_startQueued = false;
+                c->_started = true;
                 Detail::GuardedHook(*c, "Start", [&] { c->Start(); });
             } else {
                 waiting.push_back(c);
             }
         }
     }
-    startScratch_.clear();
-    startQueue_.swap(waiting);  // `waiting` (now the old, empty queue) keeps its capacity
+    _startScratch.clear();
+    _startQueue.swap(waiting);  // `waiting` (now the old, empty queue) keeps its capacity
 }
 
 // Components added during the loop are appended behind `count` and wait for the next frame
@@ -571,27 +571,27 @@ void World::RunStarts() {
 // The loop's place is a member: a respawn during an Update moves entries of the list (see
 // Revive), and shifts the place and the end with them.
 void World::RunUpdates() {
-    LoopCursor& at = updateCursor_;
-    at = {0, updateComponents_.size(), true};
+    LoopCursor& at = _updateCursor;
+    at = {0, _updateComponents.size(), true};
     for (; at.index < at.end; ++at.index) {
-        const HookEntry& entry = updateComponents_[at.index];
+        const HookEntry& entry = _updateComponents[at.index];
         if (entry.idle) continue;
         Component* c = entry.component;
-        if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
+        if (c->_started && c->_enabled && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
             Detail::GuardedHook(*c, "Update", [&] { c->Update(); });
         }
     }
     at.running = false;
 }
 
-void World::RunSequences() { sequences_->ResumeAll(); }
+void World::RunSequences() { _sequences->ResumeAll(); }
 
 void World::RunLateUpdates() {
-    LoopCursor& at = lateCursor_;
-    at = {0, lateUpdateComponents_.size(), true};
+    LoopCursor& at = _lateCursor;
+    at = {0, _lateUpdateComponents.size(), true};
     for (; at.index < at.end; ++at.index) {
-        Component* c = lateUpdateComponents_[at.index].component;
-        if (c->started_ && c->enabled_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
+        Component* c = _lateUpdateComponents[at.index].component;
+        if (c->_started && c->_enabled && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
             Detail::GuardedHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
         }
     }
@@ -599,30 +599,30 @@ void World::RunLateUpdates() {
 }
 
 void World::SendApplicationPause(bool paused) {
-    const std::size_t count = components_.size();
+    const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->awake_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
+        Component* c = _components[i];
+        if (c->_awake && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
             Detail::GuardedHook(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
         }
     }
 }
 
 void World::SendApplicationFocus(bool focused) {
-    const std::size_t count = components_.size();
+    const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->awake_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
+        Component* c = _components[i];
+        if (c->_awake && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
             Detail::GuardedHook(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
         }
     }
 }
 
 void World::SendApplicationQuit() {
-    const std::size_t count = components_.size();
+    const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->awake_ && !c->destroyPending_ && c->gameObject_->activeInHierarchy_) {
+        Component* c = _components[i];
+        if (c->_awake && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
             Detail::GuardedHook(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
         }
     }
@@ -631,23 +631,23 @@ void World::SendApplicationQuit() {
 // --- Finds --------------------------------------------------------------------------------------
 
 GameObject* World::Find(std::string_view name) const {
-    for (GameObject* o : objects_) {
-        if (o->activeInHierarchy_ && o->name_ == name) return o;
+    for (GameObject* o : _objects) {
+        if (o->_activeInHierarchy && o->_name == name) return o;
     }
     return nullptr;
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-    for (GameObject* o : objects_) {
-        if (o->activeInHierarchy_ && o->tag_ == tag) return o;
+    for (GameObject* o : _objects) {
+        if (o->_activeInHierarchy && o->_tag == tag) return o;
     }
     return nullptr;
 }
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> found;
-    for (GameObject* o : objects_) {
-        if (o->activeInHierarchy_ && o->tag_ == tag) found.push_back(o);
+    for (GameObject* o : _objects) {
+        if (o->_activeInHierarchy && o->_tag == tag) found.push_back(o);
     }
     return found;
 }
@@ -655,10 +655,10 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
 GameObject* World::FindByPath(std::string_view path) const {
     const std::size_t slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
-    for (GameObject* o : objects_) {
-        if (o->transform_.parent_ != nullptr || o->name_ != rootName || o->destroyPending_) continue;
+    for (GameObject* o : _objects) {
+        if (o->_transform._parent != nullptr || o->_name != rootName || o->_destroyPending) continue;
         if (slash == std::string_view::npos) return o;
-        if (Transform* t = o->transform_.Find(path.substr(slash + 1))) return &t->gameObject();
+        if (Transform* t = o->_transform.Find(path.substr(slash + 1))) return &t->gameObject();
     }
     return nullptr;
 }
@@ -671,7 +671,7 @@ GameObject* World::FindByPath(std::string_view path) const {
 // be: the frame loops, the finds and the start queue then see it exactly as a new clone.
 
 GameObject& World::Spawn(const GameObject& original, const Vector3& position, const Quaternion& rotation) {
-    for (ReadyClones& ready : ready_) {
+    for (ReadyClones& ready : _ready) {
         if (ready.original != &original) continue;
         while (!ready.clones.empty()) {
             Detail::PooledClone* clone = ready.clones.back();
@@ -699,7 +699,7 @@ void World::ReserveSpawns(const GameObject& original, int count) {
             continue;
         }
         // Parked at once: through OnDisable now, as if destroyed and removed.
-        for (GameObject* member : clone.members) member->parkPending_ = true;
+        for (GameObject* member : clone.members) member->_parkPending = true;
         Park(made);
     }
 }
@@ -710,40 +710,40 @@ Detail::PooledClone& World::Pool(GameObject& made, const GameObject& original) {
     Subtree<const GameObject>(original, clone->originals, nullptr, -1);
     Subtree<GameObject>(made, clone->members, &clone->parents, -1);
     if (clone->members.size() != clone->originals.size()) clone->broken = true;  // an Awake added objects
-    for (GameObject* member : clone->members) member->pool_ = clone.get();
-    pooled_.push_back(std::move(clone));
+    for (GameObject* member : clone->members) member->_pool = clone.get();
+    _pooled.push_back(std::move(clone));
     ReadyClones* ready = nullptr;
-    for (ReadyClones& entry : ready_) {
+    for (ReadyClones& entry : _ready) {
         if (entry.original == &original) ready = &entry;
     }
-    if (ready == nullptr) ready = &ready_.emplace_back(ReadyClones{&original, {}, 0});
+    if (ready == nullptr) ready = &_ready.emplace_back(ReadyClones{&original, {}, 0});
     ready->clones.reserve(++ready->total);  // room for all of them: parking never allocates
-    return *pooled_.back();
+    return *_pooled.back();
 }
 
 // Marks the subtree for parking, if it is exactly a part of a pooled clone's tree; false (and
 // nothing marked) otherwise, for an ordinary removal.
 bool World::MarkPark(GameObject& object) {
-    Detail::PooledClone* clone = object.pool_;
+    Detail::PooledClone* clone = object._pool;
     if (clone == nullptr || clone->broken) return false;
     bool whole = true;
     const auto check = [&](auto& self, GameObject& o) -> void {
-        if (o.pool_ != clone || o.parked_) whole = false;
-        for (Transform* child : o.transform_.children_) self(self, child->gameObject());
+        if (o._pool != clone || o._parked) whole = false;
+        for (Transform* child : o._transform._children) self(self, child->gameObject());
     };
     check(check, object);
     if (!whole) {
         clone->broken = true;
         return false;
     }
-    if (object.parkPending_) return true;
+    if (object._parkPending) return true;
     const auto mark = [&](auto& self, GameObject& o) -> void {
-        o.parkPending_ = true;
-        for (Transform* child : o.transform_.children_) self(self, child->gameObject());
+        o._parkPending = true;
+        for (Transform* child : o._transform._children) self(self, child->gameObject());
     };
     mark(mark, object);
-    parkObjects_.push_back(&object);
-    removalsPending_ = true;
+    _parkObjects.push_back(&object);
+    _removalsPending = true;
     return true;
 }
 
@@ -751,48 +751,48 @@ bool World::MarkPark(GameObject& object) {
 // was parented under it while it waited).
 bool World::Intact(const Detail::PooledClone& clone) const {
     for (const GameObject* member : clone.members) {
-        for (const Transform* child : member->transform_.children_) {
-            if (child->gameObject_->pool_ != &clone) return false;
+        for (const Transform* child : member->_transform._children) {
+            if (child->_gameObject->_pool != &clone) return false;
         }
     }
     return true;
 }
 
 void World::BreakPool(GameObject& object) {
-    if (object.pool_ != nullptr) object.pool_->broken = true;
+    if (object._pool != nullptr) object._pool->broken = true;
 }
 
 // The subtree goes out of play: OnDisable for what is enabled, its sequences end, and its
 // components will go through Awake and Start again when respawned.
 void World::Park(GameObject& object) {
     const auto park = [&](auto& self, GameObject& o) -> void {
-        if (o.parked_) return;
-        o.activeInHierarchy_ = false;
-        for (std::size_t i = 0; i < o.components_.size(); ++i) {
-            Component& c = *o.components_[i];
-            if (c.enableHookActive_) {
-                c.enableHookActive_ = false;
+        if (o._parked) return;
+        o._activeInHierarchy = false;
+        for (std::size_t i = 0; i < o._components.size(); ++i) {
+            Component& c = *o._components[i];
+            if (c._enableHookActive) {
+                c._enableHookActive = false;
                 Detail::GuardedHook(c, "OnDisable", [&] { c.OnDisable(); });
             }
-            sequences_->StopAllOwnedBy(c);
+            _sequences->StopAllOwnedBy(c);
         }
-        o.parked_ = true;
-        o.parkPending_ = false;
-        if (o.pool_ != nullptr) ++o.pool_->parked;
-        for (std::size_t i = 0; i < o.transform_.children_.size(); ++i) {
-            self(self, o.transform_.children_[i]->gameObject());
+        o._parked = true;
+        o._parkPending = false;
+        if (o._pool != nullptr) ++o._pool->parked;
+        for (std::size_t i = 0; i < o._transform._children.size(); ++i) {
+            self(self, o._transform._children[i]->gameObject());
         }
     };
     park(park, object);
     // Components that never started leave the start queue: they start again when respawned.
-    std::erase_if(startQueue_, [](Component* c) {
-        if (!c->gameObject_->parked_) return false;
-        c->startQueued_ = false;
+    std::erase_if(_startQueue, [](Component* c) {
+        if (!c->_gameObject->_parked) return false;
+        c->_startQueued = false;
         return true;
     });
-    Detail::PooledClone* clone = object.pool_;
+    Detail::PooledClone* clone = object._pool;
     if (clone == nullptr || clone->broken || clone->parked != clone->members.size()) return;
-    for (ReadyClones& ready : ready_) {
+    for (ReadyClones& ready : _ready) {
         if (ready.original == clone->original.Get()) {
             ready.clones.push_back(clone);
             return;
@@ -804,52 +804,52 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
     const std::size_t count = clone.members.size();
     // The tree as the original has it, with fresh hook state.
     for (GameObject* member : clone.members) {
-        Transform& t = member->transform_;
-        if (t.parent_ != nullptr && t.parent_->gameObject_->pool_ != &clone) t.DetachFromParent();
-        t.children_.clear();
-        t.dirty_ = false;
-        t.childrenDirty_ = false;
+        Transform& t = member->_transform;
+        if (t._parent != nullptr && t._parent->_gameObject->_pool != &clone) t.DetachFromParent();
+        t._children.clear();
+        t._dirty = false;
+        t._childrenDirty = false;
     }
     for (std::size_t i = 0; i < count; ++i) {
         GameObject& member = *clone.members[i];
         const GameObject& source = *clone.originals[i];
-        Transform& t = member.transform_;
+        Transform& t = member._transform;
         const int parent = clone.parents[i];
-        t.parent_ = parent < 0 ? nullptr : &clone.members[static_cast<std::size_t>(parent)]->transform_;
-        if (t.parent_ != nullptr) t.parent_->children_.push_back(&t);
-        t.localPosition_ = parent < 0 ? position : source.transform_.localPosition_;
-        t.localRotation_ = parent < 0 ? rotation : source.transform_.localRotation_;
-        t.localScale_ = source.transform_.localScale_;
-        member.activeSelf_ = source.activeSelf_;
-        member.parked_ = false;
-        for (std::size_t k = 0; k < member.components_.size() && k < source.components_.size(); ++k) {
-            Component& c = *member.components_[k];
-            c.enabled_ = source.components_[k]->enabled_;
-            c.awake_ = false;
-            c.started_ = false;
+        t._parent = parent < 0 ? nullptr : &clone.members[static_cast<std::size_t>(parent)]->_transform;
+        if (t._parent != nullptr) t._parent->_children.push_back(&t);
+        t._localPosition = parent < 0 ? position : source._transform._localPosition;
+        t._localRotation = parent < 0 ? rotation : source._transform._localRotation;
+        t._localScale = source._transform._localScale;
+        member._activeSelf = source._activeSelf;
+        member._parked = false;
+        for (std::size_t k = 0; k < member._components.size() && k < source._components.size(); ++k) {
+            Component& c = *member._components[k];
+            c._enabled = source._components[k]->_enabled;
+            c._awake = false;
+            c._started = false;
         }
     }
     clone.parked = 0;
-    clone.members.front()->transform_.MarkDirty();
+    clone.members.front()->_transform.MarkDirty();
 
     // Last in the creation order, as a new clone.
-    std::vector<std::size_t>& positions = removalPositions_;
-    auto serialOf = [](const Component* c) { return c->serial_; };
+    std::vector<std::size_t>& positions = _removalPositions;
+    auto serialOf = [](const Component* c) { return c->_serial; };
     positions.clear();
     for (GameObject* member : clone.members) {
-        for (const auto& c : member->components_)
-            positions.push_back(PositionBySerial(components_, c.get(), serialOf));
+        for (const auto& c : member->_components)
+            positions.push_back(PositionBySerial(_components, c.get(), serialOf));
     }
     std::sort(positions.begin(), positions.end());
-    std::vector<std::size_t>& listed = listPositions_;
-    const std::pair<std::vector<HookEntry>*, LoopCursor*> lists[] = {{&updateComponents_, &updateCursor_},
-                                                                     {&lateUpdateComponents_, &lateCursor_}};
+    std::vector<std::size_t>& listed = _listPositions;
+    const std::pair<std::vector<HookEntry>*, LoopCursor*> lists[] = {{&_updateComponents, &_updateCursor},
+                                                                     {&_lateUpdateComponents, &_lateCursor}};
     for (const auto& [list, cursor] : lists) {
         listed.clear();
         for (const std::size_t at : positions) {
-            const Component* c = components_[at];
-            const std::size_t inList = EntryPosition(*list, c, c->serial_);
-            if (inList != kNotListed) listed.push_back(inList);
+            const Component* c = _components[at];
+            const std::size_t inList = EntryPosition(*list, c, c->_serial);
+            if (inList != NOT_LISTED) listed.push_back(inList);
         }
         std::sort(listed.begin(), listed.end());
         if (cursor->running) {
@@ -864,32 +864,32 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
         }
         EraseAt(*list, listed);
     }
-    EraseAt(components_, positions);
+    EraseAt(_components, positions);
     positions.clear();
-    auto objectSerial = [](const GameObject* o) { return o->serial_; };
+    auto objectSerial = [](const GameObject* o) { return o->_serial; };
     for (GameObject* member : clone.members)
-        positions.push_back(PositionBySerial(objects_, member, objectSerial));
+        positions.push_back(PositionBySerial(_objects, member, objectSerial));
     std::sort(positions.begin(), positions.end());
-    reviving_.clear();
+    _reviving.clear();
     for (GameObject* member : clone.members) {
-        const std::size_t at = PositionBySerial(objects_, member, objectSerial);
-        reviving_.push_back(std::move(owned_[at]));
+        const std::size_t at = PositionBySerial(_objects, member, objectSerial);
+        _reviving.push_back(std::move(_owned[at]));
     }
-    EraseAt(objects_, positions);
-    EraseAt(owned_, positions);
-    for (auto& member : reviving_) RegisterObject(std::move(member));
-    reviving_.clear();
+    EraseAt(_objects, positions);
+    EraseAt(_owned, positions);
+    for (auto& member : _reviving) RegisterObject(std::move(member));
+    _reviving.clear();
 
     for (GameObject* member : clone.members) {
-        const Transform* p = member->transform_.parent_;
-        member->activeInHierarchy_ =
-            member->activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
-        for (auto& c : member->components_) RegisterComponent(*c);
+        const Transform* p = member->_transform._parent;
+        member->_activeInHierarchy =
+            member->_activeSelf && (p == nullptr || p->gameObject()._activeInHierarchy);
+        for (auto& c : member->_components) RegisterComponent(*c);
     }
     for (GameObject* member : clone.members) {
-        for (auto& c : member->components_) {
+        for (auto& c : member->_components) {
             QueueStart(*c);
-            if (c->gameObject_->activeInHierarchy_) WakeAndEnable(*c);
+            if (c->_gameObject->_activeInHierarchy) WakeAndEnable(*c);
         }
     }
 }

@@ -81,8 +81,8 @@ public:
 
     // --- Finds -------------------------------------------------------------------------------
     // Live components and objects in creation order (includes those awaiting removal).
-    const std::vector<Component*>& components() const { return components_; }
-    const std::vector<GameObject*>& objects() const { return objects_; }
+    const std::vector<Component*>& components() const { return _components; }
+    const std::vector<GameObject*>& objects() const { return _objects; }
 
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) const;
@@ -94,7 +94,7 @@ public:
     // A root object by path of names ("Player/Body") among the active scene's and kept roots.
     GameObject* FindByPath(std::string_view path) const;
 
-    Scene activeScene() const { return activeScene_; }
+    Scene activeScene() const { return _activeScene; }
 
     // --- Engine side -------------------------------------------------------------------------
     void RunStarts();       // frame step 4
@@ -114,7 +114,7 @@ public:
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
     void SendApplicationQuit();
-    Detail::SequenceScheduler& sequences() { return *sequences_; }
+    Detail::SequenceScheduler& sequences() { return *_sequences; }
 
     // Object state changes (called by GameObject / Component).
     void OnActiveChanged(GameObject& object);
@@ -128,8 +128,8 @@ private:
     // whether its Update has nothing to do. Sixteen bytes, so the walk over every entry stays
     // cheap next to the components that do run.
     struct HookEntry {
-        static constexpr std::uint64_t kSerialMask = ~(std::uint64_t{1} << 63);
-        HookEntry(Component* c, std::uint64_t s, bool i) : component(c), serial(s & kSerialMask), idle(i) {}
+        static constexpr std::uint64_t SERIAL_MASK = ~(std::uint64_t{1} << 63);
+        HookEntry(Component* c, std::uint64_t s, bool i) : component(c), serial(s & SERIAL_MASK), idle(i) {}
         Component* component;
         std::uint64_t serial : 63;
         bool idle : 1;  // set by the component (Update list only); the loop passes it over
@@ -160,63 +160,63 @@ private:
     void BreakPool(GameObject& object);
     bool Intact(const Detail::PooledClone& clone) const;
 
-    std::vector<std::unique_ptr<GameObject>> owned_;
-    std::vector<GameObject*> objects_;
-    std::vector<Component*> components_;
+    std::vector<std::unique_ptr<GameObject>> _owned;
+    std::vector<GameObject*> _objects;
+    std::vector<Component*> _components;
     // The components whose type has an Update (LateUpdate) of its own, in the order of
-    // `components_`: the frame loops walk these only.
-    std::vector<HookEntry> updateComponents_;
-    std::vector<HookEntry> lateUpdateComponents_;
-    std::uint64_t nextSerial_ = 1;
+    // `_components`: the frame loops walk these only.
+    std::vector<HookEntry> _updateComponents;
+    std::vector<HookEntry> _lateUpdateComponents;
+    std::uint64_t _nextSerial = 1;
     // What became removable since the last compaction (objects marked for removal, components
     // that went through their destroy hooks), so that it finds its entries without walking every
     // live one.
-    std::vector<GameObject*> markedObjects_;
-    std::vector<Component*> destroyedComponents_;
-    std::vector<std::size_t> removalPositions_;  // scratch of the two Erase functions
-    std::vector<std::size_t> listPositions_;
-    std::vector<Component*> startQueue_;
-    std::vector<Component*> startScratch_;
-    std::vector<Component*> startWaiting_;  // kept between frames so a steady frame allocates nothing
-    std::vector<GameObject*> destroyObjects_;
-    std::vector<Component*> destroyComponents_;
-    std::vector<TimedDestroy> timedDestroys_;
+    std::vector<GameObject*> _markedObjects;
+    std::vector<Component*> _destroyedComponents;
+    std::vector<std::size_t> _removalPositions;  // scratch of the two Erase functions
+    std::vector<std::size_t> _listPositions;
+    std::vector<Component*> _startQueue;
+    std::vector<Component*> _startScratch;
+    std::vector<Component*> _startWaiting;  // kept between frames so a steady frame allocates nothing
+    std::vector<GameObject*> _destroyObjects;
+    std::vector<Component*> _destroyComponents;
+    std::vector<TimedDestroy> _timedDestroys;
     // Scratch of ApplyRemovals, kept between frames.
-    std::vector<Ref<Object>> dueDestroys_;
-    std::vector<GameObject*> objectBatch_;
-    std::vector<Component*> componentBatch_;
-    std::vector<GameObject*> removedObjects_;
-    std::vector<Component*> removedComponents_;
+    std::vector<Ref<Object>> _dueDestroys;
+    std::vector<GameObject*> _objectBatch;
+    std::vector<Component*> _componentBatch;
+    std::vector<GameObject*> _removedObjects;
+    std::vector<Component*> _removedComponents;
     // Pooled clones (see Spawn), and those ready to be handed out again by original.
-    std::vector<std::unique_ptr<Detail::PooledClone>> pooled_;
+    std::vector<std::unique_ptr<Detail::PooledClone>> _pooled;
     struct ReadyClones {
         const GameObject* original;
         std::vector<Detail::PooledClone*> clones;
         std::size_t total;  // clones of this original
     };
-    std::vector<ReadyClones> ready_;
-    std::vector<GameObject*> parkObjects_;
-    std::vector<GameObject*> parkBatch_;
-    std::vector<std::unique_ptr<GameObject>> reviving_;  // scratch of Revive
-    std::size_t componentRoom_ = 0;  // the capacity of components_ the lists were sized for
+    std::vector<ReadyClones> _ready;
+    std::vector<GameObject*> _parkObjects;
+    std::vector<GameObject*> _parkBatch;
+    std::vector<std::unique_ptr<GameObject>> _reviving;  // scratch of Revive
+    std::size_t _componentRoom = 0;  // the capacity of _components the lists were sized for
     struct LoopCursor {
         std::size_t index = 0;
         std::size_t end = 0;
         bool running = false;
     };
-    LoopCursor updateCursor_;  // where RunUpdates is in updateComponents_
-    LoopCursor lateCursor_;
-    std::size_t objectRoom_ = 0;
-    std::unique_ptr<Detail::SequenceScheduler> sequences_;
-    Scene activeScene_;
-    bool removalsPending_ = false;
+    LoopCursor _updateCursor;  // where RunUpdates is in _updateComponents
+    LoopCursor _lateCursor;
+    std::size_t _objectRoom = 0;
+    std::unique_ptr<Detail::SequenceScheduler> _sequences;
+    Scene _activeScene;
+    bool _removalsPending = false;
 };
 
 template <typename T>
 T* World::FindObjectOfType(bool includeInactive) const {
-    for (Component* c : components_) {
+    for (Component* c : _components) {
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-        if (c->gameObject().parked_) continue;
+        if (c->gameObject()._parked) continue;
         if (auto* match = dynamic_cast<T*>(c)) return match;
     }
     return nullptr;
@@ -225,9 +225,9 @@ T* World::FindObjectOfType(bool includeInactive) const {
 template <typename T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> found;
-    for (Component* c : components_) {
+    for (Component* c : _components) {
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-        if (c->gameObject().parked_) continue;
+        if (c->gameObject()._parked) continue;
         if (auto* match = dynamic_cast<T*>(c)) found.push_back(match);
     }
     return found;

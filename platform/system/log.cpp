@@ -155,17 +155,17 @@ struct ScopedLogCapture::State {
     std::ostream* previous = nullptr;
 };
 
-ScopedLogCapture::ScopedLogCapture() : state_(std::make_unique<State>()) {
-    state_->previous = &Log::Output();
-    Log::SetOutput(&state_->stream);
+ScopedLogCapture::ScopedLogCapture() : _state(std::make_unique<State>()) {
+    _state->previous = &Log::Output();
+    Log::SetOutput(&_state->stream);
 }
 
 ScopedLogCapture::~ScopedLogCapture() {
-    Log::SetOutput(state_->previous == &std::cerr ? nullptr : state_->previous);
+    Log::SetOutput(_state->previous == &std::cerr ? nullptr : _state->previous);
 }
 
-std::string ScopedLogCapture::Text() const { return state_->stream.str(); }
+std::string ScopedLogCapture::Text() const { return _state->stream.str(); }
 
-void ScopedLogCapture::Clear() { state_->stream.str({}); }
+void ScopedLogCapture::Clear() { _state->stream.str({}); }
 
 }  // namespace Platform

@@ -71,19 +71,19 @@ public:
 
 private:
     struct State;
-    std::unique_ptr<State> state_;  // opaque so this header need not include <sstream>
+    std::unique_ptr<State> _state;  // opaque so this header need not include <sstream>
 };
 
 // Turns the debug channel on for the lifetime of the object and restores it afterwards.
 class ScopedDebugChannel {
 public:
-    ScopedDebugChannel() : previous_(Log::DebugChannel()) { Log::SetDebugChannel(true); }
-    ~ScopedDebugChannel() { Log::SetDebugChannel(previous_); }
+    ScopedDebugChannel() : _previous(Log::DebugChannel()) { Log::SetDebugChannel(true); }
+    ~ScopedDebugChannel() { Log::SetDebugChannel(_previous); }
     ScopedDebugChannel(const ScopedDebugChannel&) = delete;
     ScopedDebugChannel& operator=(const ScopedDebugChannel&) = delete;
 
 private:
-    bool previous_;
+    bool _previous;
 };
 
 }  // namespace Platform

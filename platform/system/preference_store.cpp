@@ -445,13 +445,13 @@ struct PreferenceStore::Impl {
 };
 
 PreferenceStore::PreferenceStore(const std::filesystem::path& file, Mode mode)
-    : impl_(std::make_unique<Impl>()) {
-    impl_->file = file;
-    impl_->mode = mode;
+    : _impl(std::make_unique<Impl>()) {
+    _impl->file = file;
+    _impl->mode = mode;
     if (mode == Mode::Resilient) {
-        impl_->OpenResilient();
+        _impl->OpenResilient();
     } else {
-        impl_->Open(mode, impl_->values);
+        _impl->Open(mode, _impl->values);
     }
 }
 
@@ -468,7 +468,7 @@ std::unique_ptr<PreferenceStore>& DefaultSlot() {
 
 PreferenceStore& PreferenceStore::Default() {
     auto& store = DefaultSlot();
-    const std::filesystem::path file = AppPaths::DataDirectory() / FileName;
+    const std::filesystem::path file = AppPaths::DataDirectory() / FILE_NAME;
     if (!store || store->File() != file) {
         CloseDefault();
         std::error_code ignored;
@@ -487,8 +487,8 @@ void PreferenceStore::CloseDefault() {
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    const auto found = impl_->values.find(key);
-    if (found != impl_->values.end()) {
+    const auto found = _impl->values.find(key);
+    if (found != _impl->values.end()) {
         if (const auto* text = std::get_if<std::string>(&found->second)) {
             return *text;
         }
@@ -497,8 +497,8 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 }
 
 std::optional<std::string> PreferenceStore::FindString(std::string_view key) const {
-    const auto found = impl_->values.find(key);
-    if (found != impl_->values.end()) {
+    const auto found = _impl->values.find(key);
+    if (found != _impl->values.end()) {
         if (const auto* text = std::get_if<std::string>(&found->second)) {
             return *text;
         }
@@ -511,8 +511,8 @@ std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t defaultV
 }
 
 std::optional<std::int32_t> PreferenceStore::FindInt(std::string_view key) const {
-    const auto found = impl_->values.find(key);
-    if (found != impl_->values.end()) {
+    const auto found = _impl->values.find(key);
+    if (found != _impl->values.end()) {
         if (const auto* number = std::get_if<std::int32_t>(&found->second)) {
             return *number;
         }
@@ -520,52 +520,52 @@ std::optional<std::int32_t> PreferenceStore::FindInt(std::string_view key) const
     return std::nullopt;
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return impl_->values.contains(key); }
+bool PreferenceStore::HasKey(std::string_view key) const { return _impl->values.contains(key); }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-    impl_->values.insert_or_assign(std::string(key), Value(std::string(value)));
-    impl_->pending.emplace(key);
+    _impl->values.insert_or_assign(std::string(key), Value(std::string(value)));
+    _impl->pending.emplace(key);
 }
 
 void PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
-    impl_->values.insert_or_assign(std::string(key), Value(value));
-    impl_->pending.emplace(key);
+    _impl->values.insert_or_assign(std::string(key), Value(value));
+    _impl->pending.emplace(key);
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
-    const auto found = impl_->values.find(key);
-    if (found != impl_->values.end()) {
-        impl_->values.erase(found);
-        impl_->pending.emplace(key);
+    const auto found = _impl->values.find(key);
+    if (found != _impl->values.end()) {
+        _impl->values.erase(found);
+        _impl->pending.emplace(key);
     }
 }
 
 void PreferenceStore::DeleteAll() {
-    impl_->values.clear();
-    impl_->pending.clear();
-    impl_->pendingDeleteAll = true;
+    _impl->values.clear();
+    _impl->pending.clear();
+    _impl->pendingDeleteAll = true;
 }
 
 bool PreferenceStore::Flush() {
 #ifdef __EMSCRIPTEN__
     // The file lives in memory until the browser's storage has it.
     const bool wrote = HasPendingChanges();
-    const bool ok = impl_->Flush();
+    const bool ok = _impl->Flush();
     if (ok && wrote) PersistBrowserStorage();
     return ok;
 #else
-    return impl_->Flush();
+    return _impl->Flush();
 #endif
 }
 
-bool PreferenceStore::HasPendingChanges() const { return !impl_->pending.empty() || impl_->pendingDeleteAll; }
+bool PreferenceStore::HasPendingChanges() const { return !_impl->pending.empty() || _impl->pendingDeleteAll; }
 
-const std::string& PreferenceStore::LastError() const { return impl_->lastError; }
+const std::string& PreferenceStore::LastError() const { return _impl->lastError; }
 
-bool PreferenceStore::InMemoryOnly() const { return impl_->mode == Mode::Resilient && !impl_->attached; }
+bool PreferenceStore::InMemoryOnly() const { return _impl->mode == Mode::Resilient && !_impl->attached; }
 
-bool PreferenceStore::ReportsFailures() const { return impl_->mode == Mode::Resilient; }
+bool PreferenceStore::ReportsFailures() const { return _impl->mode == Mode::Resilient; }
 
-const std::filesystem::path& PreferenceStore::File() const { return impl_->file; }
+const std::filesystem::path& PreferenceStore::File() const { return _impl->file; }
 
 }  // namespace Platform

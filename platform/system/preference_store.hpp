@@ -62,7 +62,7 @@ public:
     static PreferenceStore& Default();
     // Flushes and closes the default store (before a fork, or at exit).
     static void CloseDefault();
-    static constexpr std::string_view FileName = "preferences.sqlite";
+    static constexpr std::string_view FILE_NAME = "preferences.sqlite";
     static constexpr std::string_view LOG_TAG = "PreferenceStore";
     static constexpr std::string_view DAMAGED_SUFFIX = ".damaged";
 
@@ -93,7 +93,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> _impl;
 };
 
 }  // namespace Platform

@@ -17,8 +17,8 @@ namespace Platform {
 
 namespace {
 
-constexpr std::string_view kTag = "UrlOpener";
-constexpr const char* kSystemOpener = "xdg-open";
+constexpr std::string_view TAG = "UrlOpener";
+constexpr const char* SYSTEM_OPENER = "xdg-open";
 
 UrlOpener::Handler& CustomHandler() {
     static UrlOpener::Handler handler;
@@ -64,7 +64,7 @@ void ReapExited() {
 }  // namespace
 
 bool UrlOpener::IsOpenable(std::string_view url) {
-    if (url.empty() || url.size() > kMaxLength) return false;
+    if (url.empty() || url.size() > MAX_LENGTH) return false;
     for (const char c : url) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte == 0x7F) return false;  // spaces and control characters
@@ -97,12 +97,12 @@ bool UrlOpener::IsOpenable(std::string_view url) {
 
 bool UrlOpener::OpenURL(std::string_view url) {
     if (!IsOpenable(url)) {
-        Log::Write(LogKind::Warning, kTag, "refused to open a link that is not an http or https URL");
+        Log::Write(LogKind::Warning, TAG, "refused to open a link that is not an http or https URL");
         return false;
     }
     if (const Handler& handler = CustomHandler()) return handler(url);
-    if (!Launch(kSystemOpener, url, false)) {
-        Log::Write(LogKind::Warning, kTag, "could not start the system's URL handler");
+    if (!Launch(SYSTEM_OPENER, url, false)) {
+        Log::Write(LogKind::Warning, TAG, "could not start the system's URL handler");
         return false;
     }
     return true;

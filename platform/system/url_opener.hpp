@@ -3,7 +3,7 @@
 //
 // Only absolute http and https URLs are opened: the scheme (any letter case) followed by "://",
 // a non-empty host, no user name or password part ("user@host" is refused: it is how links
-// disguise their real host), no spaces or control characters, at most `kMaxLength` bytes.
+// disguise their real host), no spaces or control characters, at most `MAX_LENGTH` bytes.
 // Anything else (file:, javascript:, custom schemes, relative or malformed links) is refused
 // with a warning on the platform log and `OpenURL` returns false.
 //
@@ -23,7 +23,7 @@ namespace Platform {
 
 class UrlOpener {
 public:
-    static constexpr std::size_t kMaxLength = 8192;
+    static constexpr std::size_t MAX_LENGTH = 8192;
 
     // True for URLs `OpenURL` would open (see above).
     static bool IsOpenable(std::string_view url);

@@ -19,7 +19,7 @@ EM_JS(int, OpenInNewTab, (const char* url), {
 });
 // clang-format on
 
-const bool kInstalled = [] {
+const bool INSTALLED = [] {
     UrlOpener::SetHandler([](std::string_view url) { return OpenInNewTab(std::string(url).c_str()) != 0; });
     return true;
 }();

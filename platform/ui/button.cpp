@@ -9,19 +9,19 @@ namespace Platform {
 
 bool Button::Click() {
     if (!IsShown() || !interactable) return false;
-    ++clicks_;
+    ++_clicks;
     OnClick.Invoke();
     return true;
 }
 
 void Button::HandleFingerDown(const Finger& finger) {
-    if (pressedFinger_ >= 0 || !interactable || !ContainsScreenPoint(finger.screenPosition)) return;
-    pressedFinger_ = finger.index;
+    if (_pressedFinger >= 0 || !interactable || !ContainsScreenPoint(finger.screenPosition)) return;
+    _pressedFinger = finger.index;
 }
 
 void Button::HandleFingerUp(const Finger& finger) {
-    if (finger.index != pressedFinger_) return;
-    pressedFinger_ = -1;
+    if (finger.index != _pressedFinger) return;
+    _pressedFinger = -1;
     if (ContainsScreenPoint(finger.screenPosition)) Click();
 }
 
@@ -31,17 +31,17 @@ bool Button::TakesPointerAt(Vector2 screenPosition) const {
 
 void Button::OnEnable() {
     Input::AddPointerTarget(*this);
-    downToken_ = Input::OnFingerDown().Add([this](const Finger& f) { HandleFingerDown(f); });
-    upToken_ = Input::OnFingerUp().Add([this](const Finger& f) { HandleFingerUp(f); });
+    _downToken = Input::OnFingerDown().Add([this](const Finger& f) { HandleFingerDown(f); });
+    _upToken = Input::OnFingerUp().Add([this](const Finger& f) { HandleFingerUp(f); });
 }
 
 void Button::OnDisable() {
     Input::RemovePointerTarget(*this);
-    Input::OnFingerDown().Remove(downToken_);
-    Input::OnFingerUp().Remove(upToken_);
-    downToken_ = {};
-    upToken_ = {};
-    pressedFinger_ = -1;
+    Input::OnFingerDown().Remove(_downToken);
+    Input::OnFingerUp().Remove(_upToken);
+    _downToken = {};
+    _upToken = {};
+    _pressedFinger = -1;
 }
 
 void Button::VisitFields(FieldVisitor& visitor) {

@@ -35,7 +35,7 @@ public:
     // Clicks the button; returns false (and raises nothing) when it is hidden or not interactable.
     bool Click();
     // Clicks that raised `OnClick` since creation.
-    int ClickCount() const { return clicks_; }
+    int ClickCount() const { return _clicks; }
 
     bool TakesPointerAt(Vector2 screenPosition) const override;
 
@@ -47,10 +47,10 @@ private:
     void HandleFingerDown(const Finger& finger);
     void HandleFingerUp(const Finger& finger);
 
-    int pressedFinger_ = -1;
-    int clicks_ = 0;
-    EventToken downToken_;
-    EventToken upToken_;
+    int _pressedFinger = -1;
+    int _clicks = 0;
+    EventToken _downToken;
+    EventToken _upToken;
 };
 
 }  // namespace Platform

@@ -11,16 +11,16 @@ ZH_REGISTER_TYPE(Platform::FillImage, "FillImage", Platform::Widget)
 namespace Platform {
 
 void FillImage::SetFillAmount(float amount) {
-    fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+    _fillAmount = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
 }
 
-void FillImage::Awake() { SetFillAmount(fillAmount_); }
+void FillImage::Awake() { SetFillAmount(_fillAmount); }
 
 void FillImage::VisitFields(FieldVisitor& visitor) {
     Widget::VisitFields(visitor);
     visitor.Field("color", color);
     visitor.Field("backgroundColor", backgroundColor);
-    visitor.Field("fillAmount", fillAmount_);
+    visitor.Field("fillAmount", _fillAmount);
 }
 
 }  // namespace Platform

@@ -17,14 +17,14 @@ public:
     Color color = Color::White();
     Color backgroundColor{0.1f, 0.1f, 0.1f, 0.8f};
 
-    float FillAmount() const { return fillAmount_; }
+    float FillAmount() const { return _fillAmount; }
     void SetFillAmount(float amount);
 
     void Awake() override;
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
-    float fillAmount_ = 1.0f;
+    float _fillAmount = 1.0f;
 };
 
 }  // namespace Platform

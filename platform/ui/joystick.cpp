@@ -9,22 +9,22 @@ ZH_REGISTER_TYPE(Platform::Joystick, "Joystick")
 namespace Platform {
 
 namespace {
-constexpr std::array<EnumEntry, 2> kModes{{{"Floating", 0}, {"Fixed", 1}}};
+constexpr std::array<EnumEntry, 2> MODES{{{"Floating", 0}, {"Fixed", 1}}};
 
 Vector2 ClampAxes(Vector2 v) { return {Math::Clamp(v.x, -1.0f, 1.0f), Math::Clamp(v.y, -1.0f, 1.0f)}; }
 }  // namespace
 
-std::span<const EnumEntry> DescribeEnum(JoystickMode) { return kModes; }
+std::span<const EnumEntry> DescribeEnum(JoystickMode) { return MODES; }
 
 Vector2 Joystick::CenterScreenPosition() const {
-    if (mode == JoystickMode::Fixed || fingerIndex_ < 0) return fixedCenter * Input::screenSize();
-    return origin_;
+    if (mode == JoystickMode::Fixed || _fingerIndex < 0) return fixedCenter * Input::screenSize();
+    return _origin;
 }
 
 Vector2 Joystick::Direction() const {
-    if (fingerIndex_ < 0) return injected_;
+    if (_fingerIndex < 0) return _injected;
     for (const Finger& finger : Input::fingers()) {
-        if (finger.index != fingerIndex_) continue;
+        if (finger.index != _fingerIndex) continue;
         const float range = radius * Input::screenSize().x;
         if (!(range > 0.0f)) return {0.0f, 0.0f};
         Vector2 offset = (finger.screenPosition - CenterScreenPosition()) / range;
@@ -36,7 +36,7 @@ Vector2 Joystick::Direction() const {
     return {0.0f, 0.0f};  // lifted; the finger-up event releases the stick
 }
 
-void Joystick::SetDirection(Vector2 direction) { injected_ = ClampAxes(direction); }
+void Joystick::SetDirection(Vector2 direction) { _injected = ClampAxes(direction); }
 
 bool Joystick::InArea(Vector2 screenPosition) const {
     const Vector2 screen = Input::screenSize();
@@ -47,26 +47,26 @@ bool Joystick::InArea(Vector2 screenPosition) const {
 
 void Joystick::HandleFingerDown(const Finger& finger) {
     // A finger pressed on a button or a modal screen is the UI's.
-    if (fingerIndex_ >= 0 || finger.onUi || !InArea(finger.screenPosition)) return;
-    fingerIndex_ = finger.index;
-    origin_ = finger.screenPosition;
+    if (_fingerIndex >= 0 || finger.onUi || !InArea(finger.screenPosition)) return;
+    _fingerIndex = finger.index;
+    _origin = finger.screenPosition;
 }
 
 void Joystick::HandleFingerUp(const Finger& finger) {
-    if (finger.index == fingerIndex_) fingerIndex_ = -1;
+    if (finger.index == _fingerIndex) _fingerIndex = -1;
 }
 
 void Joystick::OnEnable() {
-    downToken_ = Input::OnFingerDown().Add([this](const Finger& f) { HandleFingerDown(f); });
-    upToken_ = Input::OnFingerUp().Add([this](const Finger& f) { HandleFingerUp(f); });
+    _downToken = Input::OnFingerDown().Add([this](const Finger& f) { HandleFingerDown(f); });
+    _upToken = Input::OnFingerUp().Add([this](const Finger& f) { HandleFingerUp(f); });
 }
 
 void Joystick::OnDisable() {
-    Input::OnFingerDown().Remove(downToken_);
-    Input::OnFingerUp().Remove(upToken_);
-    downToken_ = {};
-    upToken_ = {};
-    fingerIndex_ = -1;
+    Input::OnFingerDown().Remove(_downToken);
+    Input::OnFingerUp().Remove(_upToken);
+    _downToken = {};
+    _upToken = {};
+    _fingerIndex = -1;
 }
 
 void Joystick::VisitFields(FieldVisitor& visitor) {

@@ -48,7 +48,7 @@ public:
     void SetDirection(Vector2 direction);
 
     // True while a finger works the stick.
-    bool IsHeld() const { return fingerIndex_ >= 0; }
+    bool IsHeld() const { return _fingerIndex >= 0; }
     // Screen position of the stick's centre (meaningful while held, or always for a fixed stick).
     Vector2 CenterScreenPosition() const;
 
@@ -61,11 +61,11 @@ private:
     void HandleFingerUp(const Finger& finger);
     bool InArea(Vector2 screenPosition) const;
 
-    Vector2 injected_{0.0f, 0.0f};
-    Vector2 origin_{0.0f, 0.0f};
-    int fingerIndex_ = -1;
-    EventToken downToken_;
-    EventToken upToken_;
+    Vector2 _injected{0.0f, 0.0f};
+    Vector2 _origin{0.0f, 0.0f};
+    int _fingerIndex = -1;
+    EventToken _downToken;
+    EventToken _upToken;
 };
 
 }  // namespace Platform

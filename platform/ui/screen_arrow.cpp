@@ -10,7 +10,7 @@ ZH_REGISTER_TYPE(Platform::ScreenArrow, "ScreenArrow", Platform::Widget)
 namespace Platform {
 
 Vector2 ScreenArrow::Direction() const {
-    const float radians = angle * Math::Deg2Rad;
+    const float radians = angle * Math::DEG_TO_RAD;
     return {std::cos(radians), std::sin(radians)};
 }
 

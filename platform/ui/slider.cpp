@@ -11,11 +11,11 @@ ZH_REGISTER_TYPE(Platform::Slider, "Slider", Platform::Widget)
 namespace Platform {
 
 float Slider::Normalize(float value) const {
-    const float high = maxValue_;
-    const float low = std::min(minValue_, high);
+    const float high = _maxValue;
+    const float low = std::min(_minValue, high);
     if (std::isnan(value)) value = low;
     value = std::clamp(value, low, high);
-    if (wholeNumbers_) {
+    if (_wholeNumbers) {
         value = std::round(value);
         // Rounding may step past an end that is not whole itself: stay inside.
         if (value > high) value = std::floor(high);
@@ -25,40 +25,40 @@ float Slider::Normalize(float value) const {
 }
 
 void Slider::Apply(float wanted, float before) {
-    value_ = Normalize(wanted);
-    if (value_ != before) OnValueChanged.Invoke(value_);
+    _value = Normalize(wanted);
+    if (_value != before) OnValueChanged.Invoke(_value);
 }
 
 void Slider::SetValue(float value) { Apply(value, Value()); }
 
 void Slider::SetMinValue(float minValue) {
     const float before = Value();
-    minValue_ = minValue;
-    Apply(value_, before);
+    _minValue = minValue;
+    Apply(_value, before);
 }
 
 void Slider::SetMaxValue(float maxValue) {
     const float before = Value();
-    maxValue_ = maxValue;
-    Apply(value_, before);
+    _maxValue = maxValue;
+    Apply(_value, before);
 }
 
 void Slider::SetWholeNumbers(bool wholeNumbers) {
     const float before = Value();
-    wholeNumbers_ = wholeNumbers;
-    Apply(value_, before);
+    _wholeNumbers = wholeNumbers;
+    Apply(_value, before);
 }
 
 float Slider::NormalizedValue() const {
-    const float low = std::min(minValue_, maxValue_);
-    const float range = maxValue_ - low;
+    const float low = std::min(_minValue, _maxValue);
+    const float range = _maxValue - low;
     return range > 0.0f ? (Value() - low) / range : 0.0f;
 }
 
 void Slider::SetNormalizedValue(float fraction) {
-    const float low = std::min(minValue_, maxValue_);
+    const float low = std::min(_minValue, _maxValue);
     if (std::isnan(fraction)) fraction = 0.0f;
-    SetValue(low + (maxValue_ - low) * std::clamp(fraction, 0.0f, 1.0f));
+    SetValue(low + (_maxValue - low) * std::clamp(fraction, 0.0f, 1.0f));
 }
 
 void Slider::DragTo(Vector2 screenPosition) {
@@ -68,28 +68,28 @@ void Slider::DragTo(Vector2 screenPosition) {
 }
 
 void Slider::HandleFingerDown(const Finger& finger) {
-    if (dragFinger_ >= 0 || !interactable || !ContainsScreenPoint(finger.screenPosition)) return;
-    dragFinger_ = finger.index;
+    if (_dragFinger >= 0 || !interactable || !ContainsScreenPoint(finger.screenPosition)) return;
+    _dragFinger = finger.index;
     DragTo(finger.screenPosition);
 }
 
 void Slider::HandleFingerUp(const Finger& finger) {
-    if (finger.index != dragFinger_) return;
+    if (finger.index != _dragFinger) return;
     DragTo(finger.screenPosition);
-    dragFinger_ = -1;
+    _dragFinger = -1;
 }
 
 void Slider::Update() {
-    if (dragFinger_ < 0) return;
+    if (_dragFinger < 0) return;
     for (const Finger& finger : Input::fingers()) {
-        if (finger.index == dragFinger_) {
+        if (finger.index == _dragFinger) {
             DragTo(finger.screenPosition);
             return;
         }
     }
 }
 
-void Slider::Awake() { value_ = Normalize(value_); }
+void Slider::Awake() { _value = Normalize(_value); }
 
 bool Slider::TakesPointerAt(Vector2 screenPosition) const {
     return IsShown() && interactable && ContainsScreenPoint(screenPosition);
@@ -97,26 +97,26 @@ bool Slider::TakesPointerAt(Vector2 screenPosition) const {
 
 void Slider::OnEnable() {
     Input::AddPointerTarget(*this);
-    downToken_ = Input::OnFingerDown().Add([this](const Finger& f) { HandleFingerDown(f); });
-    upToken_ = Input::OnFingerUp().Add([this](const Finger& f) { HandleFingerUp(f); });
+    _downToken = Input::OnFingerDown().Add([this](const Finger& f) { HandleFingerDown(f); });
+    _upToken = Input::OnFingerUp().Add([this](const Finger& f) { HandleFingerUp(f); });
 }
 
 void Slider::OnDisable() {
     Input::RemovePointerTarget(*this);
-    Input::OnFingerDown().Remove(downToken_);
-    Input::OnFingerUp().Remove(upToken_);
-    downToken_ = {};
-    upToken_ = {};
-    dragFinger_ = -1;
+    Input::OnFingerDown().Remove(_downToken);
+    Input::OnFingerUp().Remove(_upToken);
+    _downToken = {};
+    _upToken = {};
+    _dragFinger = -1;
 }
 
 void Slider::VisitFields(FieldVisitor& visitor) {
     Widget::VisitFields(visitor);
     visitor.Field("interactable", interactable);
-    visitor.Field("minValue", minValue_);
-    visitor.Field("maxValue", maxValue_);
-    visitor.Field("wholeNumbers", wholeNumbers_);
-    visitor.Field("value", value_);
+    visitor.Field("minValue", _minValue);
+    visitor.Field("maxValue", _maxValue);
+    visitor.Field("wholeNumbers", _wholeNumbers);
+    visitor.Field("value", _value);
 }
 
 }  // namespace Platform

@@ -24,13 +24,13 @@ public:
     // --- Settings ------------------------------------------------------------------------------
     bool interactable = true;
 
-    float Value() const { return Normalize(value_); }
+    float Value() const { return Normalize(_value); }
     void SetValue(float value);
-    float minValue() const { return minValue_; }
+    float minValue() const { return _minValue; }
     void SetMinValue(float minValue);
-    float maxValue() const { return maxValue_; }
+    float maxValue() const { return _maxValue; }
     void SetMaxValue(float maxValue);
-    bool wholeNumbers() const { return wholeNumbers_; }
+    bool wholeNumbers() const { return _wholeNumbers; }
     void SetWholeNumbers(bool wholeNumbers);
     // Where the value lies in the range, in [0, 1] (0 when the range is empty).
     float NormalizedValue() const;
@@ -39,7 +39,7 @@ public:
     Event<float> OnValueChanged;
 
     // True while a finger drags the slider.
-    bool IsDragged() const { return dragFinger_ >= 0; }
+    bool IsDragged() const { return _dragFinger >= 0; }
 
     // A finger going down on the shown, interactable slider is the UI's (`Finger::onUi`).
     bool TakesPointerAt(Vector2 screenPosition) const override;
@@ -57,14 +57,14 @@ private:
     void HandleFingerDown(const Finger& finger);
     void HandleFingerUp(const Finger& finger);
 
-    float minValue_ = 0.0f;
-    float maxValue_ = 1.0f;
-    bool wholeNumbers_ = false;
-    float value_ = 0.0f;
+    float _minValue = 0.0f;
+    float _maxValue = 1.0f;
+    bool _wholeNumbers = false;
+    float _value = 0.0f;
 
-    int dragFinger_ = -1;
-    EventToken downToken_;
-    EventToken upToken_;
+    int _dragFinger = -1;
+    EventToken _downToken;
+    EventToken _upToken;
 };
 
 }  // namespace Platform

@@ -11,10 +11,10 @@ namespace Platform {
 
 namespace {
 
-constexpr std::array<EnumEntry, 3> kAlignments{{{"Left", 0}, {"Center", 1}, {"Right", 2}}};
+constexpr std::array<EnumEntry, 3> ALIGNMENTS{{{"Left", 0}, {"Center", 1}, {"Right", 2}}};
 
-constexpr std::string_view kOpen = "<link=";
-constexpr std::string_view kClose = "</link>";
+constexpr std::string_view OPEN = "<link=";
+constexpr std::string_view CLOSE = "</link>";
 
 // A UTF-8 continuation byte does not start a character.
 bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }
@@ -28,49 +28,49 @@ std::string_view Unquote(std::string_view id) {
 
 }  // namespace
 
-std::span<const EnumEntry> DescribeEnum(TextAlignment) { return kAlignments; }
+std::span<const EnumEntry> DescribeEnum(TextAlignment) { return ALIGNMENTS; }
 
 void TextLabel::SetText(std::string_view text) {
-    if (text == text_) return;
-    text_.assign(text);
-    parsed_ = false;
+    if (text == _text) return;
+    _text.assign(text);
+    _parsed = false;
 }
 
 void TextLabel::Parse() const {
-    if (parsed_) return;
-    parsed_ = true;
-    display_.clear();
-    links_.clear();
-    lines_.clear();
+    if (_parsed) return;
+    _parsed = true;
+    _display.clear();
+    _links.clear();
+    _lines.clear();
 
     std::size_t characters = 0;
     std::size_t lineStart = 0;
     TextLink* open = nullptr;
     std::size_t i = 0;
-    const std::string_view text = text_;
+    const std::string_view text = _text;
     while (i < text.size()) {
-        if (open == nullptr && text.compare(i, kOpen.size(), kOpen) == 0) {
-            const std::size_t end = text.find('>', i + kOpen.size());
+        if (open == nullptr && text.compare(i, OPEN.size(), OPEN) == 0) {
+            const std::size_t end = text.find('>', i + OPEN.size());
             if (end != std::string_view::npos) {
-                links_.push_back({std::string(Unquote(text.substr(i + kOpen.size(), end - i - kOpen.size()))),
+                _links.push_back({std::string(Unquote(text.substr(i + OPEN.size(), end - i - OPEN.size()))),
                                   characters, 0});
-                open = &links_.back();
+                open = &_links.back();
                 i = end + 1;
                 continue;
             }
         }
-        if (open != nullptr && text.compare(i, kClose.size(), kClose) == 0) {
+        if (open != nullptr && text.compare(i, CLOSE.size(), CLOSE) == 0) {
             open->characterCount = characters - open->firstCharacter;
             open = nullptr;
-            i += kClose.size();
+            i += CLOSE.size();
             continue;
         }
         const char c = text[i];
-        display_.push_back(c);
+        _display.push_back(c);
         ++i;
         if (!StartsCharacter(c)) continue;
         if (c == '\n') {
-            lines_.push_back({lineStart, characters - lineStart});
+            _lines.push_back({lineStart, characters - lineStart});
             ++characters;  // the break counts as a character of no width, so links may span lines
             lineStart = characters;
         } else {
@@ -78,28 +78,28 @@ void TextLabel::Parse() const {
         }
     }
     if (open != nullptr) open->characterCount = characters - open->firstCharacter;
-    lines_.push_back({lineStart, characters - lineStart});
+    _lines.push_back({lineStart, characters - lineStart});
 }
 
 const std::string& TextLabel::DisplayText() const {
     Parse();
-    return display_;
+    return _display;
 }
 
 std::span<const TextLink> TextLabel::Links() const {
     Parse();
-    return links_;
+    return _links;
 }
 
 template <typename Visit>
 void TextLabel::ForEachSegment(const ScreenRect& rect, std::size_t first, std::size_t count,
                                Visit visit) const {
     const float glyphSize = std::max(0.0f, fontSize);  // a negative size lays out nothing
-    const float advance = glyphSize * kCharacterAdvance;
-    const float lineHeight = glyphSize * kLineHeight;
+    const float advance = glyphSize * CHARACTER_ADVANCE;
+    const float lineHeight = glyphSize * LINE_HEIGHT;
     const std::size_t last = first + count;
     float top = rect.max.y;
-    for (const Line& line : lines_) {
+    for (const Line& line : _lines) {
         const std::size_t from = std::max(first, line.firstCharacter);
         const std::size_t to = std::min(last, line.firstCharacter + line.characterCount);
         if (from < to) {
@@ -120,9 +120,9 @@ int TextLabel::FindIntersectingLink(Vector2 screenPoint, const Camera* camera) c
     Parse();
     const std::optional<ScreenRect> rect = ScreenRectangle(camera);
     if (!rect) return -1;
-    for (std::size_t index = 0; index < links_.size(); ++index) {
+    for (std::size_t index = 0; index < _links.size(); ++index) {
         bool hit = false;
-        ForEachSegment(*rect, links_[index].firstCharacter, links_[index].characterCount,
+        ForEachSegment(*rect, _links[index].firstCharacter, _links[index].characterCount,
                        [&](const ScreenRect& segment) { return hit = segment.Contains(screenPoint); });
         if (hit) return static_cast<int>(index);
     }
@@ -131,11 +131,11 @@ int TextLabel::FindIntersectingLink(Vector2 screenPoint, const Camera* camera) c
 
 std::optional<ScreenRect> TextLabel::LinkRectangle(int index, const Camera* camera) const {
     Parse();
-    if (index < 0 || static_cast<std::size_t>(index) >= links_.size()) return std::nullopt;
+    if (index < 0 || static_cast<std::size_t>(index) >= _links.size()) return std::nullopt;
     const std::optional<ScreenRect> rect = ScreenRectangle(camera);
     if (!rect) return std::nullopt;
     std::optional<ScreenRect> found;
-    const TextLink& link = links_[static_cast<std::size_t>(index)];
+    const TextLink& link = _links[static_cast<std::size_t>(index)];
     ForEachSegment(*rect, link.firstCharacter, link.characterCount, [&](const ScreenRect& segment) {
         found = segment;
         return true;
@@ -145,8 +145,8 @@ std::optional<ScreenRect> TextLabel::LinkRectangle(int index, const Camera* came
 
 void TextLabel::VisitFields(FieldVisitor& visitor) {
     Widget::VisitFields(visitor);
-    visitor.Field("text", text_);
-    parsed_ = false;  // a visitor may have written the text
+    visitor.Field("text", _text);
+    _parsed = false;  // a visitor may have written the text
     visitor.Field("fontSize", fontSize);
     visitor.Field("color", color);
     visitor.Field("alignment", alignment);

@@ -8,8 +8,8 @@
 //
 // Layout, for hit-testing and for the overlay that draws the label: the text is a block of
 // lines (split at '\n', never wrapped) of equally wide characters, `fontSize` ×
-// `kCharacterAdvance` pixels per character (a UTF-8 sequence is one character) and `fontSize` ×
-// `kLineHeight` pixels per line. The first line's top is the top of the widget's rectangle;
+// `CHARACTER_ADVANCE` pixels per character (a UTF-8 sequence is one character) and `fontSize` ×
+// `LINE_HEIGHT` pixels per line. The first line's top is the top of the widget's rectangle;
 // each line sits at the left edge, the centre or the right edge per `alignment`.
 //
 // `SetText` reuses the label's storage, so a label updated every frame with texts of similar
@@ -43,15 +43,15 @@ struct TextLink {
 
 class TextLabel : public Widget {
 public:
-    static constexpr float kCharacterAdvance = 0.55f;
-    static constexpr float kLineHeight = 1.2f;
+    static constexpr float CHARACTER_ADVANCE = 0.55f;
+    static constexpr float LINE_HEIGHT = 1.2f;
 
     // --- Settings ------------------------------------------------------------------------------
     float fontSize = 36.0f;
     Color color = Color::White();
     TextAlignment alignment = TextAlignment::Center;
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return _text; }
     void SetText(std::string_view text);
 
     // The text as shown: without link markup.
@@ -79,11 +79,11 @@ private:
     template <typename Visit>
     void ForEachSegment(const ScreenRect& rect, std::size_t first, std::size_t count, Visit visit) const;
 
-    std::string text_;
-    mutable std::string display_;
-    mutable std::vector<TextLink> links_;
-    mutable std::vector<Line> lines_;
-    mutable bool parsed_ = false;
+    std::string _text;
+    mutable std::string _display;
+    mutable std::vector<TextLink> _links;
+    mutable std::vector<Line> _lines;
+    mutable bool _parsed = false;
 };
 
 }  // namespace Platform

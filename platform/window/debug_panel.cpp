@@ -24,50 +24,50 @@ void SetDefaultDebugOptionsProvider(DebugOptionsProvider provider) {
 const DebugOptionsProvider& DefaultDebugOptionsProvider() { return DefaultProvider(); }
 
 DebugPanel::DebugPanel(DebugOptionsProvider provider)
-    : provider_(provider ? std::move(provider) : DefaultDebugOptionsProvider()) {}
+    : _provider(provider ? std::move(provider) : DefaultDebugOptionsProvider()) {}
 
 void DebugPanel::ReadCurrent() {
-    current_.assign(options_.size(), -1);
-    for (std::size_t i = 0; i < options_.size(); ++i) {
-        const DebugOption& option = options_[i];
+    _current.assign(_options.size(), -1);
+    for (std::size_t i = 0; i < _options.size(); ++i) {
+        const DebugOption& option = _options[i];
         if (option.kind != DebugOption::Kind::Choice || !option.get) continue;
         try {
-            current_[i] = option.get();
+            _current[i] = option.get();
         } catch (const std::exception&) {
-            current_[i] = -1;
+            _current[i] = -1;
         }
     }
 }
 
-void DebugPanel::Toggle() { SetOpen(!open_); }
+void DebugPanel::Toggle() { SetOpen(!_open); }
 
 void DebugPanel::SetOpen(bool open) {
-    if (open && !open_) Refresh();
-    open_ = open;
+    if (open && !_open) Refresh();
+    _open = open;
 }
 
 void DebugPanel::Refresh() {
-    listed_ = true;
-    options_.clear();
-    error_.clear();
-    if (provider_) {
+    _listed = true;
+    _options.clear();
+    _error.clear();
+    if (_provider) {
         try {
-            options_ = provider_();
+            _options = _provider();
         } catch (const std::exception& e) {
-            error_ = std::string("cannot list the debug options: ") + e.what();
+            _error = std::string("cannot list the debug options: ") + e.what();
         }
     }
     ReadCurrent();
 }
 
 const std::vector<DebugOption>& DebugPanel::Options() {
-    if (!listed_) Refresh();
-    return options_;
+    if (!_listed) Refresh();
+    return _options;
 }
 
 DebugOption* DebugPanel::Find(const std::string& name) {
     Options();
-    for (DebugOption& option : options_) {
+    for (DebugOption& option : _options) {
         if (option.name == name) return &option;
     }
     return nullptr;
@@ -76,17 +76,17 @@ DebugOption* DebugPanel::Find(const std::string& name) {
 bool DebugPanel::Run(const std::string& name) {
     DebugOption* option = Find(name);
     if (option == nullptr || option->kind != DebugOption::Kind::Command || !option->run) {
-        error_ = "no debug command \"" + name + "\"";
+        _error = "no debug command \"" + name + "\"";
         return false;
     }
     try {
         option->run();
-        error_.clear();
-        message_ = name + " done";
+        _error.clear();
+        _message = name + " done";
         ReadCurrent();
         return true;
     } catch (const std::exception& e) {
-        error_ = name + ": " + e.what();
+        _error = name + ": " + e.what();
         return false;
     }
 }
@@ -94,35 +94,35 @@ bool DebugPanel::Run(const std::string& name) {
 bool DebugPanel::Choose(const std::string& name, int index) {
     DebugOption* option = Find(name);
     if (option == nullptr || option->kind != DebugOption::Kind::Choice || !option->set) {
-        error_ = "no debug setting \"" + name + "\"";
+        _error = "no debug setting \"" + name + "\"";
         return false;
     }
     if (index < 0 || static_cast<std::size_t>(index) >= option->choices.size()) {
-        error_ = name + ": no entry " + std::to_string(index);
+        _error = name + ": no entry " + std::to_string(index);
         return false;
     }
     try {
         option->set(index);
-        error_.clear();
-        message_ = name + " = " + option->choices[static_cast<std::size_t>(index)];
+        _error.clear();
+        _message = name + " = " + option->choices[static_cast<std::size_t>(index)];
         ReadCurrent();
         return true;
     } catch (const std::exception& e) {
-        error_ = name + ": " + e.what();
+        _error = name + ": " + e.what();
         return false;
     }
 }
 
 int DebugPanel::Current(const std::string& name) {
     Options();
-    for (std::size_t i = 0; i < options_.size(); ++i) {
-        if (options_[i].name == name) return current_[i];
+    for (std::size_t i = 0; i < _options.size(); ++i) {
+        if (_options[i].name == name) return _current[i];
     }
     return -1;
 }
 
 void DebugPanel::Draw(float scale) {
-    if (!open_) return;
+    if (!_open) return;
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, 40.0f * scale), ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.0f));
@@ -133,10 +133,10 @@ void DebugPanel::Draw(float scale) {
     if (ImGui::Begin("Debug options", &keepOpen,
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
         Options();
-        if (options_.empty()) ImGui::TextDisabled("No debug options in this build.");
+        if (_options.empty()) ImGui::TextDisabled("No debug options in this build.");
         // Groups in the order their first option appears; the general group first.
         std::vector<std::string> categories{""};
-        for (const DebugOption& option : options_) {
+        for (const DebugOption& option : _options) {
             if (std::find(categories.begin(), categories.end(), option.category) == categories.end()) {
                 categories.push_back(option.category);
             }
@@ -146,21 +146,21 @@ void DebugPanel::Draw(float scale) {
         bool pendingIsChoice = false;
         for (const std::string& category : categories) {
             bool any = false;
-            for (const DebugOption& option : options_) any = any || option.category == category;
+            for (const DebugOption& option : _options) any = any || option.category == category;
             if (!any) continue;
             if (!category.empty()) {
                 ImGui::Spacing();
                 ImGui::TextDisabled("%s", category.c_str());
                 ImGui::Separator();
             }
-            for (std::size_t index = 0; index < options_.size(); ++index) {
-                DebugOption& option = options_[index];
+            for (std::size_t index = 0; index < _options.size(); ++index) {
+                DebugOption& option = _options[index];
                 if (option.category != category) continue;
                 ImGui::PushID(option.name.c_str());
                 if (option.kind == DebugOption::Kind::Command) {
                     if (ImGui::Button(option.name.c_str(), ImVec2(-1.0f, 0.0f))) pending = option.name;
                 } else {
-                    const int current = current_[index];
+                    const int current = _current[index];
                     const char* preview =
                         current >= 0 && static_cast<std::size_t>(current) < option.choices.size()
                             ? option.choices[static_cast<std::size_t>(current)].c_str()
@@ -185,12 +185,12 @@ void DebugPanel::Draw(float scale) {
         if (ImGui::SmallButton("Refresh")) Refresh();
         ImGui::SameLine();
         ImGui::TextDisabled("` or three fingers: close");
-        if (!error_.empty()) {
+        if (!_error.empty()) {
             ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
-            ImGui::TextWrapped("%s", error_.c_str());
+            ImGui::TextWrapped("%s", _error.c_str());
             ImGui::PopStyleColor();
-        } else if (!message_.empty()) {
-            ImGui::TextDisabled("%s", message_.c_str());
+        } else if (!_message.empty()) {
+            ImGui::TextDisabled("%s", _message.c_str());
         }
         // Run after the loop: a command may change the scene and the option list with it.
         if (!pending.empty()) {
@@ -202,7 +202,7 @@ void DebugPanel::Draw(float scale) {
         }
     }
     ImGui::End();
-    if (!keepOpen) open_ = false;
+    if (!keepOpen) _open = false;
 }
 
 }  // namespace Platform

@@ -44,7 +44,7 @@ public:
 
     void Toggle();
     void SetOpen(bool open);
-    bool open() const { return open_; }
+    bool open() const { return _open; }
 
     // The options as last listed (listing them when never listed).
     const std::vector<DebugOption>& Options();
@@ -55,8 +55,8 @@ public:
     bool Choose(const std::string& name, int index);
     // The current entry of a choice as last read, or -1 when unknown (no such option, or it threw).
     int Current(const std::string& name);
-    const std::string& lastError() const { return error_; }
-    const std::string& lastMessage() const { return message_; }
+    const std::string& lastError() const { return _error; }
+    const std::string& lastMessage() const { return _message; }
 
     // Draws the panel when open (inside a UI frame). `scale` is the UI scale.
     void Draw(float scale);
@@ -65,13 +65,13 @@ private:
     DebugOption* Find(const std::string& name);
     void ReadCurrent();
 
-    DebugOptionsProvider provider_;
-    std::vector<DebugOption> options_;
-    std::vector<int> current_;  // per option: the choice's entry as last read
-    bool listed_ = false;
-    bool open_ = false;
-    std::string error_;
-    std::string message_;
+    DebugOptionsProvider _provider;
+    std::vector<DebugOption> _options;
+    std::vector<int> _current;  // per option: the choice's entry as last read
+    bool _listed = false;
+    bool _open = false;
+    std::string _error;
+    std::string _message;
 };
 
 }  // namespace Platform

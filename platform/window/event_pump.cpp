@@ -14,7 +14,7 @@ struct ScancodeKey {
     Key key;
 };
 
-constexpr std::array<ScancodeKey, 34> kOtherKeys{{
+constexpr std::array<ScancodeKey, 34> OTHER_KEYS{{
     {SDL_SCANCODE_SPACE, Key::Space},         {SDL_SCANCODE_RETURN, Key::Return},
     {SDL_SCANCODE_KP_ENTER, Key::Return},     {SDL_SCANCODE_ESCAPE, Key::Escape},
     {SDL_SCANCODE_AC_BACK, Key::Back},        {SDL_SCANCODE_TAB, Key::Tab},
@@ -60,13 +60,13 @@ Key KeyFromScancode(int scancode) {
     if (scancode == SDL_SCANCODE_0) return Key::Alpha0;
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
         return Offset(Key::F1, scancode - SDL_SCANCODE_F1);
-    for (const ScancodeKey& entry : kOtherKeys) {
+    for (const ScancodeKey& entry : OTHER_KEYS) {
         if (entry.scancode == scancode) return entry.key;
     }
     return Key::None;
 }
 
-EventPump::EventPump(EventPumpHandlers handlers) : handlers_(std::move(handlers)) {}
+EventPump::EventPump(EventPumpHandlers handlers) : _handlers(std::move(handlers)) {}
 
 void EventPump::PumpAll() {
     SDL_Event event;
@@ -74,93 +74,93 @@ void EventPump::PumpAll() {
 }
 
 int EventPump::TakeSlot() {
-    for (int i = 0; i < kMaxFingers; ++i) {
-        if (!slots_[static_cast<std::size_t>(i)].used) return i;
+    for (int i = 0; i < MAX_FINGERS; ++i) {
+        if (!_slots[static_cast<std::size_t>(i)].used) return i;
     }
     return -1;
 }
 
 int EventPump::FindFinger(std::int64_t touch, std::int64_t finger) const {
-    for (int i = 0; i < kMaxFingers; ++i) {
-        const Slot& s = slots_[static_cast<std::size_t>(i)];
+    for (int i = 0; i < MAX_FINGERS; ++i) {
+        const Slot& s = _slots[static_cast<std::size_t>(i)];
         if (s.used && !s.mouse && s.touch == touch && s.finger == finger) return i;
     }
     return -1;
 }
 
 int EventPump::FindMouse() const {
-    for (int i = 0; i < kMaxFingers; ++i) {
-        const Slot& s = slots_[static_cast<std::size_t>(i)];
+    for (int i = 0; i < MAX_FINGERS; ++i) {
+        const Slot& s = _slots[static_cast<std::size_t>(i)];
         if (s.used && s.mouse) return i;
     }
     return -1;
 }
 
 void EventPump::Release(int slot, Vector2 position) {
-    Slot& s = slots_[static_cast<std::size_t>(slot)];
+    Slot& s = _slots[static_cast<std::size_t>(slot)];
     if (!s.captured) Input::InjectFingerUp(slot, position);
-    if (s.uiPointer) pointer_.down = false;
+    if (s.uiPointer) _pointer.down = false;
     s = Slot{};
 }
 
 void EventPump::ReleaseAll() {
-    for (int i = 0; i < kMaxFingers; ++i) {
-        const Slot& s = slots_[static_cast<std::size_t>(i)];
+    for (int i = 0; i < MAX_FINGERS; ++i) {
+        const Slot& s = _slots[static_cast<std::size_t>(i)];
         if (s.used) Release(i, s.position);
     }
-    for (std::size_t k = 0; k < held_.size(); ++k) {
-        if (held_.test(k)) Input::InjectKeyUp(static_cast<Key>(k));
+    for (std::size_t k = 0; k < _held.size(); ++k) {
+        if (_held.test(k)) Input::InjectKeyUp(static_cast<Key>(k));
     }
-    held_.reset();
-    pointer_.down = false;
-    gesture_ = {};
+    _held.reset();
+    _pointer.down = false;
+    _gesture = {};
 }
 
 UiPointer EventPump::TakePointer() {
-    const UiPointer now = pointer_;
-    pointer_.pressed = false;
+    const UiPointer now = _pointer;
+    _pointer.pressed = false;
     return now;
 }
 
 void EventPump::PointerDown(Vector2 windowPoint) {
-    pointer_.position = windowPoint;
-    pointer_.down = true;
-    pointer_.pressed = true;
+    _pointer.position = windowPoint;
+    _pointer.down = true;
+    _pointer.pressed = true;
 }
 
-void EventPump::PointerMove(Vector2 windowPoint) { pointer_.position = windowPoint; }
+void EventPump::PointerMove(Vector2 windowPoint) { _pointer.position = windowPoint; }
 
 void EventPump::PointerUp(Vector2 windowPoint) {
-    pointer_.position = windowPoint;
-    pointer_.down = false;
+    _pointer.position = windowPoint;
+    _pointer.down = false;
 }
 
 int EventPump::TouchCount() const {
     int count = 0;
-    for (const Slot& s : slots_) count += (s.used && !s.mouse) ? 1 : 0;
+    for (const Slot& s : _slots) count += (s.used && !s.mouse) ? 1 : 0;
     return count;
 }
 
 void EventPump::GestureDown(std::uint32_t timestamp) {
     const int touches = TouchCount();
-    if (touches == 1) gesture_ = Gesture{false, false, timestamp, {}};
-    if (touches == 3 && !gesture_.failed && timestamp - gesture_.start <= kTapGestureMilliseconds)
-        gesture_.armed = true;
-    if (touches > 3) gesture_.failed = true;
+    if (touches == 1) _gesture = Gesture{false, false, timestamp, {}};
+    if (touches == 3 && !_gesture.failed && timestamp - _gesture.start <= TAP_GESTURE_MILLISECONDS)
+        _gesture.armed = true;
+    if (touches > 3) _gesture.failed = true;
 }
 
 void EventPump::GestureUp(std::uint32_t timestamp) {
     if (TouchCount() != 0) return;
     const bool tapped =
-        gesture_.armed && !gesture_.failed && timestamp - gesture_.start <= kTapGestureMilliseconds;
-    gesture_ = {};
-    if (tapped && handlers_.threeFingerTap) handlers_.threeFingerTap();
+        _gesture.armed && !_gesture.failed && timestamp - _gesture.start <= TAP_GESTURE_MILLISECONDS;
+    _gesture = {};
+    if (tapped && _handlers.threeFingerTap) _handlers.threeFingerTap();
 }
 
 void EventPump::SetPaused(bool paused) {
-    if (paused == paused_) return;
-    paused_ = paused;
-    if (handlers_.pause) handlers_.pause(paused);
+    if (paused == _paused) return;
+    _paused = paused;
+    if (_handlers.pause) _handlers.pause(paused);
 }
 
 void EventPump::HandleKey(int scancode, bool down, bool repeat) {
@@ -168,22 +168,22 @@ void EventPump::HandleKey(int scancode, bool down, bool repeat) {
     if (key == Key::None || repeat) return;
     const auto bit = static_cast<std::size_t>(key);
     if (down) {
-        if (held_.test(bit)) return;
-        if (handlers_.keyboardCaptured && handlers_.keyboardCaptured()) return;
-        held_.set(bit);
+        if (_held.test(bit)) return;
+        if (_handlers.keyboardCaptured && _handlers.keyboardCaptured()) return;
+        _held.set(bit);
         Input::InjectKeyDown(key);
-    } else if (held_.test(bit)) {
-        held_.reset(bit);
+    } else if (_held.test(bit)) {
+        _held.reset(bit);
         Input::InjectKeyUp(key);
     }
 }
 
 void EventPump::Handle(const SDL_Event& event) {
-    if (handlers_.observe) handlers_.observe(event);
+    if (_handlers.observe) _handlers.observe(event);
     switch (event.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
-            if (handlers_.quit) handlers_.quit();
+            if (_handlers.quit) _handlers.quit();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             SetPaused(true);
@@ -194,11 +194,11 @@ void EventPump::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (handlers_.focus) handlers_.focus(true);
+                    if (_handlers.focus) _handlers.focus(true);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     ReleaseAll();
-                    if (handlers_.focus) handlers_.focus(false);
+                    if (_handlers.focus) _handlers.focus(false);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     SetPaused(true);
@@ -209,10 +209,10 @@ void EventPump::Handle(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
-                    if (handlers_.resized) handlers_.resized();
+                    if (_handlers.resized) _handlers.resized();
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
-                    if (handlers_.quit) handlers_.quit();
+                    if (_handlers.quit) _handlers.quit();
                     break;
                 default:
                     break;
@@ -224,9 +224,9 @@ void EventPump::Handle(const SDL_Event& event) {
             const int slot = TakeSlot();
             if (slot < 0) break;
             const Vector2 window(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
-            const Vector2 p = mapping_.FromWindowPoint(window.x, window.y);
+            const Vector2 p = _mapping.FromWindowPoint(window.x, window.y);
             const bool captured = Captured();
-            slots_[static_cast<std::size_t>(slot)] = {true, true, 0, 0, p, p, true, captured};
+            _slots[static_cast<std::size_t>(slot)] = {true, true, 0, 0, p, p, true, captured};
             PointerDown(window);
             if (!captured) Input::InjectFingerDown(slot, p);
             break;
@@ -237,8 +237,8 @@ void EventPump::Handle(const SDL_Event& event) {
             PointerMove(window);
             const int slot = FindMouse();
             if (slot < 0) break;
-            Slot& s = slots_[static_cast<std::size_t>(slot)];
-            s.position = mapping_.FromWindowPoint(window.x, window.y);
+            Slot& s = _slots[static_cast<std::size_t>(slot)];
+            s.position = _mapping.FromWindowPoint(window.x, window.y);
             if (!s.captured) Input::InjectFingerMove(slot, s.position);
             break;
         }
@@ -248,19 +248,19 @@ void EventPump::Handle(const SDL_Event& event) {
             if (slot < 0) break;
             const Vector2 window(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
             PointerUp(window);
-            Release(slot, mapping_.FromWindowPoint(window.x, window.y));
+            Release(slot, _mapping.FromWindowPoint(window.x, window.y));
             break;
         }
         case SDL_FINGERDOWN: {
             if (FindFinger(event.tfinger.touchId, event.tfinger.fingerId) >= 0) break;
             const int slot = TakeSlot();
             if (slot < 0) break;
-            const Vector2 window(event.tfinger.x * mapping_.windowSize.x,
-                                 event.tfinger.y * mapping_.windowSize.y);
-            const Vector2 p = mapping_.FromNormalized(event.tfinger.x, event.tfinger.y);
+            const Vector2 window(event.tfinger.x * _mapping.windowSize.x,
+                                 event.tfinger.y * _mapping.windowSize.y);
+            const Vector2 p = _mapping.FromNormalized(event.tfinger.x, event.tfinger.y);
             const bool uiPointer = TouchCount() == 0;
             const bool captured = uiPointer && Captured();
-            slots_[static_cast<std::size_t>(slot)] = {
+            _slots[static_cast<std::size_t>(slot)] = {
                 true, false, event.tfinger.touchId, event.tfinger.fingerId, p, p, uiPointer, captured};
             if (uiPointer) PointerDown(window);
             if (!captured) Input::InjectFingerDown(slot, p);
@@ -270,26 +270,26 @@ void EventPump::Handle(const SDL_Event& event) {
         case SDL_FINGERMOTION: {
             const int slot = FindFinger(event.tfinger.touchId, event.tfinger.fingerId);
             if (slot < 0) break;
-            Slot& s = slots_[static_cast<std::size_t>(slot)];
-            s.position = mapping_.FromNormalized(event.tfinger.x, event.tfinger.y);
+            Slot& s = _slots[static_cast<std::size_t>(slot)];
+            s.position = _mapping.FromNormalized(event.tfinger.x, event.tfinger.y);
             if (s.uiPointer)
                 PointerMove(
-                    {event.tfinger.x * mapping_.windowSize.x, event.tfinger.y * mapping_.windowSize.y});
+                    {event.tfinger.x * _mapping.windowSize.x, event.tfinger.y * _mapping.windowSize.y});
             // A finger that travels is a drag, not part of a tap.
-            const Vector2 screen = mapping_.ScreenSize();
+            const Vector2 screen = _mapping.ScreenSize();
             const Vector2 travel = s.position - s.start;
             if (travel.x * travel.x + travel.y * travel.y > 0.0025f * screen.x * screen.x)
-                gesture_.failed = true;
+                _gesture.failed = true;
             if (!s.captured) Input::InjectFingerMove(slot, s.position);
             break;
         }
         case SDL_FINGERUP: {
             const int slot = FindFinger(event.tfinger.touchId, event.tfinger.fingerId);
             if (slot < 0) break;
-            if (slots_[static_cast<std::size_t>(slot)].uiPointer) {
-                PointerUp({event.tfinger.x * mapping_.windowSize.x, event.tfinger.y * mapping_.windowSize.y});
+            if (_slots[static_cast<std::size_t>(slot)].uiPointer) {
+                PointerUp({event.tfinger.x * _mapping.windowSize.x, event.tfinger.y * _mapping.windowSize.y});
             }
-            Release(slot, mapping_.FromNormalized(event.tfinger.x, event.tfinger.y));
+            Release(slot, _mapping.FromNormalized(event.tfinger.x, event.tfinger.y));
             GestureUp(event.tfinger.timestamp);
             break;
         }

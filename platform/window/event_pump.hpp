@@ -3,13 +3,13 @@
 //
 // - Touch fingers and the left mouse button become fingers (Input::InjectFinger*): each pointer
 //   takes the lowest free finger index while it is down (the mouse alone is finger 0), up to
-//   `kMaxFingers`; positions become screen units (see ScreenMapping) with the origin at the
+//   `MAX_FINGERS`; positions become screen units (see ScreenMapping) with the origin at the
 //   bottom-left. A press that lands on the UI layer (`pointerCaptured`) stays the UI's: it
 //   becomes no finger.
 // - The first pointer (the mouse, or the first finger of a touch screen) is also kept as the UI
 //   layer's pointer, in window points (`pointer()`), so the UI works the same under a mouse, a
 //   touch screen and synthetic events.
-// - Three fingers that touch and lift together within `kTapGestureMilliseconds` without travelling
+// - Three fingers that touch and lift together within `TAP_GESTURE_MILLISECONDS` without travelling
 //   far call `threeFingerTap` (the debug panel's gesture).
 // - Keys become Input key presses by their physical position (scancode), so WASD sits under the
 //   same fingers on every keyboard layout. Key repeats are ignored.
@@ -79,13 +79,13 @@ struct UiPointer {
 
 class EventPump {
 public:
-    static constexpr int kMaxFingers = 10;
-    static constexpr std::uint32_t kTapGestureMilliseconds = 500;
+    static constexpr int MAX_FINGERS = 10;
+    static constexpr std::uint32_t TAP_GESTURE_MILLISECONDS = 500;
 
     explicit EventPump(EventPumpHandlers handlers = {});
 
-    void SetMapping(const ScreenMapping& mapping) { mapping_ = mapping; }
-    const ScreenMapping& mapping() const { return mapping_; }
+    void SetMapping(const ScreenMapping& mapping) { _mapping = mapping; }
+    const ScreenMapping& mapping() const { return _mapping; }
 
     // Handles every pending OS event.
     void PumpAll();
@@ -95,9 +95,9 @@ public:
     void ReleaseAll();
 
     // Physical keys currently held, as the OS reported them.
-    bool IsHeld(Key key) const { return held_.test(static_cast<std::size_t>(key)); }
-    bool paused() const { return paused_; }
-    const UiPointer& pointer() const { return pointer_; }
+    bool IsHeld(Key key) const { return _held.test(static_cast<std::size_t>(key)); }
+    bool paused() const { return _paused; }
+    const UiPointer& pointer() const { return _pointer; }
     // Reads the pointer for a UI frame: its state, with `pressed` cleared for the next frame.
     UiPointer TakePointer();
 
@@ -119,7 +119,7 @@ private:
     void Release(int slot, Vector2 position);
     void SetPaused(bool paused);
     void HandleKey(int scancode, bool down, bool repeat);
-    bool Captured() const { return handlers_.pointerCaptured && handlers_.pointerCaptured(); }
+    bool Captured() const { return _handlers.pointerCaptured && _handlers.pointerCaptured(); }
     void PointerDown(Vector2 windowPoint);
     void PointerMove(Vector2 windowPoint);
     void PointerUp(Vector2 windowPoint);
@@ -134,13 +134,13 @@ private:
         Vector2 origin[3]{};
     };
 
-    EventPumpHandlers handlers_;
-    ScreenMapping mapping_;
-    std::array<Slot, kMaxFingers> slots_{};
-    std::bitset<static_cast<std::size_t>(Key::Count)> held_;
-    UiPointer pointer_;
-    Gesture gesture_;
-    bool paused_ = false;
+    EventPumpHandlers _handlers;
+    ScreenMapping _mapping;
+    std::array<Slot, MAX_FINGERS> _slots{};
+    std::bitset<static_cast<std::size_t>(Key::Count)> _held;
+    UiPointer _pointer;
+    Gesture _gesture;
+    bool _paused = false;
 };
 
 }  // namespace Platform

@@ -16,8 +16,8 @@ public:
     double Wait(int cap, double now);
 
 private:
-    double next_ = 0.0;
-    int cap_ = 0;
+    double _next = 0.0;
+    int _cap = 0;
 };
 
 }  // namespace Platform

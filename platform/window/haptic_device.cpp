@@ -23,13 +23,13 @@ std::unique_ptr<HapticDevice> HapticDevice::Open() {
 
 HapticDevice::~HapticDevice() {
     if (Haptics::sink() == this) Haptics::SetSink(nullptr);
-    SDL_HapticClose(haptic_);
+    SDL_HapticClose(_haptic);
     SDL_QuitSubSystem(SDL_INIT_HAPTIC);
 }
 
 void HapticDevice::Rumble(const HapticRequest& request) {
     // A new request replaces the one still running: the latest event is the one to feel.
-    SDL_HapticRumblePlay(haptic_, request.strength,
+    SDL_HapticRumblePlay(_haptic, request.strength,
                          static_cast<Uint32>(std::lround(request.seconds * 1000.0f)));
 }
 

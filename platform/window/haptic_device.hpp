@@ -24,13 +24,13 @@ public:
     HapticDevice& operator=(const HapticDevice&) = delete;
 
     void Rumble(const HapticRequest& request) override;
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return _name; }
 
 private:
-    HapticDevice(_SDL_Haptic* haptic, std::string name) : haptic_(haptic), name_(std::move(name)) {}
+    HapticDevice(_SDL_Haptic* haptic, std::string name) : _haptic(haptic), _name(std::move(name)) {}
 
-    _SDL_Haptic* haptic_;
-    std::string name_;
+    _SDL_Haptic* _haptic;
+    std::string _name;
 };
 
 }  // namespace Platform

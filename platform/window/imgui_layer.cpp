@@ -20,9 +20,9 @@ namespace {
 
 // Latin with its common extensions and the general punctuation (curly quotes, dashes, the
 // ellipsis) that authored texts use.
-constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0};
+constexpr ImWchar GLYPH_RANGES[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0};
 
-constexpr float kLargeFontPixels = 64.0f;
+constexpr float LARGE_FONT_PIXELS = 64.0f;
 
 std::string FindFont(const char* file) {
     for (const char* folder :
@@ -42,7 +42,7 @@ float ImGuiLayer::UiScaleFor(Vector2 points) {
     return std::clamp(std::min(byHeight, byWidth), 1.0f, 6.0f);
 }
 
-ImGuiLayer::ImGuiLayer(Window& window) : window_(window) {
+ImGuiLayer::ImGuiLayer(Window& window) : _window(window) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -53,11 +53,11 @@ ImGuiLayer::ImGuiLayer(Window& window) : window_(window) {
         throw WindowError("cannot start the UI layer on the window");
     }
 #ifdef __EMSCRIPTEN__
-    constexpr const char* kGlslVersion = "#version 300 es";  // WebGL2
+    constexpr const char* GLSL_VERSION = "#version 300 es";  // WebGL2
 #else
-    constexpr const char* kGlslVersion = "#version 330 core";
+    constexpr const char* GLSL_VERSION = "#version 330 core";
 #endif
-    if (!ImGui_ImplOpenGL3_Init(kGlslVersion)) {
+    if (!ImGui_ImplOpenGL3_Init(GLSL_VERSION)) {
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
         throw WindowError("cannot start the UI layer's OpenGL backend");
@@ -66,59 +66,59 @@ ImGuiLayer::ImGuiLayer(Window& window) : window_(window) {
     // The default font is a bitmap design: rasterise it at a whole multiple of its size at or
     // just above its size on screen (points x pixel ratio), then scale it down to the UI size.
     const float startScale = UiScaleFor(window.windowSize());
-    atlasScale_ = std::max(1.0f, std::ceil(startScale * window.pixelRatio() - 0.05f));
+    _atlasScale = std::max(1.0f, std::ceil(startScale * window.pixelRatio() - 0.05f));
     const std::string sans = FindFont("DejaVuSans.ttf");
     const std::string mono = FindFont("DejaVuSansMono-Bold.ttf");
     const std::string bold = FindFont("DejaVuSans-Bold.ttf");
-    systemFonts_ = !sans.empty() && !mono.empty() && !bold.empty();
-    if (systemFonts_) {
+    _systemFonts = !sans.empty() && !mono.empty() && !bold.empty();
+    if (_systemFonts) {
         ImFontConfig config;
         config.OversampleH = 2;
-        uiFont_ = io.Fonts->AddFontFromFileTTF(sans.c_str(), 15.0f * atlasScale_, &config, kGlyphRanges);
-        textFont_ = io.Fonts->AddFontFromFileTTF(mono.c_str(), kLargeFontPixels, &config, kGlyphRanges);
-        labelFont_ = io.Fonts->AddFontFromFileTTF(bold.c_str(), kLargeFontPixels, &config, kGlyphRanges);
-        systemFonts_ = uiFont_ != nullptr && textFont_ != nullptr && labelFont_ != nullptr;
+        _uiFont = io.Fonts->AddFontFromFileTTF(sans.c_str(), 15.0f * _atlasScale, &config, GLYPH_RANGES);
+        _textFont = io.Fonts->AddFontFromFileTTF(mono.c_str(), LARGE_FONT_PIXELS, &config, GLYPH_RANGES);
+        _labelFont = io.Fonts->AddFontFromFileTTF(bold.c_str(), LARGE_FONT_PIXELS, &config, GLYPH_RANGES);
+        _systemFonts = _uiFont != nullptr && _textFont != nullptr && _labelFont != nullptr;
     }
-    if (!systemFonts_) {
+    if (!_systemFonts) {
         io.Fonts->Clear();
         ImFontConfig font;
-        font.SizePixels = 13.0f * atlasScale_;
-        uiFont_ = textFont_ = labelFont_ = io.Fonts->AddFontDefault(&font);
+        font.SizePixels = 13.0f * _atlasScale;
+        _uiFont = _textFont = _labelFont = io.Fonts->AddFontDefault(&font);
     }
-    io.FontDefault = uiFont_;
+    io.FontDefault = _uiFont;
     io.Fonts->Build();
-    if (const ImFontGlyph* glyph = textFont_->FindGlyph('M');
-        glyph != nullptr && textFont_->FontSize > 0.0f) {
-        textAdvance_ = glyph->AdvanceX / textFont_->FontSize;
+    if (const ImFontGlyph* glyph = _textFont->FindGlyph('M');
+        glyph != nullptr && _textFont->FontSize > 0.0f) {
+        _textAdvance = glyph->AdvanceX / _textFont->FontSize;
     }
     UpdateScale();
 }
 
 ImGuiLayer::~ImGuiLayer() {
-    if (frameOpen_) ImGui::EndFrame();
+    if (_frameOpen) ImGui::EndFrame();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
 }
 
 void ImGuiLayer::UpdateScale() {
-    const float wanted = UiScaleFor(window_.windowSize());
+    const float wanted = UiScaleFor(_window.windowSize());
     // The panel font was rasterised at 15 px per point of scale for the built-in 13 px design.
-    ImGui::GetIO().FontGlobalScale = wanted / atlasScale_ * (systemFonts_ ? 0.93f : 1.0f);
-    if (std::abs(wanted - styleScale_) < 0.01f) return;
+    ImGui::GetIO().FontGlobalScale = wanted / _atlasScale * (_systemFonts ? 0.93f : 1.0f);
+    if (std::abs(wanted - _styleScale) < 0.01f) return;
     // Paddings, spacings and rounding are sized in points with the text.
     ImGuiStyle& style = ImGui::GetStyle();
     style = ImGuiStyle();
     ImGui::StyleColorsDark(&style);
     style.ScaleAllSizes(wanted);
-    styleScale_ = wanted;
-    scale_ = wanted;
+    _styleScale = wanted;
+    _scale = wanted;
 }
 
 void ImGuiLayer::ProcessEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEvent(&event); }
 
 void ImGuiLayer::NewFrame(const UiPointer* pointer) {
-    if (frameOpen_) ImGui::EndFrame();
+    if (_frameOpen) ImGui::EndFrame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     if (pointer != nullptr) {
@@ -129,13 +129,13 @@ void ImGuiLayer::NewFrame(const UiPointer* pointer) {
         io.MouseDown[0] = pointer->down || pointer->pressed;
     }
     ImGui::NewFrame();
-    frameOpen_ = true;
+    _frameOpen = true;
 }
 
 void ImGuiLayer::Render() {
-    if (!frameOpen_) return;
+    if (!_frameOpen) return;
     ImGui::Render();
-    frameOpen_ = false;
+    _frameOpen = false;
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 

@@ -43,34 +43,34 @@ public:
     // Re-derives the scale from the window's current drawable size.
     void UpdateScale();
 
-    bool frameOpen() const { return frameOpen_; }
-    float scale() const { return scale_; }
+    bool frameOpen() const { return _frameOpen; }
+    float scale() const { return _scale; }
     bool WantsKeyboard() const;
     bool WantsPointer() const;
 
-    ImFont* uiFont() const { return uiFont_; }
-    ImFont* textFont() const { return textFont_; }
-    ImFont* labelFont() const { return labelFont_; }
+    ImFont* uiFont() const { return _uiFont; }
+    ImFont* textFont() const { return _textFont; }
+    ImFont* labelFont() const { return _labelFont; }
     // Width of one character of `textFont` per pixel of font size.
-    float textAdvanceRatio() const { return textAdvance_; }
+    float textAdvanceRatio() const { return _textAdvance; }
     // True when the DejaVu fonts were found (else the built-in font stands in).
-    bool systemFonts() const { return systemFonts_; }
+    bool systemFonts() const { return _systemFonts; }
 
     // UI scale for a window of `points`: 1 at about 450 x 800, growing with the smaller of the
     // two proportions, in [1, 6].
     static float UiScaleFor(Vector2 points);
 
 private:
-    Window& window_;
-    float scale_ = 1.0f;
-    float atlasScale_ = 1.0f;  // font pixels per point of the built atlas
-    float styleScale_ = 0.0f;  // scale the style sizes were last set for
-    bool frameOpen_ = false;
-    ImFont* uiFont_ = nullptr;
-    ImFont* textFont_ = nullptr;
-    ImFont* labelFont_ = nullptr;
-    float textAdvance_ = 0.55f;
-    bool systemFonts_ = false;
+    Window& _window;
+    float _scale = 1.0f;
+    float _atlasScale = 1.0f;  // font pixels per point of the built atlas
+    float _styleScale = 0.0f;  // scale the style sizes were last set for
+    bool _frameOpen = false;
+    ImFont* _uiFont = nullptr;
+    ImFont* _textFont = nullptr;
+    ImFont* _labelFont = nullptr;
+    float _textAdvance = 0.55f;
+    bool _systemFonts = false;
 };
 
 }  // namespace Platform

@@ -23,16 +23,16 @@ void KeyboardControls::Apply(const EventPump& pump) {
                                                      pump.IsHeld(Key::A) || pump.IsHeld(Key::LeftArrow),
                                                      pump.IsHeld(Key::D) || pump.IsHeld(Key::RightArrow));
     const int scene = SceneManager::GetActiveScene().handle;
-    const bool newSticks = scene != sceneHandle_ && direction != Vector2(0.0f);
-    if (direction != applied_ || newSticks) {
+    const bool newSticks = scene != _sceneHandle && direction != Vector2(0.0f);
+    if (direction != _applied || newSticks) {
         for (Joystick* stick : FindObjectsOfType<Joystick>()) stick->SetDirection(direction);
-        applied_ = direction;
-        sceneHandle_ = scene;
+        _applied = direction;
+        _sceneHandle = scene;
     }
 
     const bool space = pump.IsHeld(Key::Space);
-    if (space && !spaceWasHeld_) Input::InjectTap(Input::screenSize() * tapPoint_);
-    spaceWasHeld_ = space;
+    if (space && !_spaceWasHeld) Input::InjectTap(Input::screenSize() * _tapPoint);
+    _spaceWasHeld = space;
 }
 
 }  // namespace Platform

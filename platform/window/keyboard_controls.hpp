@@ -21,16 +21,16 @@ Vector2 KeyboardStickDirection(bool up, bool down, bool left, bool right);
 class KeyboardControls {
 public:
     // `tapPoint`: where Space taps, as fractions of the screen (origin bottom-left).
-    explicit KeyboardControls(Vector2 tapPoint = {0.5f, 0.8f}) : tapPoint_(tapPoint) {}
+    explicit KeyboardControls(Vector2 tapPoint = {0.5f, 0.8f}) : _tapPoint(tapPoint) {}
 
     // Reads the held keys from `pump` and applies them; call after pumping, before the poll.
     void Apply(const EventPump& pump);
 
 private:
-    Vector2 tapPoint_;
-    Vector2 applied_{0.0f, 0.0f};
-    int sceneHandle_ = 0;
-    bool spaceWasHeld_ = false;
+    Vector2 _tapPoint;
+    Vector2 _applied{0.0f, 0.0f};
+    int _sceneHandle = 0;
+    bool _spaceWasHeld = false;
 };
 
 }  // namespace Platform

@@ -39,27 +39,27 @@ class FrameClock {
 public:
     void Tick() {
         const Uint64 now = SDL_GetPerformanceCounter();
-        if (last_ != 0) {
+        if (_last != 0) {
             const double seconds =
-                static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
-            average_ = average_ <= 0.0 ? seconds : average_ * 0.9 + seconds * 0.1;
+                static_cast<double>(now - _last) / static_cast<double>(SDL_GetPerformanceFrequency());
+            _average = _average <= 0.0 ? seconds : _average * 0.9 + seconds * 0.1;
         }
-        last_ = now;
+        _last = now;
     }
-    double average() const { return average_; }
+    double average() const { return _average; }
 
 private:
-    Uint64 last_ = 0;
-    double average_ = 0.0;
+    Uint64 _last = 0;
+    double _average = 0.0;
 };
 
 void DrawFrameStats(const FrameClock& clock, const Renderer* renderer, float scale) {
     ImGui::SetNextWindowPos(ImVec2(8.0f * scale, 8.0f * scale));
     ImGui::SetNextWindowBgAlpha(0.45f);
-    constexpr ImGuiWindowFlags flags =
+    constexpr ImGuiWindowFlags FLAGS =
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
-    if (ImGui::Begin("##frame-stats", nullptr, flags)) {
+    if (ImGui::Begin("##frame-stats", nullptr, FLAGS)) {
         const double ms = clock.average() * 1000.0;
         const double fps = clock.average() > 0.0 ? 1.0 / clock.average() : 0.0;
         if (renderer != nullptr) {

@@ -89,10 +89,10 @@ Color Mix(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-constexpr Color kLinkColor{0.45f, 0.80f, 1.0f, 1.0f};
-constexpr Color kButtonColor{0.36f, 0.74f, 0.29f, 1.0f};
-constexpr Color kTrackColor{0.08f, 0.09f, 0.10f, 0.85f};
-constexpr Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr Color LINK_COLOR{0.45f, 0.80f, 1.0f, 1.0f};
+constexpr Color BUTTON_COLOR{0.36f, 0.74f, 0.29f, 1.0f};
+constexpr Color TRACK_COLOR{0.08f, 0.09f, 0.10f, 0.85f};
+constexpr Color SHADOW{0.0f, 0.0f, 0.0f, 0.55f};
 
 struct PointRect {
     ImVec2 min;
@@ -110,7 +110,7 @@ PointRect ToPoints(const ScreenRect& rect, const OverlayTransform& t) {
 // A bar with a rounded background and a fill from the left.
 void DrawBar(ImDrawList& list, const PointRect& r, float fill, const Color& fillColor, const Color& back) {
     const float rounding = std::min(r.height() * 0.5f, 14.0f);
-    list.AddRectFilled({r.min.x, r.min.y + 2.0f}, {r.max.x, r.max.y + 2.0f}, ToU32(kShadow, 0.6f), rounding);
+    list.AddRectFilled({r.min.x, r.min.y + 2.0f}, {r.max.x, r.max.y + 2.0f}, ToU32(SHADOW, 0.6f), rounding);
     list.AddRectFilled(r.min, r.max, ToU32(back), rounding);
     const float f = std::clamp(fill, 0.0f, 1.0f);
     if (f <= 0.0f) return;
@@ -131,7 +131,7 @@ void DrawShadowedText(ImDrawList& list, ImFont* font, float size, ImVec2 at, con
                       std::string_view text) {
     if (text.empty()) return;
     const float drop = std::max(1.0f, size * 0.06f);
-    list.AddText(font, size, {at.x + drop, at.y + drop}, ToU32(kShadow, color.a), text.data(),
+    list.AddText(font, size, {at.x + drop, at.y + drop}, ToU32(SHADOW, color.a), text.data(),
                  text.data() + text.size());
     list.AddText(font, size, at, ToU32(color), text.data(), text.data() + text.size());
 }
@@ -143,8 +143,8 @@ void DrawLabel(ImDrawList& list, const TextLabel& label, const OverlayTransform&
     lines.clear();
     SplitTextLines(display, lines);
     const ScreenRect rect = label.ScreenRectangle();
-    const float advance = label.fontSize * TextLabel::kCharacterAdvance;  // screen units
-    const float lineHeight = label.fontSize * TextLabel::kLineHeight;
+    const float advance = label.fontSize * TextLabel::CHARACTER_ADVANCE;  // screen units
+    const float lineHeight = label.fontSize * TextLabel::LINE_HEIGHT;
     // The font size at which the font's characters are exactly `advance` wide.
     const float fontPoints = t.Length(advance) / std::max(fonts.textAdvanceRatio, 0.1f);
     const float lineOffset = (t.Length(lineHeight) - fontPoints) * 0.5f;
@@ -175,12 +175,12 @@ void DrawLabel(ImDrawList& list, const TextLabel& label, const OverlayTransform&
             const std::size_t to = ByteOfCharacter(line.text, runEnd);
             const Vector2 origin = t.ToPoints({left + static_cast<float>(at) * advance, top});
             const ImVec2 pos{origin.x, origin.y + lineOffset};
-            const Color colour = link != nullptr ? kLinkColor : label.color;
+            const Color colour = link != nullptr ? LINK_COLOR : label.color;
             DrawShadowedText(list, fonts.text, fontPoints, pos, colour, line.text.substr(from, to - from));
             if (link != nullptr) {
                 const float underline = pos.y + fontPoints * 1.02f;
                 const float x1 = t.ToPoints({left + static_cast<float>(runEnd) * advance, top}).x;
-                list.AddLine({pos.x, underline}, {x1, underline}, ToU32(kLinkColor),
+                list.AddLine({pos.x, underline}, {x1, underline}, ToU32(LINK_COLOR),
                              std::max(1.0f, fontPoints * 0.06f));
             }
             at = std::max(runEnd, at + 1);
@@ -201,7 +201,7 @@ void DrawButton(ImDrawList& list, const Button& button, const OverlayTransform& 
     const ScreenRect rect = button.ScreenRectangle();
     PointRect r = ToPoints(rect, t);
     const bool pressed = button.interactable && FingerDownInside(rect);
-    Color base = button.interactable ? kButtonColor : Color{0.42f, 0.44f, 0.46f, 1.0f};
+    Color base = button.interactable ? BUTTON_COLOR : Color{0.42f, 0.44f, 0.46f, 1.0f};
     if (pressed) {
         // Pressed: a shade darker and sunk a little, so a touch feels taken.
         base = Shade(base, 0.8f);
@@ -235,8 +235,8 @@ void DrawSlider(ImDrawList& list, const Slider& slider, const OverlayTransform& 
     const float right = r.max.x - knob;
     const float x = left + (right - left) * slider.NormalizedValue();
     list.AddRectFilled({left - trackHalf, midY - trackHalf}, {right + trackHalf, midY + trackHalf},
-                       ToU32(kTrackColor), trackHalf);
-    list.AddRectFilled({left - trackHalf, midY - trackHalf}, {x, midY + trackHalf}, ToU32(kButtonColor),
+                       ToU32(TRACK_COLOR), trackHalf);
+    list.AddRectFilled({left - trackHalf, midY - trackHalf}, {x, midY + trackHalf}, ToU32(BUTTON_COLOR),
                        trackHalf);
     const float range = slider.maxValue() - slider.minValue();
     if (slider.wholeNumbers() && range >= 1.0f && range <= 20.0f) {
@@ -247,9 +247,9 @@ void DrawSlider(ImDrawList& list, const Slider& slider, const OverlayTransform& 
         }
     }
     const Color knobColor = slider.interactable ? Color::White() : Color{0.7f, 0.7f, 0.7f, 1.0f};
-    list.AddCircleFilled({x, midY + 2.0f}, knob, ToU32(kShadow), 32);
+    list.AddCircleFilled({x, midY + 2.0f}, knob, ToU32(SHADOW), 32);
     list.AddCircleFilled({x, midY}, knob * (slider.IsDragged() ? 1.1f : 1.0f), ToU32(knobColor), 32);
-    list.AddCircle({x, midY}, knob * 0.55f, ToU32(kButtonColor), 32, std::max(2.0f, knob * 0.15f));
+    list.AddCircle({x, midY}, knob * 0.55f, ToU32(BUTTON_COLOR), 32, std::max(2.0f, knob * 0.15f));
 }
 
 void DrawJoystick(ImDrawList& list, const Joystick& stick, const OverlayTransform& t) {
@@ -272,7 +272,7 @@ void DrawJoystick(ImDrawList& list, const Joystick& stick, const OverlayTransfor
     const float alpha = steered ? 1.0f : 0.6f;
     list.AddCircleFilled({c.x, c.y}, t.Length(range), ToU32({0.0f, 0.0f, 0.0f, 0.22f * alpha}), 48);
     list.AddCircle({c.x, c.y}, t.Length(range), ToU32({1.0f, 1.0f, 1.0f, 0.45f * alpha}), 48, 3.0f);
-    list.AddCircleFilled({k.x, k.y + 3.0f}, t.Length(range * 0.45f), ToU32(kShadow, alpha), 32);
+    list.AddCircleFilled({k.x, k.y + 3.0f}, t.Length(range * 0.45f), ToU32(SHADOW, alpha), 32);
     list.AddCircleFilled({k.x, k.y}, t.Length(range * 0.45f), ToU32({0.95f, 0.97f, 1.0f, 0.85f * alpha}), 32);
 }
 
@@ -291,7 +291,7 @@ void DrawArrow(ImDrawList& list, const ScreenArrow& arrow, const OverlayTransfor
     const ImVec2 tip = at(1.0f, 0.0f), left = at(0.05f, 0.8f), right = at(0.05f, -0.8f);
     const ImVec2 shadow(0.0f, 3.0f);
     const auto offset = [](ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); };
-    list.AddTriangleFilled(offset(tip, shadow), offset(left, shadow), offset(right, shadow), ToU32(kShadow));
+    list.AddTriangleFilled(offset(tip, shadow), offset(left, shadow), offset(right, shadow), ToU32(SHADOW));
     list.AddQuadFilled(at(0.1f, 0.32f), at(-0.9f, 0.32f), at(-0.9f, -0.32f), at(0.1f, -0.32f),
                        ToU32(arrow.color));
     list.AddTriangleFilled(tip, left, right, ToU32(arrow.color));
@@ -302,7 +302,7 @@ void DrawArrow(ImDrawList& list, const ScreenArrow& arrow, const OverlayTransfor
 
 void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTransform& t,
                          const OverlayFonts& fonts) {
-    drawn_ = 0;
+    _drawn = 0;
     const TypeInfo* buttonType = &TypeRegistry::Of<Button>();
     const TypeInfo* sliderType = &TypeRegistry::Of<Slider>();
     const TypeInfo* labelType = &TypeRegistry::Of<TextLabel>();
@@ -343,7 +343,7 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
             dim();
         }
         if (type == labelType) {
-            DrawLabel(list, static_cast<const TextLabel&>(*component), t, fonts, lines_);
+            DrawLabel(list, static_cast<const TextLabel&>(*component), t, fonts, _lines);
         } else if (type == fillType) {
             const auto& fill = static_cast<const FillImage&>(*component);
             // A fill image that a health bar drives is drawn as that bar, below.
@@ -359,7 +359,7 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
         } else if (type == buttonType) {
             const auto& button = static_cast<const Button&>(*component);
             DrawButton(list, button, t, fonts);
-            int& seen = clicks_[button.GetInstanceID()];
+            int& seen = _clicks[button.GetInstanceID()];
             if (button.ClickCount() > seen) Audio::Play(SoundKind::Click, 0.7f);
             seen = button.ClickCount();
         } else if (type == sliderType) {
@@ -370,13 +370,13 @@ void ScreenOverlay::Draw(const World& world, ImDrawList& list, const OverlayTran
             stick = static_cast<const Joystick*>(component);
             continue;
         }
-        ++drawn_;
+        ++_drawn;
     }
     if (modal && !dimmed) dim();
     // The stick goes over everything else: it is where the thumb is.
     if (stick != nullptr && !modal) {
         DrawJoystick(list, *stick, t);
-        ++drawn_;
+        ++_drawn;
     }
 }
 

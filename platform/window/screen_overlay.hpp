@@ -6,7 +6,7 @@
 // It only reads widget state; every click, drag and link press goes through the widgets' own
 // finger handling (platform/ui), exactly as for the bot and the tests. What it draws lies where
 // the widgets' hit-tests look: the same rectangles, and text laid out character for character as
-// `TextLabel` defines it (equally wide characters, lines of `kLineHeight`).
+// `TextLabel` defines it (equally wide characters, lines of `LINE_HEIGHT`).
 //
 // Order: widgets in creation order (a screen's parts as its file lists them), then the joystick.
 // While a modal button is shown (a popup, the win or loss screen) its screen (the button's parent and
@@ -63,14 +63,14 @@ public:
     void Draw(const World& world, ImDrawList& list, const OverlayTransform& transform,
               const OverlayFonts& fonts);
     // Number of widgets drawn by the last Draw (tests, the stats line).
-    int drawnWidgets() const { return drawn_; }
+    int drawnWidgets() const { return _drawn; }
     // Forgets per-widget state (scene change).
-    void Reset() { clicks_.clear(); }
+    void Reset() { _clicks.clear(); }
 
 private:
-    std::vector<TextLine> lines_;
-    std::unordered_map<std::uint64_t, int> clicks_;
-    int drawn_ = 0;
+    std::vector<TextLine> _lines;
+    std::unordered_map<std::uint64_t, int> _clicks;
+    int _drawn = 0;
 };
 
 }  // namespace Platform

@@ -42,13 +42,13 @@ Window::Window(const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw WindowError("cannot open a window: no display is available (" + SdlError() + ")");
     }
-    sdlVideo_ = true;
+    _sdlVideo = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    driver_ = driver != nullptr ? driver : "";
+    _driver = driver != nullptr ? driver : "";
     // Asking for such a driver by name (SDL_VIDEODRIVER) is a deliberate choice and allowed.
     const char* requested = std::getenv("SDL_VIDEODRIVER");
-    const bool chosen = requested != nullptr && driver_ == requested;
-    if (!options.allowOffscreen && !chosen && (driver_ == "offscreen" || driver_ == "dummy")) {
+    const bool chosen = requested != nullptr && _driver == requested;
+    if (!options.allowOffscreen && !chosen && (_driver == "offscreen" || _driver == "dummy")) {
         Destroy();
         throw WindowError("cannot open a window: no display is available (only SDL's \"" +
                           std::string(driver) +
@@ -56,13 +56,13 @@ Window::Window(const WindowOptions& options) {
     }
 
     Open(options, MultisamplesFor(options.quality, options.msaaSamples));
-    quality_ = ResolveQuality(options.quality, gl_.renderer);
-    if (MultisamplesFor(quality_, options.msaaSamples) < samples_) {
+    _quality = ResolveQuality(options.quality, _gl.renderer);
+    if (MultisamplesFor(_quality, options.msaaSamples) < _samples) {
         // A pixel format is fixed when its window is made: dropping multisampling takes a new one.
         CloseWindow();
         Open(options, 0);
     }
-    if (!options.hidden) SDL_ShowWindow(window_);
+    if (!options.hidden) SDL_ShowWindow(_window);
     // Adaptive vsync first (tears rather than stutters when a frame is late), then plain vsync.
     if (options.vsync) {
         if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
@@ -82,31 +82,31 @@ void Window::Open(const WindowOptions& options, int samples) {
     // Multisampling is a nicety: when the display refuses it, try again without.
     for (int tried : {std::max(samples, 0), 0}) {
         RequestContext(tried);
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width, height, flags);
-        if (window_ != nullptr) {
-            context_ = SDL_GL_CreateContext(window_);
-            if (context_ != nullptr) {
-                samples_ = tried;
+        if (_window != nullptr) {
+            _context = SDL_GL_CreateContext(_window);
+            if (_context != nullptr) {
+                _samples = tried;
                 break;
             }
-            SDL_DestroyWindow(window_);
-            window_ = nullptr;
+            SDL_DestroyWindow(_window);
+            _window = nullptr;
         }
         if (tried == 0) break;
     }
-    if (window_ == nullptr || context_ == nullptr) {
+    if (_window == nullptr || _context == nullptr) {
         const std::string reason = SdlError();
         Destroy();
         throw WindowError("cannot create an OpenGL 3.3 core window: " + reason);
     }
-    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+    if (SDL_GL_MakeCurrent(_window, _context) != 0) {
         const std::string reason = SdlError();
         Destroy();
         throw WindowError("cannot make the OpenGL context current: " + reason);
     }
     try {
-        gl_ = LoadGlFunctions();
+        _gl = LoadGlFunctions();
     } catch (const RenderError& e) {
         Destroy();
         throw WindowError(e.what());
@@ -116,30 +116,30 @@ void Window::Open(const WindowOptions& options, int samples) {
 Window::~Window() { Destroy(); }
 
 void Window::CloseWindow() {
-    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    context_ = nullptr;
-    window_ = nullptr;
-    samples_ = 0;
+    if (_context != nullptr) SDL_GL_DeleteContext(_context);
+    if (_window != nullptr) SDL_DestroyWindow(_window);
+    _context = nullptr;
+    _window = nullptr;
+    _samples = 0;
 }
 
 void Window::Destroy() {
     CloseWindow();
-    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    sdlVideo_ = false;
+    if (_sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    _sdlVideo = false;
 }
 
 Vector2 Window::windowSize() const {
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSize(_window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 Vector2 Window::drawableSize() const {
     int w = 0;
     int h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(_window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
@@ -148,10 +148,10 @@ float Window::pixelRatio() const {
     return points.x > 0.0f ? drawableSize().x / points.x : 1.0f;
 }
 
-bool Window::minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+bool Window::minimized() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED) != 0; }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void Window::SwapBuffers() { SDL_GL_SwapWindow(_window); }
 
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(_window, title.c_str()); }
 
 }  // namespace Platform

@@ -66,15 +66,15 @@ public:
     void SwapBuffers();
     void SetTitle(const std::string& title);
 
-    SDL_Window* native() const { return window_; }
-    void* glContext() const { return context_; }
-    const GlInfo& gl() const { return gl_; }
+    SDL_Window* native() const { return _window; }
+    void* glContext() const { return _context; }
+    const GlInfo& gl() const { return _gl; }
     // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
-    const std::string& videoDriver() const { return driver_; }
-    int msaaSamples() const { return samples_; }
+    const std::string& videoDriver() const { return _driver; }
+    int msaaSamples() const { return _samples; }
     // The quality the window resolved (High or Low); the renderer's settings follow it
     // (WithQuality).
-    Quality quality() const { return quality_; }
+    Quality quality() const { return _quality; }
 
 private:
     // Creates the window and its context with `samples` (or, when refused, none) and loads GL.
@@ -82,13 +82,13 @@ private:
     void CloseWindow();
     void Destroy();
 
-    SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;
-    bool sdlVideo_ = false;
-    GlInfo gl_;
-    std::string driver_;
-    int samples_ = 0;
-    Quality quality_ = Quality::High;
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    bool _sdlVideo = false;
+    GlInfo _gl;
+    std::string _driver;
+    int _samples = 0;
+    Quality _quality = Quality::High;
 };
 
 }  // namespace Platform

@@ -49,9 +49,9 @@ Window::Window(const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw WindowError("cannot open a window: " + SdlError());
     }
-    sdlVideo_ = true;
+    _sdlVideo = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    driver_ = driver != nullptr ? driver : "";
+    _driver = driver != nullptr ? driver : "";
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
@@ -59,50 +59,50 @@ Window::Window(const WindowOptions& options) {
     const int height = std::clamp(options.height, 64, 16384);
     for (int samples : {std::max(options.msaaSamples, 0), 0}) {
         RequestContext(samples);
-        window_ = SDL_CreateWindow(options.title.c_str(), 0, 0, width, height, flags);
-        if (window_ != nullptr) {
-            context_ = SDL_GL_CreateContext(window_);
-            if (context_ != nullptr) {
-                samples_ = samples;
+        _window = SDL_CreateWindow(options.title.c_str(), 0, 0, width, height, flags);
+        if (_window != nullptr) {
+            _context = SDL_GL_CreateContext(_window);
+            if (_context != nullptr) {
+                _samples = samples;
                 break;
             }
-            SDL_DestroyWindow(window_);
-            window_ = nullptr;
+            SDL_DestroyWindow(_window);
+            _window = nullptr;
         }
         if (samples == 0) break;
     }
-    if (window_ == nullptr || context_ == nullptr) {
+    if (_window == nullptr || _context == nullptr) {
         const std::string reason = SdlError();
         Destroy();
         throw WindowError("cannot create a WebGL2 context: " + reason);
     }
-    SDL_GL_MakeCurrent(window_, context_);
-    gl_ = LoadGlFunctions();
+    SDL_GL_MakeCurrent(_window, _context);
+    _gl = LoadGlFunctions();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibilityChange);
 }
 
 Window::~Window() { Destroy(); }
 
 void Window::Destroy() {
-    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    context_ = nullptr;
-    window_ = nullptr;
-    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    sdlVideo_ = false;
+    if (_context != nullptr) SDL_GL_DeleteContext(_context);
+    if (_window != nullptr) SDL_DestroyWindow(_window);
+    _context = nullptr;
+    _window = nullptr;
+    if (_sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    _sdlVideo = false;
 }
 
 Vector2 Window::windowSize() const {
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSize(_window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 Vector2 Window::drawableSize() const {
     int w = 0;
     int h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(_window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
@@ -116,6 +116,6 @@ bool Window::minimized() const { return false; }
 // The browser shows what was drawn once the frame's callback returns to it.
 void Window::SwapBuffers() {}
 
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(_window, title.c_str()); }
 
 }  // namespace Platform

@@ -99,7 +99,7 @@ void Execute(const fs::path& store, const std::string& sql) {
 std::string SlotKey(int slot) { return slot == 0 ? "_secured_" : "_secured__" + std::to_string(slot); }
 
 std::string StoredText(const fs::path& data, const std::string& key) {
-    return PreferenceStore(data / PreferenceStore::FileName, PreferenceStore::Mode::ReadOnly).GetString(key);
+    return PreferenceStore(data / PreferenceStore::FILE_NAME, PreferenceStore::Mode::ReadOnly).GetString(key);
 }
 
 class DamagedSaveBoot : public ::testing::Test {
@@ -112,35 +112,35 @@ protected:
     };
 
     static void SetUpTestSuite() {
-        dir_ = new Platform::Testing::TemporaryDirectory("zh-damaged-boot");
+        _dir = new Platform::Testing::TemporaryDirectory("zh-damaged-boot");
         // Three plays: the second leaves its save in one slot and the first's in the other,
         // the third swaps them. Every level start saves too, so the third play ends on the
         // loading screen (2 s), where only quitting saves: one save, one step round the ring.
-        const fs::path first = dir_->path() / "first";
+        const fs::path first = _dir->path() / "first";
         for (const int frames : {4000, 2000}) Play(first, frames);
-        const fs::path second = dir_->path() / "second";
+        const fs::path second = _dir->path() / "second";
         fs::copy(first, second, fs::copy_options::recursive);
         Play(second, 120);
-        for (const fs::path& data : {first, second}) stores_.push_back(Describe(data));
+        for (const fs::path& data : {first, second}) _stores.push_back(Describe(data));
     }
 
     static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-        stores_.clear();
+        delete _dir;
+        _dir = nullptr;
+        _stores.clear();
     }
 
     static void Play(const fs::path& data, int frames) {
         const GameRun run = RunGame({"--headless", "--autoplay", "--frames", std::to_string(frames),
                                      "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
-                                    dir_->path() / "play.log");
+                                    _dir->path() / "play.log");
         ASSERT_EQ(run.status, 0) << run.output;
     }
 
     // The entry lines of what `save dump` shows (its first line names the slot, which moves).
     static std::string DumpEntries(const fs::path& data) {
         const GameRun run =
-            RunGame({"save", "dump", "--data-dir", data.string()}, dir_->path() / "dump.log", false);
+            RunGame({"save", "dump", "--data-dir", data.string()}, _dir->path() / "dump.log", false);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output.rfind("Slot ", 0), 0U) << run.output;
         return run.output.substr(run.output.find('\n') + 1);
@@ -150,26 +150,26 @@ protected:
         Prepared prepared;
         prepared.data = data;
         prepared.newestSlot =
-            PreferenceStore(data / PreferenceStore::FileName, PreferenceStore::Mode::ReadOnly)
+            PreferenceStore(data / PreferenceStore::FILE_NAME, PreferenceStore::Mode::ReadOnly)
                 .GetInt(POINTER, -1);
         prepared.newest = DumpEntries(data);
         // The save before: what loads once the newest slot is gone.
         const fs::path withoutNewest = data.string() + "-older";
         fs::copy(data, withoutNewest, fs::copy_options::recursive);
-        Execute(withoutNewest / PreferenceStore::FileName,
+        Execute(withoutNewest / PreferenceStore::FILE_NAME,
                 "DELETE FROM preferences WHERE key='" + SlotKey(prepared.newestSlot) + "'");
         prepared.older = DumpEntries(withoutNewest);
         return prepared;
     }
 
-    static inline Platform::Testing::TemporaryDirectory* dir_ = nullptr;
-    static inline std::vector<Prepared> stores_;
+    static inline Platform::Testing::TemporaryDirectory* _dir = nullptr;
+    static inline std::vector<Prepared> _stores;
 };
 
 TEST_F(DamagedSaveBoot, TheStoresHoldTwoDifferentPlayedSaves) {
-    ASSERT_EQ(stores_.size(), 2U);
-    EXPECT_NE(stores_[0].newestSlot, stores_[1].newestSlot);
-    for (const Prepared& store : stores_) {
+    ASSERT_EQ(_stores.size(), 2U);
+    EXPECT_NE(_stores[0].newestSlot, _stores[1].newestSlot);
+    for (const Prepared& store : _stores) {
         EXPECT_NE(store.newest.find("\"GdprAccepted\\\":1"), std::string::npos) << store.newest;
         EXPECT_NE(store.newest.find("Minutes: version 1"), std::string::npos) << store.newest;
         EXPECT_NE(store.older.find("Minutes: version 1"), std::string::npos) << store.older;
@@ -178,7 +178,7 @@ TEST_F(DamagedSaveBoot, TheStoresHoldTwoDifferentPlayedSaves) {
 }
 
 TEST_F(DamagedSaveBoot, EveryDamagedPointerOrSlotBootsIntoTheNewestReadableSave) {
-    ASSERT_EQ(stores_.size(), 2U);
+    ASSERT_EQ(_stores.size(), 2U);
     struct Case {
         const char* name;
         bool pointer;     // the pointer's cell is damaged, else the newest slot's cell
@@ -199,13 +199,13 @@ TEST_F(DamagedSaveBoot, EveryDamagedPointerOrSlotBootsIntoTheNewestReadableSave)
         {"slot missing", false, nullptr},
     };
     int index = 0;
-    for (const Prepared& store : stores_) {
+    for (const Prepared& store : _stores) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", newest save in slot " + std::to_string(store.newestSlot));
-            const fs::path data = dir_->path() / ("case" + std::to_string(index++));
+            const fs::path data = _dir->path() / ("case" + std::to_string(index++));
             fs::copy(store.data, data, fs::copy_options::recursive);
             const std::string key = c.pointer ? std::string(POINTER) : SlotKey(store.newestSlot);
-            Execute(data / PreferenceStore::FileName,
+            Execute(data / PreferenceStore::FILE_NAME,
                     c.sql != nullptr
                         ? "UPDATE preferences SET " + std::string(c.sql) + " WHERE key='" + key + "'"
                         : "DELETE FROM preferences WHERE key='" + key + "'");
@@ -240,33 +240,33 @@ fs::path AssetsWithKey(const fs::path& dir, const std::string& field, const std:
 }
 
 TEST_F(DamagedSaveBoot, KeyMaterialWithoutAKeyPlaysWithSavingOffAndLeavesTheStoreAsItWas) {
-    ASSERT_FALSE(stores_.empty());
+    ASSERT_FALSE(_stores.empty());
     int index = 0;
     for (const auto& [field, value] : {std::pair<std::string, std::string>{"key1", "AAAA"},
                                        std::pair<std::string, std::string>{"key2", "WrongMixer"}}) {
         SCOPED_TRACE(field + " " + value);
-        const fs::path data = dir_->path() / ("keys" + std::to_string(index++));
-        fs::copy(stores_[0].data, data, fs::copy_options::recursive);
-        const std::string before = ReadFile(data / PreferenceStore::FileName);
+        const fs::path data = _dir->path() / ("keys" + std::to_string(index++));
+        fs::copy(_stores[0].data, data, fs::copy_options::recursive);
+        const std::string before = ReadFile(data / PreferenceStore::FILE_NAME);
         const GameRun run = RunGame(
             {"--headless", "--verbose", "--autoplay", "--frames", "1500", "--data-dir", data.string(),
-             "--assets-dir", AssetsWithKey(dir_->path(), field, value).string(), "--ntp-server", "127.0.0.1"},
+             "--assets-dir", AssetsWithKey(_dir->path(), field, value).string(), "--ntp-server", "127.0.0.1"},
             data / "boot.log");
         EXPECT_FALSE(run.hung);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("does not unmix with key2"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("saving is disabled"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("Loading 100%"), std::string::npos) << "the game must still be playable";
-        EXPECT_EQ(ReadFile(data / PreferenceStore::FileName), before);
-        EXPECT_EQ(DumpEntries(data), stores_[0].newest);
+        EXPECT_EQ(ReadFile(data / PreferenceStore::FILE_NAME), before);
+        EXPECT_EQ(DumpEntries(data), _stores[0].newest);
     }
 }
 
 TEST_F(DamagedSaveBoot, ALegacySaveWithConsentBootsWithoutTheConsentPopup) {
-    const fs::path data = dir_->path() / "legacy";
+    const fs::path data = _dir->path() / "legacy";
     fs::create_directories(data);
     {
-        PreferenceStore store(data / PreferenceStore::FileName);
+        PreferenceStore store(data / PreferenceStore::FILE_NAME);
         store.SetString(
             "_SaveKey_",
             R"({"UserConsent":"{\"data\":\"{\\\"GdprAccepted\\\":1,\\\"AgeRestrictedAccepted\\\":1}\",)"

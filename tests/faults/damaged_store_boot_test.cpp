@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kNobody = "65534";
+constexpr const char* NOBODY = "65534";
 
 struct GameRun {
     int exitCode = -1;  // 128 + n when killed by signal n; 124 when the time limit ended it
@@ -92,7 +92,7 @@ int CountLines(const std::string& text, const std::string& fragment) {
 std::optional<std::string> UnprivilegedPrefix(const fs::path& scratch) {
     if (geteuid() != 0) return std::string();
     const std::string prefix =
-        std::string("setpriv --reuid=") + kNobody + " --regid=" + kNobody + " --clear-groups ";
+        std::string("setpriv --reuid=") + NOBODY + " --regid=" + NOBODY + " --clear-groups ";
     const std::string probe = prefix + "test ! -w " + Quoted(scratch.string()) + " 2>/dev/null";
     if (std::system(probe.c_str()) != 0) return std::nullopt;
     return prefix;
@@ -102,31 +102,31 @@ class DamagedStoreBoot : public ::testing::Test {
 protected:
     // One real save made by the bot (consent given, a minute of play), shared by every case.
     static void SetUpTestSuite() {
-        prepared_ = new Platform::Testing::TemporaryDirectory("zh-damaged-store");
+        _prepared = new Platform::Testing::TemporaryDirectory("zh-damaged-store");
         const fs::path data = Prepared();
-        const GameRun run = RunGame(prepared_->path(), Boot(data, 4000, true));
+        const GameRun run = RunGame(_prepared->path(), Boot(data, 4000, true));
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        savedDump_ = new std::string(Dump(data));
+        _savedDump = new std::string(Dump(data));
     }
     static void TearDownTestSuite() {
-        delete savedDump_;
-        savedDump_ = nullptr;
-        delete prepared_;
-        prepared_ = nullptr;
+        delete _savedDump;
+        _savedDump = nullptr;
+        delete _prepared;
+        _prepared = nullptr;
     }
 
     void SetUp() override {
-        ASSERT_NE(savedDump_, nullptr);
-        ASSERT_NE(savedDump_->find("\\\"GdprAccepted\\\":1"), std::string::npos) << *savedDump_;
+        ASSERT_NE(_savedDump, nullptr);
+        ASSERT_NE(_savedDump->find("\\\"GdprAccepted\\\":1"), std::string::npos) << *_savedDump;
     }
 
-    static fs::path Prepared() { return prepared_->path() / "prepared"; }
+    static fs::path Prepared() { return _prepared->path() / "prepared"; }
 
     // A copy of the prepared data folder at `data`; returns the copy's store file.
     static fs::path CopyPrepared(const fs::path& data) {
         fs::create_directories(data);
         fs::copy(Prepared(), data, fs::copy_options::recursive);
-        return data / Platform::PreferenceStore::FileName;
+        return data / Platform::PreferenceStore::FILE_NAME;
     }
 
     static std::string Dump(const fs::path& data) {
@@ -144,12 +144,12 @@ protected:
         EXPECT_EQ(run.err.find("timed sequence failed"), std::string::npos) << run.err;
     }
 
-    inline static Platform::Testing::TemporaryDirectory* prepared_ = nullptr;
-    inline static std::string* savedDump_ = nullptr;
+    inline static Platform::Testing::TemporaryDirectory* _prepared = nullptr;
+    inline static std::string* _savedDump = nullptr;
 };
 
 TEST_F(DamagedStoreBoot, DamagedPagesAreKeptAsideAndTheGameStartsAfreshAndSaves) {
-    const std::uintmax_t size = fs::file_size(Prepared() / Platform::PreferenceStore::FileName);
+    const std::uintmax_t size = fs::file_size(Prepared() / Platform::PreferenceStore::FILE_NAME);
     ASSERT_GT(size, 4096U) << "the prepared store has a single page: nothing to zero";
 
     struct Damage {
@@ -229,7 +229,7 @@ TEST_F(DamagedStoreBoot, AReadOnlyDataFolderLoadsWhatItCanAndLeavesTheFileUntouc
         } else {
             EXPECT_NE(run.out.find("consent not asked"), std::string::npos) << "the save was not loaded\n"
                                                                             << run.out;
-            EXPECT_EQ(Dump(data), *savedDump_);
+            EXPECT_EQ(Dump(data), *_savedDump);
         }
     }
 }

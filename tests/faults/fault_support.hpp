@@ -89,12 +89,12 @@ inline std::string StoredProgress(const std::filesystem::path& file) {
 class SevereLog {
 public:
     SevereLog() {
-        token_ = Fennowcraft::DevLog::OnSevereLog().Add(
+        _token = Fennowcraft::DevLog::OnSevereLog().Add(
             [this](Fennowcraft::LogKind, const std::string&, const std::string& message) {
                 lines.push_back(message);
             });
     }
-    ~SevereLog() { Fennowcraft::DevLog::OnSevereLog().Remove(token_); }
+    ~SevereLog() { Fennowcraft::DevLog::OnSevereLog().Remove(_token); }
     SevereLog(const SevereLog&) = delete;
     SevereLog& operator=(const SevereLog&) = delete;
 
@@ -106,13 +106,13 @@ public:
     }
 
     // Everything the platform log got meanwhile (the developer log's severe lines among it).
-    std::string PlatformText() const { return capture_.Text(); }
+    std::string PlatformText() const { return _capture.Text(); }
 
     std::vector<std::string> lines;
 
 private:
-    Platform::ScopedLogCapture capture_;
-    Platform::EventToken token_;
+    Platform::ScopedLogCapture _capture;
+    Platform::EventToken _token;
 };
 
 }  // namespace Faults

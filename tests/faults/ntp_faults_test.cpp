@@ -49,17 +49,17 @@ enum class Reply { Garbage, Short, Late, Good };
 class ScriptedServer {
 public:
     explicit ScriptedServer(std::vector<Reply> script)
-        : script_(std::move(script)), responder_([this](const Packet& request) { return Answer(request); }) {}
+        : _script(std::move(script)), _responder([this](const Packet& request) { return Answer(request); }) {}
 
-    int Port() const { return responder_.Port(); }
-    int Requests() const { return responder_.Requests(); }
+    int Port() const { return _responder.Port(); }
+    int Requests() const { return _responder.Requests(); }
 
 private:
     std::optional<Bytes> Answer(const Packet& request) {
-        const std::size_t n = std::min<std::size_t>(served_++, script_.size() - 1);
+        const std::size_t n = std::min<std::size_t>(_served++, _script.size() - 1);
         ServerFields fields;
         fields.seconds = SERVER_SECONDS;
-        switch (script_[n]) {
+        switch (_script[n]) {
             case Reply::Garbage:
                 return Bytes(48, 0xA5);
             case Reply::Short: {
@@ -79,16 +79,16 @@ private:
         return std::nullopt;
     }
 
-    std::vector<Reply> script_;
-    std::atomic<std::size_t> served_{0};
-    NtpResponder responder_;
+    std::vector<Reply> _script;
+    std::atomic<std::size_t> _served{0};
+    NtpResponder _responder;
 };
 
 class NtpFaults : public ::testing::Test {
 protected:
     void SetUp() override { Platform::MainThreadDispatcher::Clear(); }
     void TearDown() override {
-        engine_.reset();
+        _engine.reset();
         UnbiasedTime::SetNetworkTimeQuery({});
         UnbiasedTime::SetDefaultNtpServer({});
         Platform::MainThreadDispatcher::Clear();
@@ -102,7 +102,7 @@ protected:
                 return NetworkTimeUtility::GetNetworkTime(host, port, TIMEOUT_SECONDS, owner);
             });
         UnbiasedTime::SetDefaultNtpServer("127.0.0.1");
-        engine_ = std::make_unique<Platform::Engine>();
+        _engine = std::make_unique<Platform::Engine>();
         Platform::GameObject& object = Platform::GameObject::Create("Clock");
         object.SetActive(false);
         UnbiasedTime& clock = object.AddComponent<UnbiasedTime>();
@@ -117,14 +117,14 @@ protected:
         int frames = 0;
         while (UnbiasedTime::Status() == TimeStatus::Updating &&
                std::chrono::steady_clock::now() < deadline) {
-            engine_->Step();
+            _engine->Step();
             ++frames;
             std::this_thread::sleep_for(1ms);
         }
         return frames;
     }
 
-    std::unique_ptr<Platform::Engine> engine_;
+    std::unique_ptr<Platform::Engine> _engine;
 };
 
 TEST_F(NtpFaults, BadRepliesOfEveryKindFailTheCycleAndTheDeviceClockSeedsTheTime) {
@@ -186,15 +186,15 @@ TEST_F(NtpFaults, WithoutANetworkHalfAnHourCostsAHandfulOfAttempts) {
             });
         // A name that fails as soon as it is looked up, as every name does without a network.
         UnbiasedTime::SetDefaultNtpServer(outage == Outage::NoName ? "no network!" : "127.0.0.1");
-        engine_ = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
+        _engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
         UnbiasedTime& clock = Platform::GameObject::Create("Clock").AddComponent<UnbiasedTime>();
 
         // Whole-second frames, except while a cycle waits for the network: those frames are kept
         // short, so that the real time an attempt takes does not count as app time.
         while (UnbiasedTime::UnscaledTicks() < 30 * 60 * SECOND) {
             const bool waiting = UnbiasedTime::Status() == TimeStatus::Updating;
-            engine_->SetFrameDuration(waiting ? 0.001 : 1.0);
-            engine_->Step();
+            _engine->SetFrameDuration(waiting ? 0.001 : 1.0);
+            _engine->Step();
             if (waiting) std::this_thread::sleep_for(1ms);
         }
         // Cycles of 3 attempts start at 0, 65, 194, 451 and 964 s; the next would be at 1989 s.

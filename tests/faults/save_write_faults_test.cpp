@@ -26,44 +26,44 @@ using Platform::PreferenceStore;
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        const rlimit limit{bytes, previous_.rlim_max};
-        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        _previousHandler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+        getrlimit(RLIMIT_FSIZE, &_previous);
+        const rlimit limit{bytes, _previous.rlim_max};
+        _active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
+        setrlimit(RLIMIT_FSIZE, &_previous);
+        std::signal(SIGXFSZ, _previousHandler);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool active() const { return active_; }
+    bool active() const { return _active; }
 
 private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-    bool active_ = false;
+    rlimit _previous{};
+    void (*_previousHandler)(int) = SIG_DFL;
+    bool _active = false;
 };
 
 // Another connection holding the database's write lock, as a second process of the game would.
 class WriteLock {
 public:
     explicit WriteLock(const std::filesystem::path& file) {
-        if (sqlite3_open(file.c_str(), &db_) == SQLITE_OK) {
-            locked_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (sqlite3_open(file.c_str(), &_db) == SQLITE_OK) {
+            _locked = sqlite3_exec(_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
         }
     }
     ~WriteLock() {
-        if (locked_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
+        if (_locked) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(_db);
     }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
-    bool locked() const { return locked_; }
+    bool locked() const { return _locked; }
 
 private:
-    sqlite3* db_ = nullptr;
-    bool locked_ = false;
+    sqlite3* _db = nullptr;
+    bool _locked = false;
 };
 
 // A store file holding a save of "level 3, 120 coins".

@@ -32,21 +32,21 @@ constexpr std::string_view ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 class SlotCorruption : public ::testing::Test {
 protected:
     void SetUp() override {
-        Faults::SavedGame game(store_);
+        Faults::SavedGame game(_store);
         for (const char* progress : {"save A", "save B"}) {
             game.progress.Progress(progress);
             ASSERT_TRUE(game.manager.SaveGame());
         }
-        currentKey_ = game.manager.secure.PreferenceKey();
-        intact_ = store_.GetString(currentKey_);
-        ASSERT_FALSE(intact_.empty());
+        _currentKey = game.manager.secure.PreferenceKey();
+        _intact = _store.GetString(_currentKey);
+        ASSERT_FALSE(_intact.empty());
     }
 
     // The progress a fresh start of the game loads with `slotText` in the current slot.
     std::string LoadWith(const std::string& slotText, bool& backupLogged) {
-        store_.SetString(currentKey_, slotText);
+        _store.SetString(_currentKey, slotText);
         Faults::SevereLog log;
-        Faults::SavedGame game(store_);
+        Faults::SavedGame game(_store);
         backupLogged = log.Contains("loaded the backup");
         return game.progress.record;
     }
@@ -69,16 +69,16 @@ protected:
         EXPECT_GT(backups, 0);
     }
 
-    Platform::Testing::TemporaryDirectory dir_{"zh-faults"};
-    PreferenceStore store_{dir_.path() / "preferences.sqlite"};
-    std::string currentKey_;
-    std::string intact_;
+    Platform::Testing::TemporaryDirectory _dir{"zh-faults"};
+    PreferenceStore _store{_dir.path() / "preferences.sqlite"};
+    std::string _currentKey;
+    std::string _intact;
 };
 
 TEST_F(SlotCorruption, EveryDamagedCharacterOfTheStoredTextLoadsTheSaveOrItsBackup) {
     std::set<std::string> variants;
-    for (std::size_t i = 0; i < intact_.size(); ++i) {
-        const std::size_t letter = ALPHABET.find(intact_[i]);
+    for (std::size_t i = 0; i < _intact.size(); ++i) {
+        const std::size_t letter = ALPHABET.find(_intact[i]);
         const char replacements[] = {
             letter == std::string_view::npos ? 'A'
                                              : ALPHABET[(letter + 1) % ALPHABET.size()],  // still Base64
@@ -86,17 +86,17 @@ TEST_F(SlotCorruption, EveryDamagedCharacterOfTheStoredTextLoadsTheSaveOrItsBack
             '\0',
         };
         for (const char replacement : replacements) {
-            std::string damaged = intact_;
+            std::string damaged = _intact;
             damaged[i] = replacement;
             variants.insert(damaged);
         }
     }
-    variants.erase(intact_);
+    variants.erase(_intact);
     ExpectIntactOrBackup(variants);
 }
 
 TEST_F(SlotCorruption, EveryDamagedByteUnderTheTextLoadsTheSaveOrItsBackup) {
-    const Platform::Bytes bytes = Platform::Base64::Decode(intact_);
+    const Platform::Bytes bytes = Platform::Base64::Decode(_intact);
     std::set<std::string> variants;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         for (const std::uint8_t flip : {std::uint8_t{0x01}, std::uint8_t{0x80}, std::uint8_t{0xFF}}) {

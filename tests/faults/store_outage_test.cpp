@@ -52,7 +52,7 @@ TEST(StoreOutage, SavesFailWithOneReportAndTheFirstSaveAfterTheOutageLandsEveryt
 
     fs::remove(blocker);
     EXPECT_TRUE(game.manager.SaveGame());
-    EXPECT_EQ(Faults::StoredProgress(data / PreferenceStore::FileName), "level 3");
+    EXPECT_EQ(Faults::StoredProgress(data / PreferenceStore::FILE_NAME), "level 3");
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ public:
     };
 
     LogRecorder() {
-        token_ = DevLog::OnSevereLog().Add(
+        _token = DevLog::OnSevereLog().Add(
             [this](LogKind kind, const std::string& tag, const std::string& message) {
                 lines.push_back({kind, tag, message});
             });
     }
-    ~LogRecorder() { DevLog::OnSevereLog().Remove(token_); }
+    ~LogRecorder() { DevLog::OnSevereLog().Remove(_token); }
     LogRecorder(const LogRecorder&) = delete;
     LogRecorder& operator=(const LogRecorder&) = delete;
 
@@ -42,13 +42,13 @@ public:
         for (const Line& line : lines) text += line.tag + ": " + line.message + "\n";
         return text;
     }
-    std::string PlatformOutput() const { return capture_.Text(); }
+    std::string PlatformOutput() const { return _capture.Text(); }
 
     std::vector<Line> lines;
 
 private:
-    Platform::ScopedLogCapture capture_;
-    Platform::EventToken token_;
+    Platform::ScopedLogCapture _capture;
+    Platform::EventToken _token;
 };
 
 }  // namespace Fennowcraft::Testing

@@ -20,13 +20,13 @@ namespace HordeLevel {
 
 // Frames run before anything is measured: the start invulnerability runs out, the horde closes
 // up and the first fights start.
-inline constexpr int kWarmupFrames = 180;
+inline constexpr int WARMUP_FRAMES = 180;
 
 inline std::string Number(float value) { return std::to_string(value); }
 
 inline std::string Json(int zombies, int enemies) {
-    static constexpr const char* kZombieKinds[] = {"Zombie", "Zombie", "ZombieRunner", "ZombieBrute"};
-    static constexpr const char* kEnemyKinds[] = {"EnemyWalker", "EnemyChaser", "EnemyHitter", "EnemyShooter",
+    static constexpr const char* ZOMBIE_KINDS[] = {"Zombie", "Zombie", "ZombieRunner", "ZombieBrute"};
+    static constexpr const char* ENEMY_KINDS[] = {"EnemyWalker", "EnemyChaser", "EnemyHitter", "EnemyShooter",
                                                   "EnemyMixed"};
     std::string json = R"({"objects": [
       {"name": "Ground", "layer": 9, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [600, 1, 600]}]},
@@ -47,7 +47,7 @@ inline std::string Json(int zombies, int enemies) {
     for (int i = 0; i < zombies; ++i) {
         const float r = spacing * std::sqrt(static_cast<float>(i) + 2.0f) * 0.6f;
         const float a = golden * static_cast<float>(i);
-        json += R"({"template": ")" + std::string(kZombieKinds[i % 4]) + R"(", "name": "Zombie )" +
+        json += R"({"template": ")" + std::string(ZOMBIE_KINDS[i % 4]) + R"(", "name": "Zombie )" +
                 std::to_string(i) + R"(", "position": [)" + Number(r * std::cos(a)) + ", 0, " +
                 Number(r * std::sin(a)) + "]},\n";
     }
@@ -57,7 +57,7 @@ inline std::string Json(int zombies, int enemies) {
             2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(enemies);
         const float r = hordeRadius + 6.0f + static_cast<float>(i % 5) * 2.5f;
         const float heading = 270.0f - a * 180.0f / std::numbers::pi_v<float>;  // facing the centre
-        json += R"({"template": ")" + std::string(kEnemyKinds[i % 5]) + R"(", "name": "Enemy )" +
+        json += R"({"template": ")" + std::string(ENEMY_KINDS[i % 5]) + R"(", "name": "Enemy )" +
                 std::to_string(i) + R"(", "position": [)" + Number(r * std::cos(a)) + ", 0, " +
                 Number(r * std::sin(a)) + R"(], "rotation": [0, )" + Number(heading) + ", 0]},\n";
     }

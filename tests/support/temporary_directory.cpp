@@ -15,16 +15,16 @@ TemporaryDirectory::TemporaryDirectory(std::string_view prefix) {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
-    path_ = buffer.data();
+    _path = buffer.data();
 }
 
 TemporaryDirectory::~TemporaryDirectory() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(_path, ignored);
 }
 
 std::filesystem::path TemporaryDirectory::Write(std::string_view relativePath, std::string_view text) const {
-    const std::filesystem::path file = path_ / relativePath;
+    const std::filesystem::path file = _path / relativePath;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

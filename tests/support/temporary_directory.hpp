@@ -14,12 +14,12 @@ public:
     TemporaryDirectory(const TemporaryDirectory&) = delete;
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return _path; }
     // Writes `text` to `relativePath` below the directory, creating folders as needed.
     std::filesystem::path Write(std::string_view relativePath, std::string_view text) const;
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path _path;
 };
 
 }  // namespace Platform::Testing

@@ -16,20 +16,20 @@ std::filesystem::path SourceAssetsDirectory() {
 }
 
 TestWorld::TestWorld(TestWorldOptions options)
-    : data_("zh-data"),
-      previousDataDirectory_(AppPaths::DataDirectory()),
-      previousAssetsDirectory_(AppPaths::AssetsDirectory()) {
-    AppPaths::SetDataDirectory(data_.path());
+    : _data("zh-data"),
+      _previousDataDirectory(AppPaths::DataDirectory()),
+      _previousAssetsDirectory(AppPaths::AssetsDirectory()) {
+    AppPaths::SetDataDirectory(_data.path());
     Random::InitState(options.seed);
     EngineOptions engineOptions;
     engineOptions.frameDuration = options.frameDuration;
-    engine_ = std::make_unique<Engine>(engineOptions);
+    _engine = std::make_unique<Engine>(engineOptions);
 }
 
 TestWorld::~TestWorld() {
-    engine_.reset();
-    AppPaths::SetDataDirectory(previousDataDirectory_);
-    AppPaths::SetAssetsDirectory(previousAssetsDirectory_);
+    _engine.reset();
+    AppPaths::SetDataDirectory(_previousDataDirectory);
+    AppPaths::SetAssetsDirectory(_previousAssetsDirectory);
 }
 
 GameObject& TestWorld::Create(std::string name, const Vector3& position) {
@@ -38,33 +38,33 @@ GameObject& TestWorld::Create(std::string name, const Vector3& position) {
     return object;
 }
 
-void TestWorld::LoadScene(std::string_view name) { engine_->LoadSceneImmediately(name); }
+void TestWorld::LoadScene(std::string_view name) { _engine->LoadSceneImmediately(name); }
 
 void TestWorld::LoadSceneFromText(std::string_view json, std::string_view fileName,
                                   std::string_view sceneName) {
-    engine_->LoadSceneFromText(json, fileName, sceneName);
+    _engine->LoadSceneFromText(json, fileName, sceneName);
 }
 
 const std::filesystem::path& TestWorld::UseTemporaryAssets() {
-    if (!assets_) assets_.emplace("zh-assets");
-    AppPaths::SetAssetsDirectory(assets_->path());
-    return assets_->path();
+    if (!_assets) _assets.emplace("zh-assets");
+    AppPaths::SetAssetsDirectory(_assets->path());
+    return _assets->path();
 }
 
 std::filesystem::path TestWorld::WriteAsset(std::string_view relativePath, std::string_view text) {
     UseTemporaryAssets();
-    return assets_->Write(relativePath, text);
+    return _assets->Write(relativePath, text);
 }
 
 void TestWorld::Step(int frames) {
-    for (int i = 0; i < frames; ++i) engine_->Step();
+    for (int i = 0; i < frames; ++i) _engine->Step();
 }
 
 void TestWorld::StepSeconds(double seconds) {
-    const double frames = std::ceil(seconds / engine_->options().frameDuration - 1e-9);
+    const double frames = std::ceil(seconds / _engine->options().frameDuration - 1e-9);
     Step(frames > 0.0 ? static_cast<int>(frames) : 0);
 }
 
-void TestWorld::SetFrameDuration(double seconds) { engine_->SetFrameDuration(seconds); }
+void TestWorld::SetFrameDuration(double seconds) { _engine->SetFrameDuration(seconds); }
 
 }  // namespace Platform::Testing

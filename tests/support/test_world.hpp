@@ -39,8 +39,8 @@ public:
     TestWorld(const TestWorld&) = delete;
     TestWorld& operator=(const TestWorld&) = delete;
 
-    Engine& engine() { return *engine_; }
-    World& world() { return engine_->world(); }
+    Engine& engine() { return *_engine; }
+    World& world() { return _engine->world(); }
 
     // --- Objects -----------------------------------------------------------------------------
     GameObject& Create(std::string name = "GameObject", const Vector3& position = {});
@@ -61,7 +61,7 @@ public:
     // Writes a file below the temporary assets folder ("scenes/Bad.json"), switching to it first
     // if needed.
     std::filesystem::path WriteAsset(std::string_view relativePath, std::string_view text);
-    const std::filesystem::path& dataDirectory() const { return data_.path(); }
+    const std::filesystem::path& dataDirectory() const { return _data.path(); }
 
     // --- Time --------------------------------------------------------------------------------
     void Step(int frames = 1);
@@ -77,18 +77,18 @@ public:
         return false;
     }
     void SetFrameDuration(double seconds);
-    double frameDuration() const { return engine_->options().frameDuration; }
+    double frameDuration() const { return _engine->options().frameDuration; }
 
     // --- Input (applied by the next frame's poll) ----------------------------------------------
     void PressKey(Key key) { Input::InjectKeyPress(key); }
     void Tap(Vector2 screenPosition = {540.0f, 960.0f}) { Input::InjectTap(screenPosition); }
 
 private:
-    TemporaryDirectory data_;
-    std::optional<TemporaryDirectory> assets_;
-    std::filesystem::path previousDataDirectory_;
-    std::filesystem::path previousAssetsDirectory_;
-    std::unique_ptr<Engine> engine_;
+    TemporaryDirectory _data;
+    std::optional<TemporaryDirectory> _assets;
+    std::filesystem::path _previousDataDirectory;
+    std::filesystem::path _previousAssetsDirectory;
+    std::unique_ptr<Engine> _engine;
 };
 
 // The repository's assets/ folder.

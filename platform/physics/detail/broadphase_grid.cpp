@@ -8,26 +8,26 @@ namespace Platform::PhysicsDetail {
 namespace {
 
 // A grid never grows beyond this many cells per side (1 km of fine cells).
-constexpr int kMaxSide = 512;
-constexpr int kFirstSide = 32;
+constexpr int MAX_SIDE = 512;
+constexpr int FIRST_SIDE = 32;
 // Entries a new cell buffer has room for: a crowd's cell rarely holds more.
-constexpr std::size_t kCellReserve = 16;
-constexpr long long kCoordinateLimit = 100000000;
+constexpr std::size_t CELL_RESERVE = 16;
+constexpr long long COORDINATE_LIMIT = 100000000;
 
 }  // namespace
 
 void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& entry) {
-    if (layerNumber < 0 || layerNumber >= 32 || index > kMaxIndex) return;
-    if (index >= slots_.size()) slots_.resize(index + 1);
-    Slot& slot = slots_[index];
+    if (layerNumber < 0 || layerNumber >= 32 || index > MAX_INDEX) return;
+    if (index >= _slots.size()) _slots.resize(index + 1);
+    Slot& slot = _slots[index];
     const float width = entry.max.x - entry.min.x;
     const float depth = entry.max.z - entry.min.z;
-    Layer& layer = layers_[layerNumber];
+    Layer& layer = _layers[layerNumber];
     const std::uint8_t levelNumber = LevelFor(width, depth);
     const auto layerBit = 1u << static_cast<unsigned>(layerNumber);
     const bool stays = slot.layer == layerNumber && slot.level == levelNumber;
 
-    if (levelNumber == kInList) {
+    if (levelNumber == IN_LIST) {
         if (stays) {
             layer.big[slot.position] = entry;
             return;
@@ -35,10 +35,10 @@ void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& e
         if (slot.layer >= 0) Remove(index);
         Admit();
         slot.layer = static_cast<std::int8_t>(layerNumber);
-        slot.level = kInList;
+        slot.level = IN_LIST;
         slot.position = static_cast<std::uint32_t>(layer.big.size());
         layer.big.push_back(entry);
-        occupied_ |= layerBit;
+        _occupied |= layerBit;
         return;
     }
 
@@ -50,15 +50,15 @@ void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& e
             level.few[slot.position] = entry;
             return;
         }
-        if (level.few.size() < kFew) {
+        if (level.few.size() < FEW) {
             Admit();
             slot.layer = static_cast<std::int8_t>(layerNumber);
             slot.level = levelNumber;
-            slot.cell = kInFew;
+            slot.cell = IN_FEW;
             slot.position = static_cast<std::uint32_t>(level.few.size());
             level.few.push_back(entry);
             ++level.count;
-            occupied_ |= layerBit;
+            _occupied |= layerBit;
             return;
         }
         Grid(level);
@@ -84,7 +84,7 @@ void BroadphaseGrid::Refile(std::uint32_t index, int layerNumber, const Entry& e
         slot.layer = static_cast<std::int8_t>(layerNumber);
         slot.level = levelNumber;
         ++level.count;
-        occupied_ |= layerBit;
+        _occupied |= layerBit;
     }
     slot.cell = cell;
     slot.position = static_cast<std::uint32_t>(level.cells[cell].size());
@@ -99,7 +99,7 @@ void BroadphaseGrid::Grid(Level& level) {
                      CellCoordinate(entry.min.z, level.inverse));
         const auto cell =
             static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width + LocalX(level, entry.min.x));
-        Slot& slot = slots_[entry.index];
+        Slot& slot = _slots[entry.index];
         slot.cell = cell;
         slot.position = static_cast<std::uint32_t>(level.cells[cell].size());
         AddToCell(level, cell, entry);
@@ -109,18 +109,18 @@ void BroadphaseGrid::Grid(Level& level) {
 
 void BroadphaseGrid::Remove(std::uint32_t index) {
     if (!Contains(index)) return;
-    Slot& slot = slots_[index];
-    Layer& layer = layers_[slot.layer];
-    if (slot.level == kInList) {
+    Slot& slot = _slots[index];
+    Layer& layer = _layers[slot.layer];
+    if (slot.level == IN_LIST) {
         const Entry& last = layer.big.back();
-        slots_[last.index].position = slot.position;
+        _slots[last.index].position = slot.position;
         layer.big[slot.position] = last;
         layer.big.pop_back();
     } else {
         Level& level = layer.levels[slot.level];
-        if (slot.cell == kInFew) {
+        if (slot.cell == IN_FEW) {
             const Entry& last = level.few.back();
-            slots_[last.index].position = slot.position;
+            _slots[last.index].position = slot.position;
             level.few[slot.position] = last;
             level.few.pop_back();
         } else {
@@ -134,45 +134,45 @@ void BroadphaseGrid::Remove(std::uint32_t index) {
     }
     bool empty = layer.big.empty();
     for (const Level& level : layer.levels) empty = empty && level.count == 0;
-    if (empty) occupied_ &= ~(1u << static_cast<unsigned>(slot.layer));
+    if (empty) _occupied &= ~(1u << static_cast<unsigned>(slot.layer));
     slot.layer = -1;
-    --filed_;
+    --_filed;
 }
 
 void BroadphaseGrid::Reserve(std::size_t colliders) {
-    if (slots_.capacity() < colliders) slots_.reserve(colliders);
-    if (!fewReserved_) {
-        // A level's short list never holds more than kFew: its room is made once.
-        for (Layer& layer : layers_) {
-            for (Level& level : layer.levels) level.few.reserve(kFew);
+    if (_slots.capacity() < colliders) _slots.reserve(colliders);
+    if (!_fewReserved) {
+        // A level's short list never holds more than FEW: its room is made once.
+        for (Layer& layer : _layers) {
+            for (Level& level : layer.levels) level.few.reserve(FEW);
         }
-        fewReserved_ = true;
+        _fewReserved = true;
     }
-    if (spare_.capacity() < colliders) spare_.reserve(colliders * 2);
-    while (buffers_ < colliders) {
-        spare_.emplace_back().reserve(kCellReserve);
-        ++buffers_;
+    if (_spare.capacity() < colliders) _spare.reserve(colliders * 2);
+    while (_buffers < colliders) {
+        _spare.emplace_back().reserve(CELL_RESERVE);
+        ++_buffers;
     }
 }
 
 void BroadphaseGrid::Admit() {
-    ++filed_;
-    if (buffers_ >= filed_) return;
-    ++buffers_;
+    ++_filed;
+    if (_buffers >= _filed) return;
+    ++_buffers;
     // Every buffer may end up spare at once.
-    if (spare_.capacity() < buffers_) spare_.reserve(buffers_ * 2);
-    spare_.emplace_back().reserve(kCellReserve);
+    if (_spare.capacity() < _buffers) _spare.reserve(_buffers * 2);
+    _spare.emplace_back().reserve(CELL_RESERVE);
 }
 
 void BroadphaseGrid::AddToCell(Level& level, std::uint32_t cell, const Entry& entry) {
     std::vector<Entry>& entries = level.cells[cell];
     if (entries.capacity() == 0) {
-        if (!spare_.empty()) {
-            entries = std::move(spare_.back());
-            spare_.pop_back();
+        if (!_spare.empty()) {
+            entries = std::move(_spare.back());
+            _spare.pop_back();
         } else {
-            entries.reserve(kCellReserve);
-            ++buffers_;
+            entries.reserve(CELL_RESERVE);
+            ++_buffers;
         }
     }
     entries.push_back(entry);
@@ -187,11 +187,11 @@ void BroadphaseGrid::RemoveFromCell(Level& level, std::uint32_t cell, std::uint3
     std::vector<Entry>& entries = level.cells[cell];
     if (position + 1 != entries.size()) {
         entries[position] = entries.back();
-        slots_[entries[position].index].position = position;
+        _slots[entries[position].index].position = position;
     }
     entries.pop_back();
     if (entries.empty()) {
-        spare_.push_back(std::move(entries));
+        _spare.push_back(std::move(entries));
         entries = {};
         const auto width = static_cast<std::uint32_t>(level.width);
         const std::uint32_t z = cell / width, x = cell % width;
@@ -206,10 +206,10 @@ void BroadphaseGrid::EnsureCovers(Level& level, int x, int z) {
         z < level.originZ + level.height) {
         return;
     }
-    if (level.width >= kMaxSide && level.height >= kMaxSide) return;  // clamped from here on
+    if (level.width >= MAX_SIDE && level.height >= MAX_SIDE) return;  // clamped from here on
 
     long long x0 = x, z0 = z, x1 = x, z1 = z;
-    int side = kFirstSide;
+    int side = FIRST_SIDE;
     long long centreX = x;
     long long centreZ = z;
     if (level.width > 0) {
@@ -219,7 +219,7 @@ void BroadphaseGrid::EnsureCovers(Level& level, int x, int z) {
         z0 = std::min(z0, oldZ0);
         x1 = std::max(x1, oldX1);
         z1 = std::max(z1, oldZ1);
-        side = std::min(std::max(level.width, level.height) * 2, kMaxSide);
+        side = std::min(std::max(level.width, level.height) * 2, MAX_SIDE);
         // Centre the grid on all it must cover when that fits; otherwise stay where the grid
         // has been (a far outlier is clamped to the border rather than pulling the grid away).
         // The grid reaches one cell further below its centre than above it, so the centre leans
@@ -229,8 +229,8 @@ void BroadphaseGrid::EnsureCovers(Level& level, int x, int z) {
         centreZ = fits ? (z0 + z1 + 1) / 2 : (oldZ0 + oldZ1) / 2;
     }
     std::vector<std::vector<Entry>> old = std::move(level.cells);
-    level.originX = static_cast<int>(std::clamp(centreX - side / 2, -kCoordinateLimit, kCoordinateLimit));
-    level.originZ = static_cast<int>(std::clamp(centreZ - side / 2, -kCoordinateLimit, kCoordinateLimit));
+    level.originX = static_cast<int>(std::clamp(centreX - side / 2, -COORDINATE_LIMIT, COORDINATE_LIMIT));
+    level.originZ = static_cast<int>(std::clamp(centreZ - side / 2, -COORDINATE_LIMIT, COORDINATE_LIMIT));
     level.width = side;
     level.height = side;
     level.origin[0] = level.origin[2] = static_cast<float>(level.originX);
@@ -246,7 +246,7 @@ void BroadphaseGrid::EnsureCovers(Level& level, int x, int z) {
         for (const Entry& entry : entries) {
             const auto cell = static_cast<std::uint32_t>(LocalZ(level, entry.min.z) * level.width +
                                                          LocalX(level, entry.min.x));
-            Slot& slot = slots_[entry.index];
+            Slot& slot = _slots[entry.index];
             slot.cell = cell;
             slot.position = static_cast<std::uint32_t>(level.cells[cell].size());
             AddToCell(level, cell, entry);
@@ -255,7 +255,7 @@ void BroadphaseGrid::EnsureCovers(Level& level, int x, int z) {
     for (std::vector<Entry>& entries : old) {
         if (entries.capacity() == 0) continue;
         entries.clear();
-        spare_.push_back(std::move(entries));
+        _spare.push_back(std::move(entries));
     }
 }
 

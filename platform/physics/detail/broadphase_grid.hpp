@@ -52,7 +52,7 @@ public:
     // Cell sides of the grids of a layer, fine to coarse (powers of two, so that a cell
     // coordinate is an exact product). A collider goes in the first whose cells are at least as
     // wide and deep as its box, or in the layer's list when there is none.
-    static constexpr float kCellSizes[] = {2.0f, 16.0f};
+    static constexpr float CELL_SIZES[] = {2.0f, 16.0f};
 
     // Adds or moves collider `index` (below 2^30) to `layer` (0..31) with the box [min, max].
     // `key` is handed back with it by searches (the caller's sort key, kept here so that a
@@ -61,7 +61,7 @@ public:
     void Remove(std::uint32_t index);
     // Room for `colliders` colliders: filing that many allocates nothing beyond growing a grid.
     void Reserve(std::size_t colliders);
-    bool Contains(std::uint32_t index) const { return index < slots_.size() && slots_[index].layer >= 0; }
+    bool Contains(std::uint32_t index) const { return index < _slots.size() && _slots[index].layer >= 0; }
 
     // Calls visit(index, key) once for every collider on the layers of `layerMask` whose box
     // touches [min, max].
@@ -75,9 +75,9 @@ public:
                       Visit&& visit) const;
 
 private:
-    static constexpr std::uint32_t kMaxIndex = (1u << 30) - 1;
-    static constexpr int kLevels = static_cast<int>(std::size(kCellSizes));
-    static constexpr std::uint8_t kInList = kLevels;  // Slot::level of a collider in the list
+    static constexpr std::uint32_t MAX_INDEX = (1u << 30) - 1;
+    static constexpr int LEVELS = static_cast<int>(std::size(CELL_SIZES));
+    static constexpr std::uint8_t IN_LIST = LEVELS;  // Slot::level of a collider in the list
 
     // A collider's stored box and key, where searches read them.
     struct Entry {
@@ -93,8 +93,8 @@ private:
     };
     struct Slot {
         std::int8_t layer = -1;      // -1: not in the grid
-        std::uint8_t level = 0;      // which grid of the layer, or kInList
-        std::uint32_t cell = 0;      // in the grid's own numbering, or kInFew (list: unused)
+        std::uint8_t level = 0;      // which grid of the layer, or IN_LIST
+        std::uint32_t cell = 0;      // in the grid's own numbering, or IN_FEW (list: unused)
         std::uint32_t position = 0;  // in the cell or the list
     };
     struct Rect {
@@ -125,19 +125,19 @@ private:
         std::vector<std::uint64_t> occupied;    // a bit per non-empty cell, `words` per row
     };
     struct Layer {
-        Level levels[kLevels] = {Level(kCellSizes[0]), Level(kCellSizes[1])};
+        Level levels[LEVELS] = {Level(CELL_SIZES[0]), Level(CELL_SIZES[1])};
         std::vector<Entry> big;
     };
-    static constexpr std::uint32_t kInFew = 0xFFFFFFFFu;  // Slot::cell of a collider in `few`
-    static constexpr std::uint32_t kFew = 8;
+    static constexpr std::uint32_t IN_FEW = 0xFFFFFFFFu;  // Slot::cell of a collider in `few`
+    static constexpr std::uint32_t FEW = 8;
 
     // Floor of value / cellSize, limited so that huge, infinite or NaN values cannot overflow:
     // decides what a grid must cover.
     static int CellCoordinate(float value, float inverse) {
-        constexpr float kLimit = 1.0e8f;
+        constexpr float LIMIT = 1.0e8f;
         const float scaled = value * inverse;
-        if (!(scaled > -kLimit)) return -static_cast<int>(kLimit);  // NaN too
-        if (scaled > kLimit) return static_cast<int>(kLimit);
+        if (!(scaled > -LIMIT)) return -static_cast<int>(LIMIT);  // NaN too
+        if (scaled > LIMIT) return static_cast<int>(LIMIT);
         const int truncated = static_cast<int>(scaled);
         return truncated - (scaled < static_cast<float>(truncated) ? 1 : 0);
     }
@@ -205,22 +205,22 @@ private:
     }
 
     // Boxes are stored this much larger on every side.
-    static constexpr float kPad = 1e-3f;
+    static constexpr float PAD = 1e-3f;
     // A level's reach is kept this much above the widths it has seen, which covers the rounding
     // of measuring a width in float (see Area).
-    static constexpr float kReachMargin = 1.0f + 1.0f / (1 << 19);
+    static constexpr float REACH_MARGIN = 1.0f + 1.0f / (1 << 19);
 
-    // The first level whose cells are at least as wide and deep as a box, or kInList. NaN sizes
+    // The first level whose cells are at least as wide and deep as a box, or IN_LIST. NaN sizes
     // fail every comparison and end up in the list, where no search reports them.
     static std::uint8_t LevelFor(float width, float depth) {
-        for (int i = 0; i < kLevels; ++i) {
-            if (width <= kCellSizes[i] && depth <= kCellSizes[i]) return static_cast<std::uint8_t>(i);
+        for (int i = 0; i < LEVELS; ++i) {
+            if (width <= CELL_SIZES[i] && depth <= CELL_SIZES[i]) return static_cast<std::uint8_t>(i);
         }
-        return kInList;
+        return IN_LIST;
     }
     static void Raise(Level& level, float width, float depth) {
-        level.reachX = std::max(level.reachX, width * kReachMargin);
-        level.reachZ = std::max(level.reachZ, depth * kReachMargin);
+        level.reachX = std::max(level.reachX, width * REACH_MARGIN);
+        level.reachZ = std::max(level.reachZ, depth * REACH_MARGIN);
     }
     void Refile(std::uint32_t index, int layer, const Entry& entry);
     void Grid(Level& level);
@@ -234,17 +234,17 @@ private:
     void Search(const Vector3& min, const Vector3& max, std::uint32_t layerMask, Test&& test,
                 Visit&& visit) const;
 
-    std::vector<Slot> slots_;  // by collider index
-    Layer layers_[32];
-    std::uint32_t occupied_ = 0;  // layers with at least one collider
-    // Cell buffers move between the cells: a cell that empties hands its buffer to `spare_`, a
+    std::vector<Slot> _slots;  // by collider index
+    Layer _layers[32];
+    std::uint32_t _occupied = 0;  // layers with at least one collider
+    // Cell buffers move between the cells: a cell that empties hands its buffer to `_spare`, a
     // cell that fills takes one from there. There are always at least as many buffers as
     // colliders filed (at most one non-empty cell each), made when a collider enters, so that a
     // crowd walking into new cells allocates nothing.
-    std::vector<std::vector<Entry>> spare_;
-    std::size_t buffers_ = 0;  // in cells and in `spare_`
-    std::size_t filed_ = 0;    // colliders in the grid
-    bool fewReserved_ = false;
+    std::vector<std::vector<Entry>> _spare;
+    std::size_t _buffers = 0;  // in cells and in `_spare`
+    std::size_t _filed = 0;    // colliders in the grid
+    bool _fewReserved = false;
 };
 
 // Moving colliders call this every frame and mostly stay in their cell: that case is decided and
@@ -252,23 +252,23 @@ private:
 inline void BroadphaseGrid::Set(std::uint32_t index, int layer, const Vector3& min, const Vector3& max,
                                 std::uint64_t key) {
     Entry entry;
-    entry.min = min - Vector3(kPad);
-    entry.max = max + Vector3(kPad);
+    entry.min = min - Vector3(PAD);
+    entry.max = max + Vector3(PAD);
     entry.index = index;
     entry.SetKey(key);
-    if (index < slots_.size() && static_cast<unsigned>(layer) < 32u) {
-        const Slot slot = slots_[index];
+    if (index < _slots.size() && static_cast<unsigned>(layer) < 32u) {
+        const Slot slot = _slots[index];
         const float width = entry.max.x - entry.min.x;
         const float depth = entry.max.z - entry.min.z;
         if (slot.layer == layer && slot.level == LevelFor(width, depth)) {
-            Layer& home = layers_[layer];
-            if (slot.level == kInList) {
+            Layer& home = _layers[layer];
+            if (slot.level == IN_LIST) {
                 home.big[slot.position] = entry;
                 return;
             }
             Level& level = home.levels[slot.level];
             Raise(level, width, depth);
-            if (slot.cell == kInFew) {
+            if (slot.cell == IN_FEW) {
                 level.few[slot.position] = entry;
                 return;
             }
@@ -288,11 +288,11 @@ inline void BroadphaseGrid::Set(std::uint32_t index, int layer, const Vector3& m
 template <typename Test, typename Visit>
 void BroadphaseGrid::Search(const Vector3& min, const Vector3& max, std::uint32_t layerMask, Test&& test,
                             Visit&& visit) const {
-    std::uint32_t layers = layerMask & occupied_;
+    std::uint32_t layers = layerMask & _occupied;
     while (layers != 0) {
         const int l = __builtin_ctz(layers);
         layers &= layers - 1;
-        const Layer& layer = layers_[l];
+        const Layer& layer = _layers[l];
         for (const Entry& entry : layer.big) {
             if (test(entry)) visit(entry.index, entry.Key());
         }

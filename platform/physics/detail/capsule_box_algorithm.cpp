@@ -12,7 +12,7 @@ namespace Platform::PhysicsDetail {
 namespace {
 
 // Closer than this, the segment's closest point lies in the box and gives no direction.
-constexpr float kCoreContact = 1e-6f;
+constexpr float CORE_CONTACT = 1e-6f;
 
 struct Contact {
     Vector3 normalOnBox{0.0f};  // unit, from the box toward the capsule
@@ -51,30 +51,30 @@ Contact DeepContact(const Vector3& a, const Vector3& b, float radius, const Core
 CapsuleBoxAlgorithm::CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info,
                                          const btCollisionObjectWrapper* body0,
                                          const btCollisionObjectWrapper* body1, bool swapped)
-    : btActivatingCollisionAlgorithm(info, body0, body1), swapped_(swapped) {
+    : btActivatingCollisionAlgorithm(info, body0, body1), _swapped(swapped) {
     const btCollisionObject* capsule = swapped ? body1->getCollisionObject() : body0->getCollisionObject();
     const btCollisionObject* box = swapped ? body0->getCollisionObject() : body1->getCollisionObject();
     // The manifold is always (capsule, box): the points handed to it lie on the box.
-    if (m_dispatcher->needsCollision(capsule, box)) manifold_ = m_dispatcher->getNewManifold(capsule, box);
+    if (m_dispatcher->needsCollision(capsule, box)) _manifold = m_dispatcher->getNewManifold(capsule, box);
 }
 
 CapsuleBoxAlgorithm::~CapsuleBoxAlgorithm() {
-    if (manifold_ != nullptr) m_dispatcher->releaseManifold(manifold_);
+    if (_manifold != nullptr) m_dispatcher->releaseManifold(_manifold);
 }
 
 void CapsuleBoxAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
-    if (manifold_ != nullptr) manifolds.push_back(manifold_);
+    if (_manifold != nullptr) manifolds.push_back(_manifold);
 }
 
 void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
                                            const btCollisionObjectWrapper* body1, const btDispatcherInfo&,
                                            btManifoldResult* result) {
-    if (manifold_ == nullptr) return;
-    const btCollisionObjectWrapper* capsuleWrap = swapped_ ? body1 : body0;
-    const btCollisionObjectWrapper* boxWrap = swapped_ ? body0 : body1;
+    if (_manifold == nullptr) return;
+    const btCollisionObjectWrapper* capsuleWrap = _swapped ? body1 : body0;
+    const btCollisionObjectWrapper* boxWrap = _swapped ? body0 : body1;
     const auto* capsule = static_cast<const btCapsuleShape*>(capsuleWrap->getCollisionShape());
     const auto* box = static_cast<const btBoxShape*>(boxWrap->getCollisionShape());
-    result->setPersistentManifold(manifold_);
+    result->setPersistentManifold(_manifold);
 
     const btTransform& capsuleTransform = capsuleWrap->getWorldTransform();
     const btVector3 axis =
@@ -89,14 +89,14 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
 
     const ClosestPoints closest = CoreDistance(Core::Capsule(a, b, radius), boxCore);
     Contact contact;
-    if (closest.distance > kCoreContact) {
+    if (closest.distance > CORE_CONTACT) {
         contact = {(closest.onFirst - closest.onSecond) / closest.distance, closest.onSecond,
                    closest.distance - radius};
     } else {
         contact = DeepContact(a, b, radius, boxCore);
     }
     const float threshold =
-        manifold_->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+        _manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
     if (contact.depth < threshold)
         result->addContactPoint(ToBt(contact.normalOnBox), ToBt(contact.pointOnBox), contact.depth);
     result->refreshContactPoints();

@@ -41,8 +41,8 @@ public:
     };
 
 private:
-    btPersistentManifold* manifold_ = nullptr;
-    bool swapped_ = false;  // body0 is the box
+    btPersistentManifold* _manifold = nullptr;
+    bool _swapped = false;  // body0 is the box
 };
 
 }  // namespace Platform::PhysicsDetail

@@ -10,8 +10,8 @@ namespace Platform::PhysicsDetail {
 
 namespace {
 
-constexpr float kParallelEpsilon = 1e-12f;
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float PARALLEL_EPSILON = 1e-12f;
+constexpr float NO_HIT = std::numeric_limits<float>::infinity();  // the distance of a miss
 
 float Dot(const Vector3& a, const Vector3& b) { return glm::dot(a, b); }
 float LengthSq(const Vector3& v) { return glm::dot(v, v); }
@@ -48,19 +48,19 @@ ClosestPoints SegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3
     const float f = Dot(d2, r);
     float s = 0.0f;
     float t = 0.0f;
-    if (a <= kParallelEpsilon && e <= kParallelEpsilon) {
+    if (a <= PARALLEL_EPSILON && e <= PARALLEL_EPSILON) {
         return PointPoint(p1, p2);
     }
-    if (a <= kParallelEpsilon) {
+    if (a <= PARALLEL_EPSILON) {
         t = std::clamp(f / e, 0.0f, 1.0f);
     } else {
         const float c = Dot(d1, r);
-        if (e <= kParallelEpsilon) {
+        if (e <= PARALLEL_EPSILON) {
             s = std::clamp(-c / a, 0.0f, 1.0f);
         } else {
             const float b = Dot(d1, d2);
             const float denom = a * e - b * b;
-            s = denom > kParallelEpsilon * a * e ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            s = denom > PARALLEL_EPSILON * a * e ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
             t = (b * s + f) / e;
             if (t < 0.0f) {
                 t = 0.0f;
@@ -94,7 +94,7 @@ ClosestPoints SegmentBox(const Vector3& a, const Vector3& b, const Core& box) {
     std::size_t count = 0;
     cuts[count++] = 0.0f;
     for (int i = 0; i < 3; ++i) {
-        if (std::abs(d[i]) <= kParallelEpsilon) continue;
+        if (std::abs(d[i]) <= PARALLEL_EPSILON) continue;
         for (float sign : {-1.0f, 1.0f}) {
             const float t = (sign * h[i] - p0[i]) / d[i];
             if (t > 0.0f && t < 1.0f) cuts[count++] = t;
@@ -128,7 +128,7 @@ ClosestPoints SegmentBox(const Vector3& a, const Vector3& b, const Core& box) {
             linear += offset * d[i];
         }
         float t = t0;
-        if (quadratic > kParallelEpsilon) t = std::clamp(-linear / quadratic, t0, t1);
+        if (quadratic > PARALLEL_EPSILON) t = std::clamp(-linear / quadratic, t0, t1);
         for (float candidate : {t, t1}) {
             const float distSq = BoxDistanceSq(p0 + d * candidate, h);
             if (distSq < bestDistSq) {
@@ -149,11 +149,11 @@ bool BoxBoxOverlap(const Core& x, const Core& y) {
     const glm::mat3 rb = glm::mat3_cast(y.rotation);
     glm::mat3 rot;
     glm::mat3 absRot;
-    constexpr float eps = 1e-6f;
+    constexpr float EPS = 1e-6f;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             rot[j][i] = Dot(ra[i], rb[j]);  // rot(i, j): axis i of x against axis j of y
-            absRot[j][i] = std::abs(rot[j][i]) + eps;
+            absRot[j][i] = std::abs(rot[j][i]) + EPS;
         }
     }
     const Vector3 tw = y.a - x.a;
@@ -194,9 +194,9 @@ float RaySphere(const Vector3& o, const Vector3& d, const Vector3& center, float
     const Vector3 m = o - center;
     const float b = Dot(m, d);
     const float c = LengthSq(m) - radius * radius;
-    if (c > 0.0f && b > 0.0f) return kInfinity;
+    if (c > 0.0f && b > 0.0f) return NO_HIT;
     const float disc = b * b - c;
-    if (disc < 0.0f) return kInfinity;
+    if (disc < 0.0f) return NO_HIT;
     return std::max(0.0f, -b - std::sqrt(disc));
 }
 
@@ -206,12 +206,12 @@ float RayCapsule(const Vector3& o, const Vector3& d, const Vector3& a, const Vec
     float best = std::min(RaySphere(o, d, a, radius), RaySphere(o, d, b, radius));
     const Vector3 axis = b - a;
     const float axisSq = LengthSq(axis);
-    if (axisSq > kParallelEpsilon) {
+    if (axisSq > PARALLEL_EPSILON) {
         const Vector3 ao = o - a;
         const Vector3 dPerp = d - axis * (Dot(d, axis) / axisSq);
         const Vector3 oPerp = ao - axis * (Dot(ao, axis) / axisSq);
         const float qa = LengthSq(dPerp);
-        if (qa > kParallelEpsilon) {
+        if (qa > PARALLEL_EPSILON) {
             const float qb = Dot(oPerp, dPerp);
             const float qc = LengthSq(oPerp) - radius * radius;
             const float disc = qb * qb - qa * qc;
@@ -236,8 +236,8 @@ float RayBoxLocal(const Vector3& o, const Vector3& d, const Vector3& half, float
     axis = -1;
     sign = 0.0f;
     for (int i = 0; i < 3; ++i) {
-        if (std::abs(d[i]) < kParallelEpsilon) {
-            if (o[i] < -half[i] || o[i] > half[i]) return kInfinity;
+        if (std::abs(d[i]) < PARALLEL_EPSILON) {
+            if (o[i] < -half[i] || o[i] > half[i]) return NO_HIT;
             continue;
         }
         const float inv = 1.0f / d[i];
@@ -254,9 +254,9 @@ float RayBoxLocal(const Vector3& o, const Vector3& d, const Vector3& half, float
             sign = faceSign;
         }
         tMax = std::min(tMax, t2);
-        if (tMin > tMax) return kInfinity;
+        if (tMin > tMax) return NO_HIT;
     }
-    return axis < 0 ? kInfinity : tMin;
+    return axis < 0 ? NO_HIT : tMin;
 }
 
 Vector3 Corner(const Vector3& half, const Vector3& signs) { return half * signs; }
@@ -269,7 +269,7 @@ float RayRoundedBoxLocal(const Vector3& o, const Vector3& d, const Vector3& half
     int axis = 0;
     float sign = 0.0f;
     const float t = RayBoxLocal(o, d, half + Vector3(radius), maxDistance, axis, sign);
-    if (!(t <= maxDistance)) return kInfinity;
+    if (!(t <= maxDistance)) return NO_HIT;
     const Vector3 p = o + d * t;
     int outside = 0;
     Vector3 signs{0.0f, 0.0f, 0.0f};
@@ -290,7 +290,7 @@ float RayRoundedBoxLocal(const Vector3& o, const Vector3& d, const Vector3& half
         return RayCapsule(o, d, Corner(half, s0), Corner(half, s1), radius);
     }
     const Vector3 corner = Corner(half, signs);
-    float best = kInfinity;
+    float best = NO_HIT;
     for (int i = 0; i < 3; ++i) {
         Vector3 other = signs;
         other[i] = -other[i];
@@ -339,7 +339,7 @@ Core Core::Box(const Vector3& center, const Quaternion& rotation, const Vector3&
 Vector3 ClosestOnSegment(const Vector3& p, const Vector3& a, const Vector3& b, float& t) {
     const Vector3 ab = b - a;
     const float lenSq = LengthSq(ab);
-    t = lenSq > kParallelEpsilon ? std::clamp(Dot(p - a, ab) / lenSq, 0.0f, 1.0f) : 0.0f;
+    t = lenSq > PARALLEL_EPSILON ? std::clamp(Dot(p - a, ab) / lenSq, 0.0f, 1.0f) : 0.0f;
     return a + ab * t;
 }
 
@@ -400,7 +400,7 @@ CastResult Cast(const Core& shape, const Vector3& origin, const Vector3& directi
     const ClosestPoints start = CoreDistance(probe, shape);
     if (start.distance <= radius) return CastResult::StartsInside;
 
-    float t = kInfinity;
+    float t = NO_HIT;
     Vector3 normal{0.0f, 0.0f, 0.0f};
     switch (shape.kind) {
         case CoreKind::Point:

@@ -25,7 +25,7 @@ struct StalePairs final : btOverlapCallback {
 
 }  // namespace
 
-PairBroadphase::PairBroadphase() : pairs_(std::make_unique<btHashedOverlappingPairCache>()) {}
+PairBroadphase::PairBroadphase() : _pairs(std::make_unique<btHashedOverlappingPairCache>()) {}
 
 PairBroadphase::~PairBroadphase() = default;
 
@@ -33,25 +33,25 @@ btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const b
                                                int /*shapeType*/, void* userPtr, int collisionFilterGroup,
                                                int collisionFilterMask, btDispatcher* /*dispatcher*/) {
     std::uint32_t slot = 0;
-    if (!free_.empty()) {
-        slot = free_.back();
-        free_.pop_back();
+    if (!_free.empty()) {
+        slot = _free.back();
+        _free.pop_back();
     } else {
-        slot = static_cast<std::uint32_t>(proxies_.size());
-        proxies_.push_back(std::make_unique<Proxy>());
+        slot = static_cast<std::uint32_t>(_proxies.size());
+        _proxies.push_back(std::make_unique<Proxy>());
         // Lists of proxies sized for all of them: destroying proxies and searching pairs then
         // never allocates.
-        const std::size_t room = proxies_.capacity();
-        if (free_.capacity() < room) {
-            free_.reserve(room);
-            starters_.reserve(room);
-            scratch_.reserve(room);
-            sweep_.reserve(room);
-            starterPairs_.reserve(2 * room);  // bodies touching a few others each
+        const std::size_t room = _proxies.capacity();
+        if (_free.capacity() < room) {
+            _free.reserve(room);
+            _starters.reserve(room);
+            _scratch.reserve(room);
+            _sweep.reserve(room);
+            _starterPairs.reserve(2 * room);  // bodies touching a few others each
         }
-        grid_.Reserve(proxies_.size());
+        _grid.Reserve(_proxies.size());
     }
-    Proxy& proxy = *proxies_[slot];
+    Proxy& proxy = *_proxies[slot];
     proxy.m_clientObject = userPtr;
     proxy.m_collisionFilterGroup = collisionFilterGroup;
     proxy.m_collisionFilterMask = collisionFilterMask;
@@ -63,31 +63,31 @@ btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const b
     proxy.alive = true;
     proxy.filed = !proxy.starter;
     if (proxy.starter) {
-        startersSorted_ = startersSorted_ && (starters_.empty() || starters_.back() < slot);
-        starters_.push_back(slot);
-        sweepStale_ = true;
+        _startersSorted = _startersSorted && (_starters.empty() || _starters.back() < slot);
+        _starters.push_back(slot);
+        _sweepStale = true;
     } else {
-        grid_.Set(slot, kPassiveLayer, ToVector(aabbMin), ToVector(aabbMax), slot);
+        _grid.Set(slot, PASSIVE_LAYER, ToVector(aabbMin), ToVector(aabbMax), slot);
     }
-    ++live_;
+    ++_live;
     return &proxy;
 }
 
 void PairBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) {
     Proxy& proxy = At(handle);
     if (!proxy.alive) return;
-    pairs_->removeOverlappingPairsContainingProxy(&proxy, dispatcher);
-    if (proxy.filed) grid_.Remove(proxy.slot);
+    _pairs->removeOverlappingPairsContainingProxy(&proxy, dispatcher);
+    if (proxy.filed) _grid.Remove(proxy.slot);
     proxy.filed = false;
     if (proxy.starter) {
-        starters_.erase(std::find(starters_.begin(), starters_.end(), proxy.slot));
-        sweepStale_ = true;
+        _starters.erase(std::find(_starters.begin(), _starters.end(), proxy.slot));
+        _sweepStale = true;
     }
     proxy.swept = false;
     proxy.alive = false;
     proxy.m_clientObject = nullptr;
-    free_.push_back(proxy.slot);
-    --live_;
+    _free.push_back(proxy.slot);
+    --_live;
 }
 
 void PairBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& aabbMin, const btVector3& aabbMax,
@@ -96,27 +96,27 @@ void PairBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& aabbMin
     proxy.m_aabbMin = aabbMin;
     proxy.m_aabbMax = aabbMax;
     if (proxy.starter) return;  // swept from its box at the next search
-    if (host_ != nullptr) {
+    if (_host != nullptr) {
         // The host files it by this box from now on.
-        if (proxy.filed) grid_.Remove(proxy.slot);
+        if (proxy.filed) _grid.Remove(proxy.slot);
         proxy.filed = false;
         return;
     }
-    grid_.Set(proxy.slot, kPassiveLayer, ToVector(aabbMin), ToVector(aabbMax), proxy.slot);
+    _grid.Set(proxy.slot, PASSIVE_LAYER, ToVector(aabbMin), ToVector(aabbMax), proxy.slot);
 }
 
 void PairBroadphase::GatherFromHost(const btVector3& aabbMin, const btVector3& aabbMax,
                                     const btBroadphaseProxy* starter) {
-    if (host_ == nullptr) return;
-    const std::size_t from = scratch_.size();
-    host_->GatherPassive(aabbMin, aabbMax, starter, scratch_);
+    if (_host == nullptr) return;
+    const std::size_t from = _scratch.size();
+    _host->GatherPassive(aabbMin, aabbMax, starter, _scratch);
     // Those still filed here were found in the grid already.
-    const auto kept = std::remove_if(scratch_.begin() + static_cast<std::ptrdiff_t>(from), scratch_.end(),
+    const auto kept = std::remove_if(_scratch.begin() + static_cast<std::ptrdiff_t>(from), _scratch.end(),
                                      [this](std::uint32_t slot) {
-                                         const Proxy& proxy = *proxies_[slot];
+                                         const Proxy& proxy = *_proxies[slot];
                                          return !proxy.alive || proxy.filed || proxy.starter;
                                      });
-    scratch_.erase(kept, scratch_.end());
+    _scratch.erase(kept, _scratch.end());
 }
 
 void PairBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
@@ -138,96 +138,96 @@ void PairBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
 
 void PairBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                               btBroadphaseAabbCallback& callback) {
-    scratch_.clear();
-    grid_.Query(ToVector(aabbMin), ToVector(aabbMax), ~0u,
-                [this](std::uint32_t slot, std::uint64_t) { scratch_.push_back(slot); });
+    _scratch.clear();
+    _grid.Query(ToVector(aabbMin), ToVector(aabbMax), ~0u,
+                [this](std::uint32_t slot, std::uint64_t) { _scratch.push_back(slot); });
     GatherFromHost(aabbMin, aabbMax, nullptr);
     btBroadphaseProxy box;
     box.m_aabbMin = aabbMin;
     box.m_aabbMax = aabbMax;
-    for (std::uint32_t slot : starters_) {
-        if (BoxesTouch(box, *proxies_[slot])) scratch_.push_back(slot);
+    for (std::uint32_t slot : _starters) {
+        if (BoxesTouch(box, *_proxies[slot])) _scratch.push_back(slot);
     }
-    std::sort(scratch_.begin(), scratch_.end());
-    for (std::uint32_t slot : scratch_) callback.process(proxies_[slot].get());
+    std::sort(_scratch.begin(), _scratch.end());
+    for (std::uint32_t slot : _scratch) callback.process(_proxies[slot].get());
 }
 
 void PairBroadphase::PairStarters() {
-    if (sweepStale_) {
+    if (_sweepStale) {
         // Keep the order of those still there (bodies come and go by the few per step), add the
         // new ones at the end for the sort to put in place.
-        const auto gone = std::remove_if(sweep_.begin(), sweep_.end(),
-                                         [this](const Sweep& entry) { return !proxies_[entry.slot]->swept; });
-        sweep_.erase(gone, sweep_.end());
-        for (std::uint32_t slot : starters_) {
-            Proxy& proxy = *proxies_[slot];
+        const auto gone = std::remove_if(_sweep.begin(), _sweep.end(),
+                                         [this](const Sweep& entry) { return !_proxies[entry.slot]->swept; });
+        _sweep.erase(gone, _sweep.end());
+        for (std::uint32_t slot : _starters) {
+            Proxy& proxy = *_proxies[slot];
             if (proxy.swept) continue;
             proxy.swept = true;
-            sweep_.push_back({0.0f, 0.0f, slot});
+            _sweep.push_back({0.0f, 0.0f, slot});
         }
-        sweepStale_ = false;
+        _sweepStale = false;
     }
-    for (Sweep& entry : sweep_) {
-        const Proxy& proxy = *proxies_[entry.slot];
+    for (Sweep& entry : _sweep) {
+        const Proxy& proxy = *_proxies[entry.slot];
         // A box without a number touches nothing: it goes to the end, out of every other's way.
         const float minX = proxy.m_aabbMin.x();
         entry.minX = std::isnan(minX) ? std::numeric_limits<float>::infinity() : minX;
         entry.maxX = proxy.m_aabbMax.x();
     }
     // Bodies move a little per step: the order of the last search is nearly right already.
-    for (std::size_t i = 1; i < sweep_.size(); ++i) {
-        const Sweep entry = sweep_[i];
+    for (std::size_t i = 1; i < _sweep.size(); ++i) {
+        const Sweep entry = _sweep[i];
         std::size_t j = i;
-        for (; j > 0 && sweep_[j - 1].minX > entry.minX; --j) sweep_[j] = sweep_[j - 1];
-        sweep_[j] = entry;
+        for (; j > 0 && _sweep[j - 1].minX > entry.minX; --j) _sweep[j] = _sweep[j - 1];
+        _sweep[j] = entry;
     }
-    starterPairs_.clear();
-    for (std::size_t i = 0; i < sweep_.size(); ++i) {
-        const Sweep& a = sweep_[i];
-        for (std::size_t j = i + 1; j < sweep_.size() && sweep_[j].minX <= a.maxX; ++j) {
-            const Sweep& b = sweep_[j];
-            if (BoxesTouch(*proxies_[a.slot], *proxies_[b.slot])) {
-                starterPairs_.emplace_back(std::min(a.slot, b.slot), std::max(a.slot, b.slot));
+    _starterPairs.clear();
+    for (std::size_t i = 0; i < _sweep.size(); ++i) {
+        const Sweep& a = _sweep[i];
+        for (std::size_t j = i + 1; j < _sweep.size() && _sweep[j].minX <= a.maxX; ++j) {
+            const Sweep& b = _sweep[j];
+            if (BoxesTouch(*_proxies[a.slot], *_proxies[b.slot])) {
+                _starterPairs.emplace_back(std::min(a.slot, b.slot), std::max(a.slot, b.slot));
             }
         }
     }
-    std::sort(starterPairs_.begin(), starterPairs_.end());
+    std::sort(_starterPairs.begin(), _starterPairs.end());
 }
 
 void PairBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     StalePairs stale;
-    pairs_->processAllOverlappingPairs(&stale, dispatcher);
+    _pairs->processAllOverlappingPairs(&stale, dispatcher);
 
-    if (!startersSorted_) {
-        std::sort(starters_.begin(), starters_.end());
-        startersSorted_ = true;
+    if (!_startersSorted) {
+        std::sort(_starters.begin(), _starters.end());
+        _startersSorted = true;
     }
     PairStarters();
-    auto starterPair = starterPairs_.begin();
-    for (std::uint32_t slot : starters_) {
-        Proxy& proxy = *proxies_[slot];
-        scratch_.clear();
+    auto starterPair = _starterPairs.begin();
+    for (std::uint32_t slot : _starters) {
+        Proxy& proxy = *_proxies[slot];
+        _scratch.clear();
         // Two starters pair once: the lower slot's search adds the pair.
-        for (; starterPair != starterPairs_.end() && starterPair->first == slot; ++starterPair) {
-            scratch_.push_back(starterPair->second);
+        for (; starterPair != _starterPairs.end() && starterPair->first == slot; ++starterPair) {
+            _scratch.push_back(starterPair->second);
         }
-        grid_.Query(ToVector(proxy.m_aabbMin), ToVector(proxy.m_aabbMax), ~0u,
-                    [&](std::uint32_t other, std::uint64_t) { scratch_.push_back(other); });
+        _grid.Query(ToVector(proxy.m_aabbMin), ToVector(proxy.m_aabbMax), ~0u,
+                    [&](std::uint32_t other, std::uint64_t) { _scratch.push_back(other); });
         GatherFromHost(proxy.m_aabbMin, proxy.m_aabbMax, &proxy);
-        std::sort(scratch_.begin(), scratch_.end());
-        for (std::uint32_t other : scratch_) {
-            Proxy& partner = *proxies_[other];
+        std::sort(_scratch.begin(), _scratch.end());
+        for (std::uint32_t other : _scratch) {
+            Proxy& partner = *_proxies[other];
             // The grid pads its boxes: only pairs whose own boxes touch are added, so that the
             // next step does not drop them again at once.
-            if (BoxesTouch(proxy, partner)) pairs_->addOverlappingPair(&proxy, &partner);
+            if (BoxesTouch(proxy, partner)) _pairs->addOverlappingPair(&proxy, &partner);
         }
     }
-    if (host_ != nullptr) host_->PairsFound(*pairs_);
+    if (_host != nullptr) _host->PairsFound(*_pairs);
 }
 
 void PairBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
     bool any = false;
-    for (const auto& proxy : proxies_) {
+    for (const auto& proxy : _proxies) {
         if (!proxy->alive) continue;
         if (!any) {
             aabbMin = proxy->m_aabbMin;

@@ -60,32 +60,32 @@ public:
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback) override;
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
-    btOverlappingPairCache* getOverlappingPairCache() override { return pairs_.get(); }
-    const btOverlappingPairCache* getOverlappingPairCache() const override { return pairs_.get(); }
+    btOverlappingPairCache* getOverlappingPairCache() override { return _pairs.get(); }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return _pairs.get(); }
     // The box around every proxy (empty proxies: a zero box at the origin).
     void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
     void printStats() override {}
 
-    std::size_t ProxyCount() const { return live_; }
+    std::size_t ProxyCount() const { return _live; }
 
     // Set once, before the first step; the host must outlive the broadphase.
-    void SetHost(Host* host) { host_ = host; }
+    void SetHost(Host* host) { _host = host; }
     // A proxy's slot: fixed for its lifetime, reused after it is destroyed.
     static std::uint32_t SlotOf(const btBroadphaseProxy* proxy) {
         return static_cast<const Proxy*>(proxy)->slot;
     }
-    btBroadphaseProxy* ProxyAt(std::uint32_t slot) { return proxies_[slot].get(); }
+    btBroadphaseProxy* ProxyAt(std::uint32_t slot) { return _proxies[slot].get(); }
 
 private:
     struct Proxy : btBroadphaseProxy {
         std::uint32_t slot = 0;
         bool starter = false;  // searches for pairs
         bool alive = false;
-        bool filed = false;  // a passive proxy in `grid_` (with a host, until its box is first set)
-        bool swept = false;  // a starter in `sweep_`
+        bool filed = false;  // a passive proxy in `_grid` (with a host, until its box is first set)
+        bool swept = false;  // a starter in `_sweep`
     };
 
-    static constexpr int kPassiveLayer = 0;
+    static constexpr int PASSIVE_LAYER = 0;
 
     // A starter on the sweep: its box's extent along x, copied at the start of a search.
     struct Sweep {
@@ -93,27 +93,27 @@ private:
         float maxX = 0.0f;
         std::uint32_t slot = 0;
     };
-    // Lists every pair of starters whose boxes touch in `starterPairs_`, lower slot first,
+    // Lists every pair of starters whose boxes touch in `_starterPairs`, lower slot first,
     // sorted.
     void PairStarters();
 
     Proxy& At(btBroadphaseProxy* proxy) { return *static_cast<Proxy*>(proxy); }
-    // Adds the host's passive proxies around [aabbMin, aabbMax] to `scratch_` (those not
+    // Adds the host's passive proxies around [aabbMin, aabbMax] to `_scratch` (those not
     // filed here).
     void GatherFromHost(const btVector3& aabbMin, const btVector3& aabbMax, const btBroadphaseProxy* starter);
 
-    std::unique_ptr<btHashedOverlappingPairCache> pairs_;
-    std::vector<std::unique_ptr<Proxy>> proxies_;  // by slot; stable addresses
-    std::vector<std::uint32_t> free_;
-    std::vector<std::uint32_t> starters_;  // slots, kept sorted so steps visit them in one order
-    bool startersSorted_ = true;
-    std::vector<Sweep> sweep_;  // the starters by `minX` as of the last search
-    bool sweepStale_ = false;   // starters came or went since
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> starterPairs_;
-    std::size_t live_ = 0;
-    Host* host_ = nullptr;
-    BroadphaseGrid grid_;
-    std::vector<std::uint32_t> scratch_;
+    std::unique_ptr<btHashedOverlappingPairCache> _pairs;
+    std::vector<std::unique_ptr<Proxy>> _proxies;  // by slot; stable addresses
+    std::vector<std::uint32_t> _free;
+    std::vector<std::uint32_t> _starters;  // slots, kept sorted so steps visit them in one order
+    bool _startersSorted = true;
+    std::vector<Sweep> _sweep;  // the starters by `minX` as of the last search
+    bool _sweepStale = false;   // starters came or went since
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> _starterPairs;
+    std::size_t _live = 0;
+    Host* _host = nullptr;
+    BroadphaseGrid _grid;
+    std::vector<std::uint32_t> _scratch;
 };
 
 }  // namespace Platform::PhysicsDetail

@@ -30,10 +30,10 @@ namespace Platform {
 
 namespace PhysicsDetail {
 
-inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+inline constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 
 // userIndex2 of a Bullet collision object says what it stands for.
-enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+enum ObjectKind : int { ColliderObject = 1, BodyObject = 2 };
 
 inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -55,7 +55,7 @@ struct ColliderRecord {
     // the contacts of its pairs, so the object is placed once it is in one (see
     // `PlacePairedObjects`).
     bool transformStale = false;
-    std::uint32_t body = kNone;
+    std::uint32_t body = NONE;
     std::uint32_t proxySlot = 0;  // the object's in the pair broadphase, while `inBroadphase`
     std::uint64_t group = 0;
     Core core;      // exact world geometry

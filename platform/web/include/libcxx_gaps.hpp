@@ -66,7 +66,7 @@ constexpr void reverse(R&& range) {
 template <class Base, class Fn, bool Filtering>
 class zh_adapted_view {
 public:
-    zh_adapted_view(Base base, Fn fn) : base_(std::move(base)), fn_(std::move(fn)) {}
+    zh_adapted_view(Base base, Fn fn) : _base(std::move(base)), _fn(std::move(fn)) {}
 
     class iterator {
     public:
@@ -76,15 +76,15 @@ public:
             std::conditional_t<Filtering, decltype(*std::declval<inner&>()),
                                std::invoke_result_t<const Fn&, decltype(*std::declval<inner&>())>>>;
         iterator() = default;
-        iterator(const zh_adapted_view* view, inner at) : view_(view), at_(at) { Skip(); }
+        iterator(const zh_adapted_view* view, inner at) : _view(view), _at(at) { Skip(); }
         decltype(auto) operator*() const {
             if constexpr (Filtering)
-                return *at_;
+                return *_at;
             else
-                return std::invoke(view_->fn_, *at_);
+                return std::invoke(_view->_fn, *_at);
         }
         iterator& operator++() {
-            ++at_;
+            ++_at;
             Skip();
             return *this;
         }
@@ -93,24 +93,24 @@ public:
             ++*this;
             return old;
         }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
+        friend bool operator==(const iterator& a, const iterator& b) { return a._at == b._at; }
 
     private:
         void Skip() {
             if constexpr (Filtering) {
-                while (at_ != std::end(view_->base_) && !std::invoke(view_->fn_, *at_)) ++at_;
+                while (_at != std::end(_view->_base) && !std::invoke(_view->_fn, *_at)) ++_at;
             }
         }
-        const zh_adapted_view* view_ = nullptr;
-        inner at_{};
+        const zh_adapted_view* _view = nullptr;
+        inner _at{};
     };
 
-    iterator begin() const { return iterator(this, std::begin(base_)); }
-    iterator end() const { return iterator(this, std::end(base_)); }
+    iterator begin() const { return iterator(this, std::begin(_base)); }
+    iterator end() const { return iterator(this, std::end(_base)); }
 
 private:
-    mutable Base base_;
-    Fn fn_;
+    mutable Base _base;
+    Fn _fn;
 };
 
 template <class Fn, bool Filtering>

@@ -39,8 +39,8 @@
 
 namespace {
 
-constexpr int kWindowWidth = 540;
-constexpr int kWindowHeight = 960;
+constexpr int WINDOW_WIDTH = 540;
+constexpr int WINDOW_HEIGHT = 960;
 
 void PushMouse(Uint32 type, float x, float y) {
     SDL_Event event{};
@@ -62,7 +62,7 @@ void PushMouse(Uint32 type, float x, float y) {
 // A point in screen units (origin bottom-left) as window points (origin top-left).
 Platform::Vector2 ToWindow(Platform::Vector2 screen) {
     const Platform::Vector2 size = Platform::Input::screenSize();
-    return {screen.x / size.x * kWindowWidth, (1.0f - screen.y / size.y) * kWindowHeight};
+    return {screen.x / size.x * WINDOW_WIDTH, (1.0f - screen.y / size.y) * WINDOW_HEIGHT};
 }
 
 const Platform::Button* ShownButton() {
@@ -97,8 +97,8 @@ TEST(WindowedInput, PushedEventsAcceptConsentAndDragTheJoystickToWalk) {
 
     Platform::WindowedRunOptions options;
     options.window.title = "windowed input test";
-    options.window.width = kWindowWidth;
-    options.window.height = kWindowHeight;
+    options.window.width = WINDOW_WIDTH;
+    options.window.height = WINDOW_HEIGHT;
     options.window.vsync = false;
     options.window.highDpi = false;
     options.window.allowOffscreen = true;
@@ -133,8 +133,8 @@ TEST(WindowedInput, PushedEventsAcceptConsentAndDragTheJoystickToWalk) {
                     // Let the level settle (carried zombies spawn, the camera lands).
                     if (frame - stepFrame >= 30) {
                         start = player->transform().position();
-                        grab = {kWindowWidth * 0.5f,
-                                kWindowHeight * 0.82f};  // the lower screen: the stick's area
+                        grab = {WINDOW_WIDTH * 0.5f,
+                                WINDOW_HEIGHT * 0.82f};  // the lower screen: the stick's area
                         PushMouse(SDL_MOUSEMOTION, grab.x, grab.y);
                         PushMouse(SDL_MOUSEBUTTONDOWN, grab.x, grab.y);
                         step = Step::Drag;
@@ -204,8 +204,8 @@ Session RunScript(int scene, const std::string& name,
 
     Platform::WindowedRunOptions options;
     options.window.title = "windowed screens test";
-    options.window.width = kWindowWidth;
-    options.window.height = kWindowHeight;
+    options.window.width = WINDOW_WIDTH;
+    options.window.height = WINDOW_HEIGHT;
     options.window.vsync = false;
     options.window.highDpi = false;
     options.window.allowOffscreen = true;

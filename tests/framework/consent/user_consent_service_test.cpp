@@ -203,7 +203,7 @@ protected:
 
 TEST_F(ConsentInCore, FreshInstallationStoresBothUnansweredAtTheFirstSave) {
     Core& core = BootCore();
-    ASSERT_TRUE(core.IsInitialized()) << log.Text();
+    ASSERT_TRUE(core.IsInitialized()) << _log.Text();
     EXPECT_TRUE(Service().IsInitialized());
     // The migration listener saved once already (a fresh installation has no save yet).
     std::optional<SaveDataWrapper> stored = Stored(core);
@@ -215,7 +215,7 @@ TEST_F(ConsentInCore, FreshInstallationStoresBothUnansweredAtTheFirstSave) {
     EXPECT_EQ(Stored(core)->data, R"({"GdprAccepted":-1,"AgeRestrictedAccepted":-1})") << "nothing saved yet";
     ASSERT_TRUE(core.save.SaveGame());
     EXPECT_EQ(Stored(core)->data, R"({"GdprAccepted":1,"AgeRestrictedAccepted":-1})");
-    EXPECT_TRUE(log.lines.empty()) << log.Text();
+    EXPECT_TRUE(_log.lines.empty()) << _log.Text();
 }
 
 TEST_F(ConsentInCore, UnsetListKeepsBothAfterBootAndShowsTheStoredAnswersAfterReload) {
@@ -258,11 +258,11 @@ TEST_F(ConsentInCore, UnreadableStoredRecordDoesNotStopTheBoot) {
         ASSERT_TRUE(core.save.secure.Save(false));
     }
     RestartEngine();
-    log.lines.clear();
+    _log.lines.clear();
     Core& core = BootCore();
     EXPECT_TRUE(core.IsInitialized());
     EXPECT_EQ(Service().GdprAccepted(), ConsentStatus::Undefined);
-    EXPECT_EQ(log.Count("stored consent record could not be read"), 1U) << log.Text();
+    EXPECT_EQ(_log.Count("stored consent record could not be read"), 1U) << _log.Text();
 }
 
 // An earlier framework's save with both consents answered: the first start converts it, and the
@@ -274,7 +274,7 @@ TEST_F(ConsentInCore, ALegacySaveKeepsItsAnswersThroughTheMigration) {
         R"(\"version\":1}"})");
     {
         Core& core = BootCore();
-        ASSERT_TRUE(core.IsInitialized()) << log.Text();
+        ASSERT_TRUE(core.IsInitialized()) << _log.Text();
         core.save.Reload();  // as the loader does before it asks for consent
         EXPECT_EQ(Service().GdprAccepted(), ConsentStatus::Accepted);
         EXPECT_TRUE(Service().GetNecessaryConsent()->empty()) << "the consent popup would show";
@@ -283,7 +283,7 @@ TEST_F(ConsentInCore, ALegacySaveKeepsItsAnswersThroughTheMigration) {
     Core& core = BootCore();
     EXPECT_FALSE(prefs().HasKey("_SaveKey_"));
     EXPECT_EQ(Stored(core)->data, R"({"GdprAccepted":1,"AgeRestrictedAccepted":1})");
-    EXPECT_TRUE(log.lines.empty()) << log.Text();
+    EXPECT_TRUE(_log.lines.empty()) << _log.Text();
 }
 
 // The project's own Core asset, loaded from assets/settings/Core.json.
@@ -303,14 +303,14 @@ TEST_F(ConsentInCore, ProjectCoreAssetBootsWithTheConsentServiceAndTheMigration)
     Platform::PreferenceStore::Default().SetString("_SaveKey_",
                                                    R"({"Minutes":"{\"data\":\"3\",\"version\":1}"})");
     core.Initialize();
-    ASSERT_TRUE(core.IsInitialized()) << log.Text();
+    ASSERT_TRUE(core.IsInitialized()) << _log.Text();
     EXPECT_EQ(core.save.GetCoreVersion(), 1) << "the migration saved in the current format";
     EXPECT_FALSE(Platform::PreferenceStore::Default().HasKey("_SaveKey_"));
     EXPECT_EQ(core.save.secure.GetObject<std::optional<SaveDataWrapper>>("Minutes", std::nullopt)->data, "3");
     EXPECT_EQ(Service().GetConsentText(ConsentTypes::GDPR), creator->settings->GdprText);
-    ASSERT_FALSE(timeServer.servers.empty());
-    EXPECT_EQ(timeServer.servers.front(), core.ntpServer);
-    EXPECT_TRUE(log.lines.empty()) << log.Text();
+    ASSERT_FALSE(_timeServer.servers.empty());
+    EXPECT_EQ(_timeServer.servers.front(), core.ntpServer);
+    EXPECT_TRUE(_log.lines.empty()) << _log.Text();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace Fennowcraft {
 namespace {
 
 struct Wallet : IFennowSaveData {
-    static constexpr std::string_view XmlRootName = "Wallet";
+    static constexpr std::string_view XML_ROOT_NAME = "Wallet";
     std::int32_t coins = 0;
     std::string owner;
     ISaveDataHandler* handler = nullptr;
@@ -88,7 +88,7 @@ TEST_F(BaseFennowServiceTest, LoadingFollowsTheStoredRecordVersion) {
         service.upgrades = c.upgrades;
         service.Initialize();  // registers; the loaded storage holds nothing yet: a fresh record
         service.SetIsDirtySaveData(!c.dirty);
-        log.lines.clear();
+        _log.lines.clear();
         service.LoadSaveDataWrapper(SaveDataWrapper(c.data, c.version));
 
         ASSERT_EQ(service.State().has_value(), c.coins.has_value());
@@ -99,11 +99,11 @@ TEST_F(BaseFennowServiceTest, LoadingFollowsTheStoredRecordVersion) {
         EXPECT_EQ(service.IsDirtySaveData(), c.dirty);
         EXPECT_EQ(service.IsInitialized(), c.coins.has_value());
         if (c.errorLogged) {
-            ASSERT_EQ(log.lines.size(), 1U) << log.Text();
-            EXPECT_EQ(log.lines[0].message, "Unable to deserialize save data!");
-            EXPECT_NE(log.lines[0].tag.find("][Wallet]"), std::string::npos) << log.lines[0].tag;
+            ASSERT_EQ(_log.lines.size(), 1U) << _log.Text();
+            EXPECT_EQ(_log.lines[0].message, "Unable to deserialize save data!");
+            EXPECT_NE(_log.lines[0].tag.find("][Wallet]"), std::string::npos) << _log.lines[0].tag;
         } else {
-            EXPECT_TRUE(log.lines.empty()) << log.Text();
+            EXPECT_TRUE(_log.lines.empty()) << _log.Text();
         }
     }
 }

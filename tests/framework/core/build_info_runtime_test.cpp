@@ -14,7 +14,7 @@ namespace {
 
 class BuildInfoRuntimeTest : public ::testing::Test {
 protected:
-    Platform::Engine engine;  // a fresh settings store
+    Platform::Engine _engine;  // a fresh settings store
 };
 
 TEST_F(BuildInfoRuntimeTest, BuildLineShowsPlatformReleaseDeviceAndShortCommit) {

@@ -31,15 +31,15 @@ protected:
     // A Core with an updatable service that keeps a save handler.
     Core& MakeBootableCore() {
         Core& core = MakeCore();
-        auto service = std::make_shared<UpdatableService>("U", journal);
-        service->onInitialize = [this, &core] { core.save.RegisterSaveGameHandler(handler); };
+        auto service = std::make_shared<UpdatableService>("U", _journal);
+        service->onInitialize = [this, &core] { core.save.RegisterSaveGameHandler(_handler); };
         AddCreator(core, service);
         return core;
     }
 
     static CoreBehaviour* Behaviour() { return Platform::FindObjectOfType<CoreBehaviour>(); }
 
-    JournalHandler handler{"Handler", journal};
+    JournalHandler _handler{"Handler", _journal};
 };
 
 TEST_F(CoreBehaviourTest, BootsKeepsItsObjectAndForwardsFramesPausesAndQuit) {
@@ -55,71 +55,71 @@ TEST_F(CoreBehaviourTest, BootsKeepsItsObjectAndForwardsFramesPausesAndQuit) {
     ASSERT_EQ(Behaviour(), behaviour) << "kept across scene loads";
     EXPECT_EQ(Platform::GameObject::Find("Root"), nullptr);
 
-    journal.clear();
+    _journal.clear();
     engine().Step();
-    EXPECT_EQ(journal, (Journal{"U.Update"}));
+    EXPECT_EQ(_journal, (Journal{"U.Update"}));
 
-    journal.clear();
+    _journal.clear();
     engine().SendApplicationPause(false);
-    EXPECT_TRUE(journal.empty()) << "resuming saves nothing";
+    EXPECT_TRUE(_journal.empty()) << "resuming saves nothing";
     engine().SendApplicationPause(true);
-    EXPECT_EQ(journal, (Journal{"Handler.GetSaveData"}));
+    EXPECT_EQ(_journal, (Journal{"Handler.GetSaveData"}));
 
-    journal.clear();
+    _journal.clear();
     engine().SendApplicationQuit();
-    EXPECT_EQ(journal, (Journal{"Handler.GetSaveData", "U.Disable"}));
+    EXPECT_EQ(_journal, (Journal{"Handler.GetSaveData", "U.Disable"}));
     EXPECT_EQ(core.State(), InitializationState::ShutDown);
     EXPECT_FALSE(Core::Instance());
-    EXPECT_TRUE(log.lines.empty()) << log.Text();
+    EXPECT_TRUE(_log.lines.empty()) << _log.Text();
 }
 
 TEST_F(CoreBehaviourTest, LaterSceneCopyRemovesItselfAndLeavesTheRunningCoreAlone) {
     Core& core = MakeBootableCore();
     engine().LoadSceneFromText(BOOT_SCENE, "Boot.json", "Boot");
     CoreBehaviour* first = Behaviour();
-    journal.clear();
+    _journal.clear();
 
     engine().LoadSceneFromText(BOOT_SCENE, "Boot.json", "Boot");
     engine().Step();  // removals take effect at the end of the frame
     const std::vector<CoreBehaviour*> behaviours = Platform::FindObjectsOfType<CoreBehaviour>(true);
     ASSERT_EQ(behaviours.size(), 1U);
     EXPECT_EQ(behaviours[0], first);
-    EXPECT_EQ(journal, (Journal{"U.Update"})) << "one Core, ticked once";
+    EXPECT_EQ(_journal, (Journal{"U.Update"})) << "one Core, ticked once";
     EXPECT_EQ(core.State(), InitializationState::Initialized);
-    EXPECT_TRUE(log.lines.empty()) << log.Text();
+    EXPECT_TRUE(_log.lines.empty()) << _log.Text();
 }
 
 TEST_F(CoreBehaviourTest, WithoutCoreItLogsOnceAndStaysInert) {
     engine().LoadSceneFromText(
         R"({"objects": [{"name": "Boot", "components": [{"type": "CoreBehaviour"}]}]})", "Boot.json", "Boot");
-    ASSERT_EQ(log.lines.size(), 1U);
-    EXPECT_EQ(log.lines[0].message, CoreBehaviour::MISSING_CORE_MESSAGE);
-    EXPECT_NE(log.lines[0].tag.find("][Core]"), std::string::npos);
+    ASSERT_EQ(_log.lines.size(), 1U);
+    EXPECT_EQ(_log.lines[0].message, CoreBehaviour::MISSING_CORE_MESSAGE);
+    EXPECT_NE(_log.lines[0].tag.find("][Core]"), std::string::npos);
     ASSERT_NE(Behaviour(), nullptr);
     EXPECT_FALSE(Behaviour()->IsForwarding());
 
     engine().Step();
     engine().SendApplicationPause(true);
     engine().SendApplicationQuit();
-    EXPECT_EQ(log.lines.size(), 1U) << log.Text();
+    EXPECT_EQ(_log.lines.size(), 1U) << _log.Text();
     EXPECT_FALSE(Core::Instance());
 }
 
 TEST_F(CoreBehaviourTest, FailedBootIsLoggedAsAnExceptionWithItsCause) {
     Core& core = MakeCore();
-    auto failing = std::make_shared<JournalService>("Failing", journal);
+    auto failing = std::make_shared<JournalService>("Failing", _journal);
     failing->onInitialize = [] { throw std::runtime_error("no disk"); };
     AddCreator(core, failing);
     engine().LoadSceneFromText(BOOT_SCENE, "Boot.json", "Boot");
 
-    ASSERT_EQ(log.lines.size(), 1U) << log.Text();
-    EXPECT_EQ(log.lines[0].kind, LogKind::Exception);
-    EXPECT_NE(log.lines[0].message.find("Core Service failed to initialize: JournalService"),
+    ASSERT_EQ(_log.lines.size(), 1U) << _log.Text();
+    EXPECT_EQ(_log.lines[0].kind, LogKind::Exception);
+    EXPECT_NE(_log.lines[0].message.find("Core Service failed to initialize: JournalService"),
               std::string::npos);
-    EXPECT_NE(log.lines[0].message.find("no disk"), std::string::npos) << log.lines[0].message;
+    EXPECT_NE(_log.lines[0].message.find("no disk"), std::string::npos) << _log.lines[0].message;
     EXPECT_EQ(core.State(), InitializationState::Initializing);
     engine().Step();  // keeps forwarding without further errors
-    EXPECT_EQ(log.lines.size(), 1U) << log.Text();
+    EXPECT_EQ(_log.lines.size(), 1U) << _log.Text();
 }
 
 }  // namespace

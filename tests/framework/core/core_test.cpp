@@ -31,31 +31,31 @@ TEST_F(CoreBoot, RunsEveryStepInOrder) {
     Core& core = MakeCore();
     core.ntpServer = "time.example.test";
     core.editorStackTraceVerbosity.log = StackTraceMode::Full;
-    auto handler = std::make_shared<JournalHandler>("Handler", journal);
+    auto handler = std::make_shared<JournalHandler>("Handler", _journal);
 
-    auto service = std::make_shared<JournalService>("A", journal);
+    auto service = std::make_shared<JournalService>("A", _journal);
     service->onInitialize = [&] {
-        journal.push_back(std::string("Instance is this: ") + (Core::Instance() == &core ? "yes" : "no"));
-        journal.push_back(std::string("save manager is current: ") +
-                          (SaveGameManager::Current() == &core.save ? "yes" : "no"));
-        journal.push_back(std::string("found injected: ") +
-                          (Core::GetService<UpdatableService>() ? "yes" : "no"));
+        _journal.push_back(std::string("Instance is this: ") + (Core::Instance() == &core ? "yes" : "no"));
+        _journal.push_back(std::string("save manager is current: ") +
+                           (SaveGameManager::Current() == &core.save ? "yes" : "no"));
+        _journal.push_back(std::string("found injected: ") +
+                           (Core::GetService<UpdatableService>() ? "yes" : "no"));
         core.save.RegisterSaveGameHandler(*handler);
     };
     AddCreator(core, service);
     core.InjectServices().Add([&] {
-        journal.push_back(std::string("inject, finds A: ") +
-                          (Core::GetService<JournalService>() == service.get() ? "yes" : "no"));
-        core.AddService(std::make_shared<UpdatableService>("Injected", journal));
+        _journal.push_back(std::string("inject, finds A: ") +
+                           (Core::GetService<JournalService>() == service.get() ? "yes" : "no"));
+        core.AddService(std::make_shared<UpdatableService>("Injected", _journal));
     });
     AddListener(core, [&](Core& booting) {
-        journal.push_back(
+        _journal.push_back(
             "listener 1, " + StateName(booting) + ", log trace " +
             (Log::GetStackTraceMode(LogKind::Log) == StackTraceMode::Full ? "Full" : "not applied"));
     });
-    AddListener(core, [&](Core& booting) { journal.push_back("listener 2, " + StateName(booting)); });
-    Core::AddOnInitialized([&] { journal.push_back("waiting action, " + StateName(core)); });
-    handler->onLoad = [&] { journal.push_back("save loaded, " + StateName(core)); };
+    AddListener(core, [&](Core& booting) { _journal.push_back("listener 2, " + StateName(booting)); });
+    Core::AddOnInitialized([&] { _journal.push_back("waiting action, " + StateName(core)); });
+    handler->onLoad = [&] { _journal.push_back("save loaded, " + StateName(core)); };
 
     core.Initialize();
 
@@ -72,27 +72,27 @@ TEST_F(CoreBoot, RunsEveryStepInOrder) {
         "Handler.CreateNewSaveData",
         "save loaded, Initializing",
     };
-    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(_journal, expected);
     EXPECT_EQ(core.State(), InitializationState::Initialized);
     EXPECT_TRUE(core.IsInitialized());
     EXPECT_TRUE(core.save.EnableSaveGame());
     ASSERT_TRUE(core.UnbiasedTimeInstance());
     EXPECT_EQ(core.UnbiasedTimeInstance(), UnbiasedTime::Instance());
-    ASSERT_FALSE(timeServer.servers.empty());
-    EXPECT_EQ(timeServer.servers.front(), "time.example.test");
-    EXPECT_TRUE(log.lines.empty()) << log.Text();
+    ASSERT_FALSE(_timeServer.servers.empty());
+    EXPECT_EQ(_timeServer.servers.front(), "time.example.test");
+    EXPECT_TRUE(_log.lines.empty()) << _log.Text();
 }
 
 TEST_F(CoreBoot, ListenerThatLoadsTheSaveKeepsCoreFromLoadingItAgain) {
     Core& core = MakeCore();
-    JournalHandler handler("Handler", journal);
-    AddCreator(core, std::make_shared<JournalService>("A", journal));
+    JournalHandler handler("Handler", _journal);
+    AddCreator(core, std::make_shared<JournalService>("A", _journal));
     AddListener(core, [&](Core& booting) {
         booting.save.RegisterSaveGameHandler(handler);
         booting.save.CreateOrLoadSaveData(true);
     });
     core.Initialize();
-    EXPECT_EQ(journal, (Journal{"A.Initialize", "Handler.CreateNewSaveData"}));
+    EXPECT_EQ(_journal, (Journal{"A.Initialize", "Handler.CreateNewSaveData"}));
 }
 
 TEST_F(CoreBoot, CommandLineServerWinsOverTheAsset) {
@@ -100,24 +100,24 @@ TEST_F(CoreBoot, CommandLineServerWinsOverTheAsset) {
     core.ntpServer = "asset.example.test";
     Core::SetNtpServerOverride("option.example.test");
     core.Initialize();
-    ASSERT_FALSE(timeServer.servers.empty());
-    EXPECT_EQ(timeServer.servers.front(), "option.example.test");
+    ASSERT_FALSE(_timeServer.servers.empty());
+    EXPECT_EQ(_timeServer.servers.front(), "option.example.test");
     EXPECT_EQ(core.UnbiasedTimeInstance()->ntpServer, "option.example.test");
 }
 
 // Before the registry exists (the clock is created in step 4, before step 6) a lookup says so.
 TEST_F(CoreBoot, LookupsBeforeTheRegistryAndWithoutCoreAreRefused) {
     EXPECT_EQ(Core::GetService<JournalService>(), nullptr);
-    EXPECT_EQ(log.Count("Core instance could not be found!"), 1U);
+    EXPECT_EQ(_log.Count("Core instance could not be found!"), 1U);
 
     Core& core = MakeCore();
-    AddCreator(core, std::make_shared<JournalService>("A", journal));
-    timeServer.onQuery = [&] { EXPECT_EQ(Core::GetService<JournalService>(), nullptr); };
+    AddCreator(core, std::make_shared<JournalService>("A", _journal));
+    _timeServer.onQuery = [&] { EXPECT_EQ(Core::GetService<JournalService>(), nullptr); };
     core.Initialize();
-    EXPECT_EQ(log.Count("Core has not been initialized!"), 1U) << log.Text();
+    EXPECT_EQ(_log.Count("Core has not been initialized!"), 1U) << _log.Text();
     EXPECT_NE(Core::GetService<JournalService>(), nullptr);
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines.back().tag.substr(log.lines.back().tag.size() - 6), "[Core]");
+    ASSERT_FALSE(_log.lines.empty());
+    EXPECT_EQ(_log.lines.back().tag.substr(_log.lines.back().tag.size() - 6), "[Core]");
 }
 
 struct RefusalCase {
@@ -139,7 +139,7 @@ TEST_F(CoreBoot, RefusesToBootTwiceOrAfterShutdown) {
          "Core has already been initialized!", InitializationState::ShutDown},
         {"failed part-way",
          [this](Core& core) {
-             auto failing = std::make_shared<JournalService>("Failing", journal);
+             auto failing = std::make_shared<JournalService>("Failing", _journal);
              failing->onInitialize = [] { throw std::runtime_error("boom"); };
              AddCreator(core, failing);
              EXPECT_THROW(core.Initialize(), ServiceInitializationError);
@@ -151,15 +151,15 @@ TEST_F(CoreBoot, RefusesToBootTwiceOrAfterShutdown) {
         SCOPED_TRACE(c.name);
         Core& core = MakeCore("Core" + std::to_string(index++));
         c.prepare(core);
-        journal.clear();
-        log.lines.clear();
+        _journal.clear();
+        _log.lines.clear();
         const std::size_t servicesBefore = core.Services() ? core.Services()->Services().size() : 0;
         core.Initialize();
-        ASSERT_EQ(log.lines.size(), 1U) << log.Text();
-        EXPECT_EQ(log.lines[0].kind, LogKind::Error);
-        EXPECT_EQ(log.lines[0].message, c.error);
+        ASSERT_EQ(_log.lines.size(), 1U) << _log.Text();
+        EXPECT_EQ(_log.lines[0].kind, LogKind::Error);
+        EXPECT_EQ(_log.lines[0].message, c.error);
         EXPECT_EQ(core.State(), c.stateAfter);
-        EXPECT_TRUE(journal.empty());
+        EXPECT_TRUE(_journal.empty());
         EXPECT_EQ(core.Services() ? core.Services()->Services().size() : 0, servicesBefore);
         if (c.stateAfter == InitializationState::ShutDown) {
             EXPECT_FALSE(Core::Instance());
@@ -171,16 +171,17 @@ TEST_F(CoreBoot, RefusesToBootTwiceOrAfterShutdown) {
 
 TEST_F(CoreBoot, FailingServiceStopsTheBootWithTheWrappedError) {
     Core& core = MakeCore();
-    JournalHandler handler("Handler", journal);
-    auto first = std::make_shared<UpdatableService>("First", journal);
+    JournalHandler handler("Handler", _journal);
+    auto first = std::make_shared<UpdatableService>("First", _journal);
     first->onInitialize = [&] { core.save.RegisterSaveGameHandler(handler); };
-    auto failing = std::make_shared<JournalService>("Failing", journal);
+    auto failing = std::make_shared<JournalService>("Failing", _journal);
     failing->onInitialize = [] { throw std::runtime_error("disk on fire"); };
     AddCreator(core, first);
     AddCreator(core, failing);
-    AddCreator(core, std::make_shared<JournalService>("Last", journal));
-    AddListener(core, [&](Core&) { journal.push_back("listener"); });
-    const Platform::EventToken waiting = Core::AddOnInitialized([&] { journal.push_back("waiting action"); });
+    AddCreator(core, std::make_shared<JournalService>("Last", _journal));
+    AddListener(core, [&](Core&) { _journal.push_back("listener"); });
+    const Platform::EventToken waiting =
+        Core::AddOnInitialized([&] { _journal.push_back("waiting action"); });
 
     try {
         core.Initialize();
@@ -195,7 +196,7 @@ TEST_F(CoreBoot, FailingServiceStopsTheBootWithTheWrappedError) {
         }
     }
 
-    EXPECT_EQ(journal, (Journal{"First.Initialize", "Failing.Initialize"}));
+    EXPECT_EQ(_journal, (Journal{"First.Initialize", "Failing.Initialize"}));
     EXPECT_EQ(core.State(), InitializationState::Initializing);
     EXPECT_FALSE(core.IsInitialized());
     EXPECT_EQ(Core::Instance(), &core);
@@ -213,17 +214,17 @@ TEST_F(CoreBoot, OnInitializedActionsRunOnceAtTheRightTime) {
     Core::AddOnInitialized([&] {
         ++early;
         // Added while the waiting list runs: discarded with the list.
-        Core::AddOnInitialized([&] { journal.push_back("added during the list"); });
+        Core::AddOnInitialized([&] { _journal.push_back("added during the list"); });
     });
 
     Core& core = MakeCore();
-    JournalHandler handler("Handler", journal);
-    AddCreator(core, std::make_shared<JournalService>("A", journal));
+    JournalHandler handler("Handler", _journal);
+    AddCreator(core, std::make_shared<JournalService>("A", _journal));
     AddListener(core, [&](Core& booting) { booting.save.RegisterSaveGameHandler(handler); });
     // Added after step 10, before step 12: kept, never run by this boot.
     Platform::EventToken tooLate;
     handler.onLoad = [&] {
-        tooLate = Core::AddOnInitialized([&] { journal.push_back("added during the save load"); });
+        tooLate = Core::AddOnInitialized([&] { _journal.push_back("added during the save load"); });
     };
     core.Initialize();
     EXPECT_EQ(early, 1);
@@ -237,22 +238,22 @@ TEST_F(CoreBoot, OnInitializedActionsRunOnceAtTheRightTime) {
     core.Initialize();
     EXPECT_EQ(early, 1);
     EXPECT_EQ(late, 1);
-    EXPECT_EQ(journal, (Journal{"A.Initialize", "Handler.CreateNewSaveData"}));
+    EXPECT_EQ(_journal, (Journal{"A.Initialize", "Handler.CreateNewSaveData"}));
     EXPECT_TRUE(Core::RemoveOnInitialized(tooLate))
         << "an action added after the listener step stays waiting";
 }
 
 TEST_F(CoreBoot, PauseSavesAndResumeDoesNot) {
     Core& core = MakeCore();
-    JournalHandler handler("Handler", journal);
+    JournalHandler handler("Handler", _journal);
     AddListener(core, [&](Core& booting) { booting.save.RegisterSaveGameHandler(handler); });
     core.Initialize();
-    journal.clear();
+    _journal.clear();
 
     core.OnPause(false);
-    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(_journal.empty());
     core.OnPause(true);
-    EXPECT_EQ(journal, (Journal{"Handler.GetSaveData"}));
+    EXPECT_EQ(_journal, (Journal{"Handler.GetSaveData"}));
     EXPECT_EQ(core.save.GetCoreVersion(), SaveGameManager::CurrentVersion);
 }
 
@@ -260,28 +261,28 @@ TEST_F(CoreBoot, QuitSavesThenShutsDownEvenWhenTheSaveFails) {
     for (const bool saveFails : {false, true}) {
         SCOPED_TRACE(saveFails ? "save fails" : "save works");
         Core& core = MakeCore(saveFails ? "Failing" : "Working");
-        auto handler = std::make_shared<JournalHandler>("Handler", journal);
+        auto handler = std::make_shared<JournalHandler>("Handler", _journal);
         if (saveFails) handler->onSave = [] { throw std::runtime_error("no space left"); };
-        auto service = std::make_shared<JournalService>("A", journal);
+        auto service = std::make_shared<JournalService>("A", _journal);
         service->onInitialize = [&] { core.save.RegisterSaveGameHandler(*handler); };
         AddCreator(core, service);
         core.Initialize();
-        journal.clear();
-        log.lines.clear();
+        _journal.clear();
+        _log.lines.clear();
 
         core.OnQuit();
 
-        EXPECT_EQ(journal, (Journal{"Handler.GetSaveData", "A.Disable"}));
+        EXPECT_EQ(_journal, (Journal{"Handler.GetSaveData", "A.Disable"}));
         EXPECT_EQ(core.State(), InitializationState::ShutDown);
         EXPECT_FALSE(Core::Instance());
         EXPECT_EQ(SaveGameManager::Current(), nullptr);
         if (saveFails) {
-            ASSERT_EQ(log.lines.size(), 1U) << log.Text();
-            EXPECT_EQ(log.lines[0].kind, LogKind::Exception);
-            EXPECT_NE(log.lines[0].tag.find("[Core]"), std::string::npos);
-            EXPECT_NE(log.lines[0].message.find("no space left"), std::string::npos);
+            ASSERT_EQ(_log.lines.size(), 1U) << _log.Text();
+            EXPECT_EQ(_log.lines[0].kind, LogKind::Exception);
+            EXPECT_NE(_log.lines[0].tag.find("[Core]"), std::string::npos);
+            EXPECT_NE(_log.lines[0].message.find("no space left"), std::string::npos);
         } else {
-            EXPECT_TRUE(log.lines.empty()) << log.Text();
+            EXPECT_TRUE(_log.lines.empty()) << _log.Text();
             EXPECT_EQ(core.save.GetCoreVersion(), SaveGameManager::CurrentVersion);
         }
         EXPECT_EQ(Core::GetService<JournalService>(), nullptr);
@@ -290,22 +291,23 @@ TEST_F(CoreBoot, QuitSavesThenShutsDownEvenWhenTheSaveFails) {
 
 TEST_F(CoreBoot, RestartReloadsWithSavingOffAndEndsInitialized) {
     Core& core = MakeCore();
-    JournalHandler handler("Handler", journal);
-    auto restartable = std::make_shared<RestartableService>("R", journal);
+    JournalHandler handler("Handler", _journal);
+    auto restartable = std::make_shared<RestartableService>("R", _journal);
     restartable->onInitialize = [&] { core.save.RegisterSaveGameHandler(handler); };
     restartable->onRestart = [&] {
-        journal.push_back(StateName(core) + (core.save.EnableSaveGame() ? ", saving on" : ", saving off"));
+        _journal.push_back(StateName(core) + (core.save.EnableSaveGame() ? ", saving on" : ", saving off"));
     };
     AddCreator(core, restartable);
-    AddCreator(core, std::make_shared<JournalService>("Plain", journal));
+    AddCreator(core, std::make_shared<JournalService>("Plain", _journal));
     core.Initialize();
     core.save.SaveGame();
 
     for (const bool savingBefore : {true, false}) {
         core.save.SetEnableSaveGame(savingBefore);
-        journal.clear();
+        _journal.clear();
         Core::Restart();
-        EXPECT_EQ(journal, (Journal{"R.Restart", "Restarting, saving off", "Handler.ReloadSaveDataWrapper"}));
+        EXPECT_EQ(_journal,
+                  (Journal{"R.Restart", "Restarting, saving off", "Handler.ReloadSaveDataWrapper"}));
         EXPECT_TRUE(core.save.EnableSaveGame());
         EXPECT_EQ(core.State(), InitializationState::Initialized);
     }
@@ -314,27 +316,27 @@ TEST_F(CoreBoot, RestartReloadsWithSavingOffAndEndsInitialized) {
 
 TEST_F(CoreBoot, RestartWithoutCoreLogsAndDoesNothing) {
     Core::Restart();
-    EXPECT_EQ(log.Count("Core instance could not be found!"), 1U);
+    EXPECT_EQ(_log.Count("Core instance could not be found!"), 1U);
 }
 
 TEST_F(CoreBoot, FrameTicksUpdatableServicesThenTheAutosaveTimer) {
     Core& core = MakeCore();
     core.save.autoSaveInterval = 2.0F;
-    JournalHandler handler("Handler", journal);
-    auto ticking = std::make_shared<UpdatableService>("U", journal);
+    JournalHandler handler("Handler", _journal);
+    auto ticking = std::make_shared<UpdatableService>("U", _journal);
     ticking->onInitialize = [&] { core.save.RegisterSaveGameHandler(handler); };
     AddCreator(core, ticking);
-    AddCreator(core, std::make_shared<JournalService>("Quiet", journal));
+    AddCreator(core, std::make_shared<JournalService>("Quiet", _journal));
     core.Initialize();
-    journal.clear();
+    _journal.clear();
 
     core.OnUpdate();
-    EXPECT_EQ(journal, (Journal{"U.Update"}));
+    EXPECT_EQ(_journal, (Journal{"U.Update"}));
     // 2 s of app time later the timer saves, after the services' tick.
     for (int frame = 0; frame < 130; ++frame) engine().Step();
-    journal.clear();
+    _journal.clear();
     core.OnUpdate();
-    EXPECT_EQ(journal, (Journal{"U.Update", "Handler.GetSaveData"}));
+    EXPECT_EQ(_journal, (Journal{"U.Update", "Handler.GetSaveData"}));
 }
 
 TEST_F(CoreBoot, TimeComesFromTheClockOnceBooted) {

@@ -45,28 +45,28 @@ using Journal = std::vector<std::string>;
 class JournalService : public Fennowcraft::IFennowService {
 public:
     JournalService(std::string serviceName, Journal& journal)
-        : name(std::move(serviceName)), journal_(&journal) {}
+        : name(std::move(serviceName)), _journal(&journal) {}
 
     void Initialize() override {
-        journal_->push_back(name + ".Initialize");
+        _journal->push_back(name + ".Initialize");
         if (onInitialize) onInitialize();
-        initialized_ = true;
+        _initialized = true;
     }
     void Disable() override {
-        journal_->push_back(name + ".Disable");
-        initialized_ = false;
+        _journal->push_back(name + ".Disable");
+        _initialized = false;
     }
-    bool IsInitialized() const override { return initialized_; }
+    bool IsInitialized() const override { return _initialized; }
 
     std::string name;
     std::function<void()> onInitialize;
 
 protected:
-    Journal& journal() const { return *journal_; }
+    Journal& journal() const { return *_journal; }
 
 private:
-    Journal* journal_;
-    bool initialized_ = false;
+    Journal* _journal;
+    bool _initialized = false;
 };
 
 class UpdatableService : public JournalService, public Fennowcraft::IUpdatable {
@@ -107,28 +107,28 @@ public:
 // A save handler that journals its calls as "<key>.<call>" and writes a fixed record.
 class JournalHandler : public Fennowcraft::ISaveDataHandler {
 public:
-    JournalHandler(std::string key, Journal& journal) : key_(std::move(key)), journal_(&journal) {}
+    JournalHandler(std::string key, Journal& journal) : _key(std::move(key)), _journal(&journal) {}
 
-    std::string SaveDataKey() const override { return key_; }
+    std::string SaveDataKey() const override { return _key; }
     std::int32_t SaveDataVersion() const override { return 1; }
     bool IsDirtySaveData() const override { return true; }
     void SetIsDirtySaveData(bool) override {}
     void CreateNewSaveData() override {
-        journal_->push_back(key_ + ".CreateNewSaveData");
+        _journal->push_back(_key + ".CreateNewSaveData");
         if (onLoad) onLoad();
     }
     std::optional<std::string> GetSaveData() override {
-        journal_->push_back(key_ + ".GetSaveData");
+        _journal->push_back(_key + ".GetSaveData");
         if (onSave) onSave();
         return record;
     }
     void LoadSaveDataWrapper(const Fennowcraft::SaveDataWrapper& loaded) override {
-        journal_->push_back(key_ + ".LoadSaveDataWrapper");
+        _journal->push_back(_key + ".LoadSaveDataWrapper");
         record = loaded.data.value_or("");
         if (onLoad) onLoad();
     }
     void ReloadSaveDataWrapper(const std::optional<Fennowcraft::SaveDataWrapper>& loaded) override {
-        journal_->push_back(key_ + ".ReloadSaveDataWrapper");
+        _journal->push_back(_key + ".ReloadSaveDataWrapper");
         if (loaded) record = loaded->data.value_or("");
     }
 
@@ -137,8 +137,8 @@ public:
     std::function<void()> onSave;
 
 private:
-    std::string key_;
-    Journal* journal_;
+    std::string _key;
+    Journal* _journal;
 };
 
 // The recorded query every clock attempt makes: it never touches the network and answers none
@@ -153,20 +153,20 @@ struct FakeTimeServer {
 class CoreFixture : public ::testing::Test {
 protected:
     CoreFixture() {
-        Platform::AppPaths::SetDataDirectory(dir_.path());
-        prefs_ = std::make_unique<Platform::PreferenceStore>(dir_.path() / "test-prefs.sqlite");
+        Platform::AppPaths::SetDataDirectory(_dir.path());
+        _prefs = std::make_unique<Platform::PreferenceStore>(_dir.path() / "test-prefs.sqlite");
         Fennowcraft::UnbiasedTime::SetNetworkTimeQuery(
             [this](std::string_view server, int, float, Platform::TaskGroup&) {
-                timeServer.servers.emplace_back(server);
-                if (timeServer.onQuery) timeServer.onQuery();
+                _timeServer.servers.emplace_back(server);
+                if (_timeServer.onQuery) _timeServer.onQuery();
                 return Platform::AsyncTask<std::optional<std::int64_t>>::FromResult(std::nullopt);
             });
-        engine_ = std::make_unique<Platform::Engine>();
+        _engine = std::make_unique<Platform::Engine>();
     }
 
     ~CoreFixture() override {
-        engine_.reset();  // destroys the objects, then the settings assets (and their Cores)
-        prefs_.reset();
+        _engine.reset();  // destroys the objects, then the settings assets (and their Cores)
+        _prefs.reset();
         Fennowcraft::UnbiasedTime::SetNetworkTimeQuery({});
         Fennowcraft::UnbiasedTime::SetDefaultNtpServer("");
         Fennowcraft::Core::SetNtpServerOverride("");
@@ -178,7 +178,7 @@ protected:
     Fennowcraft::Core& MakeCore(std::string_view name = "Core") {
         auto core = std::make_unique<Fennowcraft::Core>();
         core->save.secure.encrypted = false;
-        core->save.secure.SetPreferenceStore(prefs_.get());
+        core->save.secure.SetPreferenceStore(_prefs.get());
         return Platform::SettingsAssets::Add(name, std::move(core));
     }
 
@@ -194,24 +194,24 @@ protected:
         return result;
     }
 
-    Platform::Engine& engine() { return *engine_; }
-    Platform::PreferenceStore& prefs() { return *prefs_; }
-    const std::filesystem::path& dataDir() const { return dir_.path(); }
+    Platform::Engine& engine() { return *_engine; }
+    Platform::PreferenceStore& prefs() { return *_prefs; }
+    const std::filesystem::path& dataDir() const { return _dir.path(); }
 
     // Ends this run's engine and starts a fresh one over the same data (a restart of the app).
     void RestartEngine() {
-        engine_.reset();
-        engine_ = std::make_unique<Platform::Engine>();
+        _engine.reset();
+        _engine = std::make_unique<Platform::Engine>();
     }
 
-    LogRecorder log;
-    FakeTimeServer timeServer;
-    Journal journal;
+    LogRecorder _log;
+    FakeTimeServer _timeServer;
+    Journal _journal;
 
 private:
-    TempDir dir_;
-    std::unique_ptr<Platform::PreferenceStore> prefs_;
-    std::unique_ptr<Platform::Engine> engine_;
+    TempDir _dir;
+    std::unique_ptr<Platform::PreferenceStore> _prefs;
+    std::unique_ptr<Platform::Engine> _engine;
 };
 
 inline std::string StateName(const Fennowcraft::Core& core) { return Fennowcraft::ToString(core.State()); }

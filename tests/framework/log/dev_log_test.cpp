@@ -27,19 +27,19 @@ protected:
     void SetUp() override {
         Platform::AppIdentity::SetApplicationId("com.fennowcraft.zombiehorde");
         Platform::Culture::SetCurrent(Platform::Culture::Invariant());
-        token_ = DevLog::OnSevereLog().Add(
+        _token = DevLog::OnSevereLog().Add(
             [this](LogKind kind, const std::string& tag, const std::string& message) {
-                events_.push_back({kind, tag, message});
+                _events.push_back({kind, tag, message});
             });
     }
     void TearDown() override {
-        DevLog::OnSevereLog().Remove(token_);
+        DevLog::OnSevereLog().Remove(_token);
         Platform::Culture::ResetCurrent();
     }
 
-    Platform::ScopedLogCapture capture_;
-    std::vector<SevereLine> events_;
-    Platform::EventToken token_;
+    Platform::ScopedLogCapture _capture;
+    std::vector<SevereLine> _events;
+    Platform::EventToken _token;
 };
 
 TEST(DevLogTag, IsTheUpperCasedLastDottedPart) {
@@ -57,18 +57,18 @@ TEST_F(DevLogTest, SevereKindsReachPlatformAndHandlersOthersAreDiscarded) {
     DevLog::Log("Core", "info");
     DevLog::LogWarning("Core", "warn");
     DevLog::Log(static_cast<LogKind>(7), "Core", "out of range");
-    EXPECT_EQ(capture_.Text(), "");
-    EXPECT_TRUE(events_.empty());
+    EXPECT_EQ(_capture.Text(), "");
+    EXPECT_TRUE(_events.empty());
 
     DevLog::LogError("Core", "broken");
     DevLog::Log(LogKind::Assert, "", "no category");
-    EXPECT_EQ(capture_.Text(), "[ZOMBIEHORDE][Core]: broken\n[ZOMBIEHORDE][]: no category\n");
-    ASSERT_EQ(events_.size(), 2U);
-    EXPECT_EQ(events_[0].kind, LogKind::Error);
-    EXPECT_EQ(events_[0].tag, "[ZOMBIEHORDE][Core]");
-    EXPECT_EQ(events_[0].message, "broken");
-    EXPECT_EQ(events_[1].kind, LogKind::Assert);
-    EXPECT_EQ(events_[1].tag, "[ZOMBIEHORDE][]");
+    EXPECT_EQ(_capture.Text(), "[ZOMBIEHORDE][Core]: broken\n[ZOMBIEHORDE][]: no category\n");
+    ASSERT_EQ(_events.size(), 2U);
+    EXPECT_EQ(_events[0].kind, LogKind::Error);
+    EXPECT_EQ(_events[0].tag, "[ZOMBIEHORDE][Core]");
+    EXPECT_EQ(_events[0].message, "broken");
+    EXPECT_EQ(_events[1].kind, LogKind::Assert);
+    EXPECT_EQ(_events[1].tag, "[ZOMBIEHORDE][]");
 }
 
 TEST_F(DevLogTest, ExceptionsAlwaysReachThePlatformLogWithTheirFullText) {
@@ -77,11 +77,11 @@ TEST_F(DevLogTest, ExceptionsAlwaysReachThePlatformLogWithTheirFullText) {
     DevLog::LogException("Save", std::runtime_error("disk gone"));
     Platform::Log::SetFilter(LogKind::Log);
 
-    EXPECT_EQ(capture_.Text(), "std::runtime_error: disk gone\n");
-    ASSERT_EQ(events_.size(), 2U);
-    EXPECT_EQ(events_[1].kind, LogKind::Exception);
-    EXPECT_EQ(events_[1].tag, "[ZOMBIEHORDE][Save]");
-    EXPECT_EQ(events_[1].message, "std::runtime_error: disk gone");
+    EXPECT_EQ(_capture.Text(), "std::runtime_error: disk gone\n");
+    ASSERT_EQ(_events.size(), 2U);
+    EXPECT_EQ(_events[1].kind, LogKind::Exception);
+    EXPECT_EQ(_events[1].tag, "[ZOMBIEHORDE][Save]");
+    EXPECT_EQ(_events[1].message, "std::runtime_error: disk gone");
 }
 
 TEST_F(DevLogTest, HandlerErrorsPropagateAndRemovedHandlersAreNotCalled) {
@@ -90,22 +90,22 @@ TEST_F(DevLogTest, HandlerErrorsPropagateAndRemovedHandlersAreNotCalled) {
     EXPECT_THROW(DevLog::LogError("Core", "x"), std::logic_error);
     DevLog::OnSevereLog().Remove(thrower);
     EXPECT_NO_THROW(DevLog::LogError("Core", "y"));
-    EXPECT_EQ(events_.size(), 2U);
+    EXPECT_EQ(_events.size(), 2U);
 }
 
 TEST_F(DevLogTest, FormattedErrorsPrintTheFormattedMessageOnce) {
     DevLog::LogError("Core", "Service of type {0} could not be found!", "UserConsentService");
-    EXPECT_EQ(capture_.Text(),
+    EXPECT_EQ(_capture.Text(),
               "[ZOMBIEHORDE][Core]: Service of type UserConsentService could not be found!\n");
-    ASSERT_EQ(events_.size(), 1U);
-    EXPECT_EQ(events_[0].kind, LogKind::Error);
-    EXPECT_EQ(events_[0].tag, "[ZOMBIEHORDE][Core]");
-    EXPECT_EQ(events_[0].message, "Service of type UserConsentService could not be found!");
+    ASSERT_EQ(_events.size(), 1U);
+    EXPECT_EQ(_events[0].kind, LogKind::Error);
+    EXPECT_EQ(_events[0].tag, "[ZOMBIEHORDE][Core]");
+    EXPECT_EQ(_events[0].message, "Service of type UserConsentService could not be found!");
 
     DevLog::Log("Core", "discarded {0}", 1);
     DevLog::Log(LogKind::Assert, "Core", "{0}+{1}", 1, 2.5);
-    EXPECT_EQ(events_.size(), 2U);
-    EXPECT_EQ(events_[1].message, "1+2.5");
+    EXPECT_EQ(_events.size(), 2U);
+    EXPECT_EQ(_events[1].message, "1+2.5");
 }
 
 TEST(DevLogFormatSafely, TurnsBadFormatsIntoFallbackTextsThatKeepTheFormat) {

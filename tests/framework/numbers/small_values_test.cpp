@@ -75,12 +75,12 @@ TEST_F(MinMaxIntTest, ExclusiveAndInclusiveDraws) {
 }
 
 TEST_F(MinMaxIntTest, InclusiveDrawAtTheTopOfTheIntRange) {
-    constexpr int kMax = std::numeric_limits<int>::max();
-    const MinMaxInt top(kMax - 1, kMax);
+    constexpr int MAX = std::numeric_limits<int>::max();
+    const MinMaxInt top(MAX - 1, MAX);
     std::set<int> seen;
     for (int i = 0; i < 200; ++i) seen.insert(top.GetRandomInclusive());
-    EXPECT_EQ(seen, (std::set<int>{kMax - 1, kMax}));
-    const MinMaxInt all(std::numeric_limits<int>::min(), kMax);
+    EXPECT_EQ(seen, (std::set<int>{MAX - 1, MAX}));
+    const MinMaxInt all(std::numeric_limits<int>::min(), MAX);
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(all.CheckBounds(all.GetRandomInclusive()));
 }
 
@@ -139,13 +139,14 @@ TEST_F(TimeFormatterTest, DefaultLayouts) {
         {45, "0:45"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(formatter.Format(TimeSpan(c.seconds * TimeSpan::TicksPerSecond)), c.expected) << c.seconds;
+        EXPECT_EQ(formatter.Format(TimeSpan(c.seconds * TimeSpan::TICKS_PER_SECOND)), c.expected)
+            << c.seconds;
 }
 
 TEST_F(TimeFormatterTest, CustomLayoutsSeeAllSixArguments) {
     TimeFormatter formatter;
     formatter.formatSeconds = "{0}|{1}|{2:0.00}|{3}|{4:0.0}|{5}";
-    EXPECT_EQ(formatter.Format(TimeSpan(90 * TimeSpan::TicksPerSecond)), "0|0|0.03|1|1.5|30");
+    EXPECT_EQ(formatter.Format(TimeSpan(90 * TimeSpan::TICKS_PER_SECOND)), "0|0|0.03|1|1.5|30");
     formatter.formatSeconds = "{6}";
     EXPECT_THROW(formatter.Format(TimeSpan(0)), Platform::FormatError);
 }
@@ -175,8 +176,8 @@ TEST(TimeSpanSerializableTest, SpanAndSeconds) {
 }
 
 TEST(TimeSpanComponents, TruncateTowardZero) {
-    const TimeSpan negative(-(TimeSpan::TicksPerDay + 2 * TimeSpan::TicksPerHour +
-                              3 * TimeSpan::TicksPerMinute + 4 * TimeSpan::TicksPerSecond));
+    const TimeSpan negative(-(TimeSpan::TICKS_PER_DAY + 2 * TimeSpan::TICKS_PER_HOUR +
+                              3 * TimeSpan::TICKS_PER_MINUTE + 4 * TimeSpan::TICKS_PER_SECOND));
     EXPECT_EQ(negative.Days(), -1);
     EXPECT_EQ(negative.Hours(), -2);
     EXPECT_EQ(negative.Minutes(), -3);
@@ -193,11 +194,11 @@ TEST(TimeSpanTotals, MultiplyByTheReciprocalOfTheUnit) {
         Total total;
         double expected;
     } cases[] = {
-        {"half an hour in hours", TimeSpan(TimeSpan::TicksPerHour / 2), &TimeSpan::TotalHours, 0.5},
-        {"23 h 40 min in hours", TimeSpan(23 * TimeSpan::TicksPerHour + 40 * TimeSpan::TicksPerMinute),
+        {"half an hour in hours", TimeSpan(TimeSpan::TICKS_PER_HOUR / 2), &TimeSpan::TotalHours, 0.5},
+        {"23 h 40 min in hours", TimeSpan(23 * TimeSpan::TICKS_PER_HOUR + 40 * TimeSpan::TICKS_PER_MINUTE),
          &TimeSpan::TotalHours, 23.666666666666664},
-        {"10 h in days", TimeSpan(10 * TimeSpan::TicksPerHour), &TimeSpan::TotalDays, 0.41666666666666663},
-        {"90 s in minutes", TimeSpan(90 * TimeSpan::TicksPerSecond), &TimeSpan::TotalMinutes, 1.5},
+        {"10 h in days", TimeSpan(10 * TimeSpan::TICKS_PER_HOUR), &TimeSpan::TotalDays, 0.41666666666666663},
+        {"90 s in minutes", TimeSpan(90 * TimeSpan::TICKS_PER_SECOND), &TimeSpan::TotalMinutes, 1.5},
         {"-1 tick in seconds", TimeSpan(-1), &TimeSpan::TotalSeconds, -1e-7},
     };
     for (const auto& c : cases) EXPECT_EQ((c.span.*c.total)(), c.expected) << c.name;

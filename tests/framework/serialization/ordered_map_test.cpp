@@ -51,11 +51,11 @@ TEST(OrderedMap, KeepsInsertionOrderThroughReplaceAndRemove) {
 TEST(OrderedMap, LookupsStayRightAsTheIndexGrowsAndShrinks) {
     OrderedMap<std::string, int> map;
     map.Reserve(10);
-    constexpr int kCount = 5000;
-    for (int i = 0; i < kCount; ++i) ASSERT_TRUE(map.Add("key" + std::to_string(i), i));
-    for (int i = 0; i < kCount; i += 10) ASSERT_TRUE(map.Remove("key" + std::to_string(i)));
-    EXPECT_EQ(map.size(), static_cast<std::size_t>(kCount - kCount / 10));
-    for (int i = 0; i < kCount; ++i) {
+    constexpr int COUNT = 5000;
+    for (int i = 0; i < COUNT; ++i) ASSERT_TRUE(map.Add("key" + std::to_string(i), i));
+    for (int i = 0; i < COUNT; i += 10) ASSERT_TRUE(map.Remove("key" + std::to_string(i)));
+    EXPECT_EQ(map.size(), static_cast<std::size_t>(COUNT - COUNT / 10));
+    for (int i = 0; i < COUNT; ++i) {
         const int* value = map.Find("key" + std::to_string(i));
         if (i % 10 == 0) {
             EXPECT_EQ(value, nullptr) << i;

@@ -14,13 +14,13 @@
 
 namespace {
 
-using Fennowcraft::AesConfiguration;
+using Fennowcraft::AESConfiguration;
 using Fennowcraft::AESEncryption;
 using Fennowcraft::SerializationUtility;
 using Dictionary = Fennowcraft::SerializableDictionary<std::string, std::string>;
 using Platform::Bytes;
 
-AesConfiguration TestKey() {
+AESConfiguration TestKey() {
     AESEncryption aes;
     EXPECT_TRUE(aes.LoadData(SaveTest::Key1(), SaveTest::KEY2));
     return *aes.encryption;
@@ -35,7 +35,7 @@ Dictionary Sample() {
 }
 
 // Plain OpenSSL AES-256-CBC decryption, independent of the code under test.
-Bytes OpenSslDecrypt(const AesConfiguration& key, const Bytes& cipher) {
+Bytes OpenSslDecrypt(const AESConfiguration& key, const Bytes& cipher) {
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     Bytes plain(cipher.size() + 16);
     int n1 = 0;
@@ -49,7 +49,7 @@ Bytes OpenSslDecrypt(const AesConfiguration& key, const Bytes& cipher) {
     return plain;
 }
 
-Bytes OpenSslEncrypt(const AesConfiguration& key, const Bytes& plain) {
+Bytes OpenSslEncrypt(const AESConfiguration& key, const Bytes& plain) {
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     Bytes cipher(plain.size() + 32);
     int n1 = 0;
@@ -97,10 +97,10 @@ Bytes ZlibGzip(const Bytes& data) {
 }
 
 TEST(Pipeline, RoundTripsThroughEveryCombinationOfCompressionAndEncryption) {
-    const AesConfiguration key = TestKey();
+    const AESConfiguration key = TestKey();
     const Dictionary map = Sample();
     for (const bool compress : {false, true}) {
-        for (const AesConfiguration* encryption : {static_cast<const AesConfiguration*>(nullptr), &key}) {
+        for (const AESConfiguration* encryption : {static_cast<const AESConfiguration*>(nullptr), &key}) {
             const std::string text = SerializationUtility::SerializeToBase64(map, compress, encryption);
             ASSERT_FALSE(text.empty());
             const auto read = SerializationUtility::DeserializeFromBase64<std::optional<Dictionary>>(
@@ -112,7 +112,7 @@ TEST(Pipeline, RoundTripsThroughEveryCombinationOfCompressionAndEncryption) {
 }
 
 TEST(Pipeline, OurSlotTextOpensWithPlainOpenSslAndZlib) {
-    const AesConfiguration key = TestKey();
+    const AESConfiguration key = TestKey();
     const Dictionary map = Sample();
     const std::string text = SerializationUtility::SerializeToBase64(map, true, &key);
     const Bytes xml = SerializationUtility::SerializeToByteArray(map, false, nullptr);
@@ -132,7 +132,7 @@ TEST(Pipeline, OurSlotTextOpensWithPlainOpenSslAndZlib) {
 }
 
 TEST(Pipeline, ReadsASlotTextBuiltIndependently) {
-    const AesConfiguration key = TestKey();
+    const AESConfiguration key = TestKey();
     // A slot as another writer would make it: hand-written XML, zlib's gzip without a comment,
     // OpenSSL's AES, OpenSSL's Base64.
     const std::string xml =
@@ -155,7 +155,7 @@ TEST(Pipeline, ReadsASlotTextBuiltIndependently) {
 
 TEST(Pipeline, ReadersReturnTheDefaultOnDamagedInput) {
     SaveTest::LogRecorder log;
-    const AesConfiguration key = TestKey();
+    const AESConfiguration key = TestKey();
     AESEncryption other;
     ASSERT_TRUE(other.LoadData(AESEncryption::CreateKeyMaterial(SaveTest::KEY2), SaveTest::KEY2));
     const std::string good = SerializationUtility::SerializeToBase64(Sample(), true, &key);
@@ -168,7 +168,7 @@ TEST(Pipeline, ReadersReturnTheDefaultOnDamagedInput) {
         const char* name;
         std::string text;
         bool compressed;
-        const AesConfiguration* key;
+        const AESConfiguration* key;
     };
     const Case cases[] = {
         {"not Base64", "%%%###", true, &key},
@@ -197,7 +197,7 @@ TEST(Pipeline, CompressedEmptyInputStillCarriesTheDigestComment) {
 }
 
 TEST(AesEncryption, EncryptsWholeBlocksAndPassesDataThroughWithoutAKey) {
-    const AesConfiguration key = TestKey();
+    const AESConfiguration key = TestKey();
     const Bytes sixteen(16, 0x41);
     const Bytes cipher = AESEncryption::Encrypt(sixteen, key);
     EXPECT_EQ(cipher.size(), 32U);

@@ -50,18 +50,18 @@ std::string ReadFile(const fs::path& path) {
 class SaveCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(data_);
+        fs::create_directories(_data);
         WriteSettings(SaveTest::Key1(), SaveTest::KEY2);
     }
 
     void WriteSettings(const std::string& key1, const std::string& key2) {
-        std::ofstream(settings_) << R"({"save":{"secure":{"key1":")" << key1 << R"(","key2":")" << key2
+        std::ofstream(_settings) << R"({"save":{"secure":{"key1":")" << key1 << R"(","key2":")" << key2
                                  << R"("},"autoSaveInterval":120},"services":[]})";
     }
 
     // Saves one consent record the way the game does.
     void SaveGame(const std::string& record) {
-        PreferenceStore store(data_ / PreferenceStore::FileName);
+        PreferenceStore store(_data / PreferenceStore::FILE_NAME);
         SaveGameManager manager;
         SaveTest::UseTestKeys(manager.secure);
         manager.secure.SetPreferenceStore(&store);
@@ -72,42 +72,42 @@ protected:
     }
 
     std::string Options() const {
-        return " --data-dir " + data_.string() + " --settings " + settings_.string();
+        return " --data-dir " + _data.string() + " --settings " + _settings.string();
     }
 
-    SaveTest::TempDir dir_;
-    SaveTest::LogRecorder log_;
-    fs::path data_ = dir_.path() / "data";
-    fs::path settings_ = dir_.path() / "Core.json";
+    SaveTest::TempDir _dir;
+    SaveTest::LogRecorder _log;
+    fs::path _data = _dir.path() / "data";
+    fs::path _settings = _dir.path() / "Core.json";
 };
 
 TEST_F(SaveCommandsTest, DumpPrintsEveryEntryDecodedAndChangesNothing) {
-    EXPECT_EQ(RunTool("save dump" + Options()).out, "No save stored in " + data_.string() + "\n");
+    EXPECT_EQ(RunTool("save dump" + Options()).out, "No save stored in " + _data.string() + "\n");
     SaveGame(R"({"GdprAccepted":1})");
-    const std::string before = ReadFile(data_ / PreferenceStore::FileName);
+    const std::string before = ReadFile(_data / PreferenceStore::FILE_NAME);
     const Result result = RunTool("save dump" + Options());
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out,
               "Slot \"_secured__1\" (slot 1 of 2), 2 entries\n"
               "UserConsent: version 1, data \"{\\\"GdprAccepted\\\":1}\"\n"
               "CoreVersion = \"1\"\n");
-    EXPECT_EQ(ReadFile(data_ / PreferenceStore::FileName), before);
-    EXPECT_FALSE(fs::exists(data_ / "preferences.sqlite-wal"));
+    EXPECT_EQ(ReadFile(_data / PreferenceStore::FILE_NAME), before);
+    EXPECT_FALSE(fs::exists(_data / "preferences.sqlite-wal"));
 }
 
 TEST_F(SaveCommandsTest, ExportedTextImportsIntoAnotherDevice) {
     SaveGame("answers");
     const Result exported = RunTool("save export" + Options());
     ASSERT_EQ(exported.code, 0) << exported.err;
-    std::ofstream(dir_.path() / "export.txt") << exported.out;
+    std::ofstream(_dir.path() / "export.txt") << exported.out;
 
-    const fs::path original = data_;
-    data_ = dir_.path() / "other-device";
-    fs::create_directories(data_);
-    const Result imported = RunTool("save import " + (dir_.path() / "export.txt").string() + Options());
+    const fs::path original = _data;
+    _data = _dir.path() / "other-device";
+    fs::create_directories(_data);
+    const Result imported = RunTool("save import " + (_dir.path() / "export.txt").string() + Options());
     ASSERT_EQ(imported.code, 0) << imported.err;
     const std::string dumpHere = RunTool("save dump" + Options()).out;
-    data_ = original;
+    _data = original;
     const std::string dumpThere = RunTool("save dump" + Options()).out;
     EXPECT_NE(dumpHere.find("UserConsent: version 1, data \"answers\""), std::string::npos) << dumpHere;
     EXPECT_EQ(dumpHere.substr(dumpHere.find('\n')), dumpThere.substr(dumpThere.find('\n')));
@@ -115,27 +115,27 @@ TEST_F(SaveCommandsTest, ExportedTextImportsIntoAnotherDevice) {
 
 TEST_F(SaveCommandsTest, ExportPrintsTheStoredSlotAndChangesNothing) {
     SaveGame("answers");
-    const std::string before = ReadFile(data_ / PreferenceStore::FileName);
+    const std::string before = ReadFile(_data / PreferenceStore::FILE_NAME);
     const Result exported = RunTool("save export" + Options());
     ASSERT_EQ(exported.code, 0) << exported.err;
-    EXPECT_EQ(ReadFile(data_ / PreferenceStore::FileName), before);
+    EXPECT_EQ(ReadFile(_data / PreferenceStore::FILE_NAME), before);
     EXPECT_EQ(exported.out,
-              PreferenceStore(data_ / PreferenceStore::FileName).GetString("_secured__1") + "\n");
+              PreferenceStore(_data / PreferenceStore::FILE_NAME).GetString("_secured__1") + "\n");
 }
 
 TEST_F(SaveCommandsTest, ImportKeepsThePreviousSaveAsTheBackup) {
     SaveGame("theirs");
     const Result exported = RunTool("save export" + Options());
     ASSERT_EQ(exported.code, 0) << exported.err;
-    std::ofstream(dir_.path() / "export.txt") << exported.out;
-    fs::remove(data_ / PreferenceStore::FileName);
+    std::ofstream(_dir.path() / "export.txt") << exported.out;
+    fs::remove(_data / PreferenceStore::FILE_NAME);
     SaveGame("mine");
     SaveGame("mine");  // now in both slots, the newest in slot 0
 
-    const Result imported = RunTool("save import " + (dir_.path() / "export.txt").string() + Options());
+    const Result imported = RunTool("save import " + (_dir.path() / "export.txt").string() + Options());
     ASSERT_EQ(imported.code, 0) << imported.err;
     EXPECT_NE(RunTool("save dump" + Options()).out.find("data \"theirs\""), std::string::npos);
-    PreferenceStore store(data_ / PreferenceStore::FileName);
+    PreferenceStore store(_data / PreferenceStore::FILE_NAME);
     EXPECT_EQ(store.GetInt("_secured__LastSlot"), 1);
     Fennowcraft::SecureStorage keys;
     SaveTest::UseTestKeys(keys);
@@ -153,9 +153,9 @@ TEST_F(SaveCommandsTest, ImportKeepsThePreviousSaveAsTheBackup) {
 
 TEST_F(SaveCommandsTest, FailuresAreClearErrorsAndLeaveTheSaveAlone) {
     SaveGame("answers");
-    std::ofstream(dir_.path() / "garbage.txt") << "this is not an exported save";
+    std::ofstream(_dir.path() / "garbage.txt") << "this is not an exported save";
     const std::string slotBefore =
-        PreferenceStore(data_ / PreferenceStore::FileName).GetString("_secured__1");
+        PreferenceStore(_data / PreferenceStore::FILE_NAME).GetString("_secured__1");
 
     struct Case {
         std::string arguments;
@@ -163,10 +163,10 @@ TEST_F(SaveCommandsTest, FailuresAreClearErrorsAndLeaveTheSaveAlone) {
         int code;  // a runtime failure is 1, a bad data file 2
     };
     const Case cases[] = {
-        {"save dump --data-dir " + (dir_.path() / "absent").string(), "the data directory does not exist", 1},
-        {"save import " + (dir_.path() / "garbage.txt").string() + Options(),
+        {"save dump --data-dir " + (_dir.path() / "absent").string(), "the data directory does not exist", 1},
+        {"save import " + (_dir.path() / "garbage.txt").string() + Options(),
          "is not a save this game can read", 1},
-        {"save import " + (dir_.path() / "missing.txt").string() + Options(), "cannot read", 1},
+        {"save import " + (_dir.path() / "missing.txt").string() + Options(), "cannot read", 1},
         {"save dump" + Options() + ".missing", "bad settings", 2},
     };
     for (const Case& c : cases) {
@@ -192,7 +192,7 @@ TEST_F(SaveCommandsTest, FailuresAreClearErrorsAndLeaveTheSaveAlone) {
         EXPECT_NE(result.err.find("cannot be read"), std::string::npos) << result.err;
     }
 
-    EXPECT_EQ(PreferenceStore(data_ / PreferenceStore::FileName).GetString("_secured__1"), slotBefore);
+    EXPECT_EQ(PreferenceStore(_data / PreferenceStore::FILE_NAME).GetString("_secured__1"), slotBefore);
 }
 
 TEST_F(SaveCommandsTest, KeygenPrintsKeyMaterialForItsMixingWord) {

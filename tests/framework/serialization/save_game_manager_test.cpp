@@ -25,7 +25,7 @@ protected:
     std::unique_ptr<SaveGameManager> MakeManager() {
         auto manager = std::make_unique<SaveGameManager>();
         SaveTest::UseTestKeys(manager->secure);
-        manager->secure.SetPreferenceStore(&store_);
+        manager->secure.SetPreferenceStore(&_store);
         return manager;
     }
 
@@ -39,9 +39,9 @@ protected:
 
     static void SetAppTime(double seconds) { Platform::Time::AdvanceFrame(0.0, seconds); }
 
-    SaveTest::TempDir dir_;
-    SaveTest::LogRecorder log_;
-    PreferenceStore store_{dir_.path() / "preferences.sqlite"};
+    SaveTest::TempDir _dir;
+    SaveTest::LogRecorder _log;
+    PreferenceStore _store{_dir.path() / "preferences.sqlite"};
 };
 
 TEST_F(SaveGameManagerTest, HandlersRegisteredBeforeTheFirstLoadAreLoadedByIt) {
@@ -51,7 +51,7 @@ TEST_F(SaveGameManagerTest, HandlersRegisteredBeforeTheFirstLoadAreLoadedByIt) {
         manager->RegisterSaveGameHandler(consent);
         EXPECT_EQ(consent.created, 0);  // the storage is not loaded yet
         EXPECT_FALSE(manager->SaveGame());
-        EXPECT_FALSE(store_.HasKey("_secured__1"));
+        EXPECT_FALSE(_store.HasKey("_secured__1"));
         manager->CreateOrLoadSaveData(true);
         EXPECT_EQ(consent.created, 1);
         EXPECT_TRUE(manager->EnableSaveGame());
@@ -96,9 +96,9 @@ TEST_F(SaveGameManagerTest, OnlyDirtyHandlersWithARecordAreWrittenAndTheyStayDir
 
     // Every save writes a slot, even with nothing dirty.
     dirty.dirty = false;
-    const std::int32_t slotBefore = store_.GetInt("_secured__LastSlot");
+    const std::int32_t slotBefore = _store.GetInt("_secured__LastSlot");
     ASSERT_TRUE(manager->SaveGame());
-    EXPECT_NE(store_.GetInt("_secured__LastSlot"), slotBefore);
+    EXPECT_NE(_store.GetInt("_secured__LastSlot"), slotBefore);
 }
 
 TEST_F(SaveGameManagerTest, LateHandlersLoadAtRegistrationAndTheLastOfAKeyWins) {
@@ -142,9 +142,9 @@ TEST_F(SaveGameManagerTest, ReloadHandsEveryHandlerItsRecordOrNoneAndRefusesRegi
     ASSERT_EQ(missing.reloaded.size(), 1U);
     EXPECT_EQ(missing.reloaded[0], std::nullopt);
     EXPECT_FALSE(manager->DataHandlers().Contains("Intruder"));
-    ASSERT_EQ(log_.Count("RegisterSaveGameHandler not allowed to be called during Reload / ReloadSaveData"),
+    ASSERT_EQ(_log.Count("RegisterSaveGameHandler not allowed to be called during Reload / ReloadSaveData"),
               1U);
-    EXPECT_NE(log_.lines.back().tag.find("][Intruder]"), std::string::npos);
+    EXPECT_NE(_log.lines.back().tag.find("][Intruder]"), std::string::npos);
 
     // A handler that throws still ends the reload state.
     stored.onLoad = [] { throw std::runtime_error("handler failed"); };
@@ -160,7 +160,7 @@ TEST_F(SaveGameManagerTest, TheTimerSavesAfterTheIntervalOfAppTime) {
         double firstFrameAfter;  // app time of the first frame that saves, or 0 for never
     };
     for (const Case& c : {Case{120.0F, 130.5}, Case{1.0F, 0.0}, Case{0.5F, 0.0}}) {
-        store_.DeleteAll();
+        _store.DeleteAll();
         auto manager = MakeManager();
         manager->autoSaveInterval = c.interval;
         SetAppTime(10.0);
@@ -172,9 +172,9 @@ TEST_F(SaveGameManagerTest, TheTimerSavesAfterTheIntervalOfAppTime) {
         double savedAt = 0.0;
         for (double t = 10.0; t < 300.0; t += 0.5) {
             SetAppTime(t);
-            const std::int32_t before = store_.GetInt("_secured__LastSlot", -1);
+            const std::int32_t before = _store.GetInt("_secured__LastSlot", -1);
             manager->HandleAutoSave();
-            if (store_.GetInt("_secured__LastSlot", -1) != before) {
+            if (_store.GetInt("_secured__LastSlot", -1) != before) {
                 if (++saves == 1) {
                     savedAt = t;
                 }
@@ -196,17 +196,17 @@ TEST_F(SaveGameManagerTest, ExportThenImportRestoresTheSameRecords) {
     consent.record = "changed later";
     ASSERT_TRUE(manager->SaveGame());
     const std::string previousKey = manager->PreferenceKey();
-    const std::string previous = store_.GetString(previousKey);
+    const std::string previous = _store.GetString(previousKey);
     consent.loaded.clear();
     ASSERT_TRUE(manager->ImportSaveData(exported));
     ASSERT_EQ(consent.loaded.size(), 1U);
     EXPECT_EQ(consent.loaded[0].data, "answers");
-    EXPECT_EQ(store_.GetString(previousKey), previous);  // nothing written yet
+    EXPECT_EQ(_store.GetString(previousKey), previous);  // nothing written yet
 
     // The import is saved like any save: to the next slot, the save before kept as the backup.
     ASSERT_TRUE(manager->SaveGame());
     EXPECT_NE(manager->PreferenceKey(), previousKey);
-    EXPECT_EQ(store_.GetString(previousKey), previous);
+    EXPECT_EQ(_store.GetString(previousKey), previous);
     EXPECT_EQ(Stored("UserConsent")->data, "answers");
 
     // A text pasted from a mail or a chat comes wrapped into lines and with blanks around it.
@@ -234,25 +234,25 @@ TEST_F(SaveGameManagerTest, ImportRefusesTextItCannotReadAndChangesNothing) {
     manager->RegisterSaveGameHandler(consent);
     manager->CreateOrLoadSaveData(false);
     ASSERT_TRUE(manager->SaveGame());
-    const std::string slot = store_.GetString(manager->PreferenceKey());
+    const std::string slot = _store.GetString(manager->PreferenceKey());
 
     SaveGameManager other;
     other.secure.key1 = Fennowcraft::AESEncryption::CreateKeyMaterial(SaveTest::KEY2);
     other.secure.key2 = SaveTest::KEY2;
-    other.secure.SetPreferenceStore(&store_);
+    other.secure.SetPreferenceStore(&_store);
     other.secure.saveOnQuit = false;
     other.secure.preferenceKey = "other";
     other.CreateOrLoadSaveData(false);
     ASSERT_TRUE(other.SaveGame());
-    const std::string foreign = store_.GetString(other.PreferenceKey());
+    const std::string foreign = _store.GetString(other.PreferenceKey());
 
     consent.loaded.clear();
     for (const std::string& bad : {std::string(), std::string("not a save"), std::string("QUJD"), foreign}) {
         EXPECT_FALSE(manager->ImportSaveData(bad));
-        EXPECT_EQ(store_.GetString(manager->PreferenceKey()), slot);
+        EXPECT_EQ(_store.GetString(manager->PreferenceKey()), slot);
         EXPECT_TRUE(consent.loaded.empty());
     }
-    EXPECT_EQ(log_.Count("ImportSaveData"), 4U);
+    EXPECT_EQ(_log.Count("ImportSaveData"), 4U);
     EXPECT_EQ(Stored("UserConsent")->data, "answers");
 }
 
@@ -266,7 +266,7 @@ TEST_F(SaveGameManagerTest, KeyMaterialWithoutAKeyLeavesSavingOffAndTheStoreAlon
         writer->CreateOrLoadSaveData(false);
         ASSERT_TRUE(writer->SaveGame());
     }
-    const std::string slot = store_.GetString("_secured__1");
+    const std::string slot = _store.GetString("_secured__1");
     auto manager = MakeManager();
     manager->secure.key1 = "AAAA";
     FakeHandler consent("UserConsent", std::string("fresh"));
@@ -275,15 +275,15 @@ TEST_F(SaveGameManagerTest, KeyMaterialWithoutAKeyLeavesSavingOffAndTheStoreAlon
     EXPECT_EQ(consent.created, 1);
     EXPECT_TRUE(consent.loaded.empty());
     EXPECT_FALSE(manager->EnableSaveGame());
-    EXPECT_EQ(log_.Count("does not unmix with key2"), 1U) << log_.Text();
+    EXPECT_EQ(_log.Count("does not unmix with key2"), 1U) << _log.Text();
     EXPECT_FALSE(manager->SaveGame());
     manager->SetEnableSaveGame(true);  // as Core's restart does
     EXPECT_FALSE(manager->SaveGame());
     EXPECT_FALSE(manager->ImportSaveData(slot));
     manager.reset();
-    EXPECT_EQ(store_.GetString("_secured__1"), slot);
-    EXPECT_FALSE(store_.HasKey("_secured_"));
-    EXPECT_FALSE(store_.HasPendingChanges());
+    EXPECT_EQ(_store.GetString("_secured__1"), slot);
+    EXPECT_FALSE(_store.HasKey("_secured_"));
+    EXPECT_FALSE(_store.HasPendingChanges());
     EXPECT_EQ(Stored("UserConsent")->data, "answers");
 }
 
@@ -292,8 +292,8 @@ TEST_F(SaveGameManagerTest, SavingWhileDisabledWritesNothing) {
     manager->CreateOrLoadSaveData(false);
     manager->SetEnableSaveGame(false);
     EXPECT_FALSE(manager->SaveGame());
-    EXPECT_FALSE(store_.HasKey("_secured__1"));
-    EXPECT_TRUE(log_.lines.empty());  // the warning is discarded by the developer log
+    EXPECT_FALSE(_store.HasKey("_secured__1"));
+    EXPECT_TRUE(_log.lines.empty());  // the warning is discarded by the developer log
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ class FakeHandler : public Fennowcraft::ISaveDataHandler {
 public:
     explicit FakeHandler(std::string key, std::optional<std::string> initialRecord = std::string("fresh"),
                          bool initiallyDirty = true)
-        : record(std::move(initialRecord)), dirty(initiallyDirty), key_(std::move(key)) {}
+        : record(std::move(initialRecord)), dirty(initiallyDirty), _key(std::move(key)) {}
 
-    std::string SaveDataKey() const override { return key_; }
+    std::string SaveDataKey() const override { return _key; }
     std::int32_t SaveDataVersion() const override { return version; }
     bool IsDirtySaveData() const override { return dirty; }
     void SetIsDirtySaveData(bool value) override { dirty = value; }
@@ -87,7 +87,7 @@ public:
     std::function<void()> onLoad;
 
 private:
-    std::string key_;
+    std::string _key;
 };
 
 }  // namespace SaveTest

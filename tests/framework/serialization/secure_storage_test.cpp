@@ -18,15 +18,15 @@ using Platform::PreferenceStore;
 
 class SecureStorageTest : public ::testing::Test {
 protected:
-    void SetUp() override { store_ = std::make_unique<PreferenceStore>(File()); }
+    void SetUp() override { _store = std::make_unique<PreferenceStore>(File()); }
 
-    std::filesystem::path File() const { return dir_.path() / "preferences.sqlite"; }
+    std::filesystem::path File() const { return _dir.path() / "preferences.sqlite"; }
 
     std::unique_ptr<SecureStorage> MakeStorage(std::int32_t backupSlots = 1) {
         auto storage = std::make_unique<SecureStorage>();
         SaveTest::UseTestKeys(*storage);
         storage->backupSlots = backupSlots;
-        storage->SetPreferenceStore(store_.get());
+        storage->SetPreferenceStore(_store.get());
         return storage;
     }
 
@@ -42,9 +42,9 @@ protected:
         return storage.GetString(key, "<missing>");
     }
 
-    SaveTest::TempDir dir_;
-    SaveTest::LogRecorder log_;
-    std::unique_ptr<PreferenceStore> store_;
+    SaveTest::TempDir _dir;
+    SaveTest::LogRecorder _log;
+    std::unique_ptr<PreferenceStore> _store;
 };
 
 TEST_F(SecureStorageTest, SavesWalkTheSlotRingAndMoveThePointerAfterwards) {
@@ -54,45 +54,45 @@ TEST_F(SecureStorageTest, SavesWalkTheSlotRingAndMoveThePointerAfterwards) {
     };
     for (const Case& c :
          {Case{0, {0, 0, 0}}, Case{1, {1, 0, 1, 0}}, Case{2, {1, 2, 0, 1}}, Case{-3, {0, 0}}}) {
-        store_->DeleteAll();
+        _store->DeleteAll();
         auto storage = MakeStorage(c.backupSlots);
         storage->Initialize();
         for (std::size_t i = 0; i < c.slots.size(); ++i) {
             storage->SetInt("n", static_cast<std::int32_t>(i));
             ASSERT_TRUE(storage->Save(true));
             const std::string key = SecureStorage::SlotKey("_secured_", c.slots[i]);
-            EXPECT_EQ(store_->GetInt("_secured__LastSlot", -1), c.slots[i]) << c.backupSlots << " save " << i;
-            EXPECT_TRUE(store_->HasKey(key));
+            EXPECT_EQ(_store->GetInt("_secured__LastSlot", -1), c.slots[i]) << c.backupSlots << " save " << i;
+            EXPECT_TRUE(_store->HasKey(key));
             EXPECT_EQ(storage->PreferenceKey(), key);
             EXPECT_EQ(ReloadedValue("n", c.backupSlots), std::to_string(i));
         }
         // With a backup, the slot not pointed at holds the save before the last.
         if (c.backupSlots == 1) {
             SecureStorage::Dictionary previous =
-                SecureStorage::DeserializeData(store_->GetString("_secured__1"), true, storage->Key())
+                SecureStorage::DeserializeData(_store->GetString("_secured__1"), true, storage->Key())
                     .value_or(SecureStorage::Dictionary());
             EXPECT_EQ(SaveTest::ValueOf(previous, "n"), "2");
         }
         storage->saveOnQuit = false;
     }
-    EXPECT_FALSE(store_->HasKey("_secured__3"));
+    EXPECT_FALSE(_store->HasKey("_secured__3"));
 }
 
 TEST_F(SecureStorageTest, SavesOnlyWhatChanged) {
     auto storage = MakeStorage();
     storage->Initialize();
     EXPECT_FALSE(storage->Save(true));  // nothing changed yet
-    EXPECT_FALSE(store_->HasKey("_secured__1"));
+    EXPECT_FALSE(_store->HasKey("_secured__1"));
     storage->SetString("a", "1");
     EXPECT_TRUE(storage->Save(true));
     EXPECT_FALSE(storage->Save(true));
-    EXPECT_EQ(store_->GetInt("_secured__LastSlot"), 1);
+    EXPECT_EQ(_store->GetInt("_secured__LastSlot"), 1);
 
     // Without the backup step the current slot is rewritten in place.
     storage->SetString("a", "2");
     EXPECT_TRUE(storage->Save(false));
-    EXPECT_EQ(store_->GetInt("_secured__LastSlot"), 1);
-    EXPECT_FALSE(store_->HasKey("_secured_"));
+    EXPECT_EQ(_store->GetInt("_secured__LastSlot"), 1);
+    EXPECT_FALSE(_store->HasKey("_secured_"));
     EXPECT_EQ(ReloadedValue("a"), "2");
 }
 
@@ -101,19 +101,19 @@ TEST_F(SecureStorageTest, ClearSaveEmptiesTheCurrentSlotOnly) {
     storage->Initialize();
     storage->SetString("a", "first");
     ASSERT_TRUE(storage->Save(true));  // slot 1
-    const std::string backup = store_->GetString("_secured__1");
+    const std::string backup = _store->GetString("_secured__1");
     storage->SetString("a", "second");
     ASSERT_TRUE(storage->Save(true));  // slot 0
     storage->ClearSave();
     EXPECT_FALSE(storage->HasChanged());
     EXPECT_EQ(storage->Data()->size(), 0U);
-    ASSERT_TRUE(store_->Flush());
+    ASSERT_TRUE(_store->Flush());
     // A cleared save stays cleared: the backup does not come back.
     EXPECT_EQ(ReloadedValue("a"), "<missing>");
     storage->Load();
     EXPECT_EQ(storage->Data()->size(), 0U);
-    EXPECT_EQ(store_->GetString("_secured__1"), backup);
-    EXPECT_TRUE(log_.lines.empty());  // a cleared slot is not an error
+    EXPECT_EQ(_store->GetString("_secured__1"), backup);
+    EXPECT_TRUE(_log.lines.empty());  // a cleared slot is not an error
 }
 
 TEST_F(SecureStorageTest, GetIntReadsOnlyDecimal32BitIntegers) {
@@ -140,7 +140,7 @@ TEST_F(SecureStorageTest, PlainSettingsStoreTheBase64OfThePlainXml) {
     storage->Initialize();
     storage->SetString("a", "b");
     ASSERT_TRUE(storage->Save(true));
-    const Platform::Bytes xml = Platform::Base64::Decode(store_->GetString("_secured__1"));
+    const Platform::Bytes xml = Platform::Base64::Decode(_store->GetString("_secured__1"));
     EXPECT_EQ(
         std::string(Platform::AsText(xml)),
         "\xEF\xBB\xBF<dictionary>\n\t<item>\n\t\t<key>\n\t\t\t<string>a</string>\n\t\t</key>\n\t\t<value>\n"
@@ -161,8 +161,8 @@ TEST_F(SecureStorageTest, KeyMaterialThatGivesNoKeyIsAConfigurationErrorAndWrite
             ASSERT_TRUE(writer->Save(true));
         }
     }
-    const std::string slot0 = store_->GetString("_secured_");
-    const std::string slot1 = store_->GetString("_secured__1");
+    const std::string slot0 = _store->GetString("_secured_");
+    const std::string slot1 = _store->GetString("_secured__1");
     struct Case {
         std::string key1;
         std::string key2;
@@ -177,7 +177,7 @@ TEST_F(SecureStorageTest, KeyMaterialThatGivesNoKeyIsAConfigurationErrorAndWrite
         {SaveTest::Key1(), "WrongWords", "does not unmix"},
     };
     for (const Case& c : cases) {
-        log_.lines.clear();
+        _log.lines.clear();
         {
             auto storage = MakeStorage();
             storage->key1 = c.key1;
@@ -196,11 +196,11 @@ TEST_F(SecureStorageTest, KeyMaterialThatGivesNoKeyIsAConfigurationErrorAndWrite
             storage->ClearSave();
             storage->SetString("n", "4");
         }  // and saving on quit writes nothing either
-        EXPECT_EQ(store_->GetString("_secured_"), slot0) << c.key1;
-        EXPECT_EQ(store_->GetString("_secured__1"), slot1) << c.key1;
-        EXPECT_EQ(store_->GetInt("_secured__LastSlot", -1), 0);
-        EXPECT_FALSE(store_->HasPendingChanges());
-        EXPECT_EQ(log_.Count("No save slot"), 0U);  // the slots were not read as damaged
+        EXPECT_EQ(_store->GetString("_secured_"), slot0) << c.key1;
+        EXPECT_EQ(_store->GetString("_secured__1"), slot1) << c.key1;
+        EXPECT_EQ(_store->GetInt("_secured__LastSlot", -1), 0);
+        EXPECT_FALSE(_store->HasPendingChanges());
+        EXPECT_EQ(_log.Count("No save slot"), 0U);  // the slots were not read as damaged
     }
     EXPECT_EQ(ReloadedValue("n"), "2");
     // Encryption off: no key material needed at all.
@@ -228,7 +228,7 @@ TEST_F(SecureStorageTest, ADamagedCurrentSlotFallsBackToTheNewestReadableBackup)
         {0, 2, {0}, "<missing>", 0},
     };
     for (const Case& c : cases) {
-        store_->DeleteAll();
+        _store->DeleteAll();
         {
             auto writer = MakeStorage(c.backupSlots);
             writer->Initialize();
@@ -238,14 +238,14 @@ TEST_F(SecureStorageTest, ADamagedCurrentSlotFallsBackToTheNewestReadableBackup)
             }
         }
         for (const std::int32_t slot : c.damaged) {
-            store_->SetString(SecureStorage::SlotKey("_secured_", slot), "R2FyYmFnZQ==");
+            _store->SetString(SecureStorage::SlotKey("_secured_", slot), "R2FyYmFnZQ==");
         }
-        log_.lines.clear();
+        _log.lines.clear();
         auto reader = MakeStorage(c.backupSlots);
         reader->Initialize();
         EXPECT_EQ(reader->GetString("n", "<missing>"), c.loaded) << c.backupSlots << "/" << c.saves;
         EXPECT_EQ(reader->NextSlot(), c.nextSlot) << c.backupSlots << "/" << c.saves;
-        EXPECT_EQ(log_.lines.size(), 1U);
+        EXPECT_EQ(_log.lines.size(), 1U);
         reader->saveOnQuit = false;
     }
 }
@@ -282,7 +282,7 @@ TEST_F(SecureStorageTest, AnUnusablePointerOrCurrentSlotLoadsTheNewestReadableSl
         const std::int32_t newestSlot = saves % 2 == 0 ? 0 : 1;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", newest save in slot " + std::to_string(newestSlot));
-            store_->DeleteAll();
+            _store->DeleteAll();
             {
                 auto writer = MakeStorage();
                 writer->Initialize();
@@ -291,22 +291,22 @@ TEST_F(SecureStorageTest, AnUnusablePointerOrCurrentSlotLoadsTheNewestReadableSl
                     ASSERT_TRUE(writer->Save(true));
                 }
             }
-            ASSERT_EQ(store_->GetInt("_secured__LastSlot", -1), newestSlot);
+            ASSERT_EQ(_store->GetInt("_secured__LastSlot", -1), newestSlot);
             const std::int32_t loadedSlot = c.pointer ? newestSlot : 1 - newestSlot;
             const std::string loadedKey = SecureStorage::SlotKey("_secured_", loadedSlot);
-            const std::string survivor = store_->GetString(loadedKey);
-            c.damage(*store_, c.pointer ? std::string("_secured__LastSlot")
+            const std::string survivor = _store->GetString(loadedKey);
+            c.damage(*_store, c.pointer ? std::string("_secured__LastSlot")
                                         : SecureStorage::SlotKey("_secured_", newestSlot));
-            log_.lines.clear();
+            _log.lines.clear();
 
             auto reader = MakeStorage();
             reader->Initialize();
             EXPECT_EQ(reader->GetString("n", "<missing>"), std::to_string(c.pointer ? saves : saves - 1));
             EXPECT_EQ(reader->PreferenceKey(), loadedKey);
-            EXPECT_EQ(log_.lines.size(), c.errors) << log_.Text();
+            EXPECT_EQ(_log.lines.size(), c.errors) << _log.Text();
             reader->SetString("n", "next");
             ASSERT_TRUE(reader->Save(true));
-            EXPECT_EQ(store_->GetString(loadedKey), survivor) << "the save loaded was overwritten";
+            EXPECT_EQ(_store->GetString(loadedKey), survivor) << "the save loaded was overwritten";
             EXPECT_EQ(ReloadedValue("n"), "next");
             reader->saveOnQuit = false;
         }
@@ -343,15 +343,15 @@ TEST_F(SecureStorageTest, SlotsWithoutAGenerationAreOrderedByThePointer) {
         {2, pointTo(0), {0}, "slot 2"},
     };
     for (const Case& c : cases) {
-        store_->DeleteAll();
+        _store->DeleteAll();
         for (std::int32_t slot = 0; slot <= c.backupSlots; ++slot) {
             const std::string value = "slot " + std::to_string(slot);
-            store_->SetString(SecureStorage::SlotKey("_secured_", slot), legacySlot(value));
+            _store->SetString(SecureStorage::SlotKey("_secured_", slot), legacySlot(value));
         }
         for (const std::int32_t slot : c.damaged) {
-            store_->SetString(SecureStorage::SlotKey("_secured_", slot), "R2FyYmFnZQ==");
+            _store->SetString(SecureStorage::SlotKey("_secured_", slot), "R2FyYmFnZQ==");
         }
-        c.pointer(*store_);
+        c.pointer(*_store);
         auto reader = MakeStorage(c.backupSlots);
         reader->Initialize();
         EXPECT_EQ(reader->GetString("n", "<missing>"), c.loaded) << c.backupSlots << " " << c.loaded;
@@ -362,13 +362,13 @@ TEST_F(SecureStorageTest, SlotsWithoutAGenerationAreOrderedByThePointer) {
 // A device that never saved starts empty without a word, whatever the pointer holds.
 TEST_F(SecureStorageTest, AFreshDeviceStartsEmptySilently) {
     for (const bool withPointer : {false, true}) {
-        store_->DeleteAll();
-        if (withPointer) store_->SetString("_secured__LastSlot", "x");
+        _store->DeleteAll();
+        if (withPointer) _store->SetString("_secured__LastSlot", "x");
         auto reader = MakeStorage();
         reader->Initialize();
         EXPECT_EQ(reader->Data()->size(), 0U);
         EXPECT_EQ(reader->LastLoad(), SecureStorage::LoadOutcome::NoSlot);
-        EXPECT_TRUE(log_.lines.empty()) << log_.Text();
+        EXPECT_TRUE(_log.lines.empty()) << _log.Text();
         reader->saveOnQuit = false;
     }
 }
@@ -382,15 +382,15 @@ TEST_F(SecureStorageTest, AfterAFallbackTheGoodBackupSurvivesTheNextSave) {
         writer->SetInt("n", 2);
         ASSERT_TRUE(writer->Save(true));  // slot 0
     }
-    store_->SetString("_secured_", "R2FyYmFnZQ==");  // current slot damaged
+    _store->SetString("_secured_", "R2FyYmFnZQ==");  // current slot damaged
     auto storage = MakeStorage();
     storage->Initialize();
     ASSERT_EQ(storage->GetInt("n", 0), 1);
-    const std::string backup = store_->GetString("_secured__1");
+    const std::string backup = _store->GetString("_secured__1");
     storage->SetInt("n", 3);
     ASSERT_TRUE(storage->Save(true));
-    EXPECT_EQ(store_->GetInt("_secured__LastSlot"), 0);  // the damaged slot was rewritten
-    EXPECT_EQ(store_->GetString("_secured__1"), backup);
+    EXPECT_EQ(_store->GetInt("_secured__LastSlot"), 0);  // the damaged slot was rewritten
+    EXPECT_EQ(_store->GetString("_secured__1"), backup);
     EXPECT_EQ(ReloadedValue("n"), "3");
 }
 
@@ -406,10 +406,10 @@ TEST_F(SecureStorageTest, AFailedWriteReportsFailureAndTheNextSaveRetries) {
     storage->SetInt("n", 2);
     EXPECT_FALSE(storage->Save(true));
     EXPECT_TRUE(storage->HasChanged());
-    EXPECT_EQ(log_.Count("could not be written"), 1U);
+    EXPECT_EQ(_log.Count("could not be written"), 1U);
     EXPECT_EQ(ReloadedValue("n"), "1");
 
-    storage->SetPreferenceStore(store_.get());
+    storage->SetPreferenceStore(_store.get());
     EXPECT_TRUE(storage->Save(true));
     EXPECT_EQ(ReloadedValue("n"), "2");
 }
@@ -419,15 +419,15 @@ TEST_F(SecureStorageTest, ASerializationFailureSkipsTheSaveAndKeepsTheLastSlot) 
     storage->Initialize();
     storage->SetInt("n", 1);
     ASSERT_TRUE(storage->Save(true));
-    const std::string before = store_->GetString("_secured__1");
+    const std::string before = _store->GetString("_secured__1");
     // Texts XML cannot hold: a NUL, or another control character.
     const std::string bad[] = {std::string("\0", 1), std::string("\x01")};
     for (std::size_t i = 0; i < std::size(bad); ++i) {
         storage->SetString("bad", bad[i]);
         EXPECT_FALSE(storage->Save(true));
-        EXPECT_EQ(log_.Count("Save skipped due to previous error"), i + 1);
-        EXPECT_EQ(store_->GetString("_secured__1"), before);
-        EXPECT_EQ(store_->GetInt("_secured__LastSlot"), 1);
+        EXPECT_EQ(_log.Count("Save skipped due to previous error"), i + 1);
+        EXPECT_EQ(_store->GetString("_secured__1"), before);
+        EXPECT_EQ(_store->GetInt("_secured__LastSlot"), 1);
     }
     storage->saveOnQuit = false;
 }

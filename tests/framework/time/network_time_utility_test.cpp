@@ -101,11 +101,11 @@ TEST(NetworkTimeUtilityPacket, ReplyValidation) {
     const auto same = [](ServerFields&) {};
     Bytes oversized = with(same);
     oversized.resize(200, 0xEE);  // extension fields or trailing junk: only 48 bytes are read
-    Bytes short_reply = with(same);
-    short_reply.resize(47);
-    Bytes zero_transmit = with(same);
-    std::fill(zero_transmit.begin() + 40, zero_transmit.end(), std::uint8_t{0});
-    const std::uint32_t build_day = Testing::SecondsAfterBuild(0);
+    Bytes shortReply = with(same);
+    shortReply.resize(47);
+    Bytes zeroTransmit = with(same);
+    std::fill(zeroTransmit.begin() + 40, zeroTransmit.end(), std::uint8_t{0});
+    const std::uint32_t buildDay = Testing::SecondsAfterBuild(0);
 
     const struct {
         const char* name;
@@ -117,7 +117,7 @@ TEST(NetworkTimeUtilityPacket, ReplyValidation) {
         {"leap second pending", with([](ServerFields& f) { f.leap = 1; }), true},
         {"oversized", oversized, true},
         {"empty", Bytes{}, false},
-        {"short", short_reply, false},
+        {"short", shortReply, false},
         {"garbage", Bytes(48, 0xFF), false},
         {"client mode echo", with([](ServerFields& f) { f.mode = 3; }), false},
         {"broadcast mode", with([](ServerFields& f) { f.mode = 5; }), false},
@@ -125,12 +125,13 @@ TEST(NetworkTimeUtilityPacket, ReplyValidation) {
         {"unsynchronised stratum", with([](ServerFields& f) { f.stratum = 16; }), false},
         {"alarm leap indicator", with([](ServerFields& f) { f.leap = 3; }), false},
         {"origin not echoed", with([](ServerFields& f) { f.echoOrigin = false; }), false},
-        {"zero transmit time", zero_transmit, false},
+        {"zero transmit time", zeroTransmit, false},
         // Zero seconds would read as 2036-02-07 06:28:16, the start of era 1: the fraction alone
         // is no time.
         {"zero seconds with a fraction", with([](ServerFields& f) { f.seconds = 0; }), false},
-        {"the start of the build day", with([&](ServerFields& f) { f.seconds = build_day; }), true},
-        {"a second before the build day", with([&](ServerFields& f) { f.seconds = build_day - 1; }), false},
+        {"the start of the build day", with([buildDay](ServerFields& f) { f.seconds = buildDay; }), true},
+        {"a second before the build day", with([buildDay](ServerFields& f) { f.seconds = buildDay - 1; }),
+         false},
         {"years before the build", with([](ServerFields& f) { f.seconds = SECONDS_2023 - 400'000'000u; }),
          false},
         {"era 1, after 2036", with([](ServerFields& f) { f.seconds = 5; }), true},
@@ -145,7 +146,7 @@ TEST(NetworkTimeUtilityPacket, ReplyValidation) {
         }
     }
     const auto early =
-        NetworkTimeUtility::ReadReply(with([&](ServerFields& f) { f.seconds = build_day - 1; }), NONCE);
+        NetworkTimeUtility::ReadReply(with([buildDay](ServerFields& f) { f.seconds = buildDay - 1; }), NONCE);
     EXPECT_NE(early.failure.find("before this build's date"), std::string::npos) << early.failure;
     // The bound is the caller's to give: a 2023 reply passes a 2023 bound.
     EXPECT_TRUE(NetworkTimeUtility::ReadReply(with(same), NONCE, 0).ok);
@@ -177,12 +178,12 @@ TEST(NetworkTimeUtilityQuery, AnswersWithTheServerTimeAdvancedByHalfTheRoundTrip
         const auto ticks = Query(server.Port(), 5.0f);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         ASSERT_TRUE(ticks.has_value()) << delay.count();
-        const std::int64_t half_delay =
+        const std::int64_t halfDelay =
             std::chrono::duration_cast<std::chrono::microseconds>(delay).count() * 10 / 2;
-        const std::int64_t half_elapsed =
+        const std::int64_t halfElapsed =
             std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * 10 / 2;
-        EXPECT_GE(*ticks, transmit + half_delay) << delay.count();
-        EXPECT_LE(*ticks, transmit + half_elapsed) << delay.count();
+        EXPECT_GE(*ticks, transmit + halfDelay) << delay.count();
+        EXPECT_LE(*ticks, transmit + halfElapsed) << delay.count();
         EXPECT_EQ(server.LastRequest()[0], 0x1B);
     }
 }
@@ -230,12 +231,12 @@ TEST(NetworkTimeUtilityQuery, BadRepliesSilenceAndLatenessAnswerNone) {
 }
 
 TEST(NetworkTimeUtilityQuery, UnreachableServersAnswerNoneWithAReason) {
-    int closed_port = 0;
+    int closedPort = 0;
     {
         Platform::UdpSocket probe;
         ASSERT_FALSE(probe.Open());
         ASSERT_FALSE(probe.Bind(Platform::IpAddress::Loopback(), 0));
-        closed_port = probe.LocalPort();
+        closedPort = probe.LocalPort();
     }
     const struct {
         const char* name;
@@ -243,8 +244,8 @@ TEST(NetworkTimeUtilityQuery, UnreachableServersAnswerNoneWithAReason) {
         int port;
         const char* reason;
     } cases[] = {
-        {"nothing listens", "127.0.0.1", closed_port, "no reply"},
-        {"IPv6 address first", "::1", closed_port, "IPv6"},
+        {"nothing listens", "127.0.0.1", closedPort, "no reply"},
+        {"IPv6 address first", "::1", closedPort, "IPv6"},
         {"port out of range", "127.0.0.1", 70000, "could not connect"},
         {"impossible host name", "bad\nname\x01", 123, "could not resolve"},
     };

@@ -62,28 +62,28 @@ public:
     using ReplyFunction = std::function<std::optional<Bytes>(const Packet& request)>;
 
     explicit NtpResponder(ReplyFunction reply, std::chrono::milliseconds delay = std::chrono::milliseconds(0))
-        : reply_(std::move(reply)), delay_(delay) {
-        if (socket_.Open() || socket_.Bind(Platform::IpAddress::Loopback(), 0)) {
+        : _reply(std::move(reply)), _delay(delay) {
+        if (_socket.Open() || _socket.Bind(Platform::IpAddress::Loopback(), 0)) {
             throw std::runtime_error("NtpResponder: cannot bind a loopback port");
         }
-        thread_ = std::thread([this] { Serve(); });
+        _thread = std::thread([this] { Serve(); });
     }
     ~NtpResponder() {
         {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
+            std::lock_guard lock(_mutex);
+            _stop = true;
         }
-        wake_.notify_all();
-        thread_.join();
+        _wake.notify_all();
+        _thread.join();
     }
     NtpResponder(const NtpResponder&) = delete;
     NtpResponder& operator=(const NtpResponder&) = delete;
 
-    int Port() const { return socket_.LocalPort(); }
-    int Requests() const { return requests_; }
+    int Port() const { return _socket.LocalPort(); }
+    int Requests() const { return _requests; }
     Packet LastRequest() const {
-        std::lock_guard lock(mutex_);
-        return lastRequest_;
+        std::lock_guard lock(_mutex);
+        return _lastRequest;
     }
 
 private:
@@ -91,37 +91,37 @@ private:
         using namespace std::chrono_literals;
         for (;;) {
             {
-                std::lock_guard lock(mutex_);
-                if (stop_) return;
+                std::lock_guard lock(_mutex);
+                if (_stop) return;
             }
             Packet request{};
             Platform::IpAddress sender;
-            int sender_port = 0;
-            const auto got = socket_.ReceiveFrom(request, 10ms, sender, sender_port);
+            int senderPort = 0;
+            const auto got = _socket.ReceiveFrom(request, 10ms, sender, senderPort);
             if (got.error) continue;
             {
-                std::lock_guard lock(mutex_);
-                lastRequest_ = request;
+                std::lock_guard lock(_mutex);
+                _lastRequest = request;
             }
-            ++requests_;
-            const std::optional<Bytes> reply = reply_(request);
+            ++_requests;
+            const std::optional<Bytes> reply = _reply(request);
             {
-                std::unique_lock lock(mutex_);
-                if (wake_.wait_for(lock, delay_, [this] { return stop_; })) return;
+                std::unique_lock lock(_mutex);
+                if (_wake.wait_for(lock, _delay, [this] { return _stop; })) return;
             }
-            if (reply) socket_.SendTo(*reply, sender, sender_port);
+            if (reply) _socket.SendTo(*reply, sender, senderPort);
         }
     }
 
-    ReplyFunction reply_;
-    std::chrono::milliseconds delay_;
-    Platform::UdpSocket socket_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    std::atomic<int> requests_{0};
-    Packet lastRequest_{};
-    std::thread thread_;
+    ReplyFunction _reply;
+    std::chrono::milliseconds _delay;
+    Platform::UdpSocket _socket;
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    std::atomic<int> _requests{0};
+    Packet _lastRequest{};
+    std::thread _thread;
 };
 
 }  // namespace Fennowcraft::Testing

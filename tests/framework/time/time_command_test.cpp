@@ -69,8 +69,8 @@ TEST(TimeCommand, SubcommandEndsTheParseWithItsExitCode) {
 
     CLI::App bad{"test"};
     AddTimeCommand(bad);
-    const char* bad_argv[] = {"zombie-horde", "time", "--ntp-port", "70000"};
-    EXPECT_THROW(bad.parse(static_cast<int>(std::size(bad_argv)), bad_argv), CLI::ValidationError);
+    const char* badArgv[] = {"zombie-horde", "time", "--ntp-port", "70000"};
+    EXPECT_THROW(bad.parse(static_cast<int>(std::size(badArgv)), badArgv), CLI::ValidationError);
 }
 
 }  // namespace

@@ -68,18 +68,18 @@ public:
 // up exactly), the fake server installed and the shared clock state fresh.
 class UnbiasedTimeTest : public testing::Test {
 protected:
-    explicit UnbiasedTimeTest(double frameSeconds = 1.0) : frameSeconds_(frameSeconds) {}
+    explicit UnbiasedTimeTest(double frameSeconds = 1.0) : _frameSeconds(frameSeconds) {}
 
     void SetUp() override {
         Platform::MainThreadDispatcher::Clear();
-        UnbiasedTime::SetNetworkTimeQuery(server.Function());
+        UnbiasedTime::SetNetworkTimeQuery(_server.Function());
         Platform::EngineOptions options;
-        options.frameDuration = frameSeconds_;
-        engine = std::make_unique<Platform::Engine>(options);
+        options.frameDuration = _frameSeconds;
+        _engine = std::make_unique<Platform::Engine>(options);
         ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Uninitialized);
     }
     void TearDown() override {
-        engine.reset();  // destroys the clock, which resets the shared status
+        _engine.reset();  // destroys the clock, which resets the shared status
         UnbiasedTime::SetNetworkTimeQuery({});
         UnbiasedTime::SetDefaultNtpServer({});
         Platform::MainThreadDispatcher::Clear();
@@ -95,23 +95,23 @@ protected:
         return clock;
     }
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) engine->Step();
+        for (int i = 0; i < count; ++i) _engine->Step();
     }
     // Starts the clock and lets its first cycle succeed with `ticks`.
     UnbiasedTime& SyncedClock(std::int64_t ticks = SERVER_TICKS) {
         UnbiasedTime& clock = PlaceClock();
         Frames(2);
-        server.Answer(ticks);
+        _server.Answer(ticks);
         Frames(1);
         EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
         return clock;
     }
 
-    FakeTimeServer server;
-    std::unique_ptr<Platform::Engine> engine;
+    FakeTimeServer _server;
+    std::unique_ptr<Platform::Engine> _engine;
 
 private:
-    double frameSeconds_;
+    double _frameSeconds;
 };
 
 // ---- Creation and the single instance -----------------------------------------------------------
@@ -119,10 +119,10 @@ private:
 TEST_F(UnbiasedTimeTest, CreationStartsACycleWithTheDefaultServer) {
     UnbiasedTime& clock = PlaceClock();
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
-    ASSERT_EQ(server.Asked(), 1u);
-    EXPECT_EQ(server.queries[0].server, UnbiasedTime::DEFAULT_NTP_SERVER);
-    EXPECT_EQ(server.queries[0].port, 123);
-    EXPECT_EQ(server.queries[0].timeout, 5.0f);
+    ASSERT_EQ(_server.Asked(), 1u);
+    EXPECT_EQ(_server.queries[0].server, UnbiasedTime::DEFAULT_NTP_SERVER);
+    EXPECT_EQ(_server.queries[0].port, 123);
+    EXPECT_EQ(_server.queries[0].timeout, 5.0f);
     EXPECT_FALSE(clock.ConfidenceIsHigh());
     EXPECT_EQ(clock.maxRetry, 3);
     EXPECT_EQ(clock.intervalTicks, 640'000'000);
@@ -139,10 +139,10 @@ TEST_F(UnbiasedTimeTest, InstanceCreatesOnePersistentManagerOnFirstUse) {
     EXPECT_EQ(clock->ntpServer, "time.example.test");
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
     EXPECT_EQ(UnbiasedTime::Instance(), clock);  // no second manager
-    EXPECT_EQ(server.Asked(), 1u);
+    EXPECT_EQ(_server.Asked(), 1u);
 
     const Platform::Ref<Platform::GameObject> scenery = Platform::GameObject::Create("Scenery");
-    engine->LoadSceneFromText(R"({"objects": []})", "empty.json", "Empty");
+    _engine->LoadSceneFromText(R"({"objects": []})", "empty.json", "Empty");
     Frames(1);
     EXPECT_FALSE(scenery) << "the load replaced the scene";
     EXPECT_TRUE(clock) << "the clock survives scene loads";
@@ -156,7 +156,7 @@ TEST_F(UnbiasedTimeTest, ADestroyedClockIgnoresItsLateAnswerAndFreesTheInstance)
     Frames(1);
     EXPECT_FALSE(handle);
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Uninitialized);
-    server.Answer(SERVER_TICKS);  // arrives after the clock is gone
+    _server.Answer(SERVER_TICKS);  // arrives after the clock is gone
     Frames(1);
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Uninitialized);
     const auto fresh = UnbiasedTime::Instance();
@@ -181,7 +181,7 @@ TEST_F(UnbiasedTimeTest, ASuccessfulAnswerSetsTheTimeAndTellsListeners) {
     EXPECT_EQ(clock.Now(), UnbiasedTime::GetLocalDateTime(clock.TimeTicks()));
     EXPECT_EQ(clock.UtcNow().ToCivil().year, 1);
 
-    server.Answer(SERVER_TICKS);
+    _server.Answer(SERVER_TICKS);
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating) << "the answer is taken in the frame loop";
     Frames(1);
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
@@ -226,20 +226,20 @@ TEST_F(UnbiasedTimeQuarterFrames, TheTimeMovesInWholeSecondsBetweenSyncs) {
 
 TEST_F(UnbiasedTimeTest, ANewCycleStartsOnlyOnceMoreThanTheIntervalHasPassed) {
     for (const std::int64_t interval : {1, 3, 64}) {
-        engine.reset();
-        server.queries.clear();
-        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
+        _engine.reset();
+        _server.queries.clear();
+        _engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
         UnbiasedTime& clock = SyncedClock();
         if (interval != 64) clock.SetRefreshInterval(interval);
-        const std::size_t asked = server.Asked();
+        const std::size_t asked = _server.Asked();
         while (clock.TicksSinceLastUpdate() < interval * SECOND) {
             Frames(1);
-            ASSERT_EQ(server.Asked(), asked)
+            ASSERT_EQ(_server.Asked(), asked)
                 << interval << " s: too early at " << clock.TicksSinceLastUpdate();
         }
         EXPECT_EQ(clock.TicksSinceLastUpdate(), interval * SECOND);
         Frames(1);
-        EXPECT_EQ(server.Asked(), asked + 1) << interval << " s";
+        EXPECT_EQ(_server.Asked(), asked + 1) << interval << " s";
         EXPECT_EQ(clock.TicksSinceLastUpdate(), (interval + 1) * SECOND);
         EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
     }
@@ -269,10 +269,10 @@ TEST_F(UnbiasedTimeTest, EveryKindOfFailedAttemptIsRetriedUntilMaxRetryThenTheDe
         {"one attempt", 1, 0},   {"no attempt at all", 0, 0}, {"negative retries", -4, 0},
     };
     for (const auto& c : cases) {
-        engine.reset();
-        server.queries.clear();
-        server.throwOnQuery = c.failure == 2;
-        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
+        _engine.reset();
+        _server.queries.clear();
+        _server.throwOnQuery = c.failure == 2;
+        _engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
         std::vector<std::pair<bool, DateTime>> heard;
         Platform::GameObject& object = Platform::GameObject::Create("Clock");
         object.SetActive(false);
@@ -283,15 +283,15 @@ TEST_F(UnbiasedTimeTest, EveryKindOfFailedAttemptIsRetriedUntilMaxRetryThenTheDe
         object.SetActive(true);
 
         for (int attempt = 0; attempt < c.maxRetry && c.failure != 2; ++attempt) {
-            ASSERT_EQ(server.Asked(), static_cast<std::size_t>(attempt + 1)) << c.name;
+            ASSERT_EQ(_server.Asked(), static_cast<std::size_t>(attempt + 1)) << c.name;
             EXPECT_EQ(clock.RetryCount(), attempt) << c.name;
             EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating) << c.name;
-            if (c.failure == 0) server.Answer(std::nullopt);
-            if (c.failure == 1) server.Fault();
+            if (c.failure == 0) _server.Answer(std::nullopt);
+            if (c.failure == 1) _server.Fault();
             Frames(1);  // the next attempt starts as soon as the answer is taken
         }
         const DateTime after = Platform::DeviceClock::UtcNow();
-        EXPECT_EQ(server.Asked(), c.failure == 2 ? 0u : static_cast<std::size_t>(std::max(c.maxRetry, 0)))
+        EXPECT_EQ(_server.Asked(), c.failure == 2 ? 0u : static_cast<std::size_t>(std::max(c.maxRetry, 0)))
             << c.name;
         EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Failed) << c.name;
         EXPECT_FALSE(clock.ConfidenceIsHigh()) << c.name;
@@ -305,35 +305,35 @@ TEST_F(UnbiasedTimeTest, EveryKindOfFailedAttemptIsRetriedUntilMaxRetryThenTheDe
 
 TEST_F(UnbiasedTimeTest, SuccessOnALaterAttemptEndsTheCycle) {
     UnbiasedTime& clock = PlaceClock();
-    server.Answer(std::nullopt);
+    _server.Answer(std::nullopt);
     Frames(1);
-    server.Fault();
+    _server.Fault();
     Frames(1);
-    ASSERT_EQ(server.Asked(), 3u);
+    ASSERT_EQ(_server.Asked(), 3u);
     EXPECT_EQ(clock.RetryCount(), 2);
-    server.Answer(SERVER_TICKS);
+    _server.Answer(SERVER_TICKS);
     Frames(1);
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
     EXPECT_EQ(clock.LastNetworkTicks(), SERVER_TICKS);
     Frames(3);
-    EXPECT_EQ(server.Asked(), 3u);
+    EXPECT_EQ(_server.Asked(), 3u);
 }
 
 TEST_F(UnbiasedTimeTest, AFailedCycleAfterASyncKeepsTheTimeAndConfidence) {
     UnbiasedTime& clock = SyncedClock();
     int heard = 0;
     clock.onTimeReceive.Add([&](bool, DateTime) { ++heard; });
-    const std::int64_t last_game = clock.LastGameTicks();
+    const std::int64_t lastGame = clock.LastGameTicks();
     Frames(5);
-    server.autoAnswer = Result{};  // the network is gone: every attempt fails at once
-    engine->SendApplicationFocus(true);
+    _server.autoAnswer = Result{};  // the network is gone: every attempt fails at once
+    _engine->SendApplicationFocus(true);
     ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
     Frames(3);  // each failed answer is taken, and the next attempt made, in the next frame
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Failed);
     EXPECT_EQ(clock.RetryCount(), 3);
     EXPECT_TRUE(clock.ConfidenceIsHigh()) << "confidence is never reset";
     EXPECT_EQ(clock.LastNetworkTicks(), SERVER_TICKS);
-    EXPECT_EQ(clock.LastGameTicks(), last_game);
+    EXPECT_EQ(clock.LastGameTicks(), lastGame);
     EXPECT_EQ(heard, 0) << "no fallback once a time was set";
     EXPECT_EQ(clock.UtcNow().Ticks(), SERVER_TICKS + clock.TicksSinceLastUpdate());
 }
@@ -341,31 +341,31 @@ TEST_F(UnbiasedTimeTest, AFailedCycleAfterASyncKeepsTheTimeAndConfidence) {
 // Without a network every cycle fails. Each failed cycle counts for the interval, and failures in
 // a row wait twice as long each time, up to 30 minutes; a success goes back to the interval.
 TEST_F(UnbiasedTimeTest, FailedCyclesInARowBackOffUpToThirtyMinutesUntilASuccess) {
-    server.autoAnswer = Result{};
+    _server.autoAnswer = Result{};
     UnbiasedTime& clock = PlaceClock(1);
     Frames(4 * 3600);
-    ASSERT_GE(server.Asked(), 8u);
+    ASSERT_GE(_server.Asked(), 8u);
     // An answer is taken in the frame after the query, and the next cycle starts in the first
     // frame more than the delay after that.
     std::int64_t delay = 64;
-    for (std::size_t i = 1; i < server.Asked(); ++i) {
-        EXPECT_EQ(server.queries[i].appSeconds - server.queries[i - 1].appSeconds, delay + 2) << i;
+    for (std::size_t i = 1; i < _server.Asked(); ++i) {
+        EXPECT_EQ(_server.queries[i].appSeconds - _server.queries[i - 1].appSeconds, delay + 2) << i;
         delay = std::min<std::int64_t>(delay * 2, 1800);
     }
-    EXPECT_EQ(clock.FailedCycles(), static_cast<std::int32_t>(server.Asked()));
+    EXPECT_EQ(clock.FailedCycles(), static_cast<std::int32_t>(_server.Asked()));
     EXPECT_EQ(clock.RetryDelayTicks(), 1800 * SECOND);
 
     // One success, then the network is gone again: back to the interval.
-    server.autoAnswer = Result{SERVER_TICKS};
-    const std::size_t before = server.Asked();
-    while (server.Asked() == before) Frames(1);
+    _server.autoAnswer = Result{SERVER_TICKS};
+    const std::size_t before = _server.Asked();
+    while (_server.Asked() == before) Frames(1);
     Frames(1);
     ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
     EXPECT_EQ(clock.FailedCycles(), 0);
-    server.autoAnswer = Result{};
+    _server.autoAnswer = Result{};
     Frames(66);
-    ASSERT_EQ(server.Asked(), before + 2);
-    EXPECT_EQ(server.queries[before + 1].appSeconds - server.queries[before].appSeconds, 66);
+    ASSERT_EQ(_server.Asked(), before + 2);
+    EXPECT_EQ(_server.queries[before + 1].appSeconds - _server.queries[before].appSeconds, 66);
     EXPECT_EQ(clock.RetryDelayTicks(), 64 * SECOND);
     EXPECT_EQ(clock.LastNetworkTicks(), SERVER_TICKS);
     EXPECT_TRUE(clock.ConfidenceIsHigh());
@@ -374,14 +374,14 @@ TEST_F(UnbiasedTimeTest, FailedCyclesInARowBackOffUpToThirtyMinutesUntilASuccess
 TEST_F(UnbiasedTimeTest, CyclesThatFailAtOnceBackOffToo) {
     // No attempt at all (maxRetry 0), and an interval of 0 that asks for a refresh every frame.
     for (const std::int64_t interval : {std::int64_t{64}, std::int64_t{0}}) {
-        engine.reset();
-        engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
+        _engine.reset();
+        _engine = std::make_unique<Platform::Engine>(Platform::EngineOptions{1.0});
         UnbiasedTime& clock = PlaceClock(0);
         clock.SetRefreshInterval(interval);
         Frames(30 * 60);
         // Cycles at 0, 65, 194, 451 and 964 s with the interval; from one second up without it.
         EXPECT_EQ(clock.FailedCycles(), interval == 64 ? 5 : 11) << interval;
-        EXPECT_EQ(server.Asked(), 0u);
+        EXPECT_EQ(_server.Asked(), 0u);
     }
 }
 
@@ -389,70 +389,70 @@ TEST_F(UnbiasedTimeTest, CyclesThatFailAtOnceBackOffToo) {
 
 TEST_F(UnbiasedTimeTest, RegainingFocusRefreshesUnlessACycleRuns) {
     UnbiasedTime& clock = PlaceClock();
-    server.Answer(std::nullopt);
+    _server.Answer(std::nullopt);
     Frames(1);
     ASSERT_EQ(clock.RetryCount(), 1);
-    engine->SendApplicationFocus(true);  // during a cycle: the count resets, nothing starts
+    _engine->SendApplicationFocus(true);  // during a cycle: the count resets, nothing starts
     EXPECT_EQ(clock.RetryCount(), 0);
-    EXPECT_EQ(server.Asked(), 2u);
-    server.Answer(SERVER_TICKS);
+    EXPECT_EQ(_server.Asked(), 2u);
+    _server.Answer(SERVER_TICKS);
     Frames(1);
     ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
 
-    engine->SendApplicationFocus(false);  // losing focus does nothing
-    EXPECT_EQ(server.Asked(), 2u);
-    Frames(9);                           // a focus within 10 s of the last one is ignored
-    engine->SendApplicationFocus(true);  // idle: a cycle starts at once
+    _engine->SendApplicationFocus(false);  // losing focus does nothing
+    EXPECT_EQ(_server.Asked(), 2u);
+    Frames(9);                            // a focus within 10 s of the last one is ignored
+    _engine->SendApplicationFocus(true);  // idle: a cycle starts at once
     EXPECT_EQ(UnbiasedTime::Status(), TimeStatus::Updating);
-    EXPECT_EQ(server.Asked(), 3u);
+    EXPECT_EQ(_server.Asked(), 3u);
     EXPECT_EQ(clock.RetryCount(), 0);
-    server.Answer(SERVER_TICKS + 100 * SECOND);
+    _server.Answer(SERVER_TICKS + 100 * SECOND);
     Frames(1);
     EXPECT_EQ(clock.UtcNow().Ticks(), SERVER_TICKS + 100 * SECOND);
 }
 
 TEST_F(UnbiasedTimeTest, RegainingFocusStartsACycleAtMostOnceInTenSeconds) {
     UnbiasedTime& clock = SyncedClock();
-    server.autoAnswer = Result{SERVER_TICKS};
-    engine->SendApplicationFocus(true);
-    EXPECT_EQ(server.Asked(), 2u);
+    _server.autoAnswer = Result{SERVER_TICKS};
+    _engine->SendApplicationFocus(true);
+    EXPECT_EQ(_server.Asked(), 2u);
     for (int second = 1; second < 10; ++second) {
         Frames(1);
-        engine->SendApplicationFocus(false);
-        engine->SendApplicationFocus(true);
-        EXPECT_EQ(server.Asked(), 2u) << second;
+        _engine->SendApplicationFocus(false);
+        _engine->SendApplicationFocus(true);
+        EXPECT_EQ(_server.Asked(), 2u) << second;
     }
     Frames(1);
-    engine->SendApplicationFocus(true);
-    EXPECT_EQ(server.Asked(), 3u);
+    _engine->SendApplicationFocus(true);
+    EXPECT_EQ(_server.Asked(), 3u);
 
     // A focus refresh does not wait for the back-off of failed cycles.
-    server.autoAnswer = Result{};
+    _server.autoAnswer = Result{};
     Frames(10);
-    engine->SendApplicationFocus(true);
+    _engine->SendApplicationFocus(true);
     Frames(3);
     ASSERT_EQ(clock.FailedCycles(), 1);
     Frames(7);
-    engine->SendApplicationFocus(true);
-    EXPECT_EQ(server.Asked(), 7u);
+    _engine->SendApplicationFocus(true);
+    EXPECT_EQ(_server.Asked(), 7u);
 }
 
 TEST_F(UnbiasedTimeTest, InitializeAndGetTimeDoNotStartASecondCycle) {
     UnbiasedTime& clock = PlaceClock();
     clock.GetTime();
     clock.Initialize();
-    EXPECT_EQ(server.Asked(), 1u);
-    server.Answer(SERVER_TICKS);
+    EXPECT_EQ(_server.Asked(), 1u);
+    _server.Answer(SERVER_TICKS);
     Frames(1);
     clock.Initialize();
-    EXPECT_EQ(server.Asked(), 2u);
+    EXPECT_EQ(_server.Asked(), 2u);
 }
 
 // ---- Over the real query: loopback server, background thread, main-thread continuation ----------
 
 TEST_F(UnbiasedTimeTest, SyncsOverUdpWithoutHoldingUpFrames) {
     const Testing::ServerFields fields;
-    const std::int64_t server_ticks = Testing::TicksOf(fields.seconds);
+    const std::int64_t serverTicks = Testing::TicksOf(fields.seconds);
     Testing::NtpResponder responder(
         [&](const Testing::Packet& request) { return Testing::ServerReply(request, fields); },
         std::chrono::milliseconds(100));
@@ -472,8 +472,8 @@ TEST_F(UnbiasedTimeTest, SyncsOverUdpWithoutHoldingUpFrames) {
     }
     EXPECT_GT(frames, 0) << "frames ran while the reply was on its way";
     ASSERT_EQ(UnbiasedTime::Status(), TimeStatus::Success);
-    EXPECT_GE(clock.LastNetworkTicks(), server_ticks);
-    EXPECT_LT(clock.LastNetworkTicks(), server_ticks + 10 * SECOND);
+    EXPECT_GE(clock.LastNetworkTicks(), serverTicks);
+    EXPECT_LT(clock.LastNetworkTicks(), serverTicks + 10 * SECOND);
 }
 
 // The app's exit destroys the engine, and with it the clock: a query still waiting for its reply
@@ -494,7 +494,7 @@ TEST_F(UnbiasedTimeTest, DestroyingTheEngineEndsTheClocksQueryFirst) {
     EXPECT_FALSE(started[0].IsCompleted());
 
     const auto start = std::chrono::steady_clock::now();
-    engine.reset();
+    _engine.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
         << "the wait was not cut short";
     ASSERT_TRUE(started[0].IsCompleted()) << "the query outlived the clock";

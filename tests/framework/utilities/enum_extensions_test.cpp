@@ -31,18 +31,18 @@ enum class NoZero : std::int32_t { X = 1, Y = 2 };
 enum class Small : std::uint8_t { None = 0, Lo = 1, Hi = 128, Both = 129 };
 
 std::span<const Platform::EnumEntry> DescribeEnum(Flags) {
-    static constexpr std::array<Platform::EnumEntry, 5> entries{{
+    static constexpr std::array<Platform::EnumEntry, 5> ENTRIES{{
         {"None", 0},
         {"A", 1},
         {"B", 2},
         {"AB", 3},
         {"C", 4},
     }};
-    return entries;
+    return ENTRIES;
 }
 
 std::span<const Platform::EnumEntry> DescribeEnum(Mixed) {
-    static constexpr std::array<Platform::EnumEntry, 6> entries{{
+    static constexpr std::array<Platform::EnumEntry, 6> ENTRIES{{
         {"High", std::numeric_limits<std::int32_t>::min()},
         {"All", -1},
         {"Four", 4},
@@ -50,18 +50,18 @@ std::span<const Platform::EnumEntry> DescribeEnum(Mixed) {
         {"Uno", 1},
         {"Five", 5},
     }};
-    return entries;
+    return ENTRIES;
 }
 
 std::span<const Platform::EnumEntry> DescribeEnum(NoZero) {
-    static constexpr std::array<Platform::EnumEntry, 2> entries{{{"X", 1}, {"Y", 2}}};
-    return entries;
+    static constexpr std::array<Platform::EnumEntry, 2> ENTRIES{{{"X", 1}, {"Y", 2}}};
+    return ENTRIES;
 }
 
 std::span<const Platform::EnumEntry> DescribeEnum(Small) {
-    static constexpr std::array<Platform::EnumEntry, 4> entries{
+    static constexpr std::array<Platform::EnumEntry, 4> ENTRIES{
         {{"None", 0}, {"Lo", 1}, {"Hi", 128}, {"Both", 129}}};
-    return entries;
+    return ENTRIES;
 }
 
 FENNOWCRAFT_FLAG_OPERATORS(Flags)

@@ -20,7 +20,7 @@ using Fennowcraft::InvalidOperationError;
 using Fennowcraft::RandomUtils;
 using Platform::RandomGenerator;
 
-constexpr std::uint64_t kSeed = 20240611;
+constexpr std::uint64_t SEED = 20240611;
 
 // Pearson's chi-square statistic of observed counts against expected shares of `trials`.
 double ChiSquare(const std::vector<int>& observed, const std::vector<double>& shares, int trials) {
@@ -42,8 +42,8 @@ void ExpectSameState(RandomGenerator& rng, RandomGenerator& twin) {
 
 TEST(RandomUtilsDraws, RandomElementDrawsOncePerElementFromAGrowingRange) {
     const std::vector<int> values{10, 20, 30, 40, 50};
-    RandomGenerator rng(kSeed);
-    RandomGenerator twin(kSeed);
+    RandomGenerator rng(SEED);
+    RandomGenerator twin(SEED);
     int expected = 0;
     for (int i = 1; i <= 5; ++i) {
         if (twin.Range(0, i) == 0) expected = values[static_cast<std::size_t>(i - 1)];
@@ -61,8 +61,8 @@ TEST(RandomUtilsDraws, ShuffleDrawsNMinusOneTimesFromTheEnd) {
         std::vector<int> list(static_cast<std::size_t>(c.size));
         std::iota(list.begin(), list.end(), 0);
         std::vector<int> expected = list;
-        RandomGenerator rng(kSeed);
-        RandomGenerator twin(kSeed);
+        RandomGenerator rng(SEED);
+        RandomGenerator twin(SEED);
         for (int n = c.size; n > 1; --n) {
             const int k = twin.Range(0, n);
             std::swap(expected[static_cast<std::size_t>(k)], expected[static_cast<std::size_t>(n - 1)]);
@@ -75,8 +75,8 @@ TEST(RandomUtilsDraws, ShuffleDrawsNMinusOneTimesFromTheEnd) {
 
 TEST(RandomUtilsDraws, WeightedElementDrawsOnceFromTheTotal) {
     const std::vector<int> weights{2, 0, 5, 1};
-    RandomGenerator rng(kSeed);
-    RandomGenerator twin(kSeed);
+    RandomGenerator rng(SEED);
+    RandomGenerator twin(SEED);
     const int r = twin.Range(0, 8);
     const int expected = r < 2 ? 0 : r < 7 ? 2 : 3;
     const std::vector<int> indices{0, 1, 2, 3};
@@ -89,8 +89,8 @@ TEST(RandomUtilsDraws, WeightedElementDrawsOnceFromTheTotal) {
 TEST(RandomUtilsDraws, PlatformSourceFormsDrawFromTheSharedSource) {
     const std::vector<int> values{1, 2, 3, 4, 5, 6, 7, 8};
     for (int round = 0; round < 3; ++round) {
-        Platform::Random::InitState(kSeed + static_cast<std::uint64_t>(round));
-        RandomGenerator twin(kSeed + static_cast<std::uint64_t>(round));
+        Platform::Random::InitState(SEED + static_cast<std::uint64_t>(round));
+        RandomGenerator twin(SEED + static_cast<std::uint64_t>(round));
 
         const int element = RandomUtils::RandomElement(values);
         EXPECT_EQ(element, RandomUtils::RandomElement(values, twin));
@@ -112,20 +112,20 @@ TEST(RandomUtilsDraws, PlatformSourceFormsDrawFromTheSharedSource) {
 
 TEST(RandomUtilsDistribution, RandomElementPicksEachOfThreeAboutAThird) {
     const std::array<char, 3> letters{'a', 'b', 'c'};
-    RandomGenerator rng(kSeed);
-    constexpr int kTrials = 30000;
+    RandomGenerator rng(SEED);
+    constexpr int TRIALS = 30000;
     std::vector<int> counts(3);
-    for (int i = 0; i < kTrials; ++i)
+    for (int i = 0; i < TRIALS; ++i)
         ++counts[static_cast<std::size_t>(RandomUtils::RandomElement(letters, rng) - 'a')];
     // 2 degrees of freedom: 20 is far beyond the 0.9999 quantile (18.4).
-    EXPECT_LT(ChiSquare(counts, {1.0 / 3, 1.0 / 3, 1.0 / 3}, kTrials), 20.0);
+    EXPECT_LT(ChiSquare(counts, {1.0 / 3, 1.0 / 3, 1.0 / 3}, TRIALS), 20.0);
 }
 
 TEST(RandomUtilsDistribution, ShuffleMakesEveryOrderOfThreeEquallyLikely) {
-    RandomGenerator rng(kSeed);
-    constexpr int kTrials = 60000;
+    RandomGenerator rng(SEED);
+    constexpr int TRIALS = 60000;
     std::map<std::string, int> orders;
-    for (int i = 0; i < kTrials; ++i) {
+    for (int i = 0; i < TRIALS; ++i) {
         std::string list = "abc";
         RandomUtils::Shuffle(list, rng);
         ++orders[list];
@@ -134,25 +134,25 @@ TEST(RandomUtilsDistribution, ShuffleMakesEveryOrderOfThreeEquallyLikely) {
     std::vector<int> counts;
     for (const auto& [order, count] : orders) counts.push_back(count);
     // 5 degrees of freedom: 30 is far beyond the 0.9999 quantile (25.7).
-    EXPECT_LT(ChiSquare(counts, std::vector<double>(6, 1.0 / 6), kTrials), 30.0);
+    EXPECT_LT(ChiSquare(counts, std::vector<double>(6, 1.0 / 6), TRIALS), 30.0);
 }
 
 TEST(RandomUtilsDistribution, WeightedElementFollowsTheWeights) {
-    RandomGenerator rng(kSeed);
+    RandomGenerator rng(SEED);
     const std::vector<std::pair<char, int>> items{{'x', 1}, {'y', 3}};
-    constexpr int kTrials = 40000;
+    constexpr int TRIALS = 40000;
     std::vector<int> counts(2);
-    for (int i = 0; i < kTrials; ++i) {
+    for (int i = 0; i < TRIALS; ++i) {
         const auto item = RandomUtils::RandomWeightedElement(
             items, [](const auto& p) { return p.second; }, rng);
         ++counts[item.first == 'x' ? 0 : 1];
     }
     // 1 degree of freedom: 16 is far beyond the 0.9999 quantile (15.1).
-    EXPECT_LT(ChiSquare(counts, {0.25, 0.75}, kTrials), 16.0);
+    EXPECT_LT(ChiSquare(counts, {0.25, 0.75}, TRIALS), 16.0);
 }
 
 TEST(RandomUtilsDistribution, ZeroWeightsAreNeverPicked) {
-    RandomGenerator rng(kSeed);
+    RandomGenerator rng(SEED);
     const std::vector<int> weights{0, 5, 0};
     const std::vector<int> indices{0, 1, 2};
     for (int i = 0; i < 2000; ++i) {
@@ -163,7 +163,7 @@ TEST(RandomUtilsDistribution, ZeroWeightsAreNeverPicked) {
 }
 
 TEST(RandomUtilsDistribution, OneElementIsAlwaysTheChoice) {
-    RandomGenerator rng(kSeed);
+    RandomGenerator rng(SEED);
     const std::list<std::string> one{"only"};
     for (int i = 0; i < 100; ++i) ASSERT_EQ(RandomUtils::RandomElement(one, rng), "only");
 }
@@ -171,8 +171,8 @@ TEST(RandomUtilsDistribution, OneElementIsAlwaysTheChoice) {
 // --- Sources -----------------------------------------------------------------------------------------
 
 TEST(RandomUtilsSources, SinglePassSequencesAreEnumeratedOnce) {
-    RandomGenerator rng(kSeed);
-    RandomGenerator twin(kSeed);
+    RandomGenerator rng(SEED);
+    RandomGenerator twin(SEED);
     const std::vector<int> same{4, 8, 15, 16, 23, 42};
     std::istringstream text("4 8 15 16 23 42");
     EXPECT_EQ(RandomUtils::RandomElement(std::views::istream<int>(text), rng),
@@ -185,7 +185,7 @@ TEST(RandomUtilsSources, SinglePassSequencesAreEnumeratedOnce) {
 }
 
 TEST(RandomUtilsSources, GeneratedSequencesWork) {
-    RandomGenerator rng(kSeed);
+    RandomGenerator rng(SEED);
     const int pick = RandomUtils::RandomElement(std::views::iota(100, 110), rng);
     EXPECT_GE(pick, 100);
     EXPECT_LT(pick, 110);
@@ -194,7 +194,7 @@ TEST(RandomUtilsSources, GeneratedSequencesWork) {
 // --- Errors ------------------------------------------------------------------------------------------
 
 TEST(RandomUtilsErrors, EmptyAndWeightlessSourcesAreRefused) {
-    RandomGenerator rng(kSeed);
+    RandomGenerator rng(SEED);
     const std::vector<int> empty;
     try {
         RandomUtils::RandomElement(empty, rng);
@@ -216,7 +216,7 @@ TEST(RandomUtilsErrors, EmptyAndWeightlessSourcesAreRefused) {
 }
 
 TEST(RandomUtilsErrors, WeightsBeyondThirtyTwoBitsAreRefusedRatherThanWrapped) {
-    RandomGenerator rng(kSeed);
+    RandomGenerator rng(SEED);
     const std::vector<int> huge{2'000'000'000, 2'000'000'000};
     EXPECT_THROW(RandomUtils::RandomWeightedElement(
                      huge, [](int w) { return w; }, rng),

@@ -49,26 +49,26 @@ struct VomitTemplates {
 class VomitTest : public AbilityTest {
 protected:
     VomitTest() {
-        templates.Equip(ability);
-        ability.power = 300.0f;
-        ability.angle = 45.0f;
-        ability.radius = 2.0f;
-        ability.duration = 3.0f;
-        ability.tickRate = 1.0f;
-        ability.damage = 1;
+        _templates.Equip(_ability);
+        _ability.power = 300.0f;
+        _ability.angle = 45.0f;
+        _ability.radius = 2.0f;
+        _ability.duration = 3.0f;
+        _ability.tickRate = 1.0f;
+        _ability.damage = 1;
     }
 
     Vomit* Blob() const { return Platform::FindObjectOfType<Vomit>(); }
     VomitPool* Pool() const { return Platform::FindObjectOfType<VomitPool>(); }
 
-    VomitTemplates templates;
-    VomitAbility& ability = rig.player->vomitAbility;
+    VomitTemplates _templates;
+    VomitAbility& _ability = _rig.player->vomitAbility;
 };
 
 TEST_F(VomitTest, ThrowsABlobUpAndForwardThatBecomesAPoolOnTheGroundBelowIt) {
-    MakeGround(world);
-    rig.transform().SetRotation(Platform::Math::Euler(0.0f, 90.0f, 0.0f));  // facing +x
-    const Platform::SequenceHandle throwing = Use(ability);
+    MakeGround(_world);
+    _rig.transform().SetRotation(Platform::Math::Euler(0.0f, 90.0f, 0.0f));  // facing +x
+    const Platform::SequenceHandle throwing = Use(_ability);
     Vomit* blob = Blob();
     ASSERT_NE(blob, nullptr);
     EXPECT_TRUE(throwing.IsRunning());
@@ -76,34 +76,34 @@ TEST_F(VomitTest, ThrowsABlobUpAndForwardThatBecomesAPoolOnTheGroundBelowIt) {
     const Vector3 forward = blob->transform().forward();
     EXPECT_NEAR(forward.x, std::sqrt(0.5f), 1e-4f);  // pitched up by 45 degrees
     EXPECT_NEAR(forward.y, std::sqrt(0.5f), 1e-4f);
-    world.Step();
+    _world.Step();
     EXPECT_FALSE(throwing.IsRunning());  // the sequence ends on the next frame
 
     // 300 × 0.02 s on a body of mass 1: 6 units/s along the pitched forward, then gravity.
-    ASSERT_TRUE(world.StepUntil([&] { return Pool() != nullptr; }, 120));
+    ASSERT_TRUE(_world.StepUntil([&] { return Pool() != nullptr; }, 120));
     const Vector3 at = Pool()->transform().position();
     EXPECT_FLOAT_EQ(at.y, 0.0f);
     EXPECT_NEAR(at.x, 4.2f, 0.6f);
     EXPECT_NEAR(at.z, 0.0f, 1e-3f);
     EXPECT_TRUE(Pool()->IsActive());
     EXPECT_EQ(Pool()->graphics->transform().localScale(), (Vector3{2.0f, 1.0f, 2.0f}));
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Blob(), nullptr);  // the blob is gone
 }
 
 TEST_F(VomitTest, TheBlobFliesThroughEverythingButTheGroundLayer) {
-    Use(ability);
+    Use(_ability);
     Vomit& blob = *Blob();
-    for (int layer : {0, kPlayerLayer, kZombieLayer, kEnemyLayer, kWallLayer}) {
-        Platform::GameObject& other = world.Create("Other");
+    for (int layer : {0, PLAYER_LAYER, ZOMBIE_LAYER, ENEMY_LAYER, WALL_LAYER}) {
+        Platform::GameObject& other = _world.Create("Other");
         other.SetLayer(layer);
         blob.OnTriggerEnter(other.AddComponent<Platform::BoxCollider>());
         EXPECT_FALSE(blob.gameObject().IsDestroyPending()) << "layer " << layer;
     }
     EXPECT_EQ(Pool(), nullptr);
 
-    Platform::GameObject& ground = world.Create("Ground", {0.0f, 7.0f, 0.0f});
-    ground.SetLayer(kGroundLayer);
+    Platform::GameObject& ground = _world.Create("Ground", {0.0f, 7.0f, 0.0f});
+    ground.SetLayer(GROUND_LAYER);
     Platform::BoxCollider& collider = ground.AddComponent<Platform::BoxCollider>();
     blob.OnTriggerEnter(collider);
     blob.OnTriggerEnter(collider);  // a second contact of that step makes no second pool
@@ -182,7 +182,7 @@ TEST(VomitPoolTest, DamagesEnemiesOnlyOncePerColliderUpToItsRadiusAboveTheGround
     EnemyParts outside = MakeEnemy(world, "Outside", {5.0f, 0.0f, 0.0f});
     ZombieParts zombie = MakeZombie(world, "Zombie", {0.0f, 0.0f, 1.0f});
     Game::Damageable& wall =
-        MakeActor<Game::Damageable>(world, "Wall", {0.0f, 0.0f, -1.0f}, 10.0f, kWallLayer);
+        MakeActor<Game::Damageable>(world, "Wall", {0.0f, 0.0f, -1.0f}, 10.0f, WALL_LAYER);
     world.Step(61);  // the zombie can be hurt now
     Platform::Physics::SyncTransforms();
 
@@ -210,13 +210,13 @@ TEST(VomitPoolTest, ALookBesideAWallStopsAtItButTheDamageKeepsTheFullRadius) {
     data.damage = 2;
     // A wall whose near face is 1 unit from the pool, and an enemy on its far side within reach.
     Platform::GameObject& wall = world.Create("Wall", {1.5f, 0.0f, 0.0f});
-    wall.SetLayer(kWallLayer);
+    wall.SetLayer(WALL_LAYER);
     wall.AddComponent<Platform::BoxCollider>().SetCenter({0.0f, 1.5f, 0.0f});
     wall.GetComponent<Platform::BoxCollider>()->SetSize({1.0f, 3.0f, 8.0f});
     EnemyParts beyond = MakeEnemy(world, "Beyond", {2.3f, 0.0f, 0.0f});
     Platform::Physics::SyncTransforms();
 
-    templates.pool->walls = kWallMask;
+    templates.pool->walls = WALL_MASK;
     VomitPool& pool =
         Platform::Instantiate(*templates.pool, Vector3{0.0f, 0.0f, 0.0f}, Platform::Math::Identity());
     pool.Initialize(data);
@@ -261,7 +261,7 @@ TEST(VomitSlotTest, ATapThrowsTheBlobAndEveryAbilityUsedPlaysTheVomitParticle) {
 
 namespace {
 
-constexpr const char* kVomitRange = R"({"objects": [
+constexpr const char* VOMIT_RANGE = R"({"objects": [
     {"name": "Ground", "layer": 9, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
     {"name": "Joystick", "components": [{"type": "Joystick", "mode": "Floating"}]},
     {"template": "Player", "position": [0, 0, 0]},
@@ -271,7 +271,7 @@ constexpr const char* kVomitRange = R"({"objects": [
 
 TEST(ShippedVomitTest, LandsAFewStepsAheadOfTheLeaderAndWearsDownTheEnemiesThere) {
     Platform::Testing::TestWorld world;
-    world.LoadSceneFromText(kVomitRange, "vomit-range.json", "VomitRange");
+    world.LoadSceneFromText(VOMIT_RANGE, "vomit-range.json", "VomitRange");
     auto* player = Platform::FindObjectOfType<Game::PlayerCharacter>();
     ASSERT_NE(player, nullptr);
     player->aggroRadius = 0.0f;

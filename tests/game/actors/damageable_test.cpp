@@ -23,27 +23,27 @@ class DamageableTest : public ::testing::Test {
 protected:
     // An actor with all its feedback sets and a health bar, recording events in `log`.
     Damageable& MakeRecordedActor(float maxHealth, bool mercy = false) {
-        Damageable& actor = MakeActor<Damageable>(world, "Actor", {}, maxHealth, kDefaultLayer);
+        Damageable& actor = MakeActor<Damageable>(_world, "Actor", {}, maxHealth, DEFAULT_LAYER);
         actor.canReceiveMercy = mercy;
-        actor.damagedFeedback = Platform::Ref<FeedbackSet>(damaged);
-        actor.deathFeedback = Platform::Ref<FeedbackSet>(death);
-        actor.healedFeedback = Platform::Ref<FeedbackSet>(healed);
-        actor.healthBar = Platform::Ref<Platform::HealthBar>(bar);
-        actor.Damaged.Add([this] { log.push_back("Damaged"); });
+        actor.damagedFeedback = Platform::Ref<FeedbackSet>(_damaged);
+        actor.deathFeedback = Platform::Ref<FeedbackSet>(_death);
+        actor.healedFeedback = Platform::Ref<FeedbackSet>(_healed);
+        actor.healthBar = Platform::Ref<Platform::HealthBar>(_bar);
+        actor.Damaged.Add([this] { _log.push_back("Damaged"); });
         actor.Died.Add([this, &actor](Damageable& dead) {
             EXPECT_EQ(&dead, &actor);
-            log.push_back(death.PlayCount() == 0 ? "Died before death feedback"
-                                                 : "Died after death feedback");
+            _log.push_back(_death.PlayCount() == 0 ? "Died before death feedback"
+                                                   : "Died after death feedback");
         });
         return actor;
     }
 
-    Platform::Testing::TestWorld world;
-    FeedbackSet& damaged = MakeFeedback(world, "Damaged");
-    FeedbackSet& death = MakeFeedback(world, "Death");
-    FeedbackSet& healed = MakeFeedback(world, "Healed");
-    Platform::HealthBar& bar = world.CreateWith<Platform::HealthBar>("Bar");
-    std::vector<std::string> log;
+    Platform::Testing::TestWorld _world;
+    FeedbackSet& _damaged = MakeFeedback(_world, "Damaged");
+    FeedbackSet& _death = MakeFeedback(_world, "Death");
+    FeedbackSet& _healed = MakeFeedback(_world, "Healed");
+    Platform::HealthBar& _bar = _world.CreateWith<Platform::HealthBar>("Bar");
+    std::vector<std::string> _log;
 };
 
 struct HitCase {
@@ -72,27 +72,27 @@ TEST_P(HitCases, TakeDamage) {
     EXPECT_EQ(actor.TakeDamage(c.amount), c.landed);
     EXPECT_FLOAT_EQ(actor.CurrentHealth(), c.healthAfter);
     EXPECT_EQ(actor.IsAlive(), c.healthAfter > 0.0f);
-    EXPECT_EQ(log, c.events);
-    EXPECT_EQ(damaged.PlayCount(), c.damagedPlays);
-    EXPECT_EQ(death.PlayCount(), c.deathPlays);
+    EXPECT_EQ(_log, c.events);
+    EXPECT_EQ(_damaged.PlayCount(), c.damagedPlays);
+    EXPECT_EQ(_death.PlayCount(), c.deathPlays);
     if (c.landed) {
-        EXPECT_FLOAT_EQ(bar.Value(), c.healthAfter);
-        EXPECT_FLOAT_EQ(bar.Max(), 5.0f);
-        EXPECT_TRUE(bar.IsShown());
+        EXPECT_FLOAT_EQ(_bar.Value(), c.healthAfter);
+        EXPECT_FLOAT_EQ(_bar.Max(), 5.0f);
+        EXPECT_TRUE(_bar.IsShown());
     }
 }
 
-const std::vector<std::string> kHit{"Damaged"};
-const std::vector<std::string> kKill{"Damaged", "Died before death feedback"};
+const std::vector<std::string> HIT{"Damaged"};
+const std::vector<std::string> KILL{"Damaged", "Died before death feedback"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HitCases,
-    ::testing::Values(HitCase{"ordinary", 5, false, false, 2, true, 3, kHit, 1, 0},
-                      HitCase{"zero still lands", 5, false, false, 0, true, 5, kHit, 1, 0},
-                      HitCase{"negative heals past the maximum", 5, false, false, -3, true, 8, kHit, 1, 0},
-                      HitCase{"lethal", 2, false, false, 3, true, 0, kKill, 0, 1},
-                      HitCase{"exactly lethal", 2, false, false, 2, true, 0, kKill, 0, 1},
-                      HitCase{"mercy", 3, true, false, 10, true, 1, kHit, 1, 0},
+    ::testing::Values(HitCase{"ordinary", 5, false, false, 2, true, 3, HIT, 1, 0},
+                      HitCase{"zero still lands", 5, false, false, 0, true, 5, HIT, 1, 0},
+                      HitCase{"negative heals past the maximum", 5, false, false, -3, true, 8, HIT, 1, 0},
+                      HitCase{"lethal", 2, false, false, 3, true, 0, KILL, 0, 1},
+                      HitCase{"exactly lethal", 2, false, false, 2, true, 0, KILL, 0, 1},
+                      HitCase{"mercy", 3, true, false, 10, true, 1, HIT, 1, 0},
                       HitCase{"dead refuses", 0, false, false, 1, false, 0, {}, 0, 0},
                       HitCase{"invulnerable refuses", 5, false, true, 1, false, 5, {}, 0, 0}),
     [](const ::testing::TestParamInfo<HitCase>& param) {
@@ -111,23 +111,23 @@ TEST_F(DamageableTest, MercyIsGrantedOnceThenTheNextLethalHitKills) {
     actor.Heal(4.0f);
     EXPECT_TRUE(actor.TakeDamage(10.0f));
     EXPECT_FALSE(actor.IsAlive());
-    EXPECT_EQ(log, (std::vector<std::string>{"Damaged", "Damaged", "Died before death feedback"}));
+    EXPECT_EQ(_log, (std::vector<std::string>{"Damaged", "Damaged", "Died before death feedback"}));
 }
 
 TEST_F(DamageableTest, FeedbackOrderOfAHitAndOfADeath) {
     Damageable& actor = MakeRecordedActor(5.0f);
     actor.TakeDamage(1.0f);
     EXPECT_EQ(
-        damaged.RecentCommands(),
+        _damaged.RecentCommands(),
         (std::vector<FeedbackCommand>{FeedbackCommand::Stop, FeedbackCommand::Reset, FeedbackCommand::Play}));
     actor.TakeDamage(10.0f);
-    const auto afterDeath = damaged.RecentCommands();
+    const auto afterDeath = _damaged.RecentCommands();
     EXPECT_EQ(std::vector<FeedbackCommand>(afterDeath.end() - 2, afterDeath.end()),
               (std::vector<FeedbackCommand>{FeedbackCommand::Reset, FeedbackCommand::Stop}));
-    EXPECT_EQ(death.RecentCommands(),
+    EXPECT_EQ(_death.RecentCommands(),
               (std::vector<FeedbackCommand>{FeedbackCommand::Reset, FeedbackCommand::Play}));
     EXPECT_FALSE(actor.TakeDamage(1.0f));
-    EXPECT_EQ(death.PlayCount(), 1);  // Died is raised once
+    EXPECT_EQ(_death.PlayCount(), 1);  // Died is raised once
 }
 
 TEST_F(DamageableTest, HealIsCappedShowsTheTrueHealthAndWorksOnTheDead) {
@@ -135,18 +135,18 @@ TEST_F(DamageableTest, HealIsCappedShowsTheTrueHealthAndWorksOnTheDead) {
     actor.modifyVisualHealth = true;
     actor.healthVisualCurve = Platform::AnimationCurve({{0.0f, 0.0f}, {0.4f, 0.8f}, {1.0f, 1.0f}});
     actor.TakeDamage(3.0f);  // 2 of 5: the bar shows the curve's 0.8 of 5
-    EXPECT_FLOAT_EQ(bar.Value(), 4.0f);
+    EXPECT_FLOAT_EQ(_bar.Value(), 4.0f);
     actor.Heal(100.0f);
     EXPECT_FLOAT_EQ(actor.CurrentHealth(), 5.0f);
-    EXPECT_FLOAT_EQ(bar.Value(), 5.0f);
-    EXPECT_EQ(healed.RecentCommands(),
+    EXPECT_FLOAT_EQ(_bar.Value(), 5.0f);
+    EXPECT_EQ(_healed.RecentCommands(),
               (std::vector<FeedbackCommand>{FeedbackCommand::Stop, FeedbackCommand::Play}));
 
     actor.TakeDamage(10.0f);
-    log.clear();
+    _log.clear();
     actor.Heal(2.0f);
     EXPECT_FLOAT_EQ(actor.CurrentHealth(), 2.0f);  // the number changes, the death stays handled
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(_log.empty());
 }
 
 TEST_F(DamageableTest, OverrideIsUncappedSilentAndShowsTheTrueHealth) {
@@ -155,49 +155,49 @@ TEST_F(DamageableTest, OverrideIsUncappedSilentAndShowsTheTrueHealth) {
     actor.healthVisualCurve = Platform::AnimationCurve({{0.0f, 1.0f}, {1.0f, 1.0f}});
     actor.OverrideHealth(3.5f);
     EXPECT_FLOAT_EQ(actor.CurrentHealth(), 3.5f);
-    EXPECT_FLOAT_EQ(bar.Value(), 3.5f);
+    EXPECT_FLOAT_EQ(_bar.Value(), 3.5f);
     actor.OverrideHealth(25.0f);
     EXPECT_FLOAT_EQ(actor.CurrentHealth(), 25.0f);
-    EXPECT_TRUE(log.empty());
-    EXPECT_EQ(healed.PlayCount(), 0);
+    EXPECT_TRUE(_log.empty());
+    EXPECT_EQ(_healed.PlayCount(), 0);
 }
 
 TEST_F(DamageableTest, InvokeDeathCallbackOnlyRaisesDied) {
     Damageable& actor = MakeRecordedActor(5.0f);
     actor.InvokeDeathCallback();
-    EXPECT_EQ(log, (std::vector<std::string>{"Died before death feedback"}));
+    EXPECT_EQ(_log, (std::vector<std::string>{"Died before death feedback"}));
     EXPECT_FLOAT_EQ(actor.CurrentHealth(), 5.0f);
-    EXPECT_EQ(death.PlayCount(), 0);
+    EXPECT_EQ(_death.PlayCount(), 0);
 }
 
 TEST_F(DamageableTest, ASecondHealCompletesTheFirstHealthBarPunch) {
     Damageable& actor = MakeRecordedActor(5.0f);
-    bar.transform().SetLocalScale({2.0f, 2.0f, 2.0f});
+    _bar.transform().SetLocalScale({2.0f, 2.0f, 2.0f});
     actor.OverrideHealth(1.0f);
     actor.Heal(1.0f);
-    world.Step(2);  // the first punch is mid-swing
-    ASSERT_NE(bar.transform().localScale(), (Vector3{2.0f, 2.0f, 2.0f}));
+    _world.Step(2);  // the first punch is mid-swing
+    ASSERT_NE(_bar.transform().localScale(), (Vector3{2.0f, 2.0f, 2.0f}));
     actor.Heal(1.0f);
-    world.Step(12);  // both punches are over
-    EXPECT_EQ(bar.transform().localScale(), (Vector3{2.0f, 2.0f, 2.0f}));
+    _world.Step(12);  // both punches are over
+    EXPECT_EQ(_bar.transform().localScale(), (Vector3{2.0f, 2.0f, 2.0f}));
     EXPECT_EQ(Platform::Tween::ActiveCount(), 0u);
 }
 
 TEST_F(DamageableTest, EnemiesTakeBerserkDamageOthersThePlainAmount) {
-    PlayerRig rig(world, Game::GameData::AbilityType::Bite);
+    PlayerRig rig(_world, Game::GameData::AbilityType::Bite);
     rig.player->maxRage = 10;
     rig.player->berserkThreshold = 6;
     rig.player->ragePerAttack = 6;
     rig.player->berserkDamageMultiplier = 3.0f;
-    TestEnemy& enemy = MakeActor(world, "Enemy", {20.0f, 0.0f, 0.0f}, 10.0f);
-    Damageable& zombie = MakeActor<Damageable>(world, "Zombie", {-20.0f, 0.0f, 0.0f}, 10.0f, 10);
+    TestEnemy& enemy = MakeActor(_world, "Enemy", {20.0f, 0.0f, 0.0f}, 10.0f);
+    Damageable& zombie = MakeActor<Damageable>(_world, "Zombie", {-20.0f, 0.0f, 0.0f}, 10.0f, 10);
     EXPECT_TRUE(enemy.IsEnemy());
     EXPECT_EQ(enemy.CachedPlayer(), rig.player);
     EXPECT_FALSE(zombie.IsEnemy());
 
-    world.Step();  // the player starts listening for taps
-    world.Tap();
-    world.Step(3);  // the tap's bite misses but still fills the rage to the threshold
+    _world.Step();  // the player starts listening for taps
+    _world.Tap();
+    _world.Step(3);  // the tap's bite misses but still fills the rage to the threshold
     ASSERT_TRUE(rig.player->IsBerserking());
     enemy.TakeDamage(2.0f);
     zombie.TakeDamage(2.0f);
@@ -223,24 +223,24 @@ TEST(EnemyCreationTest, AnEnemyLoadedBeforeThePlayerStillFindsIt) {
 
 class KnockbackTest : public ::testing::Test {
 protected:
-    Platform::Testing::TestWorld world;
+    Platform::Testing::TestWorld _world;
 };
 
 TEST_F(KnockbackTest, PushesTwoUnitsOverAQuarterSecondWithAndWithoutAMover) {
     for (const bool withMover : {false, true}) {
         Platform::GameObject& object =
-            world.Create(withMover ? "WithMover" : "Plain", {0.0f, 0.0f, withMover ? 5.0f : 0.0f});
+            _world.Create(withMover ? "WithMover" : "Plain", {0.0f, 0.0f, withMover ? 5.0f : 0.0f});
         if (withMover) object.AddComponent<Platform::CharacterController>().SetCenter({0.0f, 1.0f, 0.0f});
         Damageable& actor = object.AddComponent<Damageable>();
         const Vector3 start = object.transform().position();
-        world.Step();  // knockbacks start inside a frame, as in play
+        _world.Step();  // knockbacks start inside a frame, as in play
 
         actor.Knockback({8.0f, 0.0f, 0.0f});
         EXPECT_TRUE(actor.KnockbackActive());
-        world.Step(14);
+        _world.Step(14);
         EXPECT_TRUE(actor.KnockbackActive());
         EXPECT_LT(object.transform().position().x - start.x, 2.0f);
-        world.Step(2);
+        _world.Step(2);
         EXPECT_FALSE(actor.KnockbackActive()) << (withMover ? "mover" : "plain");
         EXPECT_NEAR(object.transform().position().x - start.x, 2.0f, 1e-3f)
             << (withMover ? "mover" : "plain");
@@ -249,52 +249,52 @@ TEST_F(KnockbackTest, PushesTwoUnitsOverAQuarterSecondWithAndWithoutAMover) {
 }
 
 TEST_F(KnockbackTest, StopsAtTheLastFreeStepBeforeABlockingWallAndCanMoveAgain) {
-    Platform::GameObject& object = world.Create("Actor");
+    Platform::GameObject& object = _world.Create("Actor");
     Damageable& actor = object.AddComponent<Damageable>();
-    actor.knockbackBlockingLayer = 1 << kWallLayer;
-    MakeWall(world, {1.5f, 0.0f, 0.0f}, {0.2f, 4.0f, 4.0f}, kWallLayer);  // face at x = 1.4
-    world.Step();
+    actor.knockbackBlockingLayer = 1 << WALL_LAYER;
+    MakeWall(_world, {1.5f, 0.0f, 0.0f}, {0.2f, 4.0f, 4.0f}, WALL_LAYER);  // face at x = 1.4
+    _world.Step();
 
     actor.Knockback({8.0f, 0.0f, 0.0f});  // 8/60 per frame
-    world.Step(20);
+    _world.Step(20);
     EXPECT_FALSE(actor.KnockbackActive());
     const float stoppedAt = object.transform().position().x;
     EXPECT_LT(stoppedAt, 1.4f);
     EXPECT_GT(stoppedAt, 1.4f - 8.0f / 60.0f - 1e-4f);
 
     actor.Knockback({-8.0f, 0.0f, 0.0f});
-    world.Step(20);
+    _world.Step(20);
     EXPECT_NEAR(object.transform().position().x, stoppedAt - 2.0f, 1e-3f);
 }
 
 TEST_F(KnockbackTest, AMoverRemovedMidwayLeavesThePushToTheTransform) {
-    Platform::GameObject& object = world.Create("Zombie");
+    Platform::GameObject& object = _world.Create("Zombie");
     auto& mover = object.AddComponent<Platform::CharacterController>();
     mover.SetCenter({0.0f, 1.0f, 0.0f});
     Damageable& actor = object.AddComponent<Damageable>();
-    world.Step();
+    _world.Step();
     actor.Knockback({0.0f, 0.0f, 8.0f});
-    world.Step(5);
+    _world.Step(5);
     Platform::Destroy(mover);  // a zombie's death removes its mover
-    world.Step(12);
+    _world.Step(12);
     EXPECT_FALSE(actor.KnockbackActive());
     EXPECT_NEAR(object.transform().position().z, 2.0f, 1e-3f);
 }
 
 TEST_F(KnockbackTest, WallsOffTheBlockingLayerAndDisabledKnockbackDoNotStopOrStart) {
-    Platform::GameObject& object = world.Create("Actor");
+    Platform::GameObject& object = _world.Create("Actor");
     Damageable& actor = object.AddComponent<Damageable>();
-    actor.knockbackBlockingLayer = 1 << kWallLayer;
-    MakeWall(world, {1.0f, 0.0f, 0.0f}, {0.2f, 4.0f, 4.0f}, kDefaultLayer);  // not blocking
-    world.Step();
+    actor.knockbackBlockingLayer = 1 << WALL_LAYER;
+    MakeWall(_world, {1.0f, 0.0f, 0.0f}, {0.2f, 4.0f, 4.0f}, DEFAULT_LAYER);  // not blocking
+    _world.Step();
     actor.Knockback({8.0f, 0.0f, 0.0f});
-    world.Step(16);
+    _world.Step(16);
     EXPECT_NEAR(object.transform().position().x, 2.0f, 1e-3f);
 
     actor.canReceiveKnockback = false;
     actor.Knockback({8.0f, 0.0f, 0.0f});
     EXPECT_FALSE(actor.KnockbackActive());
-    world.Step(16);
+    _world.Step(16);
     EXPECT_NEAR(object.transform().position().x, 2.0f, 1e-3f);
 }
 

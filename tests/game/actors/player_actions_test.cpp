@@ -15,17 +15,17 @@ using Platform::FeedbackSet;
 class PlayerActionsTest : public ::testing::Test {
 protected:
     PlayerActionsTest() {
-        Game::PlayerCharacter& p = *rig.player;
+        Game::PlayerCharacter& p = *_rig.player;
         p.biteAbility.maxRange = 3.0f;
         p.biteAbility.maxAimAssistAngle = 90.0f;
         p.biteAbility.cooldown = 1.0f;
         p.biteAbility.damage = 1.0f;
-        p.biteAbility.biteHitFeedback = Platform::Ref<FeedbackSet>(biteHit);
+        p.biteAbility.biteHitFeedback = Platform::Ref<FeedbackSet>(_biteHit);
         p.punchAbility.maxRange = 3.0f;
         p.punchAbility.maxAimAssistAngle = 90.0f;
         p.punchAbility.cooldown = 2.0f;
         p.punchAbility.damage = 2.0f;
-        p.punchAbility.hitFeedback = Platform::Ref<FeedbackSet>(punchHit);
+        p.punchAbility.hitFeedback = Platform::Ref<FeedbackSet>(_punchHit);
         p.aggroRadius = 0.5f;
         p.maxRage = 100;
         p.berserkThreshold = 100;
@@ -33,142 +33,142 @@ protected:
     }
 
     // Start: slots filled, bars prepared, taps heard from now on.
-    void Begin() { world.Step(); }
+    void Begin() { _world.Step(); }
     // Taps and runs the frame that hears it.
     void Tap() {
-        world.Tap();
-        world.Step();
+        _world.Tap();
+        _world.Step();
     }
-    int Specials() const { return rig.animator->TriggerCount("Special"); }
+    int Specials() const { return _rig.animator->TriggerCount("Special"); }
 
-    Platform::Testing::TestWorld world;
-    PlayerRig rig{world, AbilityType::Bite, AbilityType::Punch};
-    FeedbackSet& biteHit = MakeFeedback(world, "BiteHit");
-    FeedbackSet& punchHit = MakeFeedback(world, "PunchHit");
-    FeedbackSet& berserk = MakeFeedback(world, "Berserk");
-    TestEnemy& enemy = MakeActor(world, "Enemy", {0.0f, 0.0f, 1.5f}, 100.0f);
+    Platform::Testing::TestWorld _world;
+    PlayerRig _rig{_world, AbilityType::Bite, AbilityType::Punch};
+    FeedbackSet& _biteHit = MakeFeedback(_world, "BiteHit");
+    FeedbackSet& _punchHit = MakeFeedback(_world, "PunchHit");
+    FeedbackSet& _berserk = MakeFeedback(_world, "Berserk");
+    TestEnemy& _enemy = MakeActor(_world, "Enemy", {0.0f, 0.0f, 1.5f}, 100.0f);
 };
 
 TEST_F(PlayerActionsTest, OneTapRunsBothSlotsInOrderAndGivesRageOnce) {
-    rig.player->useCooldowns = true;
+    _rig.player->useCooldowns = true;
     Begin();
     Tap();
-    EXPECT_EQ(biteHit.PlayCount(), 1);   // slot 1 runs in the tap's frame
-    EXPECT_EQ(punchHit.PlayCount(), 0);  // slot 2 waits for it to end
-    EXPECT_FLOAT_EQ(enemy.CurrentHealth(), 99.0f);
-    world.Step();
-    EXPECT_EQ(punchHit.PlayCount(), 1);
-    EXPECT_FLOAT_EQ(enemy.CurrentHealth(), 97.0f);
-    EXPECT_TRUE(rig.player->IsHandlingAbility());
-    EXPECT_EQ(rig.player->Rage(), 0.0f);
-    world.Step();
-    EXPECT_FALSE(rig.player->IsHandlingAbility());
-    EXPECT_EQ(rig.player->Rage(), 10.0f);
+    EXPECT_EQ(_biteHit.PlayCount(), 1);   // slot 1 runs in the tap's frame
+    EXPECT_EQ(_punchHit.PlayCount(), 0);  // slot 2 waits for it to end
+    EXPECT_FLOAT_EQ(_enemy.CurrentHealth(), 99.0f);
+    _world.Step();
+    EXPECT_EQ(_punchHit.PlayCount(), 1);
+    EXPECT_FLOAT_EQ(_enemy.CurrentHealth(), 97.0f);
+    EXPECT_TRUE(_rig.player->IsHandlingAbility());
+    EXPECT_EQ(_rig.player->Rage(), 0.0f);
+    _world.Step();
+    EXPECT_FALSE(_rig.player->IsHandlingAbility());
+    EXPECT_EQ(_rig.player->Rage(), 10.0f);
     EXPECT_EQ(Specials(), 2);
-    EXPECT_NEAR(rig.player->Cooldown(0), 1.0f - 3.0f / 60.0f, 1e-4f);
-    EXPECT_NEAR(rig.player->Cooldown(1), 2.0f - 1.0f / 60.0f, 1e-4f);
+    EXPECT_NEAR(_rig.player->Cooldown(0), 1.0f - 3.0f / 60.0f, 1e-4f);
+    EXPECT_NEAR(_rig.player->Cooldown(1), 2.0f - 1.0f / 60.0f, 1e-4f);
     // A bar fills while its cooldown runs out.
-    EXPECT_NEAR(rig.abilityBar1->Value(), 3.0f / 60.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(rig.abilityBar1->Max(), 1.0f);
-    EXPECT_NEAR(rig.abilityBar2->Value(), 1.0f / 60.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(rig.abilityBar2->Max(), 2.0f);
-    EXPECT_TRUE(rig.abilityBar2->IsShown());
+    EXPECT_NEAR(_rig.abilityBar1->Value(), 3.0f / 60.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(_rig.abilityBar1->Max(), 1.0f);
+    EXPECT_NEAR(_rig.abilityBar2->Value(), 1.0f / 60.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(_rig.abilityBar2->Max(), 2.0f);
+    EXPECT_TRUE(_rig.abilityBar2->IsShown());
 }
 
 TEST_F(PlayerActionsTest, PerSlotCooldownsFireOnlyTheReadySlots) {
-    rig.player->useCooldowns = true;
-    rig.player->biteAbility.cooldown = 5.0f;
-    rig.player->punchAbility.cooldown = 0.2f;
+    _rig.player->useCooldowns = true;
+    _rig.player->biteAbility.cooldown = 5.0f;
+    _rig.player->punchAbility.cooldown = 0.2f;
     Begin();
     Tap();
-    world.Step(2);
-    world.StepSeconds(0.5);  // the punch is ready again, the bite is not
+    _world.Step(2);
+    _world.StepSeconds(0.5);  // the punch is ready again, the bite is not
 
     Tap();  // slot 1 cooling, slot 2 ready
-    world.Step(2);
-    EXPECT_EQ(biteHit.PlayCount(), 1);
-    EXPECT_EQ(punchHit.PlayCount(), 2);
-    EXPECT_EQ(rig.player->Rage(), 20.0f);
+    _world.Step(2);
+    EXPECT_EQ(_biteHit.PlayCount(), 1);
+    EXPECT_EQ(_punchHit.PlayCount(), 2);
+    EXPECT_EQ(_rig.player->Rage(), 20.0f);
 
-    world.StepSeconds(0.5);
-    rig.player->punchAbility.cooldown = 5.0f;
+    _world.StepSeconds(0.5);
+    _rig.player->punchAbility.cooldown = 5.0f;
     Tap();
-    world.Step(2);
+    _world.Step(2);
     Tap();  // neither slot ready: nothing happens, no rage
-    world.Step(2);
-    EXPECT_EQ(punchHit.PlayCount(), 3);
+    _world.Step(2);
+    EXPECT_EQ(_punchHit.PlayCount(), 3);
     EXPECT_EQ(Specials(), 4);
-    EXPECT_EQ(rig.player->Rage(), 30.0f);
-    EXPECT_FALSE(rig.player->IsHandlingAbility());
+    EXPECT_EQ(_rig.player->Rage(), 30.0f);
+    EXPECT_FALSE(_rig.player->IsHandlingAbility());
 }
 
 TEST_F(PlayerActionsTest, CombinedCooldownSpendsEarlyTapsAndFiresBothWhenOver) {
-    rig.player->useCooldowns = true;
-    rig.player->useCombinedCooldown = true;
-    rig.player->biteAbility.cooldown = 1.5f;
-    rig.player->punchAbility.cooldown = 2.5f;
+    _rig.player->useCooldowns = true;
+    _rig.player->useCombinedCooldown = true;
+    _rig.player->biteAbility.cooldown = 1.5f;
+    _rig.player->punchAbility.cooldown = 2.5f;
     Begin();
-    EXPECT_FLOAT_EQ(rig.player->TotalCombinedCooldown(), 4.0f);
-    EXPECT_FALSE(rig.abilityBar2->IsShown());
+    EXPECT_FLOAT_EQ(_rig.player->TotalCombinedCooldown(), 4.0f);
+    EXPECT_FALSE(_rig.abilityBar2->IsShown());
 
     Tap();
-    world.Step(2);
+    _world.Step(2);
     EXPECT_EQ(Specials(), 2);
-    world.StepSeconds(3.0 - 3.0 / 60.0);
+    _world.StepSeconds(3.0 - 3.0 / 60.0);
     Tap();  // 3 s after the previous tap: spent without effect
-    world.Step(2);
+    _world.Step(2);
     EXPECT_EQ(Specials(), 2);
-    EXPECT_EQ(rig.player->Rage(), 10.0f);
-    EXPECT_NEAR(rig.abilityBar1->Value(), 4.0f - rig.player->CombinedCooldown(), 1e-5f);
-    EXPECT_FLOAT_EQ(rig.abilityBar1->Max(), 4.0f);
+    EXPECT_EQ(_rig.player->Rage(), 10.0f);
+    EXPECT_NEAR(_rig.abilityBar1->Value(), 4.0f - _rig.player->CombinedCooldown(), 1e-5f);
+    EXPECT_FLOAT_EQ(_rig.abilityBar1->Max(), 4.0f);
 
-    world.StepSeconds(1.1);
+    _world.StepSeconds(1.1);
     Tap();  // past 4 s: both fire
-    world.Step(2);
+    _world.Step(2);
     EXPECT_EQ(Specials(), 4);
-    EXPECT_EQ(rig.player->Rage(), 20.0f);
-    EXPECT_FALSE(rig.abilityBar2->IsShown());
+    EXPECT_EQ(_rig.player->Rage(), 20.0f);
+    EXPECT_FALSE(_rig.abilityBar2->IsShown());
 }
 
 TEST_F(PlayerActionsTest, WithoutCooldownsEveryTapFiresBothAndTheBarsStayHidden) {
     Begin();
     for (int i = 0; i < 3; ++i) {
         Tap();
-        world.Step(2);
+        _world.Step(2);
     }
-    EXPECT_EQ(biteHit.PlayCount(), 3);
-    EXPECT_EQ(punchHit.PlayCount(), 3);
-    EXPECT_FALSE(rig.abilityBar1->IsShown());
-    EXPECT_FALSE(rig.abilityBar2->IsShown());
-    EXPECT_TRUE(rig.abilityBar1->hideAtZero);
+    EXPECT_EQ(_biteHit.PlayCount(), 3);
+    EXPECT_EQ(_punchHit.PlayCount(), 3);
+    EXPECT_FALSE(_rig.abilityBar1->IsShown());
+    EXPECT_FALSE(_rig.abilityBar2->IsShown());
+    EXPECT_TRUE(_rig.abilityBar1->hideAtZero);
 }
 
 TEST_F(PlayerActionsTest, EmptiedSlotsAreSkippedAndTheChoiceIsShared) {
     Begin();
-    rig.player->SetAbilityType(0, AbilityType::None);
-    EXPECT_EQ(rig.data->Abilities[0], AbilityType::None);
-    EXPECT_EQ(rig.player->GetAbilityType(0), AbilityType::None);
-    EXPECT_EQ(rig.player->ActiveAbility(0), nullptr);
+    _rig.player->SetAbilityType(0, AbilityType::None);
+    EXPECT_EQ(_rig.data->Abilities[0], AbilityType::None);
+    EXPECT_EQ(_rig.player->GetAbilityType(0), AbilityType::None);
+    EXPECT_EQ(_rig.player->ActiveAbility(0), nullptr);
     Tap();
-    world.Step(2);
-    EXPECT_EQ(biteHit.PlayCount(), 0);
-    EXPECT_EQ(punchHit.PlayCount(), 1);
+    _world.Step(2);
+    EXPECT_EQ(_biteHit.PlayCount(), 0);
+    EXPECT_EQ(_punchHit.PlayCount(), 1);
 
-    rig.player->SetAbilityType(1, AbilityType::Vomit);
-    EXPECT_EQ(rig.player->GetAbilityType(1), AbilityType::Vomit);
-    EXPECT_EQ(rig.player->ActiveAbility(1), &rig.player->vomitAbility);
-    rig.player->SetAbilityType(1, static_cast<AbilityType>(-1));  // outside the list: an empty slot
-    EXPECT_EQ(rig.player->GetAbilityType(1), static_cast<AbilityType>(-1));
-    EXPECT_EQ(rig.player->ActiveAbility(1), nullptr);
-    rig.player->SetAbilityType(0, static_cast<AbilityType>(42));
-    EXPECT_EQ(rig.player->ActiveAbility(0), nullptr);
+    _rig.player->SetAbilityType(1, AbilityType::Vomit);
+    EXPECT_EQ(_rig.player->GetAbilityType(1), AbilityType::Vomit);
+    EXPECT_EQ(_rig.player->ActiveAbility(1), &_rig.player->vomitAbility);
+    _rig.player->SetAbilityType(1, static_cast<AbilityType>(-1));  // outside the list: an empty slot
+    EXPECT_EQ(_rig.player->GetAbilityType(1), static_cast<AbilityType>(-1));
+    EXPECT_EQ(_rig.player->ActiveAbility(1), nullptr);
+    _rig.player->SetAbilityType(0, static_cast<AbilityType>(42));
+    EXPECT_EQ(_rig.player->ActiveAbility(0), nullptr);
     Tap();
-    world.Step(2);
+    _world.Step(2);
     EXPECT_EQ(Specials(), 1);  // nothing ran, no rage
-    EXPECT_EQ(rig.player->Rage(), 10.0f);
+    EXPECT_EQ(_rig.player->Rage(), 10.0f);
 
-    EXPECT_THROW(rig.player->SetAbilityType(2, AbilityType::Bite), std::out_of_range);
-    EXPECT_THROW((void)rig.player->GetAbilityType(-1), std::out_of_range);
+    EXPECT_THROW(_rig.player->SetAbilityType(2, AbilityType::Bite), std::out_of_range);
+    EXPECT_THROW((void)_rig.player->GetAbilityType(-1), std::out_of_range);
 }
 
 // --- Rage and berserk ------------------------------------------------------------------------
@@ -177,51 +177,51 @@ class BerserkTest : public PlayerActionsTest, public ::testing::WithParamInterfa
 
 TEST_P(BerserkTest, StartsAtTheThresholdAndEndsBelowItOrOnlyWhenEmpty) {
     const bool lastsUntilEmpty = GetParam();
-    Game::PlayerCharacter& p = *rig.player;
+    Game::PlayerCharacter& p = *_rig.player;
     p.maxRage = 10;
     p.berserkThreshold = 6;
     p.ragePerAttack = 6;
     p.rageLossPerSecond = 1.0f;
     p.berserkLastsUntilEmpty = lastsUntilEmpty;
-    p.berserkFeedback = Platform::Ref<FeedbackSet>(berserk);
+    p.berserkFeedback = Platform::Ref<FeedbackSet>(_berserk);
     Begin();
     p.SetAbilityType(1, AbilityType::None);
     Tap();
-    world.Step();
+    _world.Step();
     ASSERT_FLOAT_EQ(p.Rage(), 6.0f);
     EXPECT_TRUE(p.IsBerserking());
     EXPECT_FLOAT_EQ(p.DamageMultiplier(), p.berserkDamageMultiplier);
-    EXPECT_EQ(berserk.PlayCount(), 1);
-    EXPECT_FLOAT_EQ(rig.rageBar->Value(), 6.0f);
-    EXPECT_FLOAT_EQ(rig.rageBar->Max(), 10.0f);
+    EXPECT_EQ(_berserk.PlayCount(), 1);
+    EXPECT_FLOAT_EQ(_rig.rageBar->Value(), 6.0f);
+    EXPECT_FLOAT_EQ(_rig.rageBar->Max(), 10.0f);
 
     if (lastsUntilEmpty) {
-        world.Step(300);  // five seconds of decay: far below the threshold
+        _world.Step(300);  // five seconds of decay: far below the threshold
         EXPECT_LT(p.Rage(), 1.1f);
         EXPECT_TRUE(p.IsBerserking());
-        ASSERT_TRUE(world.StepUntil([&] { return !p.IsBerserking(); }, 90));
+        ASSERT_TRUE(_world.StepUntil([&] { return !p.IsBerserking(); }, 90));
         EXPECT_EQ(p.Rage(), 0.0f);
     } else {
-        world.Step();  // 6 - 1/60 is below the threshold
+        _world.Step();  // 6 - 1/60 is below the threshold
         EXPECT_FALSE(p.IsBerserking());
     }
-    EXPECT_EQ(berserk.StopCount(), 1);
-    EXPECT_EQ(berserk.PlayCount(), 1);
+    EXPECT_EQ(_berserk.StopCount(), 1);
+    EXPECT_EQ(_berserk.PlayCount(), 1);
     EXPECT_FLOAT_EQ(p.DamageMultiplier(), 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(LastsUntilEmpty, BerserkTest, ::testing::Bool());
 
 TEST_F(PlayerActionsTest, RageIsClampedToItsMaximum) {
-    rig.player->maxRage = 10;
-    rig.player->berserkThreshold = 100;
-    rig.player->ragePerAttack = 15;
+    _rig.player->maxRage = 10;
+    _rig.player->berserkThreshold = 100;
+    _rig.player->ragePerAttack = 15;
     Begin();
     Tap();
-    world.Step(2);
-    EXPECT_FLOAT_EQ(rig.player->Rage(), 10.0f);
-    EXPECT_FLOAT_EQ(rig.rageBar->Value(), 10.0f);
-    EXPECT_FALSE(rig.player->IsBerserking());  // a threshold above the cap is never reached
+    _world.Step(2);
+    EXPECT_FLOAT_EQ(_rig.player->Rage(), 10.0f);
+    EXPECT_FLOAT_EQ(_rig.rageBar->Value(), 10.0f);
+    EXPECT_FALSE(_rig.player->IsBerserking());  // a threshold above the cap is never reached
 }
 
 // --- Automatic close attack ------------------------------------------------------------------
@@ -229,45 +229,45 @@ TEST_F(PlayerActionsTest, RageIsClampedToItsMaximum) {
 class PassiveAttackTest : public ::testing::Test {
 protected:
     int Attacks() const {
-        return rig.animator->TriggerCount("Attack1") + rig.animator->TriggerCount("Attack2");
+        return _rig.animator->TriggerCount("Attack1") + _rig.animator->TriggerCount("Attack2");
     }
 
-    Platform::Testing::TestWorld world;
-    PlayerRig rig{world};
+    Platform::Testing::TestWorld _world;
+    PlayerRig _rig{_world};
 };
 
 TEST_F(PassiveAttackTest, HitsHalfwayThroughAndTheNextStartsAfterTheFullDuration) {
-    TestEnemy& enemy = MakeActor(world, "Enemy", {0.0f, 0.0f, 0.8f}, 10.0f);
-    world.Step();  // frame 1: the attack starts
-    EXPECT_TRUE(rig.player->IsHandlingPassiveAttack());
+    TestEnemy& enemy = MakeActor(_world, "Enemy", {0.0f, 0.0f, 0.8f}, 10.0f);
+    _world.Step();  // frame 1: the attack starts
+    EXPECT_TRUE(_rig.player->IsHandlingPassiveAttack());
     EXPECT_EQ(Attacks(), 1);
-    world.Step(14);
+    _world.Step(14);
     EXPECT_FLOAT_EQ(enemy.CurrentHealth(), 10.0f);
-    world.Step();  // frame 16: 0.25 s after the start
+    _world.Step();  // frame 16: 0.25 s after the start
     EXPECT_FLOAT_EQ(enemy.CurrentHealth(), 9.0f);
-    world.Step(15);  // frame 31: the attack ends
-    EXPECT_FALSE(rig.player->IsHandlingPassiveAttack());
+    _world.Step(15);  // frame 31: the attack ends
+    EXPECT_FALSE(_rig.player->IsHandlingPassiveAttack());
     EXPECT_EQ(Attacks(), 1);
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Attacks(), 2);
 }
 
 TEST_F(PassiveAttackTest, IgnoresTheDeadAndWhatIsBehindOrOutOfReach) {
-    MakeActor(world, "Dead", {0.0f, 0.0f, 0.8f}, 0.0f);
-    MakeActor(world, "Behind", {0.0f, 0.0f, -0.8f}, 10.0f);
-    MakeActor(world, "Far", {0.0f, 0.0f, 3.0f}, 10.0f);
-    world.Step(20);
+    MakeActor(_world, "Dead", {0.0f, 0.0f, 0.8f}, 0.0f);
+    MakeActor(_world, "Behind", {0.0f, 0.0f, -0.8f}, 10.0f);
+    MakeActor(_world, "Far", {0.0f, 0.0f, 3.0f}, 10.0f);
+    _world.Step(20);
     EXPECT_EQ(Attacks(), 0);
-    EXPECT_FALSE(rig.player->IsHandlingPassiveAttack());
+    EXPECT_FALSE(_rig.player->IsHandlingPassiveAttack());
 }
 
 TEST_F(PassiveAttackTest, ATargetThatDiesMeanwhileRefusesTheHit) {
-    TestEnemy& enemy = MakeActor(world, "Enemy", {0.0f, 0.0f, 0.8f}, 10.0f);
+    TestEnemy& enemy = MakeActor(_world, "Enemy", {0.0f, 0.0f, 0.8f}, 10.0f);
     int died = 0;
     enemy.Died.Add([&](Game::Damageable&) { ++died; });
-    world.Step();
+    _world.Step();
     enemy.TakeDamage(10.0f);
-    world.Step(20);
+    _world.Step(20);
     EXPECT_EQ(died, 1);
     EXPECT_FLOAT_EQ(enemy.CurrentHealth(), 0.0f);
 }

@@ -15,7 +15,7 @@ using Platform::Vector3;
 
 class PlayerCharacterTest : public ::testing::Test {
 protected:
-    Platform::Testing::TestWorld world;
+    Platform::Testing::TestWorld _world;
 };
 
 struct StickCase {
@@ -53,33 +53,33 @@ INSTANTIATE_TEST_SUITE_P(Table, StickCases,
                                            StickCase{{0.6f, 0.8f}, 5.0f, {0.6f, 0.0f, 0.8f}}));
 
 TEST_F(PlayerCharacterTest, BerserkMultipliesTheGroundSpeed) {
-    PlayerRig rig(world, GameData::AbilityType::Bite);
+    PlayerRig rig(_world, GameData::AbilityType::Bite);
     rig.player->maxRage = 10;
     rig.player->berserkThreshold = 5;
     rig.player->ragePerAttack = 5;
     rig.player->berserkSpeedMultiplier = 1.5f;
-    world.Step();
-    world.Tap();
-    world.Step(2);  // the bite (a miss) runs for a frame; rage reaches the threshold
+    _world.Step();
+    _world.Tap();
+    _world.Step(2);  // the bite (a miss) runs for a frame; rage reaches the threshold
     ASSERT_TRUE(rig.player->IsBerserking());
 
     rig.Stick({0.0f, 1.0f});
     const float before = rig.transform().position().z;
-    world.Step(60);
+    _world.Step(60);
     EXPECT_NEAR(rig.transform().position().z - before, 7.5f, 1e-3f);
 }
 
 TEST_F(PlayerCharacterTest, HeightIsForcedToTheGroundAfterEveryFrame) {
-    PlayerRig rig(world);
-    world.Step();
+    PlayerRig rig(_world);
+    _world.Step();
     rig.transform().SetPosition({1.0f, 3.0f, -2.0f});
-    world.Step();
+    _world.Step();
     EXPECT_EQ(rig.transform().position(), (Vector3{1.0f, 0.0f, -2.0f}));
 }
 
 TEST_F(PlayerCharacterTest, CameraTargetEasesAheadAndKeepsEasingAfterTheStickIsReleased) {
-    PlayerRig rig(world);
-    Platform::GameObject& camera = world.Create("CameraTarget");
+    PlayerRig rig(_world);
+    Platform::GameObject& camera = _world.Create("CameraTarget");
     rig.player->camTarget = Platform::Ref<Platform::GameObject>(camera);
     rig.player->camLookaheadDistance = 2.0f;
     rig.player->camLookaheadSharpness = 5.0f;
@@ -89,7 +89,7 @@ TEST_F(PlayerCharacterTest, CameraTargetEasesAheadAndKeepsEasingAfterTheStickIsR
     Vector3 aim{0.0f, 0.0f, 0.0f};
     rig.Stick({0.0f, 0.5f});
     for (int frame = 0; frame < 30; ++frame) {
-        world.Step();
+        _world.Step();
         const Vector3 p = rig.transform().position();
         aim = Vector3{p.x, 0.0f, p.z} + Vector3{0.0f, 0.0f, 0.5f} * 2.0f;
         expected = expected + (aim - expected) * blend;
@@ -99,7 +99,7 @@ TEST_F(PlayerCharacterTest, CameraTargetEasesAheadAndKeepsEasingAfterTheStickIsR
 
     rig.Stick({0.0f, 0.0f});
     const float stoppedAt = rig.transform().position().z;
-    world.Step(180);
+    _world.Step(180);
     EXPECT_NEAR(rig.transform().position().z, stoppedAt, 1e-5f);
     EXPECT_NEAR(rig.player->DesiredCameraTarget().z, aim.z, 1e-4f);  // the aim point stays put
     EXPECT_NEAR(camera.transform().position().z, aim.z, 1e-3f);      // ahead of the stopped player
@@ -107,68 +107,68 @@ TEST_F(PlayerCharacterTest, CameraTargetEasesAheadAndKeepsEasingAfterTheStickIsR
 }
 
 TEST_F(PlayerCharacterTest, EveryFingerLiftStartsOneActionSequence) {
-    PlayerRig rig(world, GameData::AbilityType::Bite);
-    world.Step();
+    PlayerRig rig(_world, GameData::AbilityType::Bite);
+    _world.Step();
     Platform::Input::InjectFingerDown(3, {200.0f, 200.0f});  // the joystick finger
-    world.Step();
+    _world.Step();
     Platform::Input::InjectFingerUp(3, {220.0f, 260.0f});
-    world.Step();
+    _world.Step();
     EXPECT_EQ(rig.animator->TriggerCount("Special"), 1);
-    world.Step(3);
+    _world.Step(3);
     EXPECT_EQ(rig.animator->TriggerCount("Special"), 1);
 }
 
 TEST_F(PlayerCharacterTest, ATapDuringAnAbilityWaitsAndInputIsNotReadMeanwhile) {
-    PlayerRig rig(world, GameData::AbilityType::Dash);
+    PlayerRig rig(_world, GameData::AbilityType::Dash);
     rig.player->dashAbility.maxRange = 3.0f;
     rig.player->dashAbility.speed = 6.0f;  // half a second of dash
-    world.Step();
+    _world.Step();
     rig.Stick({0.0f, 0.5f});
-    world.Tap();
-    world.Step();
+    _world.Tap();
+    _world.Step();
     ASSERT_TRUE(rig.player->IsHandlingAbility());
     EXPECT_EQ(rig.animator->TriggerCount("Special"), 1);
 
     rig.Stick({1.0f, 0.0f});  // not read while the dash runs
-    world.Tap();
-    world.Step(5);
+    _world.Tap();
+    _world.Step(5);
     EXPECT_TRUE(rig.player->IsActionPending());
     EXPECT_EQ(rig.player->InputDirection(), (Vector2{0.0f, 0.5f}));
 
-    ASSERT_TRUE(world.StepUntil([&] { return !rig.player->IsHandlingAbility(); }));
+    ASSERT_TRUE(_world.StepUntil([&] { return !rig.player->IsHandlingAbility(); }));
     EXPECT_EQ(rig.animator->TriggerCount("Special"), 1);
     EXPECT_TRUE(rig.player->IsActionPending());
-    world.Step();  // the first frame after the dash: the pending tap starts the next sequence
+    _world.Step();  // the first frame after the dash: the pending tap starts the next sequence
     EXPECT_EQ(rig.animator->TriggerCount("Special"), 2);
     EXPECT_FALSE(rig.player->IsActionPending());
     EXPECT_EQ(rig.player->InputDirection(), (Vector2{1.0f, 0.0f}));
 }
 
 TEST_F(PlayerCharacterTest, ADisabledPlayerStandsStillKeepsItsRageAndCanStillBeHit) {
-    PlayerRig rig(world, GameData::AbilityType::Bite);
+    PlayerRig rig(_world, GameData::AbilityType::Bite);
     rig.player->maxRage = 10;
     rig.player->berserkThreshold = 8;
     rig.player->ragePerAttack = 4;
     rig.player->rageLossPerSecond = 1.0f;
-    world.Step();
-    world.Tap();
-    world.Step(2);
+    _world.Step();
+    _world.Tap();
+    _world.Step(2);
     const float rage = rig.player->Rage();
     ASSERT_GT(rage, 3.9f);
 
     rig.player->SetEnabled(false);
     rig.Stick({1.0f, 0.0f});
     const Vector3 before = rig.transform().position();
-    world.Step(30);
+    _world.Step(30);
     EXPECT_EQ(rig.transform().position(), before);
     EXPECT_EQ(rig.player->Rage(), rage);
     EXPECT_TRUE(rig.player->TakeDamage(1.0f));
 }
 
 TEST_F(PlayerCharacterTest, DeathLosesTheLevelOnce) {
-    TestLevel& level = world.CreateWith<TestLevel>("Level");
-    PlayerRig rig(world);
-    world.Step();
+    TestLevel& level = _world.CreateWith<TestLevel>("Level");
+    PlayerRig rig(_world);
+    _world.Step();
     rig.player->TakeDamage(100.0f);
     rig.player->TakeDamage(100.0f);
     EXPECT_EQ(level.losses, 1);
@@ -176,20 +176,20 @@ TEST_F(PlayerCharacterTest, DeathLosesTheLevelOnce) {
 
 TEST_F(PlayerCharacterTest, TheGlobalFingerUpSubscriptionEndsWithThePlayer) {
     const std::size_t before = Platform::Input::OnFingerUp().Count();
-    PlayerRig rig(world, GameData::AbilityType::Bite);
-    world.Step();
+    PlayerRig rig(_world, GameData::AbilityType::Bite);
+    _world.Step();
     EXPECT_EQ(Platform::Input::OnFingerUp().Count(), before + 2);  // the player and the joystick
     Platform::Destroy(rig.player->gameObject());
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Platform::Input::OnFingerUp().Count(), before + 1);
-    world.Tap();
-    world.Step();  // nobody left to touch a removed player
+    _world.Tap();
+    _world.Step();  // nobody left to touch a removed player
 }
 
 TEST_F(PlayerCharacterTest, WithoutAJoystickOrMoverThePlayerStillRuns) {
-    Platform::GameObject& object = world.Create("Bare");
+    Platform::GameObject& object = _world.Create("Bare");
     auto& player = object.AddComponent<Game::PlayerCharacter>();
-    world.Step(10);
+    _world.Step(10);
     EXPECT_EQ(player.InputDirection(), (Vector2{0.0f, 0.0f}));
     player.Move({1.0f, 0.0f, 0.0f});
     EXPECT_EQ(object.transform().position(), (Vector3{1.0f, 0.0f, 0.0f}));

@@ -32,60 +32,60 @@ TEST(GameDataAssetTest, EquipsTheStoredStartAbilities) {
 class PlayerArenaTest : public ::testing::Test {
 protected:
     PlayerArenaTest() {
-        world.LoadSceneFromText(ReadSource("scenes/test/PlayerArena.json"), "scenes/test/PlayerArena.json",
-                                "PlayerArena");
-        player = Platform::FindObjectOfType<Game::PlayerCharacter>();
+        _world.LoadSceneFromText(ReadSource("scenes/test/PlayerArena.json"), "scenes/test/PlayerArena.json",
+                                 "PlayerArena");
+        _player = Platform::FindObjectOfType<Game::PlayerCharacter>();
     }
 
-    Platform::Testing::TestWorld world;
-    Game::PlayerCharacter* player = nullptr;
+    Platform::Testing::TestWorld _world;
+    Game::PlayerCharacter* _player = nullptr;
 };
 
 TEST_F(PlayerArenaTest, TheTemplateLoadsEverySettingAndReference) {
-    ASSERT_NE(player, nullptr);
-    EXPECT_FLOAT_EQ(player->maxHealth, 20.0f);
-    EXPECT_FLOAT_EQ(player->CurrentHealth(), 20.0f);
-    EXPECT_FLOAT_EQ(player->baseMoveSpeed, 6.0f);
-    EXPECT_TRUE(player->damagedFeedback && player->deathFeedback && player->healedFeedback &&
-                player->healthBar);
-    EXPECT_TRUE(player->berserkFeedback && player->rageBar && player->abilityBar1 && player->abilityBar2);
-    EXPECT_TRUE(player->biteAbility.biteHitFeedback && player->biteAbility.biteMissFeedback);
-    EXPECT_TRUE(player->punchAbility.hitFeedback && player->punchAbility.missFeedback);
-    EXPECT_TRUE(player->dashAbility.dashFeedback && player->grappleAbility.grappleLine);
-    ASSERT_TRUE(player->grappleAbility.grappleOrigin);
-    EXPECT_EQ(player->grappleAbility.grappleOrigin->name(), "Hand");
-    ASSERT_TRUE(player->camTarget);
-    EXPECT_EQ(player->camTarget->name(), "CameraTarget");
-    ASSERT_TRUE(player->data);
-    EXPECT_EQ(player->data->name(), "GameData");
-    EXPECT_EQ(player->gameObject().layer(), kPlayerLayer);
-    EXPECT_FALSE(player->grappleAbility.grappleLine->enabled());
+    ASSERT_NE(_player, nullptr);
+    EXPECT_FLOAT_EQ(_player->maxHealth, 20.0f);
+    EXPECT_FLOAT_EQ(_player->CurrentHealth(), 20.0f);
+    EXPECT_FLOAT_EQ(_player->baseMoveSpeed, 6.0f);
+    EXPECT_TRUE(_player->damagedFeedback && _player->deathFeedback && _player->healedFeedback &&
+                _player->healthBar);
+    EXPECT_TRUE(_player->berserkFeedback && _player->rageBar && _player->abilityBar1 && _player->abilityBar2);
+    EXPECT_TRUE(_player->biteAbility.biteHitFeedback && _player->biteAbility.biteMissFeedback);
+    EXPECT_TRUE(_player->punchAbility.hitFeedback && _player->punchAbility.missFeedback);
+    EXPECT_TRUE(_player->dashAbility.dashFeedback && _player->grappleAbility.grappleLine);
+    ASSERT_TRUE(_player->grappleAbility.grappleOrigin);
+    EXPECT_EQ(_player->grappleAbility.grappleOrigin->name(), "Hand");
+    ASSERT_TRUE(_player->camTarget);
+    EXPECT_EQ(_player->camTarget->name(), "CameraTarget");
+    ASSERT_TRUE(_player->data);
+    EXPECT_EQ(_player->data->name(), "GameData");
+    EXPECT_EQ(_player->gameObject().layer(), PLAYER_LAYER);
+    EXPECT_FALSE(_player->grappleAbility.grappleLine->enabled());
 }
 
 TEST_F(PlayerArenaTest, ThePlayerPlaysFromItsData) {
-    ASSERT_NE(player, nullptr);
+    ASSERT_NE(_player, nullptr);
     auto* dummy = Platform::GameObject::Find("Dummy")->GetComponent<Game::Damageable>();
     ASSERT_NE(dummy, nullptr);
-    world.Step();
-    EXPECT_EQ(player->GetAbilityType(0), AbilityType::Bite);
-    EXPECT_EQ(player->GetAbilityType(1), AbilityType::Dash);
+    _world.Step();
+    EXPECT_EQ(_player->GetAbilityType(0), AbilityType::Bite);
+    EXPECT_EQ(_player->GetAbilityType(1), AbilityType::Dash);
 
-    world.Tap();  // bite, then dash at the dummy 2 units ahead
-    world.Step(30);
-    EXPECT_FALSE(player->IsHandlingAbility());
+    _world.Tap();  // bite, then dash at the dummy 2 units ahead
+    _world.Step(30);
+    EXPECT_FALSE(_player->IsHandlingAbility());
     EXPECT_LE(dummy->CurrentHealth(), 50.0f - 3.0f - 5.0f);
-    EXPECT_GT(player->transform().position().z, 0.5f);
-    EXPECT_LT(player->transform().position().z, 1.25f + 1e-3f);
-    EXPECT_GT(player->Rage(), 16.0f);  // one tap's 20, decaying 4 per second since
-    EXPECT_LT(player->Rage(), 20.0f);
-    EXPECT_TRUE(player->abilityBar1->IsShown());
+    EXPECT_GT(_player->transform().position().z, 0.5f);
+    EXPECT_LT(_player->transform().position().z, 1.25f + 1e-3f);
+    EXPECT_GT(_player->Rage(), 16.0f);  // one tap's 20, decaying 4 per second since
+    EXPECT_LT(_player->Rage(), 20.0f);
+    EXPECT_TRUE(_player->abilityBar1->IsShown());
 
     auto* joystick = Platform::FindObjectOfType<Platform::Joystick>();
     joystick->SetDirection({1.0f, 0.0f});
-    const float x = player->transform().position().x;
-    world.Step(30);
-    EXPECT_NEAR(player->transform().position().x - x, 3.0f, 1e-3f);  // 6 units per second
-    EXPECT_GT(player->camTarget->transform().position().x, x);
+    const float x = _player->transform().position().x;
+    _world.Step(30);
+    EXPECT_NEAR(_player->transform().position().x - x, 3.0f, 1e-3f);  // 6 units per second
+    EXPECT_GT(_player->camTarget->transform().position().x, x);
 }
 
 struct BadField {

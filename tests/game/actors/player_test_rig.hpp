@@ -23,12 +23,12 @@
 
 namespace GameTests {
 
-inline constexpr int kDefaultLayer = 0;
-inline constexpr int kPlayerLayer = 8;
-inline constexpr int kEnemyLayer = 11;
-inline constexpr int kWallLayer = 12;
-inline constexpr std::int32_t kEnemyMask = 1 << kEnemyLayer;
-inline constexpr std::int32_t kDefaultMask = 1 << kDefaultLayer;
+inline constexpr int DEFAULT_LAYER = 0;
+inline constexpr int PLAYER_LAYER = 8;
+inline constexpr int ENEMY_LAYER = 11;
+inline constexpr int WALL_LAYER = 12;
+inline constexpr std::int32_t ENEMY_MASK = 1 << ENEMY_LAYER;
+inline constexpr std::int32_t DEFAULT_MASK = 1 << DEFAULT_LAYER;
 
 // An enemy as the health model sees it (the enemy behaviour itself is not needed here).
 class TestEnemy : public Game::Damageable {
@@ -51,7 +51,7 @@ inline Platform::FeedbackSet& MakeFeedback(Platform::Testing::TestWorld& world, 
 // A sphere-collider actor of type T (a Damageable) on `layer`, with `health` of `health`.
 template <typename T = TestEnemy>
 T& MakeActor(Platform::Testing::TestWorld& world, const std::string& name, const Platform::Vector3& position,
-             float health = 10.0f, int layer = kEnemyLayer) {
+             float health = 10.0f, int layer = ENEMY_LAYER) {
     Platform::GameObject& object = world.Create(name, position);
     object.SetLayer(layer);
     object.AddComponent<Platform::SphereCollider>().SetRadius(0.4f);
@@ -64,7 +64,7 @@ T& MakeActor(Platform::Testing::TestWorld& world, const std::string& name, const
 
 // A solid box on `layer` (the "Default" layer blocks sight lines).
 inline Platform::GameObject& MakeWall(Platform::Testing::TestWorld& world, const Platform::Vector3& center,
-                                      const Platform::Vector3& size, int layer = kDefaultLayer) {
+                                      const Platform::Vector3& size, int layer = DEFAULT_LAYER) {
     Platform::GameObject& wall = world.Create("Wall", center);
     wall.SetLayer(layer);
     wall.AddComponent<Platform::BoxCollider>().SetSize(size);
@@ -87,7 +87,7 @@ struct PlayerRig {
 
         joystick = &world.CreateWith<Platform::Joystick>("Joystick");
         Platform::GameObject& object = world.Create("Player");
-        object.SetLayer(kPlayerLayer);
+        object.SetLayer(PLAYER_LAYER);
         controller = &object.AddComponent<Platform::CharacterController>();
         controller->SetCenter({0.0f, 0.9f, 0.0f});
         controller->SetRadius(0.4f);
@@ -95,11 +95,11 @@ struct PlayerRig {
         animator = &object.AddComponent<Platform::Animator>();
         player = &object.AddComponent<Game::PlayerCharacter>();
         player->data = Platform::Ref<Game::GameData>(data);
-        player->targetLayer = kEnemyMask;
-        player->biteAbility.targetLayer = kEnemyMask;
-        player->dashAbility.targetLayer = kEnemyMask;
-        player->grappleAbility.targetLayer = kEnemyMask;
-        player->punchAbility.targetLayer = kEnemyMask;
+        player->targetLayer = ENEMY_MASK;
+        player->biteAbility.targetLayer = ENEMY_MASK;
+        player->dashAbility.targetLayer = ENEMY_MASK;
+        player->grappleAbility.targetLayer = ENEMY_MASK;
+        player->punchAbility.targetLayer = ENEMY_MASK;
         rageBar = &world.CreateWith<Platform::HealthBar>("RageBar");
         abilityBar1 = &world.CreateWith<Platform::HealthBar>("AbilityBar1");
         abilityBar2 = &world.CreateWith<Platform::HealthBar>("AbilityBar2");

@@ -17,27 +17,27 @@ using Platform::Vector3;
 // A player at the origin facing +z (its own automatic attack off) and one zombie.
 class ZombieTest : public ::testing::Test {
 protected:
-    ZombieTest() { rig.player->aggroRadius = 0.0f; }
+    ZombieTest() { _rig.player->aggroRadius = 0.0f; }
 
     Zombie& Spawn(const Vector3& position) {
-        parts = MakeZombie(world, "Zombie", position);
-        return *parts.zombie;
+        _parts = MakeZombie(_world, "Zombie", position);
+        return *_parts.zombie;
     }
 
-    Vector3 Position() const { return parts.object->transform().position(); }
+    Vector3 Position() const { return _parts.object->transform().position(); }
 
-    Platform::Testing::TestWorld world;
-    PlayerRig rig{world};
-    ZombieParts parts;
+    Platform::Testing::TestWorld _world;
+    PlayerRig _rig{_world};
+    ZombieParts _parts;
 };
 
 TEST_F(ZombieTest, RefusesHitsForItsFirstSecond) {
     Zombie& zombie = Spawn({0.0f, 0.0f, -3.0f});
     EXPECT_TRUE(zombie.Invulnerable());
     EXPECT_FALSE(zombie.TakeDamage(1.0f));
-    world.Step(59);
+    _world.Step(59);
     EXPECT_FALSE(zombie.TakeDamage(1.0f));
-    world.Step(2);
+    _world.Step(2);
     EXPECT_FALSE(zombie.Invulnerable());
     EXPECT_TRUE(zombie.TakeDamage(1.0f));
     EXPECT_FLOAT_EQ(zombie.CurrentHealth(), 4.0f);
@@ -49,31 +49,31 @@ TEST_F(ZombieTest, FollowsToThePointBehindTheLeaderStopsThereAndFacesIt) {
     EXPECT_LE(Platform::Math::Magnitude(zombie.FollowOffset()), 1.0f);
     const Vector3 behind{0.0f, 0.0f, -2.0f};  // followDistance behind a leader facing +z
 
-    ASSERT_TRUE(world.StepUntil([&] { return Platform::Math::Distance(Position(), behind) <= 2.0f; }, 600));
+    ASSERT_TRUE(_world.StepUntil([&] { return Platform::Math::Distance(Position(), behind) <= 2.0f; }, 600));
     EXPECT_EQ(zombie.State(), ZombieState::FollowLeader);
-    EXPECT_EQ(zombie.FollowTarget(), &rig.player->gameObject());
+    EXPECT_EQ(zombie.FollowTarget(), &_rig.player->gameObject());
     const Vector3 stopped = Position();
     EXPECT_GT(Platform::Math::Distance(stopped, behind), 2.0f - 2.0f / 60.0f);  // one step short at most
     EXPECT_FLOAT_EQ(stopped.y, 0.0f);
-    EXPECT_GT(parts.animator->GetFloat("Moving"), 3.9f);  // (2 units/s)² while it walked
+    EXPECT_GT(_parts.animator->GetFloat("Moving"), 3.9f);  // (2 units/s)² while it walked
 
-    world.Step(30);
+    _world.Step(30);
     EXPECT_LT(Platform::Math::Distance(Position(), stopped), 1e-4f);
     const Vector3 toPoint = Platform::Math::SafeNormalize(Platform::Math::Flat(behind - stopped));
-    EXPECT_NEAR(glm::dot(parts.object->transform().forward(), toPoint), 1.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(_parts.object->transform().forward(), toPoint), 1.0f, 1e-4f);
 }
 
 TEST_F(ZombieTest, PicksATargetUpThenAttacksFromTheNextFrameAndChasesItOutOfRange) {
     Zombie& zombie = Spawn({0.0f, 0.0f, -2.0f});
-    world.Step();
+    _world.Step();
     ASSERT_EQ(zombie.AttackTarget(), nullptr);
 
-    TestEnemy& enemy = MakeActor(world, "Enemy", {0.0f, 0.0f, 4.0f}, 100.0f);
-    world.Step();
+    TestEnemy& enemy = MakeActor(_world, "Enemy", {0.0f, 0.0f, 4.0f}, 100.0f);
+    _world.Step();
     EXPECT_EQ(zombie.AttackTarget(), &enemy);
     EXPECT_EQ(zombie.State(), ZombieState::FollowLeader);  // found this frame, used from the next
-    EXPECT_EQ(zombie.FollowTarget(), &rig.player->gameObject());
-    world.Step();
+    EXPECT_EQ(zombie.FollowTarget(), &_rig.player->gameObject());
+    _world.Step();
     EXPECT_EQ(zombie.State(), ZombieState::Attack);
     EXPECT_EQ(zombie.FollowTarget(), &enemy.gameObject());
 
@@ -81,7 +81,7 @@ TEST_F(ZombieTest, PicksATargetUpThenAttacksFromTheNextFrameAndChasesItOutOfRang
     enemy.transform().SetPosition({0.0f, 0.0f, 30.0f});
     Platform::Physics::SyncTransforms();
     const float before = Platform::Math::Distance(Position(), enemy.transform().position());
-    world.Step(30);
+    _world.Step(30);
     EXPECT_EQ(zombie.State(), ZombieState::Attack);
     EXPECT_EQ(zombie.AttackTarget(), &enemy);
     EXPECT_NEAR(before - Platform::Math::Distance(Position(), enemy.transform().position()), 1.0f, 0.05f);
@@ -90,14 +90,14 @@ TEST_F(ZombieTest, PicksATargetUpThenAttacksFromTheNextFrameAndChasesItOutOfRang
 TEST_F(ZombieTest, BitesAtOnceInRangeThenEveryCooldownAndRearmsItsPainter) {
     Zombie& zombie = Spawn({0.0f, 0.0f, -6.0f});
     zombie.followDistance = 0.5f;  // walk right up to the target
-    TestEnemy& enemy = MakeActor(world, "Enemy", {0.0f, 0.0f, 0.0f}, 100.0f);
-    rig.transform().SetPosition({10.0f, 0.0f, 0.0f});
+    TestEnemy& enemy = MakeActor(_world, "Enemy", {0.0f, 0.0f, 0.0f}, 100.0f);
+    _rig.transform().SetPosition({10.0f, 0.0f, 0.0f});
 
     std::vector<int> biteFrames;
     int firstInRange = -1;
     for (int frame = 1; frame <= 300; ++frame) {
         const float before = enemy.CurrentHealth();
-        world.Step();
+        _world.Step();
         const float distance = Platform::Math::Distance(Position(), enemy.transform().position());
         if (firstInRange < 0 && zombie.State() == ZombieState::Attack && distance <= zombie.attackRange) {
             firstInRange = frame;
@@ -111,27 +111,27 @@ TEST_F(ZombieTest, BitesAtOnceInRangeThenEveryCooldownAndRearmsItsPainter) {
         EXPECT_LE(biteFrames[i] - biteFrames[i - 1], 61) << "bite " << i;
     }
     EXPECT_FLOAT_EQ(enemy.CurrentHealth(), 100.0f - static_cast<float>(biteFrames.size()));
-    EXPECT_EQ(parts.attackFeedback->PlayCount(), static_cast<int>(biteFrames.size()));
-    EXPECT_EQ(parts.animator->TriggerCount("Bite1") + parts.animator->TriggerCount("Bite2"),
+    EXPECT_EQ(_parts.attackFeedback->PlayCount(), static_cast<int>(biteFrames.size()));
+    EXPECT_EQ(_parts.animator->TriggerCount("Bite1") + _parts.animator->TriggerCount("Bite2"),
               static_cast<int>(biteFrames.size()));
-    EXPECT_GT(parts.painter->ActiveTimeRemaining(), 0.0f);  // a painting period runs
+    EXPECT_GT(_parts.painter->ActiveTimeRemaining(), 0.0f);  // a painting period runs
 }
 
 TEST_F(ZombieTest, ADeadTargetSendsItBackToTheLeaderAndItMayPickAnotherInThatFrame) {
     Zombie& zombie = Spawn({0.0f, 0.0f, -2.0f});
-    TestEnemy& first = MakeActor(world, "First", {0.0f, 0.0f, 3.0f}, 1.0f);
-    TestEnemy& second = MakeActor(world, "Second", {3.0f, 0.0f, 3.0f}, 100.0f);
-    world.Step(2);
+    TestEnemy& first = MakeActor(_world, "First", {0.0f, 0.0f, 3.0f}, 1.0f);
+    TestEnemy& second = MakeActor(_world, "Second", {3.0f, 0.0f, 3.0f}, 100.0f);
+    _world.Step(2);
     ASSERT_EQ(zombie.State(), ZombieState::Attack);
     ASSERT_EQ(zombie.AttackTarget(), &first);
 
     // Dead, and (as its death feedback would) out of the physics world: no longer a candidate.
     first.TakeDamage(5.0f);
     first.GetComponent<Platform::SphereCollider>()->SetEnabled(false);
-    world.Step();
+    _world.Step();
     EXPECT_EQ(zombie.State(), ZombieState::FollowLeader);
     EXPECT_EQ(zombie.AttackTarget(), &second);
-    world.Step();
+    _world.Step();
     EXPECT_EQ(zombie.State(), ZombieState::Attack);
 }
 
@@ -139,42 +139,42 @@ TEST_F(ZombieTest, DeathLeavesACorpseWhoseMovingParameterNoLongerChanges) {
     Zombie& zombie = Spawn({0.0f, 0.0f, -8.0f});
     int died = 0;
     zombie.Died.Add([&](Game::Damageable&) { ++died; });
-    world.Step(61);  // out of its start invulnerability, walking
-    ASSERT_GT(parts.animator->GetFloat("Moving"), 0.0f);
+    _world.Step(61);  // out of its start invulnerability, walking
+    ASSERT_GT(_parts.animator->GetFloat("Moving"), 0.0f);
 
     ASSERT_TRUE(zombie.TakeDamage(10.0f));
     EXPECT_EQ(died, 1);
-    EXPECT_EQ(parts.animator->TriggerCount("Die"), 1);
-    EXPECT_FALSE(parts.outline->enabled());
-    EXPECT_FALSE(parts.body->enabled());
+    EXPECT_EQ(_parts.animator->TriggerCount("Die"), 1);
+    EXPECT_FALSE(_parts.outline->enabled());
+    EXPECT_FALSE(_parts.body->enabled());
 
-    world.Step();  // the zombie and its mover are removed at the end of that frame
-    EXPECT_EQ(parts.object->GetComponent<Zombie>(), nullptr);
-    EXPECT_EQ(parts.object->GetComponent<Platform::CharacterController>(), nullptr);
+    _world.Step();  // the zombie and its mover are removed at the end of that frame
+    EXPECT_EQ(_parts.object->GetComponent<Zombie>(), nullptr);
+    EXPECT_EQ(_parts.object->GetComponent<Platform::CharacterController>(), nullptr);
     EXPECT_TRUE(Platform::FindObjectsOfType<Zombie>().empty());
-    world.Step();  // the animations notice and go too
-    EXPECT_EQ(parts.object->GetComponent<Game::ZombieAnimations>(), nullptr);
+    _world.Step();  // the animations notice and go too
+    EXPECT_EQ(_parts.object->GetComponent<Game::ZombieAnimations>(), nullptr);
 
-    parts.animator->SetFloat("Moving", 42.0f);
-    world.Step(10);
+    _parts.animator->SetFloat("Moving", 42.0f);
+    _world.Step(10);
     ASSERT_NE(Platform::GameObject::Find("Zombie"), nullptr);  // the corpse stays
-    EXPECT_EQ(parts.object->GetComponent<Platform::Animator>(), parts.animator);
-    EXPECT_FLOAT_EQ(parts.animator->GetFloat("Moving"), 42.0f);
-    EXPECT_EQ(parts.animator->TriggerCount("Die"), 1);
+    EXPECT_EQ(_parts.object->GetComponent<Platform::Animator>(), _parts.animator);
+    EXPECT_FLOAT_EQ(_parts.animator->GetFloat("Moving"), 42.0f);
+    EXPECT_EQ(_parts.animator->TriggerCount("Die"), 1);
 }
 
 TEST_F(ZombieTest, ConsumingHealsTheLeaderByTheSharedBonusUpToItsMaximum) {
-    rig.player->maxHealth = 20.0f;
+    _rig.player->maxHealth = 20.0f;
     std::vector<Zombie*> horde;
     for (int i = 0; i < 3; ++i)
-        horde.push_back(MakeZombie(world, "Z", {static_cast<float>(i) * 2.0f, 0.0f, -4.0f}).zombie);
-    rig.player->OverrideHealth(3.0f);
+        horde.push_back(MakeZombie(_world, "Z", {static_cast<float>(i) * 2.0f, 0.0f, -4.0f}).zombie);
+    _rig.player->OverrideHealth(3.0f);
     for (Zombie* zombie : horde) zombie->Consume();
-    EXPECT_FLOAT_EQ(rig.player->CurrentHealth(), 3.0f + 3.0f * Zombie::consumeHealthBonus);
+    EXPECT_FLOAT_EQ(_rig.player->CurrentHealth(), 3.0f + 3.0f * Zombie::consumeHealthBonus);
     EXPECT_FLOAT_EQ(Zombie::consumeHealthBonus, 5.0f);
-    rig.player->OverrideHealth(10.0f);
+    _rig.player->OverrideHealth(10.0f);
     for (Zombie* zombie : horde) zombie->Consume();
-    EXPECT_FLOAT_EQ(rig.player->CurrentHealth(), 20.0f);
+    EXPECT_FLOAT_EQ(_rig.player->CurrentHealth(), 20.0f);
     EXPECT_EQ(Platform::FindObjectsOfType<Zombie>().size(), 3u);  // consuming removes nobody
 }
 

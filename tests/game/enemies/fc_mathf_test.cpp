@@ -18,33 +18,33 @@ using Game::FCMathf;
 using Platform::Vector3;
 
 Vector3 AtAngle(float degrees, float distance) {
-    const float r = degrees * Platform::Math::Deg2Rad;
+    const float r = degrees * Platform::Math::DEG_TO_RAD;
     return {std::sin(r) * distance, 0.0f, std::cos(r) * distance};
 }
 
 class TargetSearchTest : public ::testing::Test {
 protected:
     Platform::Ref<Damageable> Search(float range, float cone, bool requireLOS = true) {
-        return FCMathf::GetClosestValidTarget(origin, range, cone, kEnemyMask, requireLOS);
+        return FCMathf::GetClosestValidTarget(_origin, range, cone, ENEMY_MASK, requireLOS);
     }
 
-    Platform::Testing::TestWorld world;
-    Platform::GameObject& origin = world.Create("Origin");  // at the origin, facing +z
+    Platform::Testing::TestWorld _world;
+    Platform::GameObject& _origin = _world.Create("Origin");  // at the origin, facing +z
 };
 
 TEST_F(TargetSearchTest, FindsNothingOutOfRangeOffTheLayersOrWithoutADamageable) {
     EXPECT_FALSE(Search(5.0f, 360.0f));
-    MakeActor(world, "Far", {0.0f, 0.0f, 6.0f});
-    MakeActor<Damageable>(world, "Zombie", {0.0f, 0.0f, 2.0f}, 10.0f, 10);
-    Platform::GameObject& bare = world.Create("Bare", {0.0f, 0.0f, 3.0f});
-    bare.SetLayer(kEnemyLayer);
+    MakeActor(_world, "Far", {0.0f, 0.0f, 6.0f});
+    MakeActor<Damageable>(_world, "Zombie", {0.0f, 0.0f, 2.0f}, 10.0f, 10);
+    Platform::GameObject& bare = _world.Create("Bare", {0.0f, 0.0f, 3.0f});
+    bare.SetLayer(ENEMY_LAYER);
     bare.AddComponent<Platform::SphereCollider>();
     // A Damageable above the collider's own object does not count.
-    Platform::GameObject& parent = world.Create("Parent", {1.0f, 0.0f, 3.0f});
+    Platform::GameObject& parent = _world.Create("Parent", {1.0f, 0.0f, 3.0f});
     parent.AddComponent<TestEnemy>();
-    Platform::GameObject& child = world.Create("Child", {1.0f, 0.0f, 3.0f});
+    Platform::GameObject& child = _world.Create("Child", {1.0f, 0.0f, 3.0f});
     child.transform().SetParent(&parent.transform());
-    child.SetLayer(kEnemyLayer);
+    child.SetLayer(ENEMY_LAYER);
     child.AddComponent<Platform::SphereCollider>();
     Platform::Physics::SyncTransforms();
 
@@ -64,7 +64,7 @@ void PrintTo(const ConeCase& c, std::ostream* os) {
 class ConeCases : public TargetSearchTest, public ::testing::WithParamInterface<ConeCase> {};
 
 TEST_P(ConeCases, AcceptsStrictlyInsideHalfTheCone) {
-    MakeActor(world, "Candidate", AtAngle(GetParam().candidateAngle, 3.0f));
+    MakeActor(_world, "Candidate", AtAngle(GetParam().candidateAngle, 3.0f));
     EXPECT_EQ(static_cast<bool>(Search(5.0f, GetParam().cone)), GetParam().found);
 }
 
@@ -76,29 +76,29 @@ INSTANTIATE_TEST_SUITE_P(Table, ConeCases,
                                            ConeCase{179.0f, 360.0f, true}, ConeCase{180.0f, 360.0f, false}));
 
 TEST_F(TargetSearchTest, PrefersTheFacingOverTheDistance) {
-    MakeActor(world, "Near", AtAngle(20.0f, 1.5f));
-    TestEnemy& ahead = MakeActor(world, "Ahead", AtAngle(5.0f, 4.0f));
+    MakeActor(_world, "Near", AtAngle(20.0f, 1.5f));
+    TestEnemy& ahead = MakeActor(_world, "Ahead", AtAngle(5.0f, 4.0f));
     EXPECT_EQ(Search(5.0f, 180.0f).Get(), &ahead);
 }
 
 TEST_F(TargetSearchTest, AnExactTieGoesToTheFirstReportedCollider) {
-    TestEnemy& first = MakeActor(world, "First", AtAngle(-30.0f, 3.0f));
-    MakeActor(world, "Second", AtAngle(30.0f, 3.0f));
+    TestEnemy& first = MakeActor(_world, "First", AtAngle(-30.0f, 3.0f));
+    MakeActor(_world, "Second", AtAngle(30.0f, 3.0f));
     EXPECT_EQ(Search(5.0f, 180.0f).Get(), &first);
 }
 
 // An equal angle after a candidate that lost for another reason than its angle must still be
 // considered: only angles can rule out what follows.
 TEST_F(TargetSearchTest, AnEqualAngleAfterATargetlessOrHiddenCandidateStillWins) {
-    Platform::GameObject& bare = world.Create("Bare", AtAngle(-30.0f, 3.0f));
-    bare.SetLayer(kEnemyLayer);
+    Platform::GameObject& bare = _world.Create("Bare", AtAngle(-30.0f, 3.0f));
+    bare.SetLayer(ENEMY_LAYER);
     bare.AddComponent<Platform::SphereCollider>();
-    TestEnemy& mirrorOfBare = MakeActor(world, "MirrorOfBare", AtAngle(30.0f, 3.0f));
+    TestEnemy& mirrorOfBare = MakeActor(_world, "MirrorOfBare", AtAngle(30.0f, 3.0f));
     EXPECT_EQ(Search(5.0f, 180.0f).Get(), &mirrorOfBare);
 
-    MakeActor(world, "Hidden", AtAngle(-20.0f, 3.0f));
-    MakeWall(world, AtAngle(-20.0f, 1.5f) + Vector3{0.0f, 0.5f, 0.0f}, {0.6f, 3.0f, 0.6f});
-    TestEnemy& mirrorOfHidden = MakeActor(world, "MirrorOfHidden", AtAngle(20.0f, 3.0f));
+    MakeActor(_world, "Hidden", AtAngle(-20.0f, 3.0f));
+    MakeWall(_world, AtAngle(-20.0f, 1.5f) + Vector3{0.0f, 0.5f, 0.0f}, {0.6f, 3.0f, 0.6f});
+    TestEnemy& mirrorOfHidden = MakeActor(_world, "MirrorOfHidden", AtAngle(20.0f, 3.0f));
     EXPECT_EQ(Search(5.0f, 180.0f).Get(), &mirrorOfHidden);
 }
 
@@ -107,55 +107,56 @@ TEST_F(TargetSearchTest, AnEqualAngleAfterATargetlessOrHiddenCandidateStillWins)
 TEST_F(TargetSearchTest, ACrowdBeyondTheFirstBufferStillYieldsTheEarliestBest) {
     for (int i = 0; i < 70; ++i) {
         const float degrees = (i % 2 == 0 ? 1.0f : -1.0f) * (10.0f + static_cast<float>(i));
-        MakeActor(world, "Crowd" + std::to_string(i), AtAngle(degrees, 2.0f + 0.03f * static_cast<float>(i)));
+        MakeActor(_world, "Crowd" + std::to_string(i),
+                  AtAngle(degrees, 2.0f + 0.03f * static_cast<float>(i)));
     }
-    TestEnemy& best = MakeActor(world, "Best", AtAngle(3.0f, 4.0f));
-    MakeActor(world, "Tie", AtAngle(-3.0f, 4.0f));
-    MakeActor(world, "Worse", AtAngle(4.0f, 1.0f));
+    TestEnemy& best = MakeActor(_world, "Best", AtAngle(3.0f, 4.0f));
+    MakeActor(_world, "Tie", AtAngle(-3.0f, 4.0f));
+    MakeActor(_world, "Worse", AtAngle(4.0f, 1.0f));
     EXPECT_EQ(Search(5.0f, 180.0f).Get(), &best);
     // Narrower than every candidate's angle: nobody.
     EXPECT_FALSE(Search(5.0f, 6.0f - 0.001f));
 }
 
 TEST_F(TargetSearchTest, SightBlockedByDefaultGeometryFallsBackToTheNextBest) {
-    MakeActor(world, "Ahead", AtAngle(0.0f, 4.0f));
-    TestEnemy& aside = MakeActor(world, "Aside", AtAngle(40.0f, 3.0f));
-    MakeWall(world, {0.0f, 0.5f, 2.0f}, {1.0f, 3.0f, 0.2f});  // hides only the one ahead
+    MakeActor(_world, "Ahead", AtAngle(0.0f, 4.0f));
+    TestEnemy& aside = MakeActor(_world, "Aside", AtAngle(40.0f, 3.0f));
+    MakeWall(_world, {0.0f, 0.5f, 2.0f}, {1.0f, 3.0f, 0.2f});  // hides only the one ahead
     for (const bool requireLOS : {true, false}) {
         EXPECT_EQ(Search(5.0f, 180.0f, requireLOS).Get(), &aside) << "requireLOS " << requireLOS;
     }
-    MakeWall(world, AtAngle(40.0f, 1.5f) + Vector3{0.0f, 0.5f, 0.0f}, {1.0f, 3.0f, 1.0f});
+    MakeWall(_world, AtAngle(40.0f, 1.5f) + Vector3{0.0f, 0.5f, 0.0f}, {1.0f, 3.0f, 1.0f});
     EXPECT_FALSE(Search(5.0f, 180.0f));
 }
 
 TEST_F(TargetSearchTest, WallsOnOtherLayersDoNotHideAndCandidatesOnDefaultHideThemselves) {
-    TestEnemy& ahead = MakeActor(world, "Ahead", AtAngle(0.0f, 4.0f));
-    MakeWall(world, {0.0f, 0.5f, 2.0f}, {1.0f, 3.0f, 0.2f}, kWallLayer);
+    TestEnemy& ahead = MakeActor(_world, "Ahead", AtAngle(0.0f, 4.0f));
+    MakeWall(_world, {0.0f, 0.5f, 2.0f}, {1.0f, 3.0f, 0.2f}, WALL_LAYER);
     EXPECT_EQ(Search(5.0f, 90.0f).Get(), &ahead);
 
     Damageable& onDefault =
-        MakeActor<Damageable>(world, "OnDefault", AtAngle(-60.0f, 2.0f), 10.0f, kDefaultLayer);
-    EXPECT_FALSE(FCMathf::GetClosestValidTarget(origin, 5.0f, 360.0f, kDefaultMask, true));
+        MakeActor<Damageable>(_world, "OnDefault", AtAngle(-60.0f, 2.0f), 10.0f, DEFAULT_LAYER);
+    EXPECT_FALSE(FCMathf::GetClosestValidTarget(_origin, 5.0f, 360.0f, DEFAULT_MASK, true));
     (void)onDefault;
 }
 
 TEST_F(TargetSearchTest, ACandidateStraightAboveCountsAsDeadAhead) {
-    TestEnemy& above = MakeActor(world, "Above", {0.0f, 3.0f, 0.0f});
+    TestEnemy& above = MakeActor(_world, "Above", {0.0f, 3.0f, 0.0f});
     EXPECT_EQ(Search(5.0f, 1.0f).Get(), &above);
 }
 
 TEST_F(TargetSearchTest, HealthIsNotLookedAt) {
-    TestEnemy& dead = MakeActor(world, "Dead", AtAngle(0.0f, 2.0f), 0.0f);
+    TestEnemy& dead = MakeActor(_world, "Dead", AtAngle(0.0f, 2.0f), 0.0f);
     EXPECT_FALSE(dead.IsAlive());
     EXPECT_EQ(Search(5.0f, 90.0f).Get(), &dead);
 }
 
 TEST_F(TargetSearchTest, TheOriginsFacingAndPositionAreUsed) {
-    TestEnemy& east = MakeActor(world, "East", {6.0f, 0.0f, 1.0f});
-    origin.transform().SetPosition({3.0f, 0.0f, 1.0f});
-    origin.transform().SetRotation(Platform::Math::LookRotation({1.0f, 0.0f, 0.0f}));
+    TestEnemy& east = MakeActor(_world, "East", {6.0f, 0.0f, 1.0f});
+    _origin.transform().SetPosition({3.0f, 0.0f, 1.0f});
+    _origin.transform().SetRotation(Platform::Math::LookRotation({1.0f, 0.0f, 0.0f}));
     EXPECT_EQ(Search(4.0f, 30.0f).Get(), &east);
-    origin.transform().SetRotation(Platform::Math::LookRotation({-1.0f, 0.0f, 0.0f}));
+    _origin.transform().SetRotation(Platform::Math::LookRotation({-1.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(Search(4.0f, 30.0f));
 }
 
@@ -171,26 +172,26 @@ class TaggedEnemy : public Tagged, public Damageable {};
 class Marker : public Platform::Component {};
 
 TEST_F(TargetSearchTest, FindsTheDamageableWhereverItSitsAmongTheComponents) {
-    Platform::GameObject& plain = world.Create("Plain", AtAngle(0.0f, 2.0f));
-    plain.SetLayer(kEnemyLayer);
+    Platform::GameObject& plain = _world.Create("Plain", AtAngle(0.0f, 2.0f));
+    plain.SetLayer(ENEMY_LAYER);
     plain.AddComponent<Marker>();
     plain.AddComponent<Platform::SphereCollider>().SetRadius(0.4f);
-    Platform::GameObject& mixed = world.Create("Mixed", AtAngle(0.0f, 3.0f));
-    mixed.SetLayer(kEnemyLayer);
+    Platform::GameObject& mixed = _world.Create("Mixed", AtAngle(0.0f, 3.0f));
+    mixed.SetLayer(ENEMY_LAYER);
     mixed.AddComponent<Marker>();
     TaggedEnemy& tagged = mixed.AddComponent<TaggedEnemy>();
     mixed.AddComponent<Platform::SphereCollider>().SetRadius(0.4f);
-    TestEnemy& first = MakeActor(world, "First", AtAngle(10.0f, 2.0f));
+    TestEnemy& first = MakeActor(_world, "First", AtAngle(10.0f, 2.0f));
     Platform::Physics::SyncTransforms();
 
     for (int pass = 0; pass < 3; ++pass) {
         EXPECT_EQ(Search(5.0f, 180.0f).Get(), static_cast<Damageable*>(&tagged)) << "pass " << pass;
     }
     Destroy(tagged);
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Search(5.0f, 180.0f).Get(), &first);
-    Platform::GameObject& again = world.Create("Again", AtAngle(0.0f, 4.0f));
-    again.SetLayer(kEnemyLayer);
+    Platform::GameObject& again = _world.Create("Again", AtAngle(0.0f, 4.0f));
+    again.SetLayer(ENEMY_LAYER);
     TaggedEnemy& later = again.AddComponent<TaggedEnemy>();
     again.AddComponent<Platform::SphereCollider>().SetRadius(0.4f);
     Platform::Physics::SyncTransforms();
@@ -241,13 +242,13 @@ TEST_F(TargetSearchTest, AbilitiesSearchWithTheirOwnParameters) {
     Game::Player::Abilities::BiteAbility bite;
     bite.maxRange = 2.0f;
     bite.maxAimAssistAngle = 60.0f;
-    bite.targetLayer = kEnemyMask;
-    MakeActor(world, "Beyond", AtAngle(0.0f, 3.0f));
-    EXPECT_FALSE(bite.GetClosestValidTarget(origin));
-    TestEnemy& inside = MakeActor(world, "Inside", AtAngle(25.0f, 1.5f));
-    EXPECT_EQ(bite.GetClosestValidTarget(origin).Get(), &inside);
+    bite.targetLayer = ENEMY_MASK;
+    MakeActor(_world, "Beyond", AtAngle(0.0f, 3.0f));
+    EXPECT_FALSE(bite.GetClosestValidTarget(_origin));
+    TestEnemy& inside = MakeActor(_world, "Inside", AtAngle(25.0f, 1.5f));
+    EXPECT_EQ(bite.GetClosestValidTarget(_origin).Get(), &inside);
     bite.maxAimAssistAngle = 40.0f;
-    EXPECT_FALSE(bite.GetClosestValidTarget(origin));
+    EXPECT_FALSE(bite.GetClosestValidTarget(_origin));
 }
 
 }  // namespace

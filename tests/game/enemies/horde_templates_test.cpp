@@ -36,7 +36,7 @@ class ZombieTemplates : public ::testing::TestWithParam<const char*> {};
 TEST_P(ZombieTemplates, AreGreenishHordeMembersWithEveryPartAssigned) {
     Platform::Testing::TestWorld world;
     const GameObject& source = Platform::Templates::Get(GetParam());
-    EXPECT_EQ(source.layer(), kZombieLayer);
+    EXPECT_EQ(source.layer(), ZOMBIE_LAYER);
     ASSERT_TRUE(HasLook(source));
     const Platform::Color color = LookColor(source);
     EXPECT_GT(color.g, color.r);
@@ -48,7 +48,7 @@ TEST_P(ZombieTemplates, AreGreenishHordeMembersWithEveryPartAssigned) {
     EXPECT_TRUE(zombie->attackFeedback && zombie->zombieAnimations && zombie->outline && zombie->painter &&
                 zombie->myCol && zombie->damagedFeedback && zombie->deathFeedback);
     EXPECT_EQ(&zombie->painter->gameObject(), &clone);  // re-pointed into the clone
-    EXPECT_EQ(zombie->targetLayer, Platform::LayerMask(kEnemyMask));
+    EXPECT_EQ(zombie->targetLayer, Platform::LayerMask(ENEMY_MASK));
     ASSERT_FALSE(zombie->painter->brush.empty());
     for (const auto& brush : zombie->painter->brush) EXPECT_TRUE(brush);
     EXPECT_TRUE(zombie->zombieAnimations->characterController && zombie->zombieAnimations->animator);
@@ -72,7 +72,7 @@ TEST_P(EnemyTemplates, HaveTheirBehaviourAndEverythingItUses) {
     const EnemyCase& c = GetParam();
     Platform::Testing::TestWorld world;
     const GameObject& source = Platform::Templates::Get(c.name);
-    EXPECT_EQ(source.layer(), kEnemyLayer);
+    EXPECT_EQ(source.layer(), ENEMY_LAYER);
     ASSERT_TRUE(HasLook(source));
     GameObject& clone = Platform::Instantiate(source, {0.0f, 0.0f, 0.0f}, Platform::Math::Identity());
     const Game::Enemy* enemy = clone.GetComponent<Game::Enemy>();
@@ -126,8 +126,8 @@ TEST(HordeTemplatesTest, EnemyBehavioursLookDistinctAndShotsVomitAndBrushesAreCo
         EXPECT_GT(projectile->damage, 0) << name;
         EXPECT_TRUE(shot.GetComponent<Platform::Rigidbody>() != nullptr &&
                     shot.GetComponent<Platform::SphereCollider>()->isTrigger());
-        EXPECT_TRUE(projectile->hitLayer.Contains(kPlayerLayer) &&
-                    projectile->hitLayer.Contains(kZombieLayer))
+        EXPECT_TRUE(projectile->hitLayer.Contains(PLAYER_LAYER) &&
+                    projectile->hitLayer.Contains(ZOMBIE_LAYER))
             << name;
     }
     EXPECT_FALSE(Platform::Templates::Get("Projectile").GetComponent<Game::Projectile>()->isAOE);
@@ -150,7 +150,7 @@ TEST(HordeTemplatesTest, EnemyBehavioursLookDistinctAndShotsVomitAndBrushesAreCo
 
 // --- A skirmish with the real templates ------------------------------------------------------
 
-constexpr const char* kSkirmish = R"({"objects": [
+constexpr const char* SKIRMISH = R"({"objects": [
     {"name": "Ground", "layer": 9, "position": [0, -0.5, 0],
      "components": [{"type": "BoxCollider", "size": [80, 1, 80]}, {"type": "PaintSurface"}]},
     {"name": "Joystick", "components": [{"type": "Joystick", "mode": "Floating"}]},
@@ -171,7 +171,7 @@ constexpr const char* kSkirmish = R"({"objects": [
 
 TEST(HordeSkirmishTest, TheHordeFightsEveryKindOfEnemyWithTheShippedValues) {
     Platform::Testing::TestWorld world;
-    world.LoadSceneFromText(kSkirmish, "skirmish.json", "Skirmish");
+    world.LoadSceneFromText(SKIRMISH, "skirmish.json", "Skirmish");
     auto* player = Platform::FindObjectOfType<Game::PlayerCharacter>();
     ASSERT_NE(player, nullptr);
     const std::vector<Game::Enemy*> enemies = Platform::FindObjectsOfType<Game::Enemy>();

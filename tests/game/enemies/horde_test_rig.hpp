@@ -21,19 +21,19 @@
 
 namespace GameTests {
 
-inline constexpr int kGroundLayer = 9;
-inline constexpr int kZombieLayer = 10;
-inline constexpr int kProjectileLayer = 13;
-inline constexpr std::int32_t kPlayerMask = 1 << kPlayerLayer;
-inline constexpr std::int32_t kGroundMask = 1 << kGroundLayer;
-inline constexpr std::int32_t kZombieMask = 1 << kZombieLayer;
-inline constexpr std::int32_t kWallMask = 1 << kWallLayer;
+inline constexpr int GROUND_LAYER = 9;
+inline constexpr int ZOMBIE_LAYER = 10;
+inline constexpr int PROJECTILE_LAYER = 13;
+inline constexpr std::int32_t PLAYER_MASK = 1 << PLAYER_LAYER;
+inline constexpr std::int32_t GROUND_MASK = 1 << GROUND_LAYER;
+inline constexpr std::int32_t ZOMBIE_MASK = 1 << ZOMBIE_LAYER;
+inline constexpr std::int32_t WALL_MASK = 1 << WALL_LAYER;
 
 // A slab on the ground layer whose top face is at height 0, paintable on request.
 inline Platform::GameObject& MakeGround(Platform::Testing::TestWorld& world, bool paintable = false,
                                         float size = 60.0f) {
     Platform::GameObject& ground = world.Create("Ground", {0.0f, -0.5f, 0.0f});
-    ground.SetLayer(kGroundLayer);
+    ground.SetLayer(GROUND_LAYER);
     ground.AddComponent<Platform::BoxCollider>().SetSize({size, 1.0f, size});
     if (paintable) ground.AddComponent<Platform::PaintSurface>();
     Platform::Physics::SyncTransforms();
@@ -59,7 +59,7 @@ inline ZombieParts MakeZombie(Platform::Testing::TestWorld& world, const std::st
     ZombieParts parts;
     parts.object = &world.Create(name, position);
     Platform::GameObject& object = *parts.object;
-    object.SetLayer(kZombieLayer);
+    object.SetLayer(ZOMBIE_LAYER);
     parts.mover = &object.AddComponent<Platform::CharacterController>();
     parts.mover->SetCenter({0.0f, 0.9f, 0.0f});
     parts.mover->SetRadius(0.4f);
@@ -79,7 +79,7 @@ inline ZombieParts MakeZombie(Platform::Testing::TestWorld& world, const std::st
     parts.attackFeedback = &world.CreateWith<Platform::FeedbackSet>(name + " attack");
     parts.zombie = &object.AddComponent<Game::Zombie>();
     Game::Zombie& zombie = *parts.zombie;
-    zombie.targetLayer = kEnemyMask;
+    zombie.targetLayer = ENEMY_MASK;
     zombie.attackFeedback = Platform::Ref<Platform::FeedbackSet>(parts.attackFeedback);
     zombie.zombieAnimations = Platform::Ref<Game::ZombieAnimations>(parts.animations);
     zombie.outline = Platform::Ref<Platform::Outline>(parts.outline);
@@ -104,7 +104,7 @@ inline EnemyParts MakeEnemy(Platform::Testing::TestWorld& world, const std::stri
     EnemyParts parts;
     parts.object = &world.Create(name, position);
     Platform::GameObject& object = *parts.object;
-    object.SetLayer(kEnemyLayer);
+    object.SetLayer(ENEMY_LAYER);
     parts.body = &object.AddComponent<Platform::Rigidbody>();
     parts.body->SetUseGravity(false);
     parts.body->SetConstraints(Platform::RigidbodyConstraints::FreezePositionY |
@@ -117,8 +117,8 @@ inline EnemyParts MakeEnemy(Platform::Testing::TestWorld& world, const std::stri
     parts.enemy = &object.AddComponent<Game::Enemy>();
     parts.enemy->maxHealth = health;
     parts.enemy->OverrideHealth(health);
-    parts.enemy->priorityThreatLayer = kPlayerMask;
-    parts.enemy->threatLayer = kZombieMask;
+    parts.enemy->priorityThreatLayer = PLAYER_MASK;
+    parts.enemy->threatLayer = ZOMBIE_MASK;
     Platform::Physics::SyncTransforms();
     return parts;
 }

@@ -22,54 +22,54 @@ using Platform::Vector3;
 class ProjectileTest : public ::testing::Test {
 protected:
     ProjectileTest() {
-        Platform::GameObject& object = world.Create("Projectile");
-        object.SetLayer(kProjectileLayer);
+        Platform::GameObject& object = _world.Create("Projectile");
+        object.SetLayer(PROJECTILE_LAYER);
         object.AddComponent<Platform::Rigidbody>().SetUseGravity(false);
         object.AddComponent<Platform::SphereCollider>().SetRadius(0.2f);
         object.GetComponent<Platform::SphereCollider>()->SetIsTrigger(true);
-        projectile = &object.AddComponent<Projectile>();
-        projectile->damage = 2;
-        projectile->speed = 10.0f;
-        projectile->duration = 3.0f;
-        projectile->hitLayer = kZombieMask | kWallMask;
-        projectile->blockingLayer = kWallMask | kDefaultMask;
-        Platform::GameObject& impact = world.Create("Impact");
+        _projectile = &object.AddComponent<Projectile>();
+        _projectile->damage = 2;
+        _projectile->speed = 10.0f;
+        _projectile->duration = 3.0f;
+        _projectile->hitLayer = ZOMBIE_MASK | WALL_MASK;
+        _projectile->blockingLayer = WALL_MASK | DEFAULT_MASK;
+        Platform::GameObject& impact = _world.Create("Impact");
         impact.transform().SetParent(&object.transform(), false);
         impact.transform().SetLocalPosition({0.0f, 0.0f, 0.2f});
-        particles = &impact.AddComponent<Platform::ParticleEffect>();
-        projectile->impactParticles = Platform::Ref<Platform::ParticleEffect>(particles);
+        _particles = &impact.AddComponent<Platform::ParticleEffect>();
+        _projectile->impactParticles = Platform::Ref<Platform::ParticleEffect>(_particles);
         Platform::GameObject& spark = Platform::Templates::Create("Spark");
         spark.AddComponent<Platform::ParticleEffect>().playOnAwake = true;
-        projectile->hitTemplate = Platform::Ref<Platform::GameObject>(spark);
+        _projectile->hitTemplate = Platform::Ref<Platform::GameObject>(spark);
         Platform::Physics::SyncTransforms();
     }
 
-    bool Removed() const { return projectile->gameObject().IsDestroyPending(); }
+    bool Removed() const { return _projectile->gameObject().IsDestroyPending(); }
 
-    Platform::Testing::TestWorld world;
-    Projectile* projectile = nullptr;
-    Platform::ParticleEffect* particles = nullptr;
+    Platform::Testing::TestWorld _world;
+    Projectile* _projectile = nullptr;
+    Platform::ParticleEffect* _particles = nullptr;
 };
 
 TEST_F(ProjectileTest, FliesIntoATargetDamagesItOnceAndLeavesItsEffectsBehind) {
-    Damageable& target = MakeActor<Damageable>(world, "Zombie", {0.0f, 0.0f, 5.0f}, 10.0f, kZombieLayer);
+    Damageable& target = MakeActor<Damageable>(_world, "Zombie", {0.0f, 0.0f, 5.0f}, 10.0f, ZOMBIE_LAYER);
     Damageable& bystander =
-        MakeActor<Damageable>(world, "Bystander", {1.0f, 0.0f, 5.0f}, 10.0f, kZombieLayer);
-    Platform::Ref<Projectile> handle(projectile);
-    ASSERT_TRUE(world.StepUntil([&] { return target.CurrentHealth() < 10.0f; }, 60));
+        MakeActor<Damageable>(_world, "Bystander", {1.0f, 0.0f, 5.0f}, 10.0f, ZOMBIE_LAYER);
+    Platform::Ref<Projectile> handle(_projectile);
+    ASSERT_TRUE(_world.StepUntil([&] { return target.CurrentHealth() < 10.0f; }, 60));
     EXPECT_FLOAT_EQ(target.CurrentHealth(), 8.0f);
     EXPECT_FLOAT_EQ(bystander.CurrentHealth(), 10.0f);  // no area damage without isAOE
     const float hitAt = Platform::Time::time();
     EXPECT_NEAR(hitAt, 0.44f, 0.05f);  // 4.4 units to touch the 0.4 sphere at 10 units/s
 
-    world.Step();
+    _world.Step();
     EXPECT_FALSE(handle);  // removed at the end of the hit's frame
     EXPECT_FLOAT_EQ(target.CurrentHealth(), 8.0f);
     ASSERT_NE(Platform::GameObject::Find("Spark(Clone)"), nullptr);  // the hit effect, cloned
-    EXPECT_EQ(particles->PlayCount(), 1);
-    EXPECT_EQ(particles->transform().parent(), nullptr);  // detached, and still in the scene
-    EXPECT_NEAR(particles->transform().position().z, 4.6f, 0.5f);
-    EXPECT_EQ(Platform::GameObject::Find("Impact"), &particles->gameObject());
+    EXPECT_EQ(_particles->PlayCount(), 1);
+    EXPECT_EQ(_particles->transform().parent(), nullptr);  // detached, and still in the scene
+    EXPECT_NEAR(_particles->transform().position().z, 4.6f, 0.5f);
+    EXPECT_EQ(Platform::GameObject::Find("Impact"), &_particles->gameObject());
 }
 
 struct ContactCase {
@@ -89,18 +89,18 @@ class ContactCases : public ProjectileTest, public ::testing::WithParamInterface
 
 TEST_P(ContactCases, BlockHitOrExplode) {
     const ContactCase& c = GetParam();
-    world.Step();  // the projectile starts
-    Platform::GameObject& other = world.Create("Other", {0.0f, 0.0f, 3.0f});
+    _world.Step();  // the projectile starts
+    Platform::GameObject& other = _world.Create("Other", {0.0f, 0.0f, 3.0f});
     other.SetLayer(c.layer);
     other.SetTag(c.tag);
     Platform::SphereCollider& collider = other.AddComponent<Platform::SphereCollider>();
     Damageable* victim = c.damageable ? &other.AddComponent<Damageable>() : nullptr;
     if (victim != nullptr) victim->SetInvulnerable(c.invulnerable);
 
-    projectile->OnTriggerEnter(collider);
+    _projectile->OnTriggerEnter(collider);
     EXPECT_EQ(Removed(), c.removed);
-    EXPECT_EQ(projectile->ExplosionCount(), c.explosions);
-    EXPECT_EQ(particles->PlayCount(), c.explosions);
+    EXPECT_EQ(_projectile->ExplosionCount(), c.explosions);
+    EXPECT_EQ(_particles->PlayCount(), c.explosions);
     if (victim != nullptr) {
         EXPECT_FLOAT_EQ(victim->CurrentHealth(), c.healthAfter);
     }
@@ -111,34 +111,34 @@ TEST_P(ContactCases, BlockHitOrExplode) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ContactCases,
     ::testing::Values(
-        ContactCase{"blocking layer only", kDefaultLayer, "Untagged", true, false, true, 0, 5.0f},
+        ContactCase{"blocking layer only", DEFAULT_LAYER, "Untagged", true, false, true, 0, 5.0f},
         ContactCase{"tagged Wall only", 5, "Wall", true, false, true, 0, 5.0f},
-        ContactCase{"blocking and hit layer", kWallLayer, "Untagged", true, false, true, 1, 3.0f},
-        ContactCase{"hit layer, damage refused", kZombieLayer, "Untagged", true, true, false, 1, 5.0f},
-        ContactCase{"hit layer without a Damageable", kZombieLayer, "Untagged", false, false, false, 1, 0.0f},
-        ContactCase{"hit layer, damage taken", kZombieLayer, "Untagged", true, false, true, 1, 3.0f},
-        ContactCase{"neither mask nor tag", kPlayerLayer, "Untagged", true, false, false, 0, 5.0f}));
+        ContactCase{"blocking and hit layer", WALL_LAYER, "Untagged", true, false, true, 1, 3.0f},
+        ContactCase{"hit layer, damage refused", ZOMBIE_LAYER, "Untagged", true, true, false, 1, 5.0f},
+        ContactCase{"hit layer without a Damageable", ZOMBIE_LAYER, "Untagged", false, false, false, 1, 0.0f},
+        ContactCase{"hit layer, damage taken", ZOMBIE_LAYER, "Untagged", true, false, true, 1, 3.0f},
+        ContactCase{"neither mask nor tag", PLAYER_LAYER, "Untagged", true, false, false, 0, 5.0f}));
 
 TEST_F(ProjectileTest, AreaDamageReachesOwnersThroughBodiesOncePerColliderAndSparesTheDirectHit) {
-    projectile->isAOE = true;
-    projectile->range = 3.0f;
-    world.Step();
-    Damageable& direct = MakeActor<Damageable>(world, "Direct", {0.0f, 0.0f, 1.0f}, 10.0f, kZombieLayer);
-    Damageable& near = MakeActor<Damageable>(world, "Near", {2.0f, 0.0f, 0.0f}, 10.0f, kEnemyLayer);
-    Damageable& far = MakeActor<Damageable>(world, "Far", {6.0f, 0.0f, 0.0f}, 10.0f, kPlayerLayer);
+    _projectile->isAOE = true;
+    _projectile->range = 3.0f;
+    _world.Step();
+    Damageable& direct = MakeActor<Damageable>(_world, "Direct", {0.0f, 0.0f, 1.0f}, 10.0f, ZOMBIE_LAYER);
+    Damageable& near = MakeActor<Damageable>(_world, "Near", {2.0f, 0.0f, 0.0f}, 10.0f, ENEMY_LAYER);
+    Damageable& far = MakeActor<Damageable>(_world, "Far", {6.0f, 0.0f, 0.0f}, 10.0f, PLAYER_LAYER);
     // A body whose two colliders sit on children: damaged through the body, once per collider.
-    Platform::GameObject& owner = world.Create("Owner", {-2.0f, 0.0f, 0.0f});
+    Platform::GameObject& owner = _world.Create("Owner", {-2.0f, 0.0f, 0.0f});
     owner.AddComponent<Platform::Rigidbody>().SetUseGravity(false);
     Damageable& bodied = owner.AddComponent<Damageable>();
     for (float z : {0.0f, 0.5f}) {
-        Platform::GameObject& part = world.Create("Part");
+        Platform::GameObject& part = _world.Create("Part");
         part.transform().SetParent(&owner.transform(), false);
         part.transform().SetLocalPosition({0.0f, 0.0f, z});
         part.AddComponent<Platform::SphereCollider>().SetRadius(0.3f);
     }
     Platform::Physics::SyncTransforms();
 
-    projectile->OnTriggerEnter(*direct.GetComponent<Platform::Collider>());
+    _projectile->OnTriggerEnter(*direct.GetComponent<Platform::Collider>());
     EXPECT_FLOAT_EQ(direct.CurrentHealth(), 8.0f);  // the direct hit only
     EXPECT_FLOAT_EQ(near.CurrentHealth(), 8.0f);
     EXPECT_FLOAT_EQ(far.CurrentHealth(), 10.0f);
@@ -146,29 +146,29 @@ TEST_F(ProjectileTest, AreaDamageReachesOwnersThroughBodiesOncePerColliderAndSpa
 }
 
 TEST_F(ProjectileTest, ARefusedHitFliesOnAndEachExplosionReplaysTheSameEffect) {
-    Damageable& shielded = MakeActor<Damageable>(world, "Shielded", {0.0f, 0.0f, 3.0f}, 10.0f, kZombieLayer);
+    Damageable& shielded = MakeActor<Damageable>(_world, "Shielded", {0.0f, 0.0f, 3.0f}, 10.0f, ZOMBIE_LAYER);
     shielded.SetInvulnerable(true);
-    Damageable& next = MakeActor<Damageable>(world, "Next", {0.0f, 0.0f, 8.0f}, 10.0f, kZombieLayer);
-    ASSERT_TRUE(world.StepUntil([&] { return next.CurrentHealth() < 10.0f; }, 90));
+    Damageable& next = MakeActor<Damageable>(_world, "Next", {0.0f, 0.0f, 8.0f}, 10.0f, ZOMBIE_LAYER);
+    ASSERT_TRUE(_world.StepUntil([&] { return next.CurrentHealth() < 10.0f; }, 90));
     EXPECT_FLOAT_EQ(shielded.CurrentHealth(), 10.0f);
-    EXPECT_EQ(particles->PlayCount(), 2);  // two explosions; the effect outlives the projectile
+    EXPECT_EQ(_particles->PlayCount(), 2);  // two explosions; the effect outlives the projectile
 }
 
 TEST_F(ProjectileTest, AtTheEndOfItsLifeItExplodesWithNoDirectHit) {
-    projectile->duration = 0.5f;
-    projectile->speed = 0.0f;
-    projectile->isAOE = true;
-    projectile->range = 2.0f;
-    Damageable& beside = MakeActor<Damageable>(world, "Beside", {1.0f, 0.0f, 0.0f}, 10.0f, kPlayerLayer);
-    Platform::Ref<Projectile> handle(projectile);
-    world.Step(29);  // started in frame 1: 29 of its 30 frames of life have run
+    _projectile->duration = 0.5f;
+    _projectile->speed = 0.0f;
+    _projectile->isAOE = true;
+    _projectile->range = 2.0f;
+    Damageable& beside = MakeActor<Damageable>(_world, "Beside", {1.0f, 0.0f, 0.0f}, 10.0f, PLAYER_LAYER);
+    Platform::Ref<Projectile> handle(_projectile);
+    _world.Step(29);  // started in frame 1: 29 of its 30 frames of life have run
     EXPECT_TRUE(handle);
     EXPECT_FLOAT_EQ(beside.CurrentHealth(), 10.0f);
-    world.Step(2);
+    _world.Step(2);
     EXPECT_FALSE(handle);
     EXPECT_FLOAT_EQ(beside.CurrentHealth(), 8.0f);
-    EXPECT_EQ(particles->PlayCount(), 1);
-    EXPECT_EQ(particles->transform().parent(), nullptr);
+    EXPECT_EQ(_particles->PlayCount(), 1);
+    EXPECT_EQ(_particles->transform().parent(), nullptr);
 }
 
 }  // namespace

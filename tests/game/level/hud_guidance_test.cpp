@@ -15,7 +15,7 @@ using namespace Platform;
 using namespace LevelTests;
 using Game::HudGuidance;
 
-const std::string kCamera =
+const std::string CAMERA =
     R"({"name": "Camera", "components": [{"type": "FollowCamera", "target": "CameraTarget"}]},
 )";
 
@@ -47,7 +47,7 @@ TEST(HudGuidance, TheFirstLevelsHintStaysUntilThePlayerHasSteeredAndStruck) {
 
 TEST(HudGuidance, OnceClearedTheHudSaysSoAndAnArrowPointsToTheExitWhileItIsOffScreen) {
     LevelWorld level;
-    level.WriteLevels({{"Alpha", Arena(2, 0.5f, 0, 60.0f, kCamera)}});
+    level.WriteLevels({{"Alpha", Arena(2, 0.5f, 0, 60.0f, CAMERA)}});
     level.Load("Alpha");
     level.world.Step();
     const TextLabel& cleared = *Guidance().clearedText;

@@ -226,23 +226,23 @@ TEST(LevelWin, TheWinScreenPreviewsTheHealthToCarry) {
 class LevelSequenceTest : public ::testing::Test {
 protected:
     LevelSequenceTest() {
-        level.WriteLevels({{"Alpha", {0, 0.5f, 5}}, {"Beta", {2, 0.5f, 0}}, {"Gamma", {0, 0.5f, 0}}});
+        _level.WriteLevels({{"Alpha", {0, 0.5f, 5}}, {"Beta", {2, 0.5f, 0}}, {"Gamma", {0, 0.5f, 0}}});
     }
 
     // Wins the current level with the slider at `consume` and presses the win button.
     void WinAndContinue(float consume) {
-        level.Controller().WinLevel();
-        level.Hud().consumeSlider->SetValue(consume);
-        ASSERT_TRUE(level.Hud().winButton->Click());
+        _level.Controller().WinLevel();
+        _level.Hud().consumeSlider->SetValue(consume);
+        ASSERT_TRUE(_level.Hud().winButton->Click());
     }
 
-    LevelWorld level;
+    LevelWorld _level;
 };
 
 TEST_F(LevelSequenceTest, TheNextLevelGetsTheCarriedHealthAndTheZombiesLeft) {
-    level.Load("Alpha");
-    EXPECT_EQ(level.Zombies().size(), 5u);
-    Game::PlayerCharacter& player = level.Player();
+    _level.Load("Alpha");
+    EXPECT_EQ(_level.Zombies().size(), 5u);
+    Game::PlayerCharacter& player = _level.Player();
     player.OverrideHealth(4.0f);
     WinAndContinue(2.0f);
     EXPECT_EQ(player.CurrentHealth(), 14.0f);  // two zombies consumed, 5 each
@@ -253,81 +253,81 @@ TEST_F(LevelSequenceTest, TheNextLevelGetsTheCarriedHealthAndTheZombiesLeft) {
     std::vector<std::int64_t> arrivals;
     std::size_t seen = 0;
     for (int frame = 0; frame < 40; ++frame) {
-        level.world.Step();
-        const std::size_t now = level.Zombies().size();
+        _level.world.Step();
+        const std::size_t now = _level.Zombies().size();
         for (; seen < now; ++seen) arrivals.push_back(Time::frameCount());
     }
-    EXPECT_EQ(level.SceneName(), "Beta");
-    EXPECT_EQ(level.Player().CurrentHealth(), 14.0f);
+    EXPECT_EQ(_level.SceneName(), "Beta");
+    EXPECT_EQ(_level.Player().CurrentHealth(), 14.0f);
     ASSERT_EQ(arrivals.size(), 3u);
     EXPECT_EQ(arrivals[1] - arrivals[0], 6);
     EXPECT_EQ(arrivals[2] - arrivals[1], 6);
-    EXPECT_EQ(Count(level.log.Text(), "Spawning 3 zombies"), 1);
-    EXPECT_EQ(Count(level.log.Text(), "Spawning 0 zombies"), 1);  // Alpha's start
+    EXPECT_EQ(Count(_level.log.Text(), "Spawning 3 zombies"), 1);
+    EXPECT_EQ(Count(_level.log.Text(), "Spawning 0 zombies"), 1);  // Alpha's start
 }
 
 TEST_F(LevelSequenceTest, ACarriedHealthIsRestoredExactlyAndZombiesKilledAfterTheWinStay) {
-    level.Load("Alpha");
-    level.Player().maxHealth = 10.0f;
-    level.Player().OverrideHealth(3.5f);
-    level.world.StepSeconds(1.1);  // past the zombies' first invulnerable second
-    level.Controller().WinLevel();
-    Game::Zombie* victim = level.Zombies()[1];
+    _level.Load("Alpha");
+    _level.Player().maxHealth = 10.0f;
+    _level.Player().OverrideHealth(3.5f);
+    _level.world.StepSeconds(1.1);  // past the zombies' first invulnerable second
+    _level.Controller().WinLevel();
+    Game::Zombie* victim = _level.Zombies()[1];
     victim->TakeDamage(100.0f);
-    level.world.Step();  // its zombie component goes at the end of the frame
-    level.Hud().consumeSlider->SetValue(0.0f);
-    ASSERT_TRUE(level.Hud().winButton->Click());
+    _level.world.Step();  // its zombie component goes at the end of the frame
+    _level.Hud().consumeSlider->SetValue(0.0f);
+    ASSERT_TRUE(_level.Hud().winButton->Click());
     EXPECT_EQ(LevelController::CarryOverZombies(), 4);
 
-    level.world.Step();
-    EXPECT_EQ(level.SceneName(), "Beta");
-    EXPECT_EQ(level.Player().CurrentHealth(), 3.5f);
+    _level.world.Step();
+    EXPECT_EQ(_level.SceneName(), "Beta");
+    EXPECT_EQ(_level.Player().CurrentHealth(), 3.5f);
 }
 
 TEST_F(LevelSequenceTest, TheLastLevelWrapsToTheFirst) {
-    level.Load("Gamma");
+    _level.Load("Gamma");
     WinAndContinue(0.0f);
-    EXPECT_EQ(Count(level.log.Text(), "Finished last level, loading first level"), 1);
-    level.world.Step();
-    EXPECT_EQ(level.SceneName(), "Alpha");
+    EXPECT_EQ(Count(_level.log.Text(), "Finished last level, loading first level"), 1);
+    _level.world.Step();
+    EXPECT_EQ(_level.SceneName(), "Alpha");
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 1);
 
     // Any other level just goes on to the next one.
     WinAndContinue(0.0f);
-    level.world.Step();
-    EXPECT_EQ(level.SceneName(), "Beta");
-    EXPECT_EQ(Count(level.log.Text(), "Finished last level"), 1);
+    _level.world.Step();
+    EXPECT_EQ(_level.SceneName(), "Beta");
+    EXPECT_EQ(Count(_level.log.Text(), "Finished last level"), 1);
 }
 
 TEST_F(LevelSequenceTest, LosingDropsTheHealthButKeepsTheHorde) {
-    level.Load("Alpha");
-    level.Player().OverrideHealth(6.0f);
+    _level.Load("Alpha");
+    _level.Player().OverrideHealth(6.0f);
     WinAndContinue(1.0f);
-    level.world.Step();
-    ASSERT_EQ(level.SceneName(), "Beta");
-    level.world.StepSeconds(0.5);
-    EXPECT_EQ(level.Zombies().size(), 4u);
-    EXPECT_EQ(level.Player().CurrentHealth(), 11.0f);
+    _level.world.Step();
+    ASSERT_EQ(_level.SceneName(), "Beta");
+    _level.world.StepSeconds(0.5);
+    EXPECT_EQ(_level.Zombies().size(), 4u);
+    EXPECT_EQ(_level.Player().CurrentHealth(), 11.0f);
 
     // The leader dies (its mercy first leaves it at 1).
-    Game::PlayerCharacter& player = level.Player();
+    Game::PlayerCharacter& player = _level.Player();
     player.TakeDamage(100.0f);
     player.TakeDamage(100.0f);
     ASSERT_FALSE(player.IsAlive());
-    EXPECT_EQ(Count(level.log.Text(), "Level lost"), 1);
-    EXPECT_TRUE(level.Hud().lossScreen->activeSelf());
+    EXPECT_EQ(Count(_level.log.Text(), "Level lost"), 1);
+    EXPECT_TRUE(_level.Hud().lossScreen->activeSelf());
     EXPECT_FALSE(player.enabled());
     EXPECT_FALSE(LevelController::PlayerHealthAtEndOfPreviousLevel().has_value());
     EXPECT_EQ(LevelController::CarryOverZombies(), 4);
 
-    ASSERT_TRUE(level.Hud().lossButton->Click());
-    level.world.Step();
-    EXPECT_EQ(level.SceneName(), "Beta");
-    level.world.StepSeconds(0.5);
-    EXPECT_EQ(level.Zombies().size(), 4u);
-    EXPECT_EQ(level.Player().CurrentHealth(), level.Player().maxHealth);
-    EXPECT_TRUE(level.Player().enabled());
-    EXPECT_FALSE(level.Hud().lossScreen->activeSelf());
+    ASSERT_TRUE(_level.Hud().lossButton->Click());
+    _level.world.Step();
+    EXPECT_EQ(_level.SceneName(), "Beta");
+    _level.world.StepSeconds(0.5);
+    EXPECT_EQ(_level.Zombies().size(), 4u);
+    EXPECT_EQ(_level.Player().CurrentHealth(), _level.Player().maxHealth);
+    EXPECT_TRUE(_level.Player().enabled());
+    EXPECT_FALSE(_level.Hud().lossScreen->activeSelf());
 }
 
 class LevelSoundSink final : public SoundSink {
@@ -342,11 +342,11 @@ TEST_F(LevelSequenceTest, ALevelPlaysItsMusicAndTheLossStingAndHitsLossAndWinVib
     Audio::SetSink(&sink);
     Audio::PlayMusic(MusicMood::Loading);
     Haptics::SetEnabled(true);
-    level.Load("Alpha");
+    _level.Load("Alpha");
     EXPECT_EQ(Audio::music(), MusicMood::Level);
     const std::uint64_t before = Haptics::RequestCount();
-    level.world.StepSeconds(1.1);  // past the leader's first invulnerable moment, if any
-    Game::PlayerCharacter& player = level.Player();
+    _level.world.StepSeconds(1.1);  // past the leader's first invulnerable moment, if any
+    Game::PlayerCharacter& player = _level.Player();
     player.TakeDamage(1.0f);
     EXPECT_EQ(Haptics::RequestCount(), before + 1) << "a hit on the leader is felt";
     player.TakeDamage(100.0f);
@@ -359,31 +359,31 @@ TEST_F(LevelSequenceTest, ALevelPlaysItsMusicAndTheLossStingAndHitsLossAndWinVib
 }
 
 TEST_F(LevelSequenceTest, GoingOnBeforeAWinCarriesNothingAndTwiceCountsOnce) {
-    level.Load("Alpha");
+    _level.Load("Alpha");
     // A debug "next level" before any win: the slider's value finds no zombies to consume.
-    level.Hud().consumeSlider->SetMaxValue(5.0f);
-    level.Hud().consumeSlider->SetValue(3.0f);
-    level.Player().OverrideHealth(5.0f);
-    level.Controller().GoToNextLevel();
+    _level.Hud().consumeSlider->SetMaxValue(5.0f);
+    _level.Hud().consumeSlider->SetValue(3.0f);
+    _level.Player().OverrideHealth(5.0f);
+    _level.Controller().GoToNextLevel();
     EXPECT_EQ(LevelController::CarryOverZombies(), 0);
-    EXPECT_EQ(level.Player().CurrentHealth(), 5.0f);
-    level.world.Step();
-    EXPECT_EQ(level.SceneName(), "Beta");
+    EXPECT_EQ(_level.Player().CurrentHealth(), 5.0f);
+    _level.world.Step();
+    EXPECT_EQ(_level.SceneName(), "Beta");
 
-    level.Load("Alpha");
-    level.Player().OverrideHealth(5.0f);
+    _level.Load("Alpha");
+    _level.Player().OverrideHealth(5.0f);
     WinAndContinue(2.0f);
-    level.Controller().GoToNextLevel();  // a second press before the load: ignored
-    EXPECT_EQ(level.Player().CurrentHealth(), 15.0f);
+    _level.Controller().GoToNextLevel();  // a second press before the load: ignored
+    EXPECT_EQ(_level.Player().CurrentHealth(), 15.0f);
     EXPECT_EQ(LevelController::CarryOverZombies(), 3);
 }
 
 TEST_F(LevelSequenceTest, QuittingDropsTheCarriedHealth) {
-    level.Load("Alpha");
+    _level.Load("Alpha");
     WinAndContinue(0.0f);
     ASSERT_TRUE(LevelController::PlayerHealthAtEndOfPreviousLevel().has_value());
-    level.world.Step();
-    level.world.engine().SendApplicationQuit();
+    _level.world.Step();
+    _level.world.engine().SendApplicationQuit();
     EXPECT_FALSE(LevelController::PlayerHealthAtEndOfPreviousLevel().has_value());
     EXPECT_EQ(LevelController::CarryOverZombies(), 5);
 }

@@ -54,14 +54,14 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace {
 
 TEST(SteadyFrameTest, ABigFightAllocatesNothingFrameAfterFrame) {
-    constexpr int kZombies = 2000;
-    constexpr int kFrames = 300;
+    constexpr int ZOMBIES = 2000;
+    constexpr int FRAMES = 300;
     Platform::Testing::TestWorld world;
-    world.LoadSceneFromText(HordeLevel::Json(kZombies, kZombies / 4), "horde.json", "Horde");
+    world.LoadSceneFromText(HordeLevel::Json(ZOMBIES, ZOMBIES / 4), "horde.json", "Horde");
     Platform::Joystick* stick = Platform::FindObjectOfType<Platform::Joystick>();
     ASSERT_NE(stick, nullptr);
     std::int64_t frame = 0;
-    for (; frame < HordeLevel::kWarmupFrames; ++frame) {
+    for (; frame < HordeLevel::WARMUP_FRAMES; ++frame) {
         HordeLevel::Steer(*stick, frame);
         world.Step();
     }
@@ -70,7 +70,7 @@ TEST(SteadyFrameTest, ABigFightAllocatesNothingFrameAfterFrame) {
     std::size_t worst = 0;
     std::size_t total = 0;
     int allocatingFrames = 0;
-    for (int i = 0; i < kFrames; ++i, ++frame) {
+    for (int i = 0; i < FRAMES; ++i, ++frame) {
         HordeLevel::Steer(*stick, frame);
         allocations = 0;
         counting = true;
@@ -81,7 +81,7 @@ TEST(SteadyFrameTest, ABigFightAllocatesNothingFrameAfterFrame) {
         worst = std::max(worst, n);
         if (n > 0) ++allocatingFrames;
     }
-    EXPECT_EQ(total, 0u) << allocatingFrames << " of " << kFrames << " frames allocated, at most " << worst
+    EXPECT_EQ(total, 0u) << allocatingFrames << " of " << FRAMES << " frames allocated, at most " << worst
                          << " times in one";
     // The window is a real fight, not an idle crowd: enemies fell in it.
     EXPECT_LT(Platform::FindObjectsOfType<Game::Enemy>().size(), enemiesBefore);

@@ -24,7 +24,7 @@ using Platform::Testing::TestWorld;
 
 // A wall across the road at z = 5 with two damage points, two decals, an intact look of its own
 // and a dust effect, as a level file describes it.
-constexpr const char* kWallScene = R"({"objects": [
+constexpr const char* WALL_SCENE = R"({"objects": [
   {"name": "Ground", "layer": 9, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
   {"name": "Wall", "tag": "Wall", "layer": 12, "position": [0, 1.5, 5],
    "components": [
@@ -54,94 +54,94 @@ constexpr const char* kWallScene = R"({"objects": [
 class BreakableWallTest : public ::testing::Test {
 protected:
     BreakableWallTest() {
-        world.LoadSceneFromText(kWallScene);
-        wall = world.world().FindObjectOfType<BreakableWall>();
-        model = world.world().FindObjectOfType<FracturedModel>();
-        for (auto* point : world.world().FindObjectsOfType<BreakableWallDamagePoint>())
-            points.push_back(point);
-        world.Step();
+        _world.LoadSceneFromText(WALL_SCENE);
+        _wall = _world.world().FindObjectOfType<BreakableWall>();
+        _model = _world.world().FindObjectOfType<FracturedModel>();
+        for (auto* point : _world.world().FindObjectsOfType<BreakableWallDamagePoint>())
+            _points.push_back(point);
+        _world.Step();
     }
 
     bool PointsActive() const {
-        return points[0]->gameObject().activeSelf() && points[1]->gameObject().activeSelf();
+        return _points[0]->gameObject().activeSelf() && _points[1]->gameObject().activeSelf();
     }
     bool DecalsActive() {
-        return world.world().Find("Crack1") != nullptr && world.world().Find("Crack2") != nullptr;
+        return _world.world().Find("Crack1") != nullptr && _world.world().Find("Crack2") != nullptr;
     }
 
-    TestWorld world;
-    BreakableWall* wall = nullptr;
-    FracturedModel* model = nullptr;
-    std::vector<BreakableWallDamagePoint*> points;
+    TestWorld _world;
+    BreakableWall* _wall = nullptr;
+    FracturedModel* _model = nullptr;
+    std::vector<BreakableWallDamagePoint*> _points;
 };
 
 TEST_F(BreakableWallTest, StartsDrawnByItsFracturedModelWithItsPointsRegistered) {
-    ASSERT_TRUE(wall && model);
-    ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(wall->damagePoints.size(), 2u);
-    EXPECT_FALSE(wall->renderer->enabled());  // the intact look is the model's chunks
-    EXPECT_TRUE(wall->gameObject().activeSelf());
-    EXPECT_TRUE(wall->collider->enabled());
-    EXPECT_EQ(model->Chunks().size(), 12u);
+    ASSERT_TRUE(_wall && _model);
+    ASSERT_EQ(_points.size(), 2u);
+    EXPECT_EQ(_wall->damagePoints.size(), 2u);
+    EXPECT_FALSE(_wall->renderer->enabled());  // the intact look is the model's chunks
+    EXPECT_TRUE(_wall->gameObject().activeSelf());
+    EXPECT_TRUE(_wall->collider->enabled());
+    EXPECT_EQ(_model->Chunks().size(), 12u);
 }
 
 TEST_F(BreakableWallTest, DamagePointsAbsorbEveryHit) {
     int damaged = 0;
     int died = 0;
-    for (auto* point : points) {
+    for (auto* point : _points) {
         point->Damaged.Add([&] { ++damaged; });
         point->Died.Add([&](Game::Damageable&) { ++died; });
     }
     for (const float amount : {1.0f, 5.0f, 1000.0f, -3.0f, 0.0f}) {
-        EXPECT_TRUE(points[0]->TakeDamage(amount)) << amount;
-        EXPECT_EQ(points[0]->CurrentHealth(), 5.0f);
-        EXPECT_TRUE(points[0]->IsAlive());
+        EXPECT_TRUE(_points[0]->TakeDamage(amount)) << amount;
+        EXPECT_EQ(_points[0]->CurrentHealth(), 5.0f);
+        EXPECT_TRUE(_points[0]->IsAlive());
     }
-    points[1]->SetInvulnerable(true);
-    EXPECT_TRUE(points[1]->TakeDamage(10.0f));  // absorbed, invulnerable or not
+    _points[1]->SetInvulnerable(true);
+    EXPECT_TRUE(_points[1]->TakeDamage(10.0f));  // absorbed, invulnerable or not
     EXPECT_EQ(damaged, 0);
     EXPECT_EQ(died, 0);
-    EXPECT_FALSE(model->IsExploded());
+    EXPECT_FALSE(_model->IsExploded());
 }
 
 TEST_F(BreakableWallTest, DieBreaksTheWallAndSwitchesEverythingOff) {
-    ParticleEffect* dust = wall->destroyedParticles.Get();
-    wall->Die();
-    EXPECT_TRUE(model->IsExploded());
+    ParticleEffect* dust = _wall->destroyedParticles.Get();
+    _wall->Die();
+    EXPECT_TRUE(_model->IsExploded());
     EXPECT_FALSE(PointsActive());
     EXPECT_FALSE(DecalsActive());
-    EXPECT_FALSE(wall->collider->enabled());
-    EXPECT_FALSE(wall->renderer->enabled());
+    EXPECT_FALSE(_wall->collider->enabled());
+    EXPECT_FALSE(_wall->renderer->enabled());
     EXPECT_TRUE(dust->IsPlaying());
     EXPECT_EQ(dust->PlayCount(), 2);  // by Die, and by the model's exploded notification
 
     // Again: the model explodes only once; everything stays off.
-    wall->EnableSceneObject();
-    wall->Die();
+    _wall->EnableSceneObject();
+    _wall->Die();
     EXPECT_EQ(dust->PlayCount(), 3);
-    EXPECT_FALSE(wall->collider->enabled());
-    EXPECT_FALSE(wall->renderer->enabled());
+    EXPECT_FALSE(_wall->collider->enabled());
+    EXPECT_FALSE(_wall->renderer->enabled());
     EXPECT_FALSE(DecalsActive());
 
     // The road is open: a body rolls through where the wall stood.
-    world.StepSeconds(0.5);
+    _world.StepSeconds(0.5);
     EXPECT_FALSE(Physics::CheckSphere({0.0f, 1.5f, 5.0f}, 0.2f, 1 << 12));
 }
 
 TEST_F(BreakableWallTest, AStrikeBreaksTheWallButLeavesPointsAndDecals) {
-    GameObject& ram = world.Create("Ram", {0.0f, 1.5f, 1.0f});
+    GameObject& ram = _world.Create("Ram", {0.0f, 1.5f, 1.0f});
     ram.AddComponent<SphereCollider>().SetRadius(0.5f);
     auto& body = ram.AddComponent<Rigidbody>();
     body.SetMass(3.0f);
     body.SetUseGravity(false);
     Physics::SyncTransforms();
     body.SetVelocity({0.0f, 0.0f, 15.0f});
-    ParticleEffect* dust = wall->destroyedParticles.Get();
+    ParticleEffect* dust = _wall->destroyedParticles.Get();
 
-    world.StepSeconds(0.5);
-    EXPECT_TRUE(model->IsExploded());
-    EXPECT_EQ(model->StrikeCount(), 1);
-    EXPECT_FALSE(wall->collider->enabled());
+    _world.StepSeconds(0.5);
+    EXPECT_TRUE(_model->IsExploded());
+    EXPECT_EQ(_model->StrikeCount(), 1);
+    EXPECT_FALSE(_wall->collider->enabled());
     EXPECT_EQ(dust->PlayCount(), 1);
     EXPECT_TRUE(PointsActive());
     EXPECT_TRUE(DecalsActive());

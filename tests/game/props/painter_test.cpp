@@ -17,7 +17,7 @@ using Platform::PaintBrush;
 using Platform::PaintSurface;
 using Platform::Vector3;
 
-constexpr int kGroundLayer = 9;
+constexpr int GROUND_LAYER = 9;
 
 // A paintable floor with its top at height 0, and a painter standing on it at the origin with
 // fixed timings: a splat every 0.5 s (plus the frame that drops it) for 2 s after a reset.
@@ -25,97 +25,97 @@ constexpr int kGroundLayer = 9;
 class PainterTest : public ::testing::Test {
 protected:
     PainterTest() {
-        floor.SetLayer(kGroundLayer);
-        floor.AddComponent<Platform::BoxCollider>().SetSize({20.0f, 1.0f, 20.0f});
+        _floor.SetLayer(GROUND_LAYER);
+        _floor.AddComponent<Platform::BoxCollider>().SetSize({20.0f, 1.0f, 20.0f});
         Platform::Physics::SyncTransforms();
-        painter.floor = 1 << kGroundLayer;
-        painter.intervals = {0.5f, 0.5f};
-        painter.activeTimer = {2.0f, 2.0f};
-        painter.randomScale = {0.1f, 0.1f};
-        painter.startColor = Color::Red();
-        painter.endColor = Color::Blue();
-        brush.size = 10.0f;
-        painter.brush = {Platform::Ref<PaintBrush>(brush)};
+        _painter.floor = 1 << GROUND_LAYER;
+        _painter.intervals = {0.5f, 0.5f};
+        _painter.activeTimer = {2.0f, 2.0f};
+        _painter.randomScale = {0.1f, 0.1f};
+        _painter.startColor = Color::Red();
+        _painter.endColor = Color::Blue();
+        _brush.size = 10.0f;
+        _painter.brush = {Platform::Ref<PaintBrush>(_brush)};
     }
 
     // Steps `frames` frames, noting those in which a splat arrived on `watched` (the floor's).
     std::vector<int> Run(int frames, const PaintSurface* watched = nullptr) {
-        if (watched == nullptr) watched = &surface;
+        if (watched == nullptr) watched = &_surface;
         std::vector<int> painted;
         for (int frame = 1; frame <= frames; ++frame) {
             const std::size_t before = watched->SplatCount();
-            world.Step();
+            _world.Step();
             if (watched->SplatCount() > before) painted.push_back(frame);
         }
         return painted;
     }
 
-    Platform::Testing::TestWorld world{{.frameDuration = 0.125}};
-    Platform::GameObject& floor = world.Create("Floor", {0.0f, -0.5f, 0.0f});
-    PaintSurface& surface = floor.AddComponent<PaintSurface>();
-    PaintBrush& brush = world.CreateWith<PaintBrush>("Brush");
-    Painter& painter = world.CreateWith<Painter>("Painter");
+    Platform::Testing::TestWorld _world{{.frameDuration = 0.125}};
+    Platform::GameObject& _floor = _world.Create("Floor", {0.0f, -0.5f, 0.0f});
+    PaintSurface& _surface = _floor.AddComponent<PaintSurface>();
+    PaintBrush& _brush = _world.CreateWith<PaintBrush>("Brush");
+    Painter& _painter = _world.CreateWith<Painter>("Painter");
 };
 
 TEST_F(PainterTest, ASplatBesideAWallIsMadeSmallerSoThatItStopsAtTheWall) {
-    constexpr int kWallLayer = 12;
-    Platform::GameObject& wall = world.Create("Wall", {0.8f, 0.0f, 0.0f});
-    wall.SetLayer(kWallLayer);
+    constexpr int WALL_LAYER = 12;
+    Platform::GameObject& wall = _world.Create("Wall", {0.8f, 0.0f, 0.0f});
+    wall.SetLayer(WALL_LAYER);
     wall.AddComponent<Platform::BoxCollider>().SetCenter({0.0f, 1.5f, 0.0f});
     wall.GetComponent<Platform::BoxCollider>()->SetSize({0.6f, 3.0f, 4.0f});  // near face at x = 0.5
     Platform::Physics::SyncTransforms();
-    painter.ResetTimer();
+    _painter.ResetTimer();
     Run(1);
-    ASSERT_EQ(surface.KeptCount(), 1u);
-    EXPECT_FLOAT_EQ(surface.KeptSplat(0).diameter, 1.0f) << "no walls to mind: the brush's own size";
+    ASSERT_EQ(_surface.KeptCount(), 1u);
+    EXPECT_FLOAT_EQ(_surface.KeptSplat(0).diameter, 1.0f) << "no walls to mind: the brush's own size";
 
-    painter.walls = 1 << kWallLayer;
+    _painter.walls = 1 << WALL_LAYER;
     Run(5);
-    ASSERT_EQ(surface.KeptCount(), 2u);
-    EXPECT_NEAR(surface.KeptSplat(1).diameter, 1.0f, 1e-3f) << "a splat of radius 0.5 just fits";
-    brush.size = 30.0f;  // radius 1.5: would show on the wall's far side
+    ASSERT_EQ(_surface.KeptCount(), 2u);
+    EXPECT_NEAR(_surface.KeptSplat(1).diameter, 1.0f, 1e-3f) << "a splat of radius 0.5 just fits";
+    _brush.size = 30.0f;  // radius 1.5: would show on the wall's far side
     Run(5);
-    ASSERT_EQ(surface.KeptCount(), 3u);
-    EXPECT_NEAR(surface.KeptSplat(2).diameter, 1.0f, 1e-3f);
+    ASSERT_EQ(_surface.KeptCount(), 3u);
+    EXPECT_NEAR(_surface.KeptSplat(2).diameter, 1.0f, 1e-3f);
 }
 
 TEST_F(PainterTest, PaintsNothingBeforeItsFirstPeriod) {
     EXPECT_TRUE(Run(40).empty());
-    EXPECT_EQ(surface.SplatCount(), 0u);
+    EXPECT_EQ(_surface.SplatCount(), 0u);
 }
 
 TEST_F(PainterTest, PaintsOncePerIntervalWhileThePeriodLastsFadingFromStartToEndColour) {
-    painter.ResetTimer();
-    EXPECT_FLOAT_EQ(painter.ActiveTimeRemaining(), 2.0f);
+    _painter.ResetTimer();
+    EXPECT_FLOAT_EQ(_painter.ActiveTimeRemaining(), 2.0f);
     EXPECT_EQ(Run(40), (std::vector<int>{1, 6, 11, 16}));  // the period's time is 0 at frame 16
 
-    ASSERT_EQ(surface.KeptCount(), 4u);
+    ASSERT_EQ(_surface.KeptCount(), 4u);
     const float fades[] = {1.875f / 2.0f, 1.25f / 2.0f, 0.625f / 2.0f, 0.0f};
     for (std::size_t i = 0; i < 4; ++i) {
-        const Platform::PaintSplat& splat = surface.KeptSplat(i);
+        const Platform::PaintSplat& splat = _surface.KeptSplat(i);
         EXPECT_FLOAT_EQ(splat.color.r, fades[i]) << "splat " << i;
         EXPECT_FLOAT_EQ(splat.color.b, 1.0f - fades[i]) << "splat " << i;
         EXPECT_NEAR(splat.position.y, 0.0f, 1e-4f);
         EXPECT_NEAR(splat.normal.y, 1.0f, 1e-4f);
         EXPECT_FLOAT_EQ(splat.diameter, 1.0f);  // size 10 at scale 0.1
     }
-    EXPECT_EQ(brush.color, surface.LastSplat()->color);  // the shared brush keeps its last values
+    EXPECT_EQ(_brush.color, _surface.LastSplat()->color);  // the shared brush keeps its last values
 
-    painter.ResetTimer();  // a bite re-arms it
+    _painter.ResetTimer();  // a bite re-arms it
     EXPECT_EQ(Run(8).size(), 2u);
 }
 
 TEST_F(PainterTest, TurnsTheSplatByItsHeadingAndScalesItByADraw) {
-    painter.transform().SetLocalEulerAngles({0.0f, 90.0f, 0.0f});
-    painter.randomScale = {0.05f, 0.15f};
-    painter.activeTimer = {8.0f, 8.0f};
-    painter.ResetTimer();
+    _painter.transform().SetLocalEulerAngles({0.0f, 90.0f, 0.0f});
+    _painter.randomScale = {0.05f, 0.15f};
+    _painter.activeTimer = {8.0f, 8.0f};
+    _painter.ResetTimer();
     Run(64);
-    ASSERT_GE(surface.KeptCount(), 10u);
-    for (std::size_t i = 0; i < surface.KeptCount(); ++i) {
-        EXPECT_NEAR(surface.KeptSplat(i).angle, 90.0f, 1e-3f);
-        EXPECT_GE(surface.KeptSplat(i).diameter, 0.5f - 1e-5f);
-        EXPECT_LE(surface.KeptSplat(i).diameter, 1.5f + 1e-5f);
+    ASSERT_GE(_surface.KeptCount(), 10u);
+    for (std::size_t i = 0; i < _surface.KeptCount(); ++i) {
+        EXPECT_NEAR(_surface.KeptSplat(i).angle, 90.0f, 1e-3f);
+        EXPECT_GE(_surface.KeptSplat(i).diameter, 0.5f - 1e-5f);
+        EXPECT_LE(_surface.KeptSplat(i).diameter, 1.5f + 1e-5f);
     }
 }
 
@@ -133,19 +133,19 @@ class PainterMisses : public PainterTest, public ::testing::WithParamInterface<M
 
 TEST_P(PainterMisses, PaintNothing) {
     const MissCase& c = GetParam();
-    painter.transform().SetPosition({0.0f, c.height, 0.0f});
-    PaintSurface* watched = &surface;
+    _painter.transform().SetPosition({0.0f, c.height, 0.0f});
+    PaintSurface* watched = &_surface;
     if (!c.surfaceOnFloor) {
-        Platform::Destroy(surface);
-        Platform::GameObject& decal = world.Create("Decal");
-        decal.transform().SetParent(&floor.transform(), false);
+        Platform::Destroy(_surface);
+        Platform::GameObject& decal = _world.Create("Decal");
+        decal.transform().SetParent(&_floor.transform(), false);
         watched = &decal.AddComponent<PaintSurface>();
     }
-    if (!c.floorInMask) painter.floor = 1 << 0;
-    if (c.brushes == 0) painter.brush.clear();
-    if (c.brushes < 0) painter.brush = {Platform::Ref<PaintBrush>()};
-    world.Step();  // removals take effect
-    painter.ResetTimer();
+    if (!c.floorInMask) _painter.floor = 1 << 0;
+    if (c.brushes == 0) _painter.brush.clear();
+    if (c.brushes < 0) _painter.brush = {Platform::Ref<PaintBrush>()};
+    _world.Step();  // removals take effect
+    _painter.ResetTimer();
     Run(24, watched);
     EXPECT_EQ(watched->SplatCount(), 0u);
 }
@@ -158,23 +158,23 @@ INSTANTIATE_TEST_SUITE_P(Table, PainterMisses,
                                            MissCase{"a missing brush", 0.0f, true, true, -1}));
 
 TEST_F(PainterTest, WithOneBrushAlwaysUsesIt) {
-    painter.transform().SetPosition({0.0f, 4.0f, 0.0f});  // within the ray's 5 units
-    PaintBrush& other = world.CreateWith<PaintBrush>("Other");
+    _painter.transform().SetPosition({0.0f, 4.0f, 0.0f});  // within the ray's 5 units
+    PaintBrush& other = _world.CreateWith<PaintBrush>("Other");
     other.shape = Platform::BrushShape::Drip;
-    painter.ResetTimer();
+    _painter.ResetTimer();
     Run(16);
-    ASSERT_EQ(surface.KeptCount(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(surface.KeptSplat(i).shape, Platform::BrushShape::Round);
+    ASSERT_EQ(_surface.KeptCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(_surface.KeptSplat(i).shape, Platform::BrushShape::Round);
 
-    painter.brush.push_back(Platform::Ref<PaintBrush>(other));
-    painter.activeTimer = {30.0f, 30.0f};
-    painter.ResetTimer();
+    _painter.brush.push_back(Platform::Ref<PaintBrush>(other));
+    _painter.activeTimer = {30.0f, 30.0f};
+    _painter.ResetTimer();
     Run(200);
     int drips = 0;
-    for (std::size_t i = 0; i < surface.KeptCount(); ++i)
-        drips += surface.KeptSplat(i).shape == Platform::BrushShape::Drip;
+    for (std::size_t i = 0; i < _surface.KeptCount(); ++i)
+        drips += _surface.KeptSplat(i).shape == Platform::BrushShape::Drip;
     EXPECT_GT(drips, 5);
-    EXPECT_LT(static_cast<std::size_t>(drips), surface.KeptCount() - 5);
+    EXPECT_LT(static_cast<std::size_t>(drips), _surface.KeptCount() - 5);
 }
 
 }  // namespace

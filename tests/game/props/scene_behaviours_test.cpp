@@ -109,8 +109,8 @@ TEST(Mover, PingPongsToTheEndPositionAndBack) {
 TEST(Mover, RandomInvertSendsAboutHalfTheOtherWay) {
     TestWorld world;
     int inverted = 0;
-    constexpr int kProps = 200;
-    for (int i = 0; i < kProps; ++i) {
+    constexpr int PROPS = 200;
+    for (int i = 0; i < PROPS; ++i) {
         GameObject& prop = world.Create("Prop");
         prop.SetActive(false);
         auto& mover = prop.AddComponent<Game::Mover>();
@@ -119,8 +119,8 @@ TEST(Mover, RandomInvertSendsAboutHalfTheOtherWay) {
         prop.SetActive(true);
         if (mover.EndPosition().z < 0.0f) ++inverted;
     }
-    EXPECT_GT(inverted, kProps * 35 / 100);
-    EXPECT_LT(inverted, kProps * 65 / 100);
+    EXPECT_GT(inverted, PROPS * 35 / 100);
+    EXPECT_LT(inverted, PROPS * 65 / 100);
 }
 
 TEST(Mover, AnObjectAlreadyAtTheEndStaysPut) {
@@ -172,8 +172,8 @@ TEST(Chaser, LooksAtThePlayerAndPushesTowardItOnlyInRange) {
             EXPECT_GT(glm::dot(velocity, toPlayer), 0.5f) << "range " << c.range;
             EXPECT_LT(velocity.y, 0.0f);  // full 3D look-at: it dives toward the player
         } else {
-            EXPECT_EQ(velocity, Math::Zero) << "range " << c.range;
-            ExpectNear(scene.object->transform().forward(), Math::Forward);
+            EXPECT_EQ(velocity, Math::ZERO) << "range " << c.range;
+            ExpectNear(scene.object->transform().forward(), Math::FORWARD);
         }
     }
 }
@@ -189,7 +189,7 @@ TEST(Hitter, OnlyTakesItsBodyAndThePlayer) {
     world.Step(30);
     EXPECT_EQ(hitter.Body(), scene.body);
     EXPECT_EQ(hitter.Player(), scene.player);
-    EXPECT_EQ(scene.body->velocity(), Math::Zero);
+    EXPECT_EQ(scene.body->velocity(), Math::ZERO);
     EXPECT_EQ(scene.object->transform().position(), (Vector3{0.0f, 1.0f, -6.0f}));
     EXPECT_EQ(scene.player->CurrentHealth(), health);
 }
@@ -244,7 +244,7 @@ TEST(CameraFacingBillboard, FacesTheSameWayAsTheMainCamera) {
     auto& orphanBoard = lone.AddComponent<Game::CameraFacingBillboard>();
     world.Step();
     EXPECT_EQ(orphanBoard.Camera(), nullptr);
-    ExpectNear(lone.transform().forward(), Math::Forward);
+    ExpectNear(lone.transform().forward(), Math::FORWARD);
 }
 
 // --- Outline tweaker -------------------------------------------------------------------------
@@ -302,50 +302,50 @@ class TextLinkOpenerTest : public ::testing::Test {
 protected:
     TextLinkOpenerTest() {
         UrlOpener::SetHandler([this](std::string_view url) {
-            opened.emplace_back(url);
+            _opened.emplace_back(url);
             return true;
         });
-        label.size = {600.0f, 100.0f};
-        label.fontSize = 20.0f;
-        label.alignment = TextAlignment::Left;
-        label.SetText(
+        _label.size = {600.0f, 100.0f};
+        _label.fontSize = 20.0f;
+        _label.alignment = TextAlignment::Left;
+        _label.SetText(
             R"(See <link="https://example.com/privacy">privacy</link> or <link="file:///etc/passwd">this</link>)");
-        opener = &label.gameObject().AddComponent<Game::TextLinkOpener>();
+        _opener = &_label.gameObject().AddComponent<Game::TextLinkOpener>();
     }
     ~TextLinkOpenerTest() override { UrlOpener::SetHandler({}); }
 
     void Click(Vector2 point) {
-        world.Tap(point);
-        world.Step();
+        _world.Tap(point);
+        _world.Step();
     }
 
-    TestWorld world;
-    TextLabel& label = world.CreateWith<TextLabel>("Legal");
-    Game::TextLinkOpener* opener = nullptr;
-    std::vector<std::string> opened;
+    TestWorld _world;
+    TextLabel& _label = _world.CreateWith<TextLabel>("Legal");
+    Game::TextLinkOpener* _opener = nullptr;
+    std::vector<std::string> _opened;
 };
 
 TEST_F(TextLinkOpenerTest, AClickOnALinkOpensItsUrlAndOnlyThat) {
-    const auto privacy = label.LinkRectangle(0);
-    const auto local = label.LinkRectangle(1);
+    const auto privacy = _label.LinkRectangle(0);
+    const auto local = _label.LinkRectangle(1);
     ASSERT_TRUE(privacy && local);
 
     Click(privacy->center());
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/privacy"}));
+    EXPECT_EQ(_opened, (std::vector<std::string>{"https://example.com/privacy"}));
 
-    Click({label.ScreenRectangle().min.x + 2.0f, privacy->center().y});  // on "See"
-    Click({100.0f, 100.0f});                                             // off the label
+    Click({_label.ScreenRectangle().min.x + 2.0f, privacy->center().y});  // on "See"
+    Click({100.0f, 100.0f});                                              // off the label
     Click(local->center());  // a link that is no web link is refused by the opener
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(_opened.size(), 1u);
 
-    EXPECT_EQ(opener->OnPointerClick(privacy->center()), 0);
-    EXPECT_EQ(opener->OnPointerClick({100.0f, 100.0f}), -1);
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(_opener->OnPointerClick(privacy->center()), 0);
+    EXPECT_EQ(_opener->OnPointerClick({100.0f, 100.0f}), -1);
+    EXPECT_EQ(_opened.size(), 2u);
 
     // Hidden, the label takes no clicks.
-    label.gameObject().SetActive(false);
+    _label.gameObject().SetActive(false);
     Click(privacy->center());
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(_opened.size(), 2u);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using Game::Analytics;
 using Platform::AnalyticsSdk;
 using Platform::Testing::TestWorld;
 
-constexpr const char* kKey2 = "ShellTestKey";
+constexpr const char* KEY2 = "ShellTestKey";
 
 // What the SDK wrote: the minutes of "firstTimeMinutes" events and the number of activations.
 struct Sent {
@@ -61,8 +61,8 @@ class AnalyticsTest : public ::testing::Test {
 protected:
     AnalyticsTest() {
         AnalyticsSdk::Reset();
-        ConfigureManager(manager_);
-        SaveGameManager::SetCurrent(&manager_);
+        ConfigureManager(_manager);
+        SaveGameManager::SetCurrent(&_manager);
     }
     ~AnalyticsTest() override {
         SaveGameManager::SetCurrent(nullptr);
@@ -70,11 +70,11 @@ protected:
     }
 
     void ConfigureManager(SaveGameManager& manager) {
-        static const std::string key1 = Fennowcraft::AESEncryption::CreateKeyMaterial(kKey2);
+        static const std::string key1 = Fennowcraft::AESEncryption::CreateKeyMaterial(KEY2);
         manager.secure.key1 = key1;
-        manager.secure.key2 = kKey2;
+        manager.secure.key2 = KEY2;
         manager.secure.saveOnQuit = false;
-        manager.secure.SetPreferenceStore(&store_);
+        manager.secure.SetPreferenceStore(&_store);
     }
 
     // Stores a "Minutes" record as an earlier run would have.
@@ -95,29 +95,29 @@ protected:
                                                                        std::nullopt);
     }
 
-    Analytics& CreateAnalytics() { return world_.CreateWith<Analytics>("Analytics"); }
+    Analytics& CreateAnalytics() { return _world.CreateWith<Analytics>("Analytics"); }
 
-    TestWorld world_{{.frameDuration = 0.25}};
-    Platform::PreferenceStore store_{world_.dataDirectory() / "preferences.sqlite"};
-    SaveGameManager manager_;
+    TestWorld _world{{.frameDuration = 0.25}};
+    Platform::PreferenceStore _store{_world.dataDirectory() / "preferences.sqlite"};
+    SaveGameManager _manager;
 };
 
 TEST_F(AnalyticsTest, ANewPlayerGetsTheFirstTenMinutesOnceEachInOrder) {
-    manager_.CreateOrLoadSaveData(false);
+    _manager.CreateOrLoadSaveData(false);
     Analytics& analytics = CreateAnalytics();
-    world_.Step(8);
+    _world.Step(8);
     analytics.Initialize();  // no stored record: the two seconds counted so far are dropped
     EXPECT_EQ(analytics.currentTime, 0.0F);
     Platform::Time::SetTimeScale(0.0F);  // game speed does not matter
 
-    world_.StepSeconds(59.75);
+    _world.StepSeconds(59.75);
     EXPECT_TRUE(ReadSent().minutes.empty());
-    world_.Step();
+    _world.Step();
     EXPECT_EQ(ReadSent().minutes, std::vector<int>{1});
-    world_.StepSeconds(60.0);
+    _world.StepSeconds(60.0);
     EXPECT_EQ(ReadSent().minutes, (std::vector<int>{1, 2}));
 
-    world_.StepSeconds(600.0);  // to 720 s: minute 11 and later are never sent
+    _world.StepSeconds(600.0);  // to 720 s: minute 11 and later are never sent
     const Sent sent = ReadSent();
     EXPECT_EQ(sent.minutes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(sent.activations, 1);
@@ -127,13 +127,13 @@ TEST_F(AnalyticsTest, ANewPlayerGetsTheFirstTenMinutesOnceEachInOrder) {
 
 TEST_F(AnalyticsTest, AMinuteWaitsForTheSdkAndIsSentTheFrameItIsReady) {
     Analytics& analytics = CreateAnalytics();
-    world_.StepSeconds(61.0);  // counting from the first frame, but the SDK has not started
+    _world.StepSeconds(61.0);  // counting from the first frame, but the SDK has not started
     EXPECT_EQ(analytics.lastMinuteSent, 0);
     EXPECT_FALSE(std::filesystem::exists(AnalyticsSdk::EventsFile()));
 
-    world_.engine().SendApplicationPause(false);  // a resume starts the SDK
+    _world.engine().SendApplicationPause(false);  // a resume starts the SDK
     EXPECT_FALSE(AnalyticsSdk::IsInitialized());
-    world_.Step();
+    _world.Step();
     EXPECT_EQ(ReadSent().order, (std::vector<std::string>{"activation", "minute 1"}));
     EXPECT_EQ(analytics.lastMinuteSent, 1);
 }
@@ -153,34 +153,34 @@ TEST_F(AnalyticsTest, MinutesTheSavedTimeJumpsOverAreNeverSent) {
         std::filesystem::remove(AnalyticsSdk::EventsFile());
         AnalyticsSdk::Reset();
         StoreRecord(c.record);
-        manager_.CreateOrLoadSaveData(false);
+        _manager.CreateOrLoadSaveData(false);
         Analytics& analytics = CreateAnalytics();
         analytics.Initialize();
-        world_.Step();
-        world_.StepSeconds(70.0);
+        _world.Step();
+        _world.StepSeconds(70.0);
         EXPECT_EQ(ReadSent().minutes, c.minutes);
         Platform::Destroy(analytics.gameObject());
-        world_.Step();
+        _world.Step();
     }
 }
 
 TEST_F(AnalyticsTest, ActivationOnInitializeAndOnResumeOnly) {
     Analytics& analytics = CreateAnalytics();
-    world_.Step();
+    _world.Step();
     analytics.Initialize();
-    world_.Step();
+    _world.Step();
     EXPECT_EQ(ReadSent().activations, 1);
-    world_.engine().SendApplicationPause(true);
-    world_.engine().SendApplicationFocus(false);
-    world_.engine().SendApplicationFocus(true);
-    world_.Step();
+    _world.engine().SendApplicationPause(true);
+    _world.engine().SendApplicationFocus(false);
+    _world.engine().SendApplicationFocus(true);
+    _world.Step();
     EXPECT_EQ(ReadSent().activations, 1);
-    world_.engine().SendApplicationPause(false);  // the SDK is up: reported at once
+    _world.engine().SendApplicationPause(false);  // the SDK is up: reported at once
     EXPECT_EQ(ReadSent().activations, 2);
 }
 
 TEST_F(AnalyticsTest, TheRecordIsWrittenOnEverySaveAsExactJson) {
-    manager_.CreateOrLoadSaveData(false);
+    _manager.CreateOrLoadSaveData(false);
     Analytics& analytics = CreateAnalytics();
     analytics.Initialize();
     EXPECT_EQ(analytics.SaveDataKey(), "Minutes");
@@ -191,20 +191,20 @@ TEST_F(AnalyticsTest, TheRecordIsWrittenOnEverySaveAsExactJson) {
     analytics.currentTime = 185.0F;
     analytics.lastMinuteSent = 1;
     EXPECT_EQ(analytics.GetSaveData(), R"({"time":185.0,"lastMinuteSent":1})");
-    ASSERT_TRUE(manager_.SaveGame());
+    ASSERT_TRUE(_manager.SaveGame());
     EXPECT_EQ(StoredRecord(), SaveDataWrapper(R"({"time":185.0,"lastMinuteSent":1})", 1));
 
     // Nothing changed, and it is written again; a later change is picked up by the next save.
-    ASSERT_TRUE(manager_.SaveGame());
+    ASSERT_TRUE(_manager.SaveGame());
     EXPECT_EQ(StoredRecord(), SaveDataWrapper(R"({"time":185.0,"lastMinuteSent":1})", 1));
     analytics.currentTime = 200.5F;
-    ASSERT_TRUE(manager_.SaveGame());
+    ASSERT_TRUE(_manager.SaveGame());
     EXPECT_EQ(StoredRecord(), SaveDataWrapper(R"({"time":200.5,"lastMinuteSent":1})", 1));
 }
 
 TEST_F(AnalyticsTest, ReloadTakesTheStoredTotalsAndKeepsThemWhenNoneAreStored) {
     StoreRecord(R"({"time":90.5,"lastMinuteSent":1})");
-    manager_.CreateOrLoadSaveData(false);
+    _manager.CreateOrLoadSaveData(false);
     Analytics& analytics = CreateAnalytics();
     analytics.Initialize();
     EXPECT_EQ(analytics.currentTime, 90.5F);
@@ -212,7 +212,7 @@ TEST_F(AnalyticsTest, ReloadTakesTheStoredTotalsAndKeepsThemWhenNoneAreStored) {
 
     analytics.currentTime = 400.0F;
     analytics.lastMinuteSent = 6;
-    manager_.Reload();
+    _manager.Reload();
     EXPECT_EQ(analytics.currentTime, 90.5F);
     EXPECT_EQ(analytics.lastMinuteSent, 1);
 
@@ -241,31 +241,31 @@ TEST_F(AnalyticsTest, ADamagedRecordCountsAsNoRecord) {
 
 TEST_F(AnalyticsTest, SurvivesSceneLoadsAndKeepsCounting) {
     Analytics& analytics = CreateAnalytics();
-    world_.Step(4);
-    world_.LoadSceneFromText(R"({"objects": [{"name": "Level"}]})", "level.json", "Level");
-    world_.Step(4);
+    _world.Step(4);
+    _world.LoadSceneFromText(R"({"objects": [{"name": "Level"}]})", "level.json", "Level");
+    _world.Step(4);
     ASSERT_NE(Platform::FindObjectOfType<Analytics>(), nullptr);
     EXPECT_EQ(Platform::FindObjectOfType<Analytics>(), &analytics);
     EXPECT_FLOAT_EQ(analytics.currentTime, 2.0F);
 }
 
 TEST_F(AnalyticsTest, ADestroyedComponentLeavesItsRecordToTheSaveNotADanglingHandler) {
-    manager_.CreateOrLoadSaveData(false);
+    _manager.CreateOrLoadSaveData(false);
     Analytics& analytics = CreateAnalytics();
     analytics.Initialize();
     analytics.currentTime = 300.0F;
     analytics.lastMinuteSent = 5;
     Platform::Destroy(analytics.gameObject());
-    world_.Step();
+    _world.Step();
     ASSERT_EQ(Platform::FindObjectOfType<Analytics>(), nullptr);
-    ASSERT_TRUE(manager_.SaveGame());  // would use the destroyed component otherwise
+    ASSERT_TRUE(_manager.SaveGame());  // would use the destroyed component otherwise
     EXPECT_EQ(StoredRecord(), SaveDataWrapper(R"({"time":300.0,"lastMinuteSent":5})", 1));
 
     // A new component takes the record over again.
     Analytics& next = CreateAnalytics();
     next.Initialize();
     EXPECT_EQ(next.currentTime, 300.0F);
-    EXPECT_EQ(*manager_.DataHandlers().Find("Minutes"), &next);
+    EXPECT_EQ(*_manager.DataHandlers().Find("Minutes"), &next);
 }
 
 TEST_F(AnalyticsTest, WithoutASaveManagerOnlyTheSdkStarts) {
@@ -278,7 +278,7 @@ TEST_F(AnalyticsTest, WithoutASaveManagerOnlyTheSdkStarts) {
         EXPECT_NE(log.Text().find("No save manager is running"), std::string::npos);
     }
     EXPECT_EQ(analytics.currentTime, 42.0F);
-    world_.Step();
+    _world.Step();
     EXPECT_EQ(ReadSent().activations, 1);
 }
 

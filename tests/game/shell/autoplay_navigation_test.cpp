@@ -113,7 +113,7 @@ TEST(AutoplayNavigation, LargeAreasGetLargerCells) {
         ++probes;
         return Cell::Free;
     });
-    EXPECT_LE(map.Width(), AutoplayNavigation::kMaxCellsPerSide);
+    EXPECT_LE(map.Width(), AutoplayNavigation::MAX_CELLS_PER_SIDE);
     EXPECT_EQ(probes, map.Width() * map.Height());
     EXPECT_GE(map.CellSize() * static_cast<float>(map.Width()), 1000.0f * (1.0f - 1e-6f))
         << "it covers the area";

@@ -41,14 +41,14 @@ protected:
 
     // The first level of the build, started.
     PlayerCharacter& StartFirstLevel() {
-        world_.LoadScene(Platform::SceneManager::GetSceneNameByBuildIndex(1));
-        world_.Step();
+        _world.LoadScene(Platform::SceneManager::GetSceneNameByBuildIndex(1));
+        _world.Step();
         PlayerCharacter* player = Platform::FindObjectOfType<PlayerCharacter>();
         EXPECT_NE(player, nullptr);
         return *player;
     }
 
-    Platform::Testing::TestWorld world_;
+    Platform::Testing::TestWorld _world;
 };
 
 TEST_F(DebugOptionsTest, EveryOptionIsFoundByItsOperationNames) {
@@ -95,7 +95,7 @@ TEST_F(DebugOptionsTest, AbilitySlotsReadAndWriteThePlayerAndTheSharedSettings) 
     Option("SetAbility1").Call(AbilityType::None);
     Option("SetAbility2").Call(AbilityType::Vomit);
     Option("NextLevel").Invoke();
-    world_.Step();
+    _world.Step();
     EXPECT_EQ(Platform::SceneManager::GetActiveScene().buildIndex, 2);
     EXPECT_EQ(Read("Ability1"), AbilityType::None);
     EXPECT_EQ(Read("Ability2"), AbilityType::Vomit);
@@ -109,9 +109,9 @@ TEST_F(DebugOptionsTest, NextLevelBeforeTheWinCarriesNoZombiesAndTheCurrentHealt
     EXPECT_EQ(Game::LevelController::CarryOverZombies(), 0);
     ASSERT_TRUE(Game::LevelController::PlayerHealthAtEndOfPreviousLevel().has_value());
     EXPECT_EQ(*Game::LevelController::PlayerHealthAtEndOfPreviousLevel(), health);
-    world_.Step();
+    _world.Step();
     EXPECT_EQ(Platform::SceneManager::GetActiveScene().buildIndex, 2);
-    world_.Step();
+    _world.Step();
     const PlayerCharacter* next = Platform::FindObjectOfType<PlayerCharacter>();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->CurrentHealth(), health);
@@ -125,7 +125,7 @@ TEST_F(DebugOptionsTest, RestartReloadsTheLevelAndSpawnAddsOneZombie) {
     EXPECT_EQ(Platform::FindObjectsOfType<Game::Zombie>().size(), zombies + 1);
 
     Option("RestartLevel").Invoke();
-    world_.Step();
+    _world.Step();
     const Platform::Scene after = Platform::SceneManager::GetActiveScene();
     EXPECT_EQ(after.name, before.name);
     EXPECT_NE(after.handle, before.handle);
@@ -137,7 +137,7 @@ TEST_F(DebugOptionsTest, WithoutALevelCommandsDoNothingAndReadsGiveNone) {
     Option("SetAbility1").Call(AbilityType::Dash);
     EXPECT_EQ(Read("Ability1"), AbilityType::None);
     EXPECT_EQ(Read("Ability2"), AbilityType::None);
-    world_.Step();
+    _world.Step();
     EXPECT_FALSE(Platform::SceneManager::isLoadPending());
     const std::string text = log.Text();
     EXPECT_NE(text.find("DebugOptions: NextLevel: no level controller in the current scene"),

@@ -15,7 +15,7 @@ namespace {
 using Game::GDPRPopup;
 
 // A popup object with its button as a child, shown.
-constexpr const char* kPopupScene = R"({"objects": [
+constexpr const char* POPUP_SCENE = R"({"objects": [
   {"name": "Popup",
    "components": [{"type": "GDPRPopup", "continueButton": "Popup/Continue"}],
    "children": [{"name": "Continue", "components": [{"type": "Button", "label": "OK"}]}]}
@@ -25,7 +25,7 @@ class GDPRPopupTest : public ShellTest::BootFixture {
 protected:
     GDPRPopup& LoadPopup() {
         StartRun();
-        world().LoadSceneFromText(kPopupScene);
+        world().LoadSceneFromText(POPUP_SCENE);
         GDPRPopup* popup = Popup();
         EXPECT_NE(popup, nullptr);
         return *popup;
@@ -92,7 +92,7 @@ TEST_F(GDPRPopupTest, TheLoadingScenePopupShowsTheConsentTextsFittedToItsLabels)
     for (const auto& c : cases) {
         ASSERT_NE(c.label, nullptr);
         const auto perLine = static_cast<std::size_t>(
-            c.label->size.x / (c.label->fontSize * Platform::TextLabel::kCharacterAdvance));
+            c.label->size.x / (c.label->fontSize * Platform::TextLabel::CHARACTER_ADVANCE));
         std::istringstream lines(c.label->text());
         std::string joined;
         for (std::string line; std::getline(lines, line);) {

@@ -56,22 +56,22 @@ protected:
 
     // Reads the log lines written since the last call.
     void Collect() {
-        const std::string text = log_.Text();
-        static constexpr std::string_view kPrefix = "MainLoader: Loading ";
-        for (std::size_t at = text.find(kPrefix, read_); at != std::string::npos;
-             at = text.find(kPrefix, read_)) {
+        const std::string text = _log.Text();
+        static constexpr std::string_view PREFIX = "MainLoader: Loading ";
+        for (std::size_t at = text.find(PREFIX, _read); at != std::string::npos;
+             at = text.find(PREFIX, _read)) {
             const std::size_t end = text.find('\n', at);
             if (end == std::string::npos) break;
-            steps.push_back(
-                {text.substr(at + kPrefix.size(), end - at - kPrefix.size()), Platform::Time::frameCount()});
-            read_ = end;
+            _steps.push_back(
+                {text.substr(at + PREFIX.size(), end - at - PREFIX.size()), Platform::Time::frameCount()});
+            _read = end;
         }
-        read_ = std::max(read_, text.size());
+        _read = std::max(_read, text.size());
     }
 
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const Step& step : steps) texts.push_back(step.text);
+        for (const Step& step : _steps) texts.push_back(step.text);
         return texts;
     }
 
@@ -83,19 +83,19 @@ protected:
         EXPECT_FLOAT_EQ(bar->fillBarImage->FillAmount(), fill);
     }
 
-    std::string LogText() const { return log_.Text(); }
+    std::string LogText() const { return _log.Text(); }
     void ClearLog() {
-        log_.Clear();
-        read_ = 0;
+        _log.Clear();
+        _read = 0;
     }
 
-    std::vector<Step> steps;
-    const std::vector<std::string> kAllSteps{"10%", "50%", "60%", "80%", "100%"};
+    std::vector<Step> _steps;
+    const std::vector<std::string> _allSteps{"10%", "50%", "60%", "80%", "100%"};
 
 private:
-    Platform::ScopedLogCapture log_;
-    const Platform::ScopedDebugChannel progressLines_;
-    std::size_t read_ = 0;
+    Platform::ScopedLogCapture _log;
+    const Platform::ScopedDebugChannel _progressLines;
+    std::size_t _read = 0;
 
 protected:
     // Taps the popup's button as a person would.
@@ -115,7 +115,7 @@ protected:
         TapContinue();
         ASSERT_TRUE(RunUntilMainScene(4.0));
         QuitRun();
-        steps.clear();
+        _steps.clear();
         ClearLog();
     }
 };
@@ -131,7 +131,7 @@ TEST_F(MainLoaderTest, FirstStartStopsAtHalfWithThePopupUntilItsButtonAcceptsBot
     ExpectShown(loader, "10%", 0.1f);
     StepCollecting(1.0);
     ASSERT_EQ(Texts(), (std::vector<std::string>{"10%", "50%"}));
-    EXPECT_EQ(steps[1].frame - steps[0].frame, 60) << "1 s between 10 % and 50 %";
+    EXPECT_EQ(_steps[1].frame - _steps[0].frame, 60) << "1 s between 10 % and 50 %";
     ExpectShown(loader, "50%", 0.5f);
     EXPECT_TRUE(popup->gameObject().activeInHierarchy());
     EXPECT_TRUE(popup->HasContinueListener());
@@ -164,7 +164,7 @@ TEST_F(MainLoaderTest, FirstStartStopsAtHalfWithThePopupUntilItsButtonAcceptsBot
             return Platform::SceneManager::GetActiveScene().name == "Main";
         },
         200));
-    EXPECT_EQ(Texts(), kAllSteps);
+    EXPECT_EQ(Texts(), _allSteps);
     EXPECT_EQ(lastText, "100%");
 }
 
@@ -174,9 +174,9 @@ TEST_F(MainLoaderTest, LaterStartsShowNoPopupAndTakeThreeToFourSeconds) {
     StartRun();
     LoadLoadingScene();
     ASSERT_TRUE(RunUntilMainScene(5.0));
-    ASSERT_EQ(Texts(), kAllSteps);
-    EXPECT_EQ(steps[1].frame, steps[2].frame) << "no wait at the consent gate";
-    const double seconds = static_cast<double>(steps.back().frame - steps.front().frame) / 60.0;
+    ASSERT_EQ(Texts(), _allSteps);
+    EXPECT_EQ(_steps[1].frame, _steps[2].frame) << "no wait at the consent gate";
+    const double seconds = static_cast<double>(_steps.back().frame - _steps.front().frame) / 60.0;
     EXPECT_GE(seconds, 3.0);
     EXPECT_LE(seconds, 4.0);
     EXPECT_FALSE(Popup() != nullptr && Popup()->gameObject().activeInHierarchy());
@@ -191,9 +191,9 @@ TEST_F(MainLoaderTest, TheClosingPausesAreDrawnFromRandomDelay) {
     StepCollecting(1.1);
     TapContinue();
     ASSERT_TRUE(RunUntilMainScene(2.0));
-    ASSERT_EQ(Texts(), kAllSteps);
-    EXPECT_EQ(steps[3].frame - steps[2].frame, 30);
-    EXPECT_EQ(steps[4].frame - steps[3].frame, 30);
+    ASSERT_EQ(Texts(), _allSteps);
+    EXPECT_EQ(_steps[3].frame - _steps[2].frame, 30);
+    EXPECT_EQ(_steps[4].frame - _steps[3].frame, 30);
 }
 
 TEST_F(MainLoaderTest, TheLoadingSceneIsWiredToTheFirstLevelOfTheBuild) {
@@ -251,7 +251,7 @@ TEST_F(MainLoaderTest, AReloadThatFailsIsLoggedAndTheLoaderGoesOn) {
     StepCollecting(1.1);
     TapContinue();
     ASSERT_TRUE(RunUntilMainScene(4.0)) << LogText();
-    EXPECT_EQ(Texts(), kAllSteps);
+    EXPECT_EQ(Texts(), _allSteps);
     EXPECT_NE(LogText().find("the record cannot be taken"), std::string::npos) << LogText();
     QuitRun();  // while the handler is still alive
 }
@@ -260,7 +260,7 @@ TEST_F(MainLoaderTest, AReloadThatFailsIsLoggedAndTheLoaderGoesOn) {
 // first start, the damaged file is kept aside, and the consent is saved in a new store.
 TEST_F(MainLoaderTest, ADamagedStoreStillLetsThePlayerThroughAndKeepsTheFileAside) {
     StartRun();
-    const std::filesystem::path store = world().dataDirectory() / Platform::PreferenceStore::FileName;
+    const std::filesystem::path store = world().dataDirectory() / Platform::PreferenceStore::FILE_NAME;
     const std::string damaged(6000, 'x');
     std::ofstream(store, std::ios::binary) << damaged;
     LoadLoadingScene();
@@ -271,7 +271,7 @@ TEST_F(MainLoaderTest, ADamagedStoreStillLetsThePlayerThroughAndKeepsTheFileAsid
     const std::filesystem::path backup = store.string() + ".damaged";
     QuitRun();
 
-    steps.clear();
+    _steps.clear();
     ClearLog();
     StartRun();
     EXPECT_EQ(ReadFile(world().dataDirectory() / backup.filename()), damaged);

@@ -48,19 +48,19 @@ protected:
     Platform::Testing::TestWorld& StartRun() {
         EndRun();
         Platform::AnalyticsSdk::Reset();
-        world_ = std::make_unique<Platform::Testing::TestWorld>();
-        for (const auto& entry : std::filesystem::directory_iterator(carried_.path())) {
-            std::filesystem::copy(entry.path(), world_->dataDirectory() / entry.path().filename(),
+        _world = std::make_unique<Platform::Testing::TestWorld>();
+        for (const auto& entry : std::filesystem::directory_iterator(_carried.path())) {
+            std::filesystem::copy(entry.path(), _world->dataDirectory() / entry.path().filename(),
                                   std::filesystem::copy_options::recursive);
         }
-        return *world_;
+        return *_world;
     }
 
     // Quits the app as the executable does (the game is saved), and keeps its data for the next
     // start.
     void QuitRun() {
-        if (!world_) return;
-        world_->engine().SendApplicationQuit();
+        if (!_world) return;
+        _world->engine().SendApplicationQuit();
         EndRun();
     }
 
@@ -68,19 +68,19 @@ protected:
     // on to an empty scene "Main" instead of the levels (the tests need not run a level).
     void UseLoadingAssets() {
         const std::filesystem::path source = Platform::Testing::SourceAssetsDirectory();
-        world_->UseTemporaryAssets();
+        _world->UseTemporaryAssets();
         for (const auto& entry : std::filesystem::directory_iterator(source / "settings")) {
-            world_->WriteAsset("settings/" + entry.path().filename().string(), ReadFile(entry.path()));
+            _world->WriteAsset("settings/" + entry.path().filename().string(), ReadFile(entry.path()));
         }
-        world_->WriteAsset("scenes/Loading.json", ReadFile(source / "scenes" / "Loading.json"));
-        world_->WriteAsset("scenes/Main.json", R"({"objects": [{"name": "Marker"}]})");
-        world_->WriteAsset("build_list.json", R"({"scenes": ["Loading", "Main"]})");
+        _world->WriteAsset("scenes/Loading.json", ReadFile(source / "scenes" / "Loading.json"));
+        _world->WriteAsset("scenes/Main.json", R"({"objects": [{"name": "Marker"}]})");
+        _world->WriteAsset("build_list.json", R"({"scenes": ["Loading", "Main"]})");
     }
 
     // The loading scene (see UseLoadingAssets), with the loader sent to "Main".
     Game::MainLoader& LoadLoadingScene() {
         UseLoadingAssets();
-        world_->LoadScene("Loading");
+        _world->LoadScene("Loading");
         Game::MainLoader* loader = Platform::FindObjectOfType<Game::MainLoader>();
         EXPECT_NE(loader, nullptr);
         loader->mainScene = "Main";
@@ -96,7 +96,7 @@ protected:
     // The popup, also while it is hidden.
     static Game::GDPRPopup* Popup() { return Platform::FindObjectOfType<Game::GDPRPopup>(true); }
 
-    Platform::Testing::TestWorld& world() { return *world_; }
+    Platform::Testing::TestWorld& world() { return *_world; }
 
     static std::string ReadFile(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -107,22 +107,22 @@ protected:
 
 private:
     void EndRun() {
-        if (!world_) return;
+        if (!_world) return;
         // The store is closed (and so complete on disk) before its file is carried over; the
         // world's own folder goes with the world.
         Platform::PreferenceStore::CloseDefault();
-        std::filesystem::remove_all(carried_.path());
-        std::filesystem::create_directories(carried_.path());
-        for (const auto& entry : std::filesystem::directory_iterator(world_->dataDirectory())) {
-            std::filesystem::copy(entry.path(), carried_.path() / entry.path().filename(),
+        std::filesystem::remove_all(_carried.path());
+        std::filesystem::create_directories(_carried.path());
+        for (const auto& entry : std::filesystem::directory_iterator(_world->dataDirectory())) {
+            std::filesystem::copy(entry.path(), _carried.path() / entry.path().filename(),
                                   std::filesystem::copy_options::recursive);
         }
-        world_.reset();
+        _world.reset();
         Platform::PreferenceStore::CloseDefault();
     }
 
-    Platform::Testing::TemporaryDirectory carried_{"zh-shell-carried"};
-    std::unique_ptr<Platform::Testing::TestWorld> world_;
+    Platform::Testing::TemporaryDirectory _carried{"zh-shell-carried"};
+    std::unique_ptr<Platform::Testing::TestWorld> _world;
 };
 
 }  // namespace ShellTest

@@ -56,19 +56,19 @@ protected:
 
     void InitializeNow() {
         AnalyticsSdk::Initialize();
-        world_.Step();
+        _world.Step();
         ASSERT_TRUE(AnalyticsSdk::IsInitialized());
     }
 
-    TestWorld world_;
+    TestWorld _world;
 };
 
 TEST_F(AnalyticsSdkTest, InitialisationCompletesOnALaterFrame) {
-    auto& starter = world_.CreateWith<Starter>("Starter");
-    world_.Step();
+    auto& starter = _world.CreateWith<Starter>("Starter");
+    _world.Step();
     EXPECT_EQ(starter.startedInFrame, 1);
     EXPECT_FALSE(AnalyticsSdk::IsInitialized());
-    world_.Step();
+    _world.Step();
     EXPECT_TRUE(AnalyticsSdk::IsInitialized());
     EXPECT_EQ(starter.completedInFrame, 2);
 
@@ -76,7 +76,7 @@ TEST_F(AnalyticsSdkTest, InitialisationCompletesOnALaterFrame) {
     int calls = 0;
     AnalyticsSdk::Initialize([&] { ++calls; });
     EXPECT_EQ(calls, 0);
-    world_.Step(3);
+    _world.Step(3);
     EXPECT_EQ(calls, 1);
 }
 
@@ -89,7 +89,7 @@ TEST_F(AnalyticsSdkTest, CallbacksRunInOrderAndOneFailureDoesNotStopTheRest) {
     });
     AnalyticsSdk::Initialize([&] { order.push_back(3); });
     Platform::ScopedLogCapture log;
-    world_.Step();
+    _world.Step();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_NE(log.Text().find("callback failed"), std::string::npos);
 }
@@ -105,13 +105,13 @@ TEST_F(AnalyticsSdkTest, ReportsBeforeInitialisationFailAndWriteNothing) {
 TEST_F(AnalyticsSdkTest, EventsAreAppendedAsJsonLines) {
     InitializeNow();
     ASSERT_TRUE(AnalyticsSdk::ActivateApp());
-    world_.Step(2);
+    _world.Step(2);
     ASSERT_TRUE(AnalyticsSdk::LogAppEvent("firstTimeMinutes", std::nullopt, {{"minute", 1}}));
     const double appTime = Platform::Time::unscaledTimeAsDouble();
     ASSERT_TRUE(AnalyticsSdk::LogAppEvent("purchase", 2.5,
                                           {{"item", std::string("sword")}, {"price", 0.99}, {"count", 3}}));
 
-    EXPECT_EQ(AnalyticsSdk::EventsFile(), world_.dataDirectory() / "analytics_events.jsonl");
+    EXPECT_EQ(AnalyticsSdk::EventsFile(), _world.dataDirectory() / "analytics_events.jsonl");
     const std::vector<OrderedJson> lines = ReadLines();
     ASSERT_EQ(lines.size(), 3U);
     EXPECT_EQ(Keys(lines[0]), (std::vector<std::string>{"type", "time", "appTime"}));
@@ -142,7 +142,7 @@ TEST_F(AnalyticsSdkTest, MalformedEventsAreRefused) {
 
 TEST_F(AnalyticsSdkTest, AnUnwritableDataDirectoryFailsTheReportAndSaysSoOnce) {
     InitializeNow();
-    const std::filesystem::path blocker = world_.dataDirectory() / "not-a-folder";
+    const std::filesystem::path blocker = _world.dataDirectory() / "not-a-folder";
     std::ofstream(blocker) << "x";
     Platform::AppPaths::SetDataDirectory(blocker / "data");
     Platform::ScopedLogCapture log;
@@ -151,7 +151,7 @@ TEST_F(AnalyticsSdkTest, AnUnwritableDataDirectoryFailsTheReportAndSaysSoOnce) {
     const std::string text = log.Text();
     EXPECT_NE(text.find("cannot write analytics events"), std::string::npos);
     EXPECT_EQ(text.find("cannot write analytics events"), text.rfind("cannot write analytics events"));
-    Platform::AppPaths::SetDataDirectory(world_.dataDirectory());
+    Platform::AppPaths::SetDataDirectory(_world.dataDirectory());
     EXPECT_TRUE(AnalyticsSdk::ActivateApp());
 }
 
@@ -159,7 +159,7 @@ TEST_F(AnalyticsSdkTest, ResetDropsWaitingCallbacksAndPendingCompletions) {
     bool called = false;
     AnalyticsSdk::Initialize([&] { called = true; });
     AnalyticsSdk::Reset();
-    world_.Step(2);
+    _world.Step(2);
     EXPECT_FALSE(called);
     EXPECT_FALSE(AnalyticsSdk::IsInitialized());
     // A fresh start works.

@@ -13,17 +13,17 @@ namespace {
 class DummyOutput : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old;
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) _old = old;
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     void TearDown() override {
-        if (old_) {
-            setenv("SDL_AUDIODRIVER", old_->c_str(), 1);
+        if (_old) {
+            setenv("SDL_AUDIODRIVER", _old->c_str(), 1);
         } else {
             unsetenv("SDL_AUDIODRIVER");
         }
     }
-    std::optional<std::string> old_;
+    std::optional<std::string> _old;
 };
 
 TEST_F(DummyOutput, OpensPlaysThroughTheSinkAndClosesCleanly) {

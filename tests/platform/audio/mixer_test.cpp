@@ -57,7 +57,7 @@ TEST(Mixer, LimitsRetriggersVoicesPerKindAndStealsTheVoiceNearestItsEnd) {
         mixer.Mix(out);
         started += mixer.Play(clip, SoundKind::Bite) ? 1 : 0;
     }
-    EXPECT_EQ(started, Mixer::kPerKind);
+    EXPECT_EQ(started, Mixer::PER_KIND);
 
     // Fill every voice; the next start replaces the voice nearest its end (the loud first one).
     Mixer full(1000);
@@ -65,16 +65,16 @@ TEST(Mixer, LimitsRetriggersVoicesPerKindAndStealsTheVoiceNearestItsEnd) {
     const SoundClip first = Constant(0.5f, 2000);
     const SoundClip quiet = Constant(0.001f, 5000);
     std::vector<float> step(2 * 40);
-    for (std::size_t i = 0; i < Mixer::kVoices; ++i) {
-        ASSERT_TRUE(full.Play(i == 0 ? first : quiet, static_cast<SoundKind>(i % kSoundKindCount))) << i;
+    for (std::size_t i = 0; i < Mixer::VOICES; ++i) {
+        ASSERT_TRUE(full.Play(i == 0 ? first : quiet, static_cast<SoundKind>(i % SOUND_KIND_COUNT))) << i;
         full.Mix(step);
     }
-    EXPECT_EQ(full.ActiveVoices(), static_cast<int>(Mixer::kVoices));
+    EXPECT_EQ(full.ActiveVoices(), static_cast<int>(Mixer::VOICES));
     EXPECT_GT(step[0], 0.5f);
     ASSERT_TRUE(full.Play(quiet, SoundKind::Click));
     full.Mix(step);
     EXPECT_LT(step[0], 0.1f) << "the loud voice was the one taken";
-    EXPECT_EQ(full.ActiveVoices(), static_cast<int>(Mixer::kVoices));
+    EXPECT_EQ(full.ActiveVoices(), static_cast<int>(Mixer::VOICES));
 }
 
 TEST(Mixer, KeepsLoudPileUpsWithinRangeAndResamplesForPitch) {

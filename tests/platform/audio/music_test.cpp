@@ -28,8 +28,8 @@ TEST(MusicSynth, EachMoodIsADistinctSeamlessLoopBelowTheEffects) {
         EXPECT_LE(clip.Seconds(), 20.0f);
         float peak = 0.0f;
         for (float s : clip.samples) peak = std::max(peak, std::abs(s));
-        EXPECT_LE(peak, kMusicPeak + 1e-6f);
-        EXPECT_GT(peak, kMusicPeak * 0.9f) << "normalised to its peak";
+        EXPECT_LE(peak, MUSIC_PEAK + 1e-6f);
+        EXPECT_GT(peak, MUSIC_PEAK * 0.9f) << "normalised to its peak";
         // The jump from the last sample back to the first is no larger than the steps inside.
         const float seam = std::abs(clip.samples.front() - clip.samples.back());
         EXPECT_LE(seam, LargestStep(clip.samples));
@@ -63,7 +63,7 @@ TEST(MixerMusic, LoopsFadesBetweenClipsAndFollowsItsVolume) {
     const SoundClip a = Constant(0.2f, 50);
     const SoundClip b = Constant(-0.2f, 70);
     mixer.SetMusic(&a);
-    const auto fade = static_cast<std::size_t>(Mixer::kMusicFadeSeconds * 1000.0f);
+    const auto fade = static_cast<std::size_t>(Mixer::MUSIC_FADE_SECONDS * 1000.0f);
     std::vector<float> left = Left(mixer, fade + 200);
     EXPECT_LT(left[0], 0.01f) << "fades in";
     EXPECT_NEAR(left[fade + 150], 0.2f, 1e-4f) << "still playing long after the clip's length: it loops";
@@ -98,9 +98,9 @@ TEST(MixerMusic, DucksUnderWinAndLoseStingsAndComesBack) {
         EXPECT_FLOAT_EQ(mixer.duck(), 1.0f);
         mixer.Play(stingClip, sting);
         Left(mixer, 200);
-        EXPECT_NEAR(mixer.duck(), Mixer::kDuckGain, 1e-4f);
+        EXPECT_NEAR(mixer.duck(), Mixer::DUCK_GAIN, 1e-4f);
         Left(mixer, 400);  // the sting ends within this block
-        Left(mixer, static_cast<std::size_t>(Mixer::kDuckReleaseSeconds * 1000.0f) + 10);
+        Left(mixer, static_cast<std::size_t>(Mixer::DUCK_RELEASE_SECONDS * 1000.0f) + 10);
         EXPECT_FLOAT_EQ(mixer.duck(), 1.0f);
     }
     Mixer mixer(1000);

@@ -23,70 +23,70 @@ public:
 class SoundCues : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.engine().AddSystem<SoundCueSystem>();
-        Audio::SetSink(&sink);
+        _world.engine().AddSystem<SoundCueSystem>();
+        Audio::SetSink(&_sink);
         Audio::SetListener({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
     }
     void TearDown() override { Audio::SetSink(nullptr); }
 
     std::vector<SoundKind> Kinds() const {
         std::vector<SoundKind> kinds;
-        for (const SoundRequest& r : sink.heard) kinds.push_back(r.kind);
+        for (const SoundRequest& r : _sink.heard) kinds.push_back(r.kind);
         return kinds;
     }
 
-    Testing::TestWorld world;
-    RecordingSink sink;
+    Testing::TestWorld _world;
+    RecordingSink _sink;
 };
 
 TEST_F(SoundCues, FeedbackSetsSoundByTheirNameOnceForEachPlay) {
-    auto& bite = world.CreateWith<FeedbackSet>("BiteHit");
-    auto& miss = world.CreateWith<FeedbackSet>("PunchMiss");
-    world.CreateWith<FeedbackSet>("Wobble");  // fits no sound
-    world.Step();
-    EXPECT_TRUE(sink.heard.empty()) << "nothing played yet";
+    auto& bite = _world.CreateWith<FeedbackSet>("BiteHit");
+    auto& miss = _world.CreateWith<FeedbackSet>("PunchMiss");
+    _world.CreateWith<FeedbackSet>("Wobble");  // fits no sound
+    _world.Step();
+    EXPECT_TRUE(_sink.heard.empty()) << "nothing played yet";
 
     bite.Play();
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Kinds(), std::vector<SoundKind>({SoundKind::Bite}));
-    world.Step(3);
-    EXPECT_EQ(sink.heard.size(), 1U) << "a play sounds once";
+    _world.Step(3);
+    EXPECT_EQ(_sink.heard.size(), 1U) << "a play sounds once";
 
     bite.Play();
     miss.Play();
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Kinds(), std::vector<SoundKind>({SoundKind::Bite, SoundKind::Bite, SoundKind::Whoosh}));
 }
 
 TEST_F(SoundCues, ParticleEffectsSoundByTheirParentsNameTooAndTriggersByName) {
-    GameObject& explosion = world.Create("BreakableWall");
-    GameObject& sparks = world.Create("Dust");
+    GameObject& explosion = _world.Create("BreakableWall");
+    GameObject& sparks = _world.Create("Dust");
     sparks.transform().SetParent(&explosion.transform());
     auto& effect = sparks.AddComponent<ParticleEffect>();
-    auto& animator = world.CreateWith<Animator>("Shooter");
-    world.Step();
+    auto& animator = _world.CreateWith<Animator>("Shooter");
+    _world.Step();
 
     effect.Play();
     animator.SetTrigger("Shoot");
     animator.SetTrigger("Attack");  // no cue
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Kinds(), std::vector<SoundKind>({SoundKind::Explosion, SoundKind::Shot}));
 }
 
 TEST_F(SoundCues, SoundsFadeWithDistanceAndPanToTheirSide) {
-    GameObject& near = world.Create("Damaged", {2.0f, 0.0f, 0.0f});
-    GameObject& far = world.Create("Damaged", {-60.0f, 0.0f, 0.0f});
+    GameObject& near = _world.Create("Damaged", {2.0f, 0.0f, 0.0f});
+    GameObject& far = _world.Create("Damaged", {-60.0f, 0.0f, 0.0f});
     auto& nearSet = near.AddComponent<FeedbackSet>();
     auto& farSet = far.AddComponent<FeedbackSet>();
-    world.Step();
+    _world.Step();
     nearSet.Play();
     farSet.Play();
-    world.Step();
-    ASSERT_EQ(sink.heard.size(), 2U);
-    EXPECT_NEAR(sink.heard[0].volume, 0.9f, 1e-4f);
-    EXPECT_GT(sink.heard[0].pan, 0.0f);
-    EXPECT_LT(sink.heard[1].volume, 0.1f);
-    EXPECT_LT(sink.heard[1].pan, 0.0f);
+    _world.Step();
+    ASSERT_EQ(_sink.heard.size(), 2U);
+    EXPECT_NEAR(_sink.heard[0].volume, 0.9f, 1e-4f);
+    EXPECT_GT(_sink.heard[0].pan, 0.0f);
+    EXPECT_LT(_sink.heard[1].volume, 0.1f);
+    EXPECT_LT(_sink.heard[1].pan, 0.0f);
 }
 
 TEST(Audio, WithoutASinkRequestsAreCountedAndDropped) {

@@ -27,7 +27,7 @@ float Rms(const SoundClip& clip) {
 }
 
 TEST(SoundSynth, EveryKindIsAShortAudibleClickFreeClipInRange) {
-    for (std::size_t k = 0; k < kSoundKindCount; ++k) {
+    for (std::size_t k = 0; k < SOUND_KIND_COUNT; ++k) {
         const auto kind = static_cast<SoundKind>(k);
         SCOPED_TRACE(std::string(SoundKindName(kind)));
         for (int rate : {22050, 44100, 48000}) {
@@ -61,17 +61,17 @@ TEST(SoundSynth, RefusesRatesOutsideTheSupportedRange) {
 
 TEST(SoundSynth, BankHoldsEveryKindAndTake) {
     const SoundBank bank(22050);
-    for (std::size_t k = 0; k < kSoundKindCount; ++k) {
+    for (std::size_t k = 0; k < SOUND_KIND_COUNT; ++k) {
         for (std::uint32_t v = 0; v < 5; ++v) {
             const SoundClip& clip = bank.Get(static_cast<SoundKind>(k), v);
             EXPECT_EQ(clip.samples,
-                      Synthesize(static_cast<SoundKind>(k), 22050, v % SoundBank::kVariants).samples);
+                      Synthesize(static_cast<SoundKind>(k), 22050, v % SoundBank::VARIANTS).samples);
         }
     }
 }
 
 TEST(SoundKindNames, RoundTripAndKeywordsPickTheFittingSound) {
-    for (std::size_t k = 0; k < kSoundKindCount; ++k) {
+    for (std::size_t k = 0; k < SOUND_KIND_COUNT; ++k) {
         const auto kind = static_cast<SoundKind>(k);
         EXPECT_EQ(SoundKindFromName(SoundKindName(kind)), kind);
     }

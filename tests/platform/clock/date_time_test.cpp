@@ -27,13 +27,13 @@ DateTime Local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 class ZoneScope {
 public:
     explicit ZoneScope(const char* rule) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
+        if (const char* old = std::getenv("TZ")) _previous = old;
         setenv("TZ", rule, 1);
         DeviceClock::ReloadTimeZone();
     }
     ~ZoneScope() {
-        if (previous_) {
-            setenv("TZ", previous_->c_str(), 1);
+        if (_previous) {
+            setenv("TZ", _previous->c_str(), 1);
         } else {
             unsetenv("TZ");
         }
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    std::optional<std::string> previous_;
+    std::optional<std::string> _previous;
 };
 
 constexpr const char* CENTRAL_EUROPE = "CET-1CEST,M3.5.0,M10.5.0/3";

@@ -26,16 +26,16 @@ struct RotationCase {
 
 TEST(MathTest, RotationsFollowTheLeftHandedConvention) {
     const RotationCase cases[] = {
-        {"+90 about +y turns forward to right", Math::AngleAxis(90, Math::Up), Math::Forward, Math::Right},
-        {"+90 about +y turns right to back", Math::AngleAxis(90, Math::Up), Math::Right, Math::Back},
-        {"+90 about +x pitches forward down", Math::AngleAxis(90, Math::Right), Math::Forward, Math::Down},
-        {"+90 about -x raises forward", Math::AngleAxis(90, Math::Left), Math::Forward, Math::Up},
-        {"+90 about +z rolls up to left", Math::AngleAxis(90, Math::Forward), Math::Up, Math::Left},
-        {"Euler y = 90", Math::Euler(0, 90, 0), Math::Forward, Math::Right},
-        {"Euler x = 90", Math::Euler(90, 0, 0), Math::Forward, Math::Down},
-        {"Euler z = 90", Math::Euler(0, 0, 90), Math::Right, Math::Up},
-        {"Euler applies z, then x, then y", Math::Euler(90, 90, 0), Math::Up, Math::Right},
-        {"zero axis is identity", Math::AngleAxis(45, Math::Zero), Math::Forward, Math::Forward},
+        {"+90 about +y turns forward to right", Math::AngleAxis(90, Math::UP), Math::FORWARD, Math::RIGHT},
+        {"+90 about +y turns right to back", Math::AngleAxis(90, Math::UP), Math::RIGHT, Math::BACK},
+        {"+90 about +x pitches forward down", Math::AngleAxis(90, Math::RIGHT), Math::FORWARD, Math::DOWN},
+        {"+90 about -x raises forward", Math::AngleAxis(90, Math::LEFT), Math::FORWARD, Math::UP},
+        {"+90 about +z rolls up to left", Math::AngleAxis(90, Math::FORWARD), Math::UP, Math::LEFT},
+        {"Euler y = 90", Math::Euler(0, 90, 0), Math::FORWARD, Math::RIGHT},
+        {"Euler x = 90", Math::Euler(90, 0, 0), Math::FORWARD, Math::DOWN},
+        {"Euler z = 90", Math::Euler(0, 0, 90), Math::RIGHT, Math::UP},
+        {"Euler applies z, then x, then y", Math::Euler(90, 90, 0), Math::UP, Math::RIGHT},
+        {"zero axis is identity", Math::AngleAxis(45, Math::ZERO), Math::FORWARD, Math::FORWARD},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,23 +66,23 @@ TEST(MathTest, LookRotationPointsForwardAndStaysUpright) {
     for (const Vector3& d : directions) {
         SCOPED_TRACE(testing::Message() << d.x << ", " << d.y << ", " << d.z);
         const Quaternion q = Math::LookRotation(d);
-        ExpectNear(q * Math::Forward, glm::normalize(d));
+        ExpectNear(q * Math::FORWARD, glm::normalize(d));
         // Right stays horizontal: no roll.
-        EXPECT_NEAR((q * Math::Right).y, 0.0f, 1e-4f);
+        EXPECT_NEAR((q * Math::RIGHT).y, 0.0f, 1e-4f);
     }
     // Straight down is a plain +90 pitch, straight up a -90 (270) pitch.
-    ExpectNear(Math::EulerAngles(Math::LookRotation(Math::Down)), {90, 0, 0}, 0.05f);
-    ExpectNear(Math::EulerAngles(Math::LookRotation(Math::Up)), {270, 0, 0}, 0.05f);
-    EXPECT_FLOAT_EQ(Math::Angle(Math::LookRotation(Math::Zero), Math::Identity()), 0.0f);
+    ExpectNear(Math::EulerAngles(Math::LookRotation(Math::DOWN)), {90, 0, 0}, 0.05f);
+    ExpectNear(Math::EulerAngles(Math::LookRotation(Math::UP)), {270, 0, 0}, 0.05f);
+    EXPECT_FLOAT_EQ(Math::Angle(Math::LookRotation(Math::ZERO), Math::Identity()), 0.0f);
 }
 
 TEST(MathTest, AnglesBetweenVectors) {
-    EXPECT_NEAR(Math::Angle(Math::Forward, Math::Right), 90.0f, 1e-4f);
-    EXPECT_NEAR(Math::Angle(Math::Forward, Math::Back), 180.0f, 1e-3f);
-    EXPECT_EQ(Math::Angle(Math::Zero, Math::Right), 0.0f);
+    EXPECT_NEAR(Math::Angle(Math::FORWARD, Math::RIGHT), 90.0f, 1e-4f);
+    EXPECT_NEAR(Math::Angle(Math::FORWARD, Math::BACK), 180.0f, 1e-3f);
+    EXPECT_EQ(Math::Angle(Math::ZERO, Math::RIGHT), 0.0f);
     // Positive in the sense of a positive rotation about the axis.
-    EXPECT_NEAR(Math::SignedAngle(Math::Forward, Math::Right, Math::Up), 90.0f, 1e-4f);
-    EXPECT_NEAR(Math::SignedAngle(Math::Forward, Math::Left, Math::Up), -90.0f, 1e-4f);
+    EXPECT_NEAR(Math::SignedAngle(Math::FORWARD, Math::RIGHT, Math::UP), 90.0f, 1e-4f);
+    EXPECT_NEAR(Math::SignedAngle(Math::FORWARD, Math::LEFT, Math::UP), -90.0f, 1e-4f);
 }
 
 TEST(MathTest, TowardsHelpersNeverOvershoot) {
@@ -94,8 +94,8 @@ TEST(MathTest, TowardsHelpersNeverOvershoot) {
     EXPECT_NEAR(Math::Angle(Math::RotateTowards(Math::Identity(), to, 30), Math::Identity()), 30.0f, 1e-2f);
     EXPECT_NEAR(Math::Angle(Math::RotateTowards(Math::Identity(), to, 500), to), 0.0f, 1e-2f);
 
-    const Vector3 turned = Math::RotateTowards(Math::Forward * 2.0f, Math::Right, 45, 0.5f);
-    EXPECT_NEAR(Math::Angle(turned, Math::Forward), 45.0f, 1e-3f);
+    const Vector3 turned = Math::RotateTowards(Math::FORWARD * 2.0f, Math::RIGHT, 45, 0.5f);
+    EXPECT_NEAR(Math::Angle(turned, Math::FORWARD), 45.0f, 1e-3f);
     EXPECT_NEAR(Math::Magnitude(turned), 1.5f, 1e-4f);
 }
 
@@ -108,7 +108,7 @@ TEST(MathTest, ScalarHelpers) {
     EXPECT_FLOAT_EQ(Math::DeltaAngle(350, 10), 20.0f);
     EXPECT_FLOAT_EQ(Math::Repeat(-30, 360), 330.0f);
     ExpectNear(Math::Flat({1, 2, 3}), {1, 0, 3});
-    ExpectNear(Math::SafeNormalize(Math::Zero), Math::Zero);
+    ExpectNear(Math::SafeNormalize(Math::ZERO), Math::ZERO);
 }
 
 }  // namespace

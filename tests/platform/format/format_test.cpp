@@ -255,12 +255,12 @@ protected:
     void SetUp() override {
         for (const char* v : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
             const char* old = std::getenv(v);
-            saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+            _saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
             unsetenv(v);
         }
     }
     void TearDown() override {
-        for (const auto& [name, value] : saved_) {
+        for (const auto& [name, value] : _saved) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
             else
@@ -268,7 +268,7 @@ protected:
         }
         Culture::ResetCurrent();
     }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
 };
 
 TEST_F(Cultures, EnvironmentPicksTheFirstSetVariable) {

@@ -22,10 +22,10 @@ protected:
     // A 4 x 3 x 0.5 wall standing on the ground at z = 5, cut 4 x 3. Its settings are in place
     // when it is created (as from a data file): the object is built inactive, then activated.
     FracturedModel& MakeWall(float chunkLifetime = 4.0f) {
-        GameObject& ground = world.Create("Ground", {0.0f, -0.5f, 0.0f});
+        GameObject& ground = _world.Create("Ground", {0.0f, -0.5f, 0.0f});
         ground.AddComponent<BoxCollider>().SetSize({60.0f, 1.0f, 60.0f});
 
-        GameObject& wall = world.world().CreateGameObject("Wall");
+        GameObject& wall = _world.world().CreateGameObject("Wall");
         wall.SetActive(false);
         wall.transform().SetPosition({0.0f, 1.5f, 5.0f});
         wall.SetLayer(12);
@@ -42,14 +42,14 @@ protected:
         return model;
     }
 
-    TestWorld world;
+    TestWorld _world;
 };
 
 TEST_F(FracturedModelTest, CutsItselfIntoChunksFillingItsSize) {
-    world.LoadSceneFromText(
+    _world.LoadSceneFromText(
         R"({"objects": [{"name": "Wall", "position": [0, 1.5, 5], "layer": 12, "components": [
         {"type": "FracturedModel", "size": [4, 3, 0.5], "columns": 4, "rows": 3, "color": "#FF0000"}]}]})");
-    const auto* model = world.world().FindObjectOfType<FracturedModel>();
+    const auto* model = _world.world().FindObjectOfType<FracturedModel>();
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->Chunks().size(), 12u);
 
@@ -73,12 +73,12 @@ TEST_F(FracturedModelTest, CutsItselfIntoChunksFillingItsSize) {
 }
 
 TEST_F(FracturedModelTest, AuthoredChunksAreUsedAndClonesDoNotCutAgain) {
-    world.LoadSceneFromText(R"({"objects": [{"name": "Statue", "components": [{"type": "FracturedModel"}],
+    _world.LoadSceneFromText(R"({"objects": [{"name": "Statue", "components": [{"type": "FracturedModel"}],
         "children": [
           {"name": "Head", "position": [0, 2, 0], "components": [{"type": "FracturedChunk"}]},
           {"name": "Body", "position": [0, 1, 0], "components": [{"type": "FracturedChunk"}]},
           {"name": "Plinth"}]}]})");
-    auto* model = world.world().FindObjectOfType<FracturedModel>();
+    auto* model = _world.world().FindObjectOfType<FracturedModel>();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->Chunks().size(), 2u);
 
@@ -92,7 +92,7 @@ TEST_F(FracturedModelTest, AuthoredChunksAreUsedAndClonesDoNotCutAgain) {
 
 TEST_F(FracturedModelTest, ExplodesOnceAndItsChunksFlyApartAndGo) {
     FracturedModel& model = MakeWall(1.0f);
-    world.Step();
+    _world.Step();
     ASSERT_EQ(model.Chunks().size(), 12u);
 
     int exploded = 0;
@@ -120,11 +120,11 @@ TEST_F(FracturedModelTest, ExplodesOnceAndItsChunksFlyApartAndGo) {
         EXPECT_GT(glm::normalize(v).y, away.y);
     }
 
-    world.StepSeconds(0.3);
+    _world.StepSeconds(0.3);
     for (std::size_t i = 0; i < model.Chunks().size(); ++i) {
         EXPECT_GT(model.Chunks()[i]->transform().position().z, before[i].z + 0.5f);
     }
-    world.StepSeconds(0.8);
+    _world.StepSeconds(0.8);
     for (const auto& chunk : model.Chunks()) EXPECT_FALSE(chunk);  // removed after their lifetime
     EXPECT_EQ(exploded, 1);
 }
@@ -178,13 +178,13 @@ TEST(FracturedModelStrikes, AHardStrikeExplodesItByItself) {
 
 TEST_F(FracturedModelTest, WalkersAndStaticCollidersNeverStrike) {
     FracturedModel& model = MakeWall();
-    GameObject& walker = world.Create("Walker", {0.0f, 0.0f, 2.0f});
+    GameObject& walker = _world.Create("Walker", {0.0f, 0.0f, 2.0f});
     auto& mover = walker.AddComponent<CharacterController>();
     mover.SetCenter({0.0f, 1.0f, 0.0f});
-    world.Step();
+    _world.Step();
     for (int i = 0; i < 60; ++i) {
         mover.Move({0.0f, 0.0f, 0.2f});  // 12 units per second straight into the wall
-        world.Step();
+        _world.Step();
     }
     EXPECT_FALSE(model.IsExploded());
 }

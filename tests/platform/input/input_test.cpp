@@ -70,16 +70,16 @@ class TapReader : public Component {
 public:
     std::vector<std::string> log;
     void Start() override {
-        token_ = Input::OnFingerUp().Add([this](const Finger&) { log.push_back("finger up"); });
+        _token = Input::OnFingerUp().Add([this](const Finger&) { log.push_back("finger up"); });
     }
     void Update() override {
         if (Input::GetKeyDown(Key::Space)) log.push_back("space in update");
         log.push_back("update");
     }
-    void OnDestroy() override { Input::OnFingerUp().Remove(token_); }
+    void OnDestroy() override { Input::OnFingerUp().Remove(_token); }
 
 private:
-    EventToken token_;
+    EventToken _token;
 };
 
 TEST(InputTest, TheFrameLoopPollsBeforeTheUpdates) {

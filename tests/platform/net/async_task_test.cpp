@@ -89,10 +89,10 @@ TEST(AsyncTask, ABackgroundCompletionReachesTheDrainingThread) {
         return 7;
     });
     int result = 0;
-    std::thread::id ran_on;
+    std::thread::id ranOn;
     task.Then(queue.Get(), [&](const AsyncTask<int>& done) {
         result = done.Get();
-        ran_on = std::this_thread::get_id();
+        ranOn = std::this_thread::get_id();
     });
     EXPECT_FALSE(task.WaitFor(1ms));
     release = true;
@@ -100,7 +100,7 @@ TEST(AsyncTask, ABackgroundCompletionReachesTheDrainingThread) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (queue.Drain() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     EXPECT_EQ(result, 7);
-    EXPECT_EQ(ran_on, std::this_thread::get_id());
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST(AsyncTask, EmptyHandlesAndFactoriesBehave) {

@@ -28,9 +28,9 @@ TEST(UdpSocket, ExchangesDatagramsWithALoopbackPeer) {
     std::thread echo([&server] {
         std::array<std::uint8_t, 64> buffer{};
         IpAddress sender;
-        int sender_port = 0;
-        const ReceiveResult got = server.ReceiveFrom(buffer, 2000ms, sender, sender_port);
-        if (!got.error) server.SendTo(std::span(buffer.data(), got.size), sender, sender_port);
+        int senderPort = 0;
+        const ReceiveResult got = server.ReceiveFrom(buffer, 2000ms, sender, senderPort);
+        if (!got.error) server.SendTo(std::span(buffer.data(), got.size), sender, senderPort);
     });
 
     UdpSocket client;
@@ -92,14 +92,14 @@ TEST(UdpSocket, AStopRequestEndsTheWaitAtOnce) {
 }
 
 TEST(UdpSocket, APeerWithNoListenerIsRefusedRatherThanWaitedFor) {
-    int free_port = 0;
+    int freePort = 0;
     {
         UdpSocket probe = BoundLoopback();
-        free_port = probe.LocalPort();
+        freePort = probe.LocalPort();
     }  // closed: nothing listens there now
     UdpSocket client;
     ASSERT_FALSE(client.Open());
-    ASSERT_FALSE(client.Connect(IpAddress::Loopback(), free_port));
+    ASSERT_FALSE(client.Connect(IpAddress::Loopback(), freePort));
     ASSERT_FALSE(client.Send(std::array<std::uint8_t, 1>{0}));
     std::array<std::uint8_t, 8> buffer{};
     EXPECT_EQ(client.Receive(buffer, 2000ms).error, std::errc::connection_refused);

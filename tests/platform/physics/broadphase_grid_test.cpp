@@ -22,8 +22,7 @@
 namespace Platform::PhysicsDetail {
 namespace {
 
-constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr std::uint32_t ALL_LAYERS = 0xFFFFFFFFu;
 
 constexpr std::uint32_t Bit(int layer) { return 1u << static_cast<unsigned>(layer); }
 
@@ -125,12 +124,12 @@ double Magnitude(const Vector3& v) {
 
 // The grid grows stored boxes by 1e-3 per side; a report is only wrong when it is further away
 // than that plus the rounding of storing the grown box.
-constexpr double kPad = 1e-3;
-constexpr double kSurelyApart = 2e-3;
+constexpr double PAD = 1e-3;
+constexpr double SURELY_APART = 2e-3;
 
 // Layers in use: the lowest and highest, and a few between.
-constexpr int kLayers[] = {0, 1, 2, 5, 17, 31};
-constexpr int kLayerCount = static_cast<int>(std::size(kLayers));
+constexpr int LAYERS[] = {0, 1, 2, 5, 17, 31};
+constexpr int LAYER_COUNT = static_cast<int>(std::size(LAYERS));
 
 enum class Kind { Actor, Crate, Wall, Ground, Outlier, Remote };
 
@@ -146,11 +145,11 @@ struct Collider {
 
 class BroadphaseGridModel : public ::testing::Test {
 protected:
-    float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
-    int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(rng_); }
+    float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(_rng); }
+    int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(_rng); }
     bool Coin() { return Pick(2) == 0; }
     float Sign() { return Coin() ? 1.0f : -1.0f; }
-    int RandomLayer() { return kLayers[Pick(kLayerCount)]; }
+    int RandomLayer() { return LAYERS[Pick(LAYER_COUNT)]; }
 
     Vector3 HalfOf(Kind kind) {
         switch (kind) {
@@ -181,26 +180,26 @@ protected:
     }
 
     void Place(std::uint32_t index, int layer, const Vector3& centre, const Vector3& half) {
-        Collider& c = model_[index];
+        Collider& c = _model[index];
         c.present = true;
         c.layer = layer;
         c.centre = centre;
         c.half = half;
         c.min = centre - half;
         c.max = centre + half;
-        c.key = ++keys_ * 0x9E3779B97F4A7C15ull;
-        grid_.Set(index, layer, c.min, c.max, c.key);
+        c.key = ++_keys * 0x9E3779B97F4A7C15ull;
+        _grid.Set(index, layer, c.min, c.max, c.key);
     }
 
     void Mutate(std::uint32_t index) {
-        Collider& c = model_[index];
+        Collider& c = _model[index];
         const int op = Pick(100);
         if (!c.present) {
             if (op < 50) {
                 const Kind kind = static_cast<Kind>(Pick(5));
                 Place(index, RandomLayer(), CentreOf(kind), HalfOf(kind));
             } else {
-                grid_.Remove(index);  // already out: must change nothing
+                _grid.Remove(index);  // already out: must change nothing
             }
             return;
         }
@@ -225,7 +224,7 @@ protected:
             Place(index, c.layer, c.min + half, half);
         } else if (op < 76) {
             c.present = false;
-            grid_.Remove(index);
+            _grid.Remove(index);
         } else if (op < 86) {
             Place(index, c.layer, c.centre, c.half);  // same box, new key
         } else {
@@ -233,11 +232,11 @@ protected:
         }
     }
 
-    std::uint32_t RandomIndex() { return static_cast<std::uint32_t>(Pick(static_cast<int>(model_.size()))); }
+    std::uint32_t RandomIndex() { return static_cast<std::uint32_t>(Pick(static_cast<int>(_model.size()))); }
 
     const Collider& RandomPresent() {
         for (;;) {
-            const Collider& c = model_[RandomIndex()];
+            const Collider& c = _model[RandomIndex()];
             if (c.present) return c;
         }
     }
@@ -253,11 +252,11 @@ protected:
                 return mask;
             }
             case 3:
-                return kAllLayers;
+                return ALL_LAYERS;
             case 4:
                 return Coin() ? 0u : Bit(9) | Bit(RandomLayer());  // 9 never holds a collider
             default:
-                return static_cast<std::uint32_t>(rng_());
+                return static_cast<std::uint32_t>(_rng());
         }
     }
 
@@ -266,10 +265,10 @@ protected:
     template <typename Must, typename May>
     void Verify(const std::vector<Hit>& hits, std::uint32_t mask, const std::string& what, Must&& must,
                 May&& may) {
-        std::vector<int> seen(model_.size(), 0);
+        std::vector<int> seen(_model.size(), 0);
         for (const auto& [index, key] : hits) {
-            ASSERT_LT(index, model_.size()) << what;
-            const Collider& c = model_[index];
+            ASSERT_LT(index, _model.size()) << what;
+            const Collider& c = _model[index];
             EXPECT_EQ(++seen[index], 1) << what << ": collider " << index << " reported twice";
             EXPECT_TRUE(c.present && (mask & Bit(c.layer)) != 0)
                 << what << ": collider " << index << " reported though not on a searched layer";
@@ -277,10 +276,10 @@ protected:
             EXPECT_TRUE(may(c)) << what << ": collider " << index << " " << Text(c.min) << "-" << Text(c.max)
                                 << " reported though apart";
         }
-        for (std::uint32_t index = 0; index < model_.size(); ++index) {
-            const Collider& c = model_[index];
+        for (std::uint32_t index = 0; index < _model.size(); ++index) {
+            const Collider& c = _model[index];
             if (!c.present || (mask & Bit(c.layer)) == 0 || !must(c)) continue;
-            ++required_;
+            ++_required;
             EXPECT_EQ(seen[index], 1) << what << ": collider " << index << " on layer " << c.layer << " "
                                       << Text(c.min) << "-" << Text(c.max) << " missed";
         }
@@ -288,20 +287,20 @@ protected:
 
     void CheckQuery(const Vector3& min, const Vector3& max, std::uint32_t mask, const std::string& kind) {
         std::ostringstream what;
-        what << "round " << round_ << ", " << kind << " query " << Text(min) << "-" << Text(max) << " mask 0x"
+        what << "round " << _round << ", " << kind << " query " << Text(min) << "-" << Text(max) << " mask 0x"
              << std::hex << mask;
         // A box search is comparisons only, so the pad is the whole of the grid's slack.
         Verify(
-            QueryHits(grid_, min, max, mask), mask, what.str(),
+            QueryHits(_grid, min, max, mask), mask, what.str(),
             [&](const Collider& c) { return Overlaps(Grown(c.min, c.max, 0.0), min, max); },
-            [&](const Collider& c) { return Overlaps(Grown(c.min, c.max, kSurelyApart), min, max); });
+            [&](const Collider& c) { return Overlaps(Grown(c.min, c.max, SURELY_APART), min, max); });
     }
 
     void CheckSegment(const Vector3& from, const Vector3& to, float radius, std::uint32_t mask,
                       const std::string& kind) {
         std::ostringstream what;
         what.precision(9);
-        what << "round " << round_ << ", " << kind << " segment " << Text(from) << "-" << Text(to)
+        what << "round " << _round << ", " << kind << " segment " << Text(from) << "-" << Text(to)
              << " radius " << radius << " mask 0x" << std::hex << mask;
         // The grid's slab test runs in float. Its rounding grows with the coordinates: the pad
         // covers it near the origin, far out the rounding is allowed to go either way.
@@ -310,12 +309,12 @@ protected:
             return 8.0 * D(FLT_EPSILON) * std::max({reach, Magnitude(c.min), Magnitude(c.max)});
         };
         Verify(
-            SegmentHits(grid_, from, to, radius, mask), mask, what.str(),
+            SegmentHits(_grid, from, to, radius, mask), mask, what.str(),
             [&](const Collider& c) {
-                return Crosses(Grown(c.min, c.max, D(radius) - std::max(0.0, slack(c) - kPad)), from, to);
+                return Crosses(Grown(c.min, c.max, D(radius) - std::max(0.0, slack(c) - PAD)), from, to);
             },
             [&](const Collider& c) {
-                return Crosses(Grown(c.min, c.max, D(radius) + kSurelyApart + slack(c)), from, to);
+                return Crosses(Grown(c.min, c.max, D(radius) + SURELY_APART + slack(c)), from, to);
             });
     }
 
@@ -323,7 +322,7 @@ protected:
         switch (Pick(7)) {
             case 0:
             case 1: {
-                const Collider& c = model_[RandomIndex()];  // present or not: near where it is or was
+                const Collider& c = _model[RandomIndex()];  // present or not: near where it is or was
                 const Vector3 centre =
                     c.centre + Vector3(Uniform(-3.0f, 3.0f), Uniform(-1.0f, 1.0f), Uniform(-3.0f, 3.0f));
                 const Vector3 half(Uniform(0.05f, 3.0f), Uniform(0.05f, 2.0f), Uniform(0.05f, 3.0f));
@@ -367,14 +366,13 @@ protected:
                 if (Coin()) {
                     CheckQuery({-2.0e7f, -10.0f, at}, {2.0e7f, 10.0f, at + width}, RandomMask(), "strip");
                 } else {
-                    CheckQuery({at, -10.0f, -kInfinity}, {at + width, 10.0f, kInfinity}, RandomMask(),
-                               "strip");
+                    CheckQuery({at, -10.0f, -INFINITY}, {at + width, 10.0f, INFINITY}, RandomMask(), "strip");
                 }
                 return;
             }
             default:
                 if (Coin()) {
-                    CheckQuery(Vector3(-kInfinity), Vector3(kInfinity), RandomMask(), "everything");
+                    CheckQuery(Vector3(-INFINITY), Vector3(INFINITY), RandomMask(), "everything");
                 } else {
                     CheckQuery(Vector3(-2.0e7f), Vector3(2.0e7f), RandomMask(), "huge");
                 }
@@ -393,7 +391,7 @@ protected:
                 return;
             }
             case 1: {
-                const Collider& c = model_[RandomIndex()];
+                const Collider& c = _model[RandomIndex()];
                 const Vector3 from =
                     c.centre + Vector3(Uniform(-4.0f, 4.0f), Uniform(-2.0f, 2.0f), Uniform(-4.0f, 4.0f));
                 const Vector3 to =
@@ -402,14 +400,14 @@ protected:
                 return;
             }
             case 2: {
-                const Collider& c = model_[RandomIndex()];
+                const Collider& c = _model[RandomIndex()];
                 const Vector3 at =
                     c.centre + Vector3(Uniform(-2.0f, 2.0f), Uniform(-1.5f, 1.5f), Uniform(-2.0f, 2.0f));
                 CheckSegment(at, at, radius, mask, "zero-length");
                 return;
             }
             case 3: {
-                const Collider& c = model_[RandomIndex()];
+                const Collider& c = _model[RandomIndex()];
                 const Vector3 from =
                     c.centre + Vector3(Uniform(-3.0f, 3.0f), Uniform(-1.5f, 1.5f), Uniform(-3.0f, 3.0f));
                 Vector3 to = from;
@@ -481,12 +479,12 @@ protected:
         }
     }
 
-    std::mt19937 rng_{20241223u};
-    BroadphaseGrid grid_;
-    std::vector<Collider> model_ = std::vector<Collider>(320);
-    std::uint64_t keys_ = 0;
-    int round_ = 0;
-    long long required_ = 0;
+    std::mt19937 _rng{20241223u};
+    BroadphaseGrid _grid;
+    std::vector<Collider> _model = std::vector<Collider>(320);
+    std::uint64_t _keys = 0;
+    int _round = 0;
+    long long _required = 0;
 };
 
 TEST_F(BroadphaseGridModel, SearchesMatchBruteForceThroughRandomChanges) {
@@ -504,29 +502,29 @@ TEST_F(BroadphaseGridModel, SearchesMatchBruteForceThroughRandomChanges) {
     add(Kind::Wall, 10, -1);
     add(Kind::Crate, 40, -1);
     add(Kind::Actor, 220, -1);
-    for (int layer : kLayers) add(Kind::Outlier, 4, layer);
+    for (int layer : LAYERS) add(Kind::Outlier, 4, layer);
     add(Kind::Remote, 1, 1);
     add(Kind::Remote, 1, 2);
-    ASSERT_LT(next, model_.size());
+    ASSERT_LT(next, _model.size());
 
-    for (round_ = 0; round_ < 200; ++round_) {
+    for (_round = 0; _round < 200; ++_round) {
         for (int i = 0; i < 24; ++i) Mutate(RandomIndex());
         for (int i = 0; i < 30; ++i) {
             RandomQuery();
             RandomSegment();
             if (HasFailure()) return;
         }
-        for (std::uint32_t index = 0; index < model_.size(); ++index) {
-            ASSERT_EQ(grid_.Contains(index), model_[index].present)
-                << "round " << round_ << ", collider " << index;
+        for (std::uint32_t index = 0; index < _model.size(); ++index) {
+            ASSERT_EQ(_grid.Contains(index), _model[index].present)
+                << "round " << _round << ", collider " << index;
         }
     }
     // The searches must have had something to find for the comparison to mean anything.
-    EXPECT_GT(required_, 50000);
+    EXPECT_GT(_required, 50000);
 
-    for (std::uint32_t index = 0; index < model_.size(); ++index) grid_.Remove(index);
-    EXPECT_EQ(Found(grid_, Vector3(-kInfinity), Vector3(kInfinity), kAllLayers), Ids{});
-    EXPECT_EQ(Crossed(grid_, Vector3(-3.0e7f), Vector3(3.0e7f), 10.0f, kAllLayers), Ids{});
+    for (std::uint32_t index = 0; index < _model.size(); ++index) _grid.Remove(index);
+    EXPECT_EQ(Found(_grid, Vector3(-INFINITY), Vector3(INFINITY), ALL_LAYERS), Ids{});
+    EXPECT_EQ(Crossed(_grid, Vector3(-3.0e7f), Vector3(3.0e7f), 10.0f, ALL_LAYERS), Ids{});
 }
 
 // ---- Edge cases ----
@@ -540,15 +538,15 @@ void AddNeighbours(BroadphaseGrid& grid, int layer, std::uint32_t firstIndex) {
     }
 }
 
-constexpr Vector3 kUnitMin{0.0f, 0.0f, 0.0f};
-constexpr Vector3 kUnitMax{1.0f, 1.0f, 1.0f};
-const Vector3 kProbeMin{0.4f, 0.4f, 0.4f};  // within one cell
-const Vector3 kProbeMax{0.6f, 0.6f, 0.6f};
+constexpr Vector3 UNIT_MIN{0.0f, 0.0f, 0.0f};
+constexpr Vector3 UNIT_MAX{1.0f, 1.0f, 1.0f};
+const Vector3 PROBE_MIN{0.4f, 0.4f, 0.4f};  // within one cell
+const Vector3 PROBE_MAX{0.6f, 0.6f, 0.6f};
 
 TEST(BroadphaseGrid, RemovingAnAbsentColliderChangesNothing) {
     BroadphaseGrid grid;
     AddNeighbours(grid, 3, 20);
-    grid.Set(4, 3, kUnitMin, kUnitMax, 44);
+    grid.Set(4, 3, UNIT_MIN, UNIT_MAX, 44);
     grid.Set(9, 3, {0.2f, 0.0f, 0.2f}, {0.8f, 1.0f, 0.8f}, 99);
     grid.Set(11, 3, {-100.0f, -1.0f, -100.0f}, {100.0f, 0.0f, 100.0f}, 111);  // spans many cells
     grid.Set(12, 3, {-100.0f, -1.0f, 50.0f}, {100.0f, 3.0f, 51.0f}, 121);
@@ -567,7 +565,7 @@ TEST(BroadphaseGrid, RemovingAnAbsentColliderChangesNothing) {
     EXPECT_FALSE(grid.Contains(11));
     EXPECT_FALSE(grid.Contains(2));
     EXPECT_FALSE(grid.Contains(5000));
-    const auto hits = QueryHits(grid, kProbeMin, kProbeMax, kAllLayers);
+    const auto hits = QueryHits(grid, PROBE_MIN, PROBE_MAX, ALL_LAYERS);
     ASSERT_EQ(Sorted(hits), (Ids{4}));
     EXPECT_EQ(hits[0].second, 44u);
     EXPECT_EQ(Found(grid, {-200.0f, -5.0f, 40.0f}, {200.0f, 5.0f, 60.0f}, Bit(3)), (Ids{12}));
@@ -575,10 +573,10 @@ TEST(BroadphaseGrid, RemovingAnAbsentColliderChangesNothing) {
 
     grid.Set(9, 3, {0.2f, 0.0f, 0.2f}, {0.8f, 1.0f, 0.8f}, 98);
     EXPECT_TRUE(grid.Contains(9));
-    EXPECT_EQ(Found(grid, kProbeMin, kProbeMax, kAllLayers), (Ids{4, 9}));
+    EXPECT_EQ(Found(grid, PROBE_MIN, PROBE_MAX, ALL_LAYERS), (Ids{4, 9}));
 
     for (std::uint32_t index : {4u, 9u, 12u, 20u, 21u, 22u, 23u, 24u, 25u}) grid.Remove(index);
-    EXPECT_EQ(Found(grid, Vector3(-kInfinity), Vector3(kInfinity), kAllLayers), Ids{});
+    EXPECT_EQ(Found(grid, Vector3(-INFINITY), Vector3(INFINITY), ALL_LAYERS), Ids{});
 }
 
 TEST(BroadphaseGrid, RemovingCollidersOneByOneLeavesTheRestOfTheirLayer) {
@@ -588,7 +586,7 @@ TEST(BroadphaseGrid, RemovingCollidersOneByOneLeavesTheRestOfTheirLayer) {
         std::uint32_t inList;   // each spanning all of them
     };
     const Case cases[] = {{"only in cells", 6, 0}, {"only in the list", 0, 4}, {"both", 5, 3}};
-    constexpr int kLayer = 12;
+    constexpr int LAYER = 12;
     for (const Case& c : cases) {
         const std::uint32_t count = c.inCells + c.inList;
         Ids forward(count);
@@ -605,22 +603,22 @@ TEST(BroadphaseGrid, RemovingCollidersOneByOneLeavesTheRestOfTheirLayer) {
             };
             for (std::uint32_t i = 0; i < count; ++i) {
                 if (i < c.inCells) {
-                    grid.Set(i, kLayer, cellOf(i), cellOf(i) + 0.6f, i);
+                    grid.Set(i, LAYER, cellOf(i), cellOf(i) + 0.6f, i);
                 } else {
-                    grid.Set(i, kLayer, {-50.0f, 0.0f, -1.0f}, {50.0f, 1.0f, 1.0f}, i);
+                    grid.Set(i, LAYER, {-50.0f, 0.0f, -1.0f}, {50.0f, 1.0f, 1.0f}, i);
                 }
             }
             Ids remaining = forward;
             for (std::uint32_t removed : order) {
                 grid.Remove(removed);
                 remaining.erase(std::find(remaining.begin(), remaining.end(), removed));
-                EXPECT_EQ(Found(grid, Vector3(-kInfinity), Vector3(kInfinity), Bit(kLayer)), remaining);
+                EXPECT_EQ(Found(grid, Vector3(-INFINITY), Vector3(INFINITY), Bit(LAYER)), remaining);
                 for (std::uint32_t i = 0; i < c.inCells; ++i) {
                     Ids expected;
                     for (std::uint32_t left : remaining) {
                         if (left == i || left >= c.inCells) expected.push_back(left);
                     }
-                    EXPECT_EQ(Found(grid, cellOf(i) + 0.2f, cellOf(i) + 0.4f, Bit(kLayer)), expected)
+                    EXPECT_EQ(Found(grid, cellOf(i) + 0.2f, cellOf(i) + 0.4f, Bit(LAYER)), expected)
                         << "at " << i;
                 }
             }
@@ -635,24 +633,24 @@ TEST(BroadphaseGrid, SetWithALayerOutOfRangeOrAnIndexTooLargeIsIgnored) {
     for (const auto& [index, layer] : cases) {
         SCOPED_TRACE(::testing::Message() << "index " << index << ", layer " << layer);
         BroadphaseGrid grid;
-        grid.Set(index, layer, kUnitMin, kUnitMax, 1);
+        grid.Set(index, layer, UNIT_MIN, UNIT_MAX, 1);
         EXPECT_FALSE(grid.Contains(index));
-        EXPECT_EQ(Found(grid, Vector3(-kInfinity), Vector3(kInfinity), kAllLayers), Ids{});
+        EXPECT_EQ(Found(grid, Vector3(-INFINITY), Vector3(INFINITY), ALL_LAYERS), Ids{});
 
         // One already in the grid stays where it was.
         const Vector3 elsewhere(50.0f, 0.0f, 50.0f);
-        grid.Set(3, 4, kUnitMin, kUnitMax, 2);
-        grid.Set(index, layer, elsewhere, elsewhere + kUnitMax, 3);
+        grid.Set(3, 4, UNIT_MIN, UNIT_MAX, 2);
+        grid.Set(index, layer, elsewhere, elsewhere + UNIT_MAX, 3);
         EXPECT_TRUE(grid.Contains(3));
-        const auto hits = QueryHits(grid, kProbeMin, kProbeMax, Bit(4));
+        const auto hits = QueryHits(grid, PROBE_MIN, PROBE_MAX, Bit(4));
         ASSERT_EQ(Sorted(hits), (Ids{3}));
         EXPECT_EQ(hits[0].second, 2u);
-        EXPECT_EQ(Found(grid, elsewhere, elsewhere + kUnitMax, kAllLayers), Ids{});
+        EXPECT_EQ(Found(grid, elsewhere, elsewhere + UNIT_MAX, ALL_LAYERS), Ids{});
     }
 }
 
 TEST(BroadphaseGrid, AColliderMovedToAnotherLayerIsFoundOnlyThere) {
-    const Vector3 smallMin = kUnitMin, smallMax = kUnitMax;
+    const Vector3 smallMin = UNIT_MIN, smallMax = UNIT_MAX;
     const Vector3 bigMin(-40.0f, 0.0f, -40.0f), bigMax(40.0f, 1.0f, 40.0f);
     struct Case {
         const char* name;
@@ -665,38 +663,38 @@ TEST(BroadphaseGrid, AColliderMovedToAnotherLayerIsFoundOnlyThere) {
         {"in list to list", bigMin, bigMax, bigMin, bigMax},
         {"in list to cells", bigMin, bigMax, smallMin, smallMax},
     };
-    constexpr int kOld = 3, kNew = 6;
+    constexpr int OLD = 3, NEW = 6;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BroadphaseGrid grid;
-        AddNeighbours(grid, kOld, 20);
-        grid.Set(1, kOld, {0.3f, 0.0f, 0.3f}, {0.7f, 1.0f, 0.7f}, 10);     // shares the probed cell
-        grid.Set(2, kOld, {-50.0f, 0.0f, 0.2f}, {50.0f, 1.0f, 0.8f}, 20);  // in the layer's list
-        grid.Set(7, kOld, c.beforeMin, c.beforeMax, 70);
-        grid.Set(7, kNew, c.afterMin, c.afterMax, 71);
+        AddNeighbours(grid, OLD, 20);
+        grid.Set(1, OLD, {0.3f, 0.0f, 0.3f}, {0.7f, 1.0f, 0.7f}, 10);     // shares the probed cell
+        grid.Set(2, OLD, {-50.0f, 0.0f, 0.2f}, {50.0f, 1.0f, 0.8f}, 20);  // in the layer's list
+        grid.Set(7, OLD, c.beforeMin, c.beforeMax, 70);
+        grid.Set(7, NEW, c.afterMin, c.afterMax, 71);
 
         EXPECT_TRUE(grid.Contains(7));
         const Vector3 probeMin = c.afterMin + 0.4f, probeMax = c.afterMin + 0.6f;
         for (const auto& [min, max] :
              {std::pair{probeMin, probeMax}, std::pair{Vector3(-1e3f), Vector3(1e3f)}}) {
             SCOPED_TRACE(Text(min) + "-" + Text(max));
-            const Ids onOld = Found(grid, min, max, Bit(kOld));
+            const Ids onOld = Found(grid, min, max, Bit(OLD));
             EXPECT_EQ(std::count(onOld.begin(), onOld.end(), 7u), 0);
-            const Ids onNew = Found(grid, min, max, Bit(kNew));
+            const Ids onNew = Found(grid, min, max, Bit(NEW));
             EXPECT_EQ(onNew, (Ids{7}));
         }
-        EXPECT_EQ(Found(grid, kProbeMin, kProbeMax, Bit(kOld)), (Ids{1, 2}));
-        EXPECT_EQ(Found(grid, {9.0f, 0.0f, 9.0f}, {30.0f, 1.0f, 12.0f}, Bit(kOld)),
+        EXPECT_EQ(Found(grid, PROBE_MIN, PROBE_MAX, Bit(OLD)), (Ids{1, 2}));
+        EXPECT_EQ(Found(grid, {9.0f, 0.0f, 9.0f}, {30.0f, 1.0f, 12.0f}, Bit(OLD)),
                   (Ids{20, 21, 22, 23, 24, 25}));
-        const auto both = QueryHits(grid, probeMin, probeMax, Bit(kOld) | Bit(kNew));
+        const auto both = QueryHits(grid, probeMin, probeMax, Bit(OLD) | Bit(NEW));
         ASSERT_EQ(std::count_if(both.begin(), both.end(), [](const Hit& hit) { return hit.first == 7; }), 1);
         EXPECT_EQ(
             std::find_if(both.begin(), both.end(), [](const Hit& hit) { return hit.first == 7; })->second,
             71u);
-        EXPECT_EQ(Crossed(grid, probeMin - 5.0f, probeMax, 0.0f, Bit(kNew)), (Ids{7}));
+        EXPECT_EQ(Crossed(grid, probeMin - 5.0f, probeMax, 0.0f, Bit(NEW)), (Ids{7}));
 
         grid.Remove(7);
-        EXPECT_EQ(Found(grid, Vector3(-1e3f), Vector3(1e3f), Bit(kNew)), Ids{});
+        EXPECT_EQ(Found(grid, Vector3(-1e3f), Vector3(1e3f), Bit(NEW)), Ids{});
     }
 }
 
@@ -718,18 +716,18 @@ TEST(BroadphaseGrid, GrowingTheGridKeepsFindingWhatItHeld) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BroadphaseGrid grid;
-        grid.Set(1, 0, kUnitMin, kUnitMax, 10);
+        grid.Set(1, 0, UNIT_MIN, UNIT_MAX, 10);
         AddNeighbours(grid, 0, 20);
         if (c.arrivesByMoving) grid.Set(2, 0, {0.2f, 0.2f, 0.2f}, {0.8f, 0.8f, 0.8f}, 20);
-        grid.Set(2, 0, c.far, c.far + kUnitMax, 21);
+        grid.Set(2, 0, c.far, c.far + UNIT_MAX, 21);
         // More jumps further out, so that the grid grows several times over.
         for (int i = 1; i <= 4; ++i) {
             const Vector3 further = c.far * static_cast<float>(1 << i);
-            grid.Set(30u + static_cast<std::uint32_t>(i), 0, further, further + kUnitMax,
+            grid.Set(30u + static_cast<std::uint32_t>(i), 0, further, further + UNIT_MAX,
                      30u + static_cast<std::uint32_t>(i));
         }
 
-        EXPECT_EQ(Found(grid, kProbeMin, kProbeMax, Bit(0)), (Ids{1}));
+        EXPECT_EQ(Found(grid, PROBE_MIN, PROBE_MAX, Bit(0)), (Ids{1}));
         EXPECT_EQ(Crossed(grid, {-5.0f, 0.5f, 0.5f}, {5.0f, 0.5f, 0.5f}, 0.0f, Bit(0)), (Ids{1}));
         EXPECT_EQ(Found(grid, c.far + 0.4f, c.far + 0.6f, Bit(0)), (Ids{2}));
         EXPECT_EQ(Found(grid, {9.0f, 0.0f, 9.0f}, {30.0f, 1.0f, 12.0f}, Bit(0)),
@@ -738,7 +736,7 @@ TEST(BroadphaseGrid, GrowingTheGridKeepsFindingWhatItHeld) {
         // Added after the growth, next to the first.
         grid.Set(3, 0, {1.5f, 0.0f, 0.0f}, {2.5f, 1.0f, 1.0f}, 30);
         EXPECT_EQ(Found(grid, {0.5f, 0.5f, 0.5f}, {1.6f, 0.6f, 0.6f}, Bit(0)), (Ids{1, 3}));
-        EXPECT_EQ(Found(grid, Vector3(-kInfinity), Vector3(kInfinity), Bit(0)),
+        EXPECT_EQ(Found(grid, Vector3(-INFINITY), Vector3(INFINITY), Bit(0)),
                   (Ids{1, 2, 3, 20, 21, 22, 23, 24, 25, 31, 32, 33, 34}));
     }
 }
@@ -757,7 +755,7 @@ TEST(BroadphaseGrid, AColliderResizedAboutItsLowCornerIsFoundAlongItsNewSides) {
         {"widened to the list", 0.3f, 40.0f},
         {"narrowed", 1.9f, 0.3f},
     };
-    constexpr int kLayer = 4;
+    constexpr int LAYER = 4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BroadphaseGrid grid;
@@ -765,30 +763,30 @@ TEST(BroadphaseGrid, AColliderResizedAboutItsLowCornerIsFoundAlongItsNewSides) {
         for (std::uint32_t i = 0; i < 16; ++i) {
             const Vector3 at(-20.0f + 2.0f * static_cast<float>(i % 4), 0.0f,
                              -20.0f + 2.0f * static_cast<float>(i / 4));
-            grid.Set(100 + i, kLayer, at, at + Vector3(0.3f, 1.0f, 0.3f), 100 + i);
+            grid.Set(100 + i, LAYER, at, at + Vector3(0.3f, 1.0f, 0.3f), 100 + i);
         }
         const Vector3 low(0.5f, 0.0f, 0.5f);
-        grid.Set(1, kLayer, low, low + Vector3(c.before, 1.0f, c.before), 10);
-        grid.Set(1, kLayer, low, low + Vector3(c.after, 1.0f, c.after), 11);
+        grid.Set(1, LAYER, low, low + Vector3(c.before, 1.0f, c.before), 10);
+        grid.Set(1, LAYER, low, low + Vector3(c.after, 1.0f, c.after), 11);
 
         const Vector3 high = low + Vector3(c.after, 1.0f, c.after);
-        constexpr float kIn = 0.05f;
+        constexpr float IN = 0.05f;
         const std::pair<Vector3, Vector3> touching[] = {
-            {{high.x - kIn, 0.4f, low.z + 0.1f}, {high.x + 0.5f, 0.6f, low.z + 0.2f}},   // far side on X
-            {{low.x + 0.1f, 0.4f, high.z - kIn}, {low.x + 0.2f, 0.6f, high.z + 0.5f}},   // far side on Z
-            {{high.x - kIn, 0.4f, high.z - kIn}, {high.x + 0.5f, 0.6f, high.z + 0.5f}},  // far corner
-            {{low.x - 0.5f, 0.4f, low.z - 0.5f}, {low.x + kIn, 0.6f, low.z + kIn}},      // low corner
+            {{high.x - IN, 0.4f, low.z + 0.1f}, {high.x + 0.5f, 0.6f, low.z + 0.2f}},  // far side on X
+            {{low.x + 0.1f, 0.4f, high.z - IN}, {low.x + 0.2f, 0.6f, high.z + 0.5f}},  // far side on Z
+            {{high.x - IN, 0.4f, high.z - IN}, {high.x + 0.5f, 0.6f, high.z + 0.5f}},  // far corner
+            {{low.x - 0.5f, 0.4f, low.z - 0.5f}, {low.x + IN, 0.6f, low.z + IN}},      // low corner
         };
         for (const auto& [min, max] : touching) {
-            const auto hits = QueryHits(grid, min, max, Bit(kLayer));
+            const auto hits = QueryHits(grid, min, max, Bit(LAYER));
             ASSERT_EQ(Sorted(hits), (Ids{1})) << Text(min) << "-" << Text(max);
             EXPECT_EQ(hits[0].second, 11u);
         }
         const Vector3 beyond = high + Vector3(0.1f, -0.5f, 0.1f);
-        EXPECT_EQ(Found(grid, beyond, beyond + Vector3(0.5f), Bit(kLayer)), Ids{});
+        EXPECT_EQ(Found(grid, beyond, beyond + Vector3(0.5f), Bit(LAYER)), Ids{});
         if (c.before > c.after) {
             const Vector3 oldHigh = low + Vector3(c.before, 1.0f, c.before);
-            EXPECT_EQ(Found(grid, oldHigh - Vector3(0.2f), oldHigh, Bit(kLayer)), Ids{});
+            EXPECT_EQ(Found(grid, oldHigh - Vector3(0.2f), oldHigh, Bit(LAYER)), Ids{});
         }
     }
 }
@@ -796,45 +794,45 @@ TEST(BroadphaseGrid, AColliderResizedAboutItsLowCornerIsFoundAlongItsNewSides) {
 // Searches skip the cells marked empty, a word of 64 at a time: cells emptied and filled again,
 // on both sides of the word boundaries, must be searched again, and only those.
 TEST(BroadphaseGrid, CellsEmptiedAndFilledAgainAreSearchedAgain) {
-    constexpr int kLayer = 2;
-    constexpr int kCells = 150;  // along one row of fine cells: more than two words' worth
+    constexpr int LAYER = 2;
+    constexpr int CELLS = 150;  // along one row of fine cells: more than two words' worth
     const auto cornerOf = [](int cell) {
-        return Vector3(2.0f * static_cast<float>(cell - kCells / 2) + 0.5f, 0.0f, 0.5f);
+        return Vector3(2.0f * static_cast<float>(cell - CELLS / 2) + 0.5f, 0.0f, 0.5f);
     };
     BroadphaseGrid grid;
-    std::vector<int> where(kCells, -1);  // by collider: its cell, or -1 when out
+    std::vector<int> where(CELLS, -1);  // by collider: its cell, or -1 when out
     const auto put = [&](std::uint32_t index, int cell) {
-        grid.Set(index, kLayer, cornerOf(cell), cornerOf(cell) + Vector3(0.5f, 1.0f, 0.5f), index);
+        grid.Set(index, LAYER, cornerOf(cell), cornerOf(cell) + Vector3(0.5f, 1.0f, 0.5f), index);
         where[index] = cell;
     };
     const auto check = [&](const char* stage) {
-        for (int first = 0; first < kCells; first += 7) {
-            for (int last : {first, first + 1, first + 30, first + 63, first + 64, first + 65, kCells - 1}) {
-                if (last >= kCells) continue;
+        for (int first = 0; first < CELLS; first += 7) {
+            for (int last : {first, first + 1, first + 30, first + 63, first + 64, first + 65, CELLS - 1}) {
+                if (last >= CELLS) continue;
                 Ids expected;
-                for (std::uint32_t i = 0; i < kCells; ++i) {
+                for (std::uint32_t i = 0; i < CELLS; ++i) {
                     if (where[i] >= first && where[i] <= last) expected.push_back(i);
                 }
-                EXPECT_EQ(Found(grid, cornerOf(first) + 0.1f, cornerOf(last) + 0.2f, Bit(kLayer)), expected)
+                EXPECT_EQ(Found(grid, cornerOf(first) + 0.1f, cornerOf(last) + 0.2f, Bit(LAYER)), expected)
                     << stage << ": cells " << first << " to " << last;
             }
         }
     };
-    for (std::uint32_t i = 0; i < kCells; ++i) put(i, static_cast<int>(i));
+    for (std::uint32_t i = 0; i < CELLS; ++i) put(i, static_cast<int>(i));
     check("all filled");
-    for (std::uint32_t i = 0; i < kCells; i += 2) {
+    for (std::uint32_t i = 0; i < CELLS; i += 2) {
         grid.Remove(i);
         where[i] = -1;
     }
     check("every other emptied");
-    for (std::uint32_t i = 1; i < kCells; i += 2) {
+    for (std::uint32_t i = 1; i < CELLS; i += 2) {
         grid.Remove(i);
         where[i] = -1;
     }
     check("all emptied");
-    for (std::uint32_t i = 0; i < kCells; i += 3) put(i, static_cast<int>(i));
+    for (std::uint32_t i = 0; i < CELLS; i += 3) put(i, static_cast<int>(i));
     check("every third filled again");
-    for (std::uint32_t i = 0; i < kCells; i += 3) put(i, static_cast<int>(i) + 1);
+    for (std::uint32_t i = 0; i < CELLS; i += 3) put(i, static_cast<int>(i) + 1);
     check("each moved to the next cell");
 }
 
@@ -846,8 +844,8 @@ TEST(BroadphaseGrid, ALayerKeepsFindingItsCollidersAsItFillsAndEmpties) {
         float side;
     };
     const Case cases[] = {{"small ones", 0.5f}, {"middle-sized ones", 6.0f}};
-    constexpr int kLayer = 7;
-    constexpr std::uint32_t kCount = 20;
+    constexpr int LAYER = 7;
+    constexpr std::uint32_t COUNT = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BroadphaseGrid grid;
@@ -858,19 +856,19 @@ TEST(BroadphaseGrid, ALayerKeepsFindingItsCollidersAsItFillsAndEmpties) {
         Ids present;
         const auto check = [&](const std::string& stage) {
             SCOPED_TRACE(stage);
-            EXPECT_EQ(Found(grid, Vector3(-1e3f), Vector3(1e3f), Bit(kLayer)), present);
+            EXPECT_EQ(Found(grid, Vector3(-1e3f), Vector3(1e3f), Bit(LAYER)), present);
             for (std::uint32_t i : present) {
                 const Vector3 inside = lowOf(i) + Vector3(c.side * 0.9f, 0.5f, c.side * 0.9f);
-                EXPECT_EQ(Found(grid, inside, inside + 0.05f, Bit(kLayer)), (Ids{i}));
+                EXPECT_EQ(Found(grid, inside, inside + 0.05f, Bit(LAYER)), (Ids{i}));
             }
         };
         for (int round = 0; round < 2; ++round) {
-            for (std::uint32_t i = 0; i < kCount; ++i) {
-                grid.Set(i, kLayer, lowOf(i), lowOf(i) + Vector3(c.side, 1.0f, c.side), i);
+            for (std::uint32_t i = 0; i < COUNT; ++i) {
+                grid.Set(i, LAYER, lowOf(i), lowOf(i) + Vector3(c.side, 1.0f, c.side), i);
                 present.push_back(i);
                 check("added " + std::to_string(i));
             }
-            for (std::uint32_t i = 0; i < kCount; ++i) {
+            for (std::uint32_t i = 0; i < COUNT; ++i) {
                 grid.Remove(i);
                 present.erase(present.begin());
                 check("removed " + std::to_string(i));

@@ -10,7 +10,7 @@
 namespace Platform::PhysicsDetail {
 namespace {
 
-constexpr float kEps = 1e-5f;
+constexpr float EPS = 1e-5f;
 
 Core UnitBox(const Vector3& center = {0, 0, 0}, const Quaternion& rotation = Math::Identity()) {
     return Core::Box(center, rotation, {0.5f, 0.5f, 0.5f});
@@ -41,17 +41,17 @@ TEST(Geometry, CoreDistancesMatchHandComputedValues) {
          std::sqrt(2.0f)},
         {"segment through box", Core::Capsule({-3, 0, 0}, {3, 0, 0}, 0), UnitBox(), 0.0f},
         {"segment toward rotated box corner", Core::Capsule({3, 0, 0}, {5, 0, 0}, 0),
-         UnitBox({0, 0, 0}, Math::AngleAxis(45.0f, Math::Up)), 3.0f - std::sqrt(0.5f)},
+         UnitBox({0, 0, 0}, Math::AngleAxis(45.0f, Math::UP)), 3.0f - std::sqrt(0.5f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ClosestPoints ab = CoreDistance(c.a, c.b);
-        EXPECT_NEAR(ab.distance, c.distance, kEps);
-        EXPECT_NEAR(glm::length(ab.onFirst - ab.onSecond), c.distance, kEps);
+        EXPECT_NEAR(ab.distance, c.distance, EPS);
+        EXPECT_NEAR(glm::length(ab.onFirst - ab.onSecond), c.distance, EPS);
         // Symmetric, with the points swapped.
         const ClosestPoints ba = CoreDistance(c.b, c.a);
-        EXPECT_NEAR(ba.distance, c.distance, kEps);
-        EXPECT_NEAR(glm::length(ba.onFirst - ab.onSecond), 0.0f, kEps);
+        EXPECT_NEAR(ba.distance, c.distance, EPS);
+        EXPECT_NEAR(glm::length(ba.onFirst - ab.onSecond), 0.0f, EPS);
     }
 }
 
@@ -105,7 +105,7 @@ TEST(Geometry, OverlapCountsTouchingAndRejectsJustApart) {
     };
     const float gap = 1e-3f;
     const Core box = UnitBox();
-    const Core turned = UnitBox({1.2f, 0, 0}, Math::AngleAxis(45.0f, Math::Up));
+    const Core turned = UnitBox({1.2f, 0, 0}, Math::AngleAxis(45.0f, Math::UP));
     const Case cases[] = {
         {"spheres touching", Core::Sphere({0, 0, 0}, 1), Core::Sphere({2, 0, 0}, 1), true},
         {"spheres apart", Core::Sphere({0, 0, 0}, 1), Core::Sphere({2 + gap, 0, 0}, 1), false},
@@ -121,7 +121,7 @@ TEST(Geometry, OverlapCountsTouchingAndRejectsJustApart) {
         {"boxes apart", box, UnitBox({1 + gap, 0, 0}), false},
         // The turned box's corner reaches 1.2 - sqrt(0.5) = 0.49 < 0.5: it pokes into the first.
         {"turned box corner inside", box, turned, true},
-        {"turned box corner outside", box, UnitBox({1.3f, 0, 0}, Math::AngleAxis(45.0f, Math::Up)), false},
+        {"turned box corner outside", box, UnitBox({1.3f, 0, 0}, Math::AngleAxis(45.0f, Math::UP)), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +151,7 @@ TEST(Geometry, RaysReportEntryDistanceAndSurfaceNormal) {
         {"box face", UnitBox({0, 0, 4}), {0, 0, 0}, {0, 0, 1}, 3.5f, {0, 0, -1}},
         {"box from below", UnitBox({0, 3, 0}), {0.2f, 0, 0.2f}, {0, 1, 0}, 2.5f, {0, -1, 0}},
         {"rotated box",
-         UnitBox({3, 0, 0}, Math::AngleAxis(90.0f, Math::Up)),
+         UnitBox({3, 0, 0}, Math::AngleAxis(90.0f, Math::UP)),
          {0, 0, 0},
          {1, 0, 0},
          2.5f,
@@ -161,7 +161,7 @@ TEST(Geometry, RaysReportEntryDistanceAndSurfaceNormal) {
         SCOPED_TRACE(c.name);
         CastHit hit;
         ASSERT_EQ(Cast(c.shape, c.origin, c.direction, 100.0f, 0.0f, hit), CastResult::Hit);
-        EXPECT_NEAR(hit.distance, c.distance, kEps);
+        EXPECT_NEAR(hit.distance, c.distance, EPS);
         EXPECT_NEAR(glm::length(hit.normal - c.normal), 0.0f, 1e-4f);
         EXPECT_NEAR(glm::length(hit.point - (c.origin + c.direction * c.distance)), 0.0f, 1e-4f);
         // Too short to reach: a miss.
@@ -224,9 +224,9 @@ TEST(Geometry, SphereCastsMeetFacesEdgesAndCorners) {
 }
 
 TEST(Geometry, BoundsEncloseRotatedShapes) {
-    const Bounds box = ShapeBounds(UnitBox({1, 2, 3}, Math::AngleAxis(45.0f, Math::Up)));
-    EXPECT_NEAR(box.extents.x, std::sqrt(0.5f), kEps);
-    EXPECT_NEAR(box.extents.y, 0.5f, kEps);
+    const Bounds box = ShapeBounds(UnitBox({1, 2, 3}, Math::AngleAxis(45.0f, Math::UP)));
+    EXPECT_NEAR(box.extents.x, std::sqrt(0.5f), EPS);
+    EXPECT_NEAR(box.extents.y, 0.5f, EPS);
     EXPECT_EQ(box.center, Vector3(1, 2, 3));
     const Bounds capsule = ShapeBounds(Core::Capsule({0, 0, 0}, {0, 2, 0}, 0.5f));
     EXPECT_EQ(capsule.min(), Vector3(-0.5f, -0.5f, -0.5f));

@@ -33,7 +33,7 @@ TEST(LayerMask, NamesAndNumbersFromTheProjectSettings) {
     EXPECT_TRUE(mask.Contains(10));
     EXPECT_FALSE(mask.Contains(9));
     EXPECT_FALSE(mask.Contains(40));
-    EXPECT_FALSE(LayerMask(Physics::DefaultRaycastLayers).Contains(2));
+    EXPECT_FALSE(LayerMask(Physics::DEFAULT_RAYCAST_LAYERS).Contains(2));
 }
 
 TEST(LayerMask, ProjectFileMatchesTheBuiltInTable) {

@@ -17,9 +17,9 @@ namespace {
 
 class PairBroadphaseTest : public ::testing::Test {
 protected:
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    PairBroadphase broadphase;
+    btDefaultCollisionConfiguration _configuration;
+    btCollisionDispatcher _dispatcher{&_configuration};
+    PairBroadphase _broadphase;
 
     btBroadphaseProxy* Body(const btVector3& center) {
         return Add(center, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
@@ -29,16 +29,16 @@ protected:
     }
     btBroadphaseProxy* Add(const btVector3& center, int group, int mask,
                            const btVector3& half = {0.5f, 0.5f, 0.5f}) {
-        return broadphase.createProxy(center - half, center + half, 0, nullptr, group, mask, &dispatcher);
+        return _broadphase.createProxy(center - half, center + half, 0, nullptr, group, mask, &_dispatcher);
     }
     void Move(btBroadphaseProxy* proxy, const btVector3& center) {
         const btVector3 half(0.5f, 0.5f, 0.5f);
-        broadphase.setAabb(proxy, center - half, center + half, &dispatcher);
+        _broadphase.setAabb(proxy, center - half, center + half, &_dispatcher);
     }
     std::set<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> Pairs() {
-        broadphase.calculateOverlappingPairs(&dispatcher);
+        _broadphase.calculateOverlappingPairs(&_dispatcher);
         std::set<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> pairs;
-        btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+        btOverlappingPairCache& cache = *_broadphase.getOverlappingPairCache();
         for (int i = 0; i < cache.getNumOverlappingPairs(); ++i) {
             const btBroadphasePair& pair = cache.getOverlappingPairArray()[i];
             pairs.insert(std::minmax(pair.m_pProxy0, pair.m_pProxy1));
@@ -57,7 +57,8 @@ TEST_F(PairBroadphaseTest, OnlyBodiesStartPairsAndTwoBodiesPairOnce) {
     EXPECT_EQ(pairs.count(std::minmax(a, body)), 1u);
     EXPECT_EQ(pairs.count(std::minmax(b, body)), 1u);
     EXPECT_EQ(pairs.count(std::minmax(body, other)), 1u);
-    EXPECT_EQ(broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), static_cast<int>(pairs.size()));
+    EXPECT_EQ(_broadphase.getOverlappingPairCache()->getNumOverlappingPairs(),
+              static_cast<int>(pairs.size()));
 }
 
 TEST_F(PairBroadphaseTest, PairsFollowTheBoxesAndLeaveWithTheirProxies) {
@@ -72,29 +73,29 @@ TEST_F(PairBroadphaseTest, PairsFollowTheBoxesAndLeaveWithTheirProxies) {
     Move(body, {0, 0, 0});
     EXPECT_EQ(Pairs().size(), 1u);
 
-    broadphase.destroyProxy(body, &dispatcher);
-    EXPECT_EQ(broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
-    EXPECT_EQ(broadphase.ProxyCount(), 1u);
+    _broadphase.destroyProxy(body, &_dispatcher);
+    EXPECT_EQ(_broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
+    EXPECT_EQ(_broadphase.ProxyCount(), 1u);
 
     // A slot used again does not inherit anything of the proxy that had it.
     btBroadphaseProxy* again = Body({100, 0, 100});
     EXPECT_TRUE(Pairs().empty());
-    broadphase.destroyProxy(again, &dispatcher);
-    broadphase.destroyProxy(ground, &dispatcher);
-    EXPECT_EQ(broadphase.ProxyCount(), 0u);
+    _broadphase.destroyProxy(again, &_dispatcher);
+    _broadphase.destroyProxy(ground, &_dispatcher);
+    EXPECT_EQ(_broadphase.ProxyCount(), 0u);
 }
 
 TEST_F(PairBroadphaseTest, BoxQueriesAndWorldBox) {
     btVector3 lo;
     btVector3 hi;
-    broadphase.getBroadphaseAabb(lo, hi);
+    _broadphase.getBroadphaseAabb(lo, hi);
     EXPECT_EQ(lo, btVector3(0, 0, 0));
     EXPECT_EQ(hi, btVector3(0, 0, 0));
 
     Collider({0, 0, 0});
     Collider({10, 0, 0});
     Body({-5, 3, 0});
-    broadphase.getBroadphaseAabb(lo, hi);
+    _broadphase.getBroadphaseAabb(lo, hi);
     EXPECT_EQ(lo, btVector3(-5.5f, -0.5f, -0.5f));
     EXPECT_EQ(hi, btVector3(10.5f, 3.5f, 0.5f));
 
@@ -105,7 +106,7 @@ TEST_F(PairBroadphaseTest, BoxQueriesAndWorldBox) {
             return true;
         }
     } count;
-    broadphase.aabbTest({-1, -1, -1}, {11, 1, 1}, count);
+    _broadphase.aabbTest({-1, -1, -1}, {11, 1, 1}, count);
     EXPECT_EQ(count.visits, 2);
 }
 
@@ -128,14 +129,14 @@ TEST_F(PairBroadphaseTest, BodiesPairExactlyWhileTheyMoveComeAndGo) {
     for (int i = 0; i < 40; ++i) bodies.push_back(Body({next(12.0f), next(2.0f), next(12.0f)}));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     btBroadphaseProxy* lost = Body({0, 0, 0});
-    broadphase.setAabb(lost, {nan, nan, nan}, {nan, nan, nan}, &dispatcher);
+    _broadphase.setAabb(lost, {nan, nan, nan}, {nan, nan, nan}, &_dispatcher);
     for (int search = 0; search < 30; ++search) {
         SCOPED_TRACE(search);
         for (btBroadphaseProxy*& body : bodies) {
             const btVector3 center = (body->m_aabbMin + body->m_aabbMax) * 0.5f;
             // Mostly small steps; now and then a jump across the area, or a body replaced.
             if (next(1.0f) < 0.05f) {
-                broadphase.destroyProxy(body, &dispatcher);
+                _broadphase.destroyProxy(body, &_dispatcher);
                 body = Body({next(12.0f), next(2.0f), next(12.0f)});
             } else if (next(1.0f) < 0.1f) {
                 Move(body, {next(12.0f), next(2.0f), next(12.0f)});
@@ -178,7 +179,7 @@ public:
 
 TEST_F(PairBroadphaseTest, AHostFindsTheMovedCollidersTheBroadphaseTheOthers) {
     BoxHost host;
-    broadphase.SetHost(&host);
+    _broadphase.SetHost(&host);
     btBroadphaseProxy* still = Collider({0, 0, 0});
     btBroadphaseProxy* moved = Collider({20, 0, 0});
     host.created = {still, moved};
@@ -200,7 +201,7 @@ TEST_F(PairBroadphaseTest, AHostFindsTheMovedCollidersTheBroadphaseTheOthers) {
     host.listEverything = true;
     const auto pairs = Pairs();
     EXPECT_EQ(pairs.size(), 2u);
-    EXPECT_EQ(broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), 2);
+    EXPECT_EQ(_broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), 2);
     host.listEverything = false;
     host.boxes.clear();
     btBroadphaseProxy* late = Body({5.2f, 0.9f, 0});
@@ -218,10 +219,10 @@ TEST_F(PairBroadphaseTest, AHostFindsTheMovedCollidersTheBroadphaseTheOthers) {
             return true;
         }
     } count;
-    broadphase.aabbTest({-1, -1, -1}, {6, 1, 1}, count);
+    _broadphase.aabbTest({-1, -1, -1}, {6, 1, 1}, count);
     EXPECT_EQ(count.visited, (std::set<const btBroadphaseProxy*>{still, moved, body, other, late}));
-    broadphase.destroyProxy(moved, &dispatcher);
-    broadphase.destroyProxy(still, &dispatcher);
+    _broadphase.destroyProxy(moved, &_dispatcher);
+    _broadphase.destroyProxy(still, &_dispatcher);
     EXPECT_EQ(Pairs(),
               (std::set<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>>{std::minmax(other, late)}));
 }

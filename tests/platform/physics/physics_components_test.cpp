@@ -37,19 +37,19 @@ public:
 class PhysicsComponents : public ::testing::Test {
 protected:
     GameObject& Sphere(std::string name, const Vector3& position, float radius, int layer = 0) {
-        GameObject& object = world.Create(std::move(name), position);
+        GameObject& object = _world.Create(std::move(name), position);
         object.SetLayer(layer);
         object.AddComponent<SphereCollider>().SetRadius(radius);
         return object;
     }
     GameObject& Box(std::string name, const Vector3& position, const Vector3& size, int layer = 0) {
-        GameObject& object = world.Create(std::move(name), position);
+        GameObject& object = _world.Create(std::move(name), position);
         object.SetLayer(layer);
         object.AddComponent<BoxCollider>().SetSize(size);
         return object;
     }
     CharacterController& Mover(std::string name, const Vector3& feet) {
-        GameObject& object = world.Create(std::move(name), feet);
+        GameObject& object = _world.Create(std::move(name), feet);
         auto& mover = object.AddComponent<CharacterController>();
         mover.SetCenter({0, 1, 0});
         return mover;
@@ -60,7 +60,7 @@ protected:
         return names;
     }
 
-    TestWorld world;
+    TestWorld _world;
 };
 
 TEST_F(PhysicsComponents, OverlapSphereFindsShapesInsideTheRadiusOnTheMask) {
@@ -96,15 +96,15 @@ TEST_F(PhysicsComponents, OverlapSphereNonAllocWritesTheFirstCollidersOfTheList)
 }
 
 TEST_F(PhysicsComponents, CollidersFollowTheirObjectsAtTheNextStep) {
-    GameObject& parent = world.Create("parent", {10, 0, 0});
-    GameObject& child = world.Create("child");
+    GameObject& parent = _world.Create("parent", {10, 0, 0});
+    GameObject& child = _world.Create("child");
     child.transform().SetParent(&parent.transform(), false);
     child.AddComponent<SphereCollider>().SetRadius(0.5f);
     EXPECT_TRUE(Physics::OverlapSphere({10, 0, 0}, 0.1f).size() == 1);
 
     parent.transform().SetPosition({20, 0, 0});
     parent.transform().SetLocalScale({4, 4, 4});
-    world.Step(2);  // at least one fixed step
+    _world.Step(2);  // at least one fixed step
     EXPECT_TRUE(Physics::OverlapSphere({10, 0, 0}, 0.1f).empty());
     // Scaled by the parent: radius 2.
     EXPECT_EQ(Physics::OverlapSphere({21.9f, 0, 0}, 0.05f).size(), 1u);
@@ -157,12 +157,12 @@ TEST_F(PhysicsComponents, FieldsEditedOnLiveCollidersReachTheWorld) {
          },
          {2.5f, 0, 0}},
     };
-    world.Create("far", {0, 100, 0});
+    _world.Create("far", {0, 100, 0});
     float z = 0.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         z += 20.0f;
-        GameObject& object = world.Create(c.name, {0, 0, z});
+        GameObject& object = _world.Create(c.name, {0, 0, z});
         c.add(object);
         const Vector3 probe = c.probe + Vector3(0, 0, z);
         EXPECT_TRUE(Physics::OverlapSphere(probe, 0.1f).empty());
@@ -172,7 +172,7 @@ TEST_F(PhysicsComponents, FieldsEditedOnLiveCollidersReachTheWorld) {
     }
 
     // A trigger flag edited on a live collider: the box stops blocking a mover.
-    GameObject& wall = world.Create("wall", {2, 1, -20});
+    GameObject& wall = _world.Create("wall", {2, 1, -20});
     wall.AddComponent<BoxCollider>().SetSize({1, 2, 4});
     CharacterController& mover = Mover("mover", {0, 0, -20});
     SetFieldFromText(*wall.GetComponent<BoxCollider>(), "isTrigger", "true");
@@ -184,11 +184,11 @@ TEST_F(PhysicsComponents, FieldsEditedOnLiveCollidersReachTheWorld) {
 // A mover's object turned (or moved by hand) right after a move is still followed: with its
 // centre off its feet, turning moves the capsule.
 TEST_F(PhysicsComponents, MoversTurnedAfterMovingAreFollowed) {
-    GameObject& holder = world.Create("holder", {0, 0, 0});
+    GameObject& holder = _world.Create("holder", {0, 0, 0});
     for (bool child : {false, true}) {
         SCOPED_TRACE(child ? "a child" : "a root object");
         const float z = child ? 20.0f : 0.0f;
-        GameObject& object = world.Create("mover", {0, 0, z});
+        GameObject& object = _world.Create("mover", {0, 0, z});
         if (child) object.transform().SetParent(&holder.transform(), true);
         CharacterController& mover = object.AddComponent<CharacterController>();
         mover.SetCenter({0, 0, 2});  // two units ahead of the feet
@@ -214,7 +214,7 @@ TEST_F(PhysicsComponents, DisabledInactiveAndDestroyedCollidersAreNotFound) {
     b.SetActive(false);
     Destroy(c);
     EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1.0f)), (std::vector<std::string>{"c"}));
-    world.Step();  // the removal takes effect at the end of the frame
+    _world.Step();  // the removal takes effect at the end of the frame
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 1.0f).empty());
     a.GetComponent<Collider>()->SetEnabled(true);
     b.SetActive(true);
@@ -254,7 +254,7 @@ TEST_F(PhysicsComponents, MoverSlidesStopsAndRests) {
     Box("ground", {0, -0.5f, 0}, {100, 1, 100});
     Box("wall", {2, 1, 0}, {1, 2, 20});
     CharacterController& mover = Mover("mover", {0, 1, 0});
-    world.Step();
+    _world.Step();
     // Falls onto the ground: Below, grounded, velocity = displacement / frame time.
     const CollisionFlags landed = mover.Move({0, -2, 0});
     EXPECT_EQ(landed, CollisionFlags::Below);
@@ -279,7 +279,7 @@ TEST_F(PhysicsComponents, MoversBlockEachOtherAndIgnoreTheirOwnColliders) {
     CharacterController& b = Mover("b", {3, 0, 0});
     for (int i = 0; i < 20; ++i) {
         a.Move({0.2f, 0, 0});
-        world.Step();
+        _world.Step();
     }
     EXPECT_NEAR(b.transform().position().x - a.transform().position().x, 1.08f, 1e-3f);
     EXPECT_EQ(b.transform().position(), Vector3(3, 0, 0));
@@ -292,7 +292,7 @@ TEST_F(PhysicsComponents, RemovedMoverStopsBlockingAtTheEndOfTheFrame) {
     Destroy(b);
     a.Move({3, 0, 0});  // still there this frame
     EXPECT_NEAR(a.transform().position().x, 2.0f - 1.08f, 1e-3f);
-    world.Step();
+    _world.Step();
     EXPECT_FALSE(removed);
     a.Move({3, 0, 0});
     EXPECT_NEAR(a.transform().position().x, 3.92f, 1e-3f);
@@ -310,15 +310,15 @@ TEST_F(PhysicsComponents, MoverWalkingIntoATriggerNotifiesBothObjectsOnce) {
     for (int i = 0; i < 90; ++i) {
         mover.Move({0, 0, 0.1f});  // walks in at 6 units per second and stays on top of it
         if (mover.transform().position().z > 0) mover.transform().SetPosition({0, 0, 0});
-        world.Step();
+        _world.Step();
     }
     EXPECT_EQ(exitLog.entered, (std::vector<std::string>{"player"}));
     EXPECT_EQ(moverLog.entered, (std::vector<std::string>{"exit"}));
     // Out and in again: a second notification.
     mover.transform().SetPosition({0, 0, -5});
-    world.Step(2);
+    _world.Step(2);
     mover.transform().SetPosition({0, 0, 0});
-    world.Step(2);
+    _world.Step(2);
     EXPECT_EQ(exitLog.entered.size(), 2u);
 }
 
@@ -326,13 +326,13 @@ TEST_F(PhysicsComponents, BodyFlyingThroughATriggerNotifiesOnce) {
     GameObject& zone = Box("zone", {0, 0, 0}, {2, 2, 2});
     zone.GetComponent<Collider>()->SetIsTrigger(true);
     auto& zoneLog = zone.AddComponent<TriggerLog>();
-    GameObject& shot = world.Create("shot", {-6, 0, 0});
+    GameObject& shot = _world.Create("shot", {-6, 0, 0});
     auto& shotLog = shot.AddComponent<TriggerLog>();
     auto& body = shot.AddComponent<Rigidbody>();
     body.SetUseGravity(false);
     shot.AddComponent<SphereCollider>().SetRadius(0.25f);
     body.SetVelocity({10, 0, 0});
-    world.StepSeconds(1.5);
+    _world.StepSeconds(1.5);
     EXPECT_GT(shot.transform().position().x, 5.0f);
     EXPECT_EQ(zoneLog.entered, (std::vector<std::string>{"shot"}));
     EXPECT_EQ(shotLog.entered, (std::vector<std::string>{"zone"}));
@@ -343,10 +343,10 @@ TEST_F(PhysicsComponents, TriggerMovedOntoAMoverNotifies) {
     auto& moverLog = mover.gameObject().AddComponent<TriggerLog>();
     GameObject& pool = Sphere("pool", {10, 0, 0}, 1.0f);
     pool.GetComponent<Collider>()->SetIsTrigger(true);
-    world.Step(3);
+    _world.Step(3);
     EXPECT_TRUE(moverLog.entered.empty());
     pool.transform().SetPosition({0.5f, 0.5f, 0});
-    world.Step(3);
+    _world.Step(3);
     EXPECT_EQ(moverLog.entered, (std::vector<std::string>{"pool"}));
 }
 
@@ -371,33 +371,33 @@ TEST_F(PhysicsComponents, HandlersMaySwitchOffOrDestroyWhatEntered) {
     GameObject& doomed = Sphere("doomed", {10, 0, 5}, 0.5f);
     std::vector<std::string> doomedHeard;
     doomed.AddComponent<TriggerLog>().sink = &doomedHeard;
-    world.Step(2);
+    _world.Step(2);
 
     // A collider switched off by the first handler of its pair gets no notification itself.
     reaction.disableOther = true;
     switched.transform().SetPosition({-1, 0, 0});
-    world.Step(2);
+    _world.Step(2);
     EXPECT_TRUE(switchedLog.entered.empty());
     // An object whose destruction is pending still hears about this step's contacts.
     reaction.disableOther = false;
     reaction.destroyOther = true;
     doomed.transform().SetPosition({1, 0, 0});
-    world.Step(2);
+    _world.Step(2);
     EXPECT_EQ(doomedHeard, (std::vector<std::string>{"zone"}));
     EXPECT_EQ(GameObject::Find("doomed"), nullptr);
 }
 
 TEST_F(PhysicsComponents, BodyFallsWithGravityAndTakesContinuousForce) {
-    world.SetFrameDuration(0.02);  // one fixed step per frame
-    GameObject& falling = world.Create("falling", {0, 0, 0});
+    _world.SetFrameDuration(0.02);  // one fixed step per frame
+    GameObject& falling = _world.Create("falling", {0, 0, 0});
     falling.AddComponent<Rigidbody>();
-    GameObject& pushed = world.Create("pushed", {0, 0, 0});
+    GameObject& pushed = _world.Create("pushed", {0, 0, 0});
     auto& body = pushed.AddComponent<Rigidbody>();
     body.SetMass(2.0f);
     body.SetUseGravity(false);
     for (int i = 0; i < 50; ++i) {
         body.AddForce({10, 0, 0});
-        world.Step();
+        _world.Step();
     }
     EXPECT_NEAR(falling.GetComponent<Rigidbody>()->velocity().y, -9.81f, 1e-4f);
     EXPECT_NEAR(falling.transform().position().y, -5.0031f, 1e-3f);
@@ -406,36 +406,36 @@ TEST_F(PhysicsComponents, BodyFallsWithGravityAndTakesContinuousForce) {
 }
 
 TEST_F(PhysicsComponents, BodyCarriesChildCollidersAndTeleportsWithItsTransform) {
-    GameObject& body = world.Create("body", {0, 5, 0});
+    GameObject& body = _world.Create("body", {0, 5, 0});
     auto& rb = body.AddComponent<Rigidbody>();
     rb.SetUseGravity(false);
-    GameObject& part = world.Create("part");
+    GameObject& part = _world.Create("part");
     part.transform().SetParent(&body.transform(), false);
     part.transform().SetLocalPosition({0, 0, 1});
     auto& collider = part.AddComponent<SphereCollider>();
     collider.SetRadius(0.5f);
     EXPECT_EQ(collider.attachedRigidbody(), &rb);
     rb.SetVelocity({1, 0, 0});
-    world.SetFrameDuration(0.02);
-    world.Step(50);
+    _world.SetFrameDuration(0.02);
+    _world.Step(50);
     EXPECT_NEAR(body.transform().position().x, 1.0f, 1e-3f);
     EXPECT_EQ(Physics::OverlapSphere({1, 5, 1}, 0.1f).size(), 1u);
     // Moving the object by hand teleports the body; its velocity stays.
     body.transform().SetPosition({-10, 5, 0});
-    world.Step();
+    _world.Step();
     EXPECT_NEAR(body.transform().position().x, -9.98f, 1e-3f);
     EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-4f);
     // Removing the body (at the end of the next frame, after one more step) leaves the
     // collider where it is.
     Destroy(rb);
-    world.Step(3);
+    _world.Step(3);
     EXPECT_EQ(collider.attachedRigidbody(), nullptr);
     EXPECT_NEAR(part.transform().position().x, -9.96f, 1e-3f);
     EXPECT_EQ(Physics::OverlapSphere({-9.96f, 5, 1}, 0.1f).size(), 1u);
 }
 
 TEST_F(PhysicsComponents, SceneFilesSetTheFields) {
-    world.LoadSceneFromText(R"({"objects": [
+    _world.LoadSceneFromText(R"({"objects": [
         {"name": "Ground", "layer": 9, "position": [0, -0.5, 0],
          "components": [{"type": "BoxCollider", "size": [10, 1, 10], "isTrigger": false}]},
         {"name": "Blob", "position": [0, 3, 0],
@@ -459,18 +459,18 @@ TEST_F(PhysicsComponents, SceneFilesSetTheFields) {
     EXPECT_EQ(GameObject::Find("Player")->GetComponent<CapsuleCollider>()->direction(), 2);
     // The blob falls onto the ground layer and reports it.
     auto& log = GameObject::Find("Blob")->AddComponent<TriggerLog>();
-    world.StepSeconds(1.0);
+    _world.StepSeconds(1.0);
     EXPECT_EQ(log.entered, (std::vector<std::string>{"Ground"}));
 }
 
 TEST_F(PhysicsComponents, BadFieldValuesAreLoadErrors) {
-    EXPECT_THROW(world.LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
+    EXPECT_THROW(_world.LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
         {"type": "BoxCollider", "size": "big"}]}]})"),
                  LoadError);
-    EXPECT_THROW(world.LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
+    EXPECT_THROW(_world.LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
         {"type": "Rigidbody", "constraints": "FreezeEverything"}]}]})"),
                  LoadError);
-    EXPECT_THROW(world.LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
+    EXPECT_THROW(_world.LoadSceneFromText(R"({"objects": [{"name": "A", "components": [
         {"type": "CharacterController", "isTrigger": true}]}]})"),
                  LoadError);
 }

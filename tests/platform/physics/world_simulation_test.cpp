@@ -12,7 +12,7 @@
 namespace Platform::Testing {
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float STEP = 0.02f;
 
 Pose At(const Vector3& position) {
     Pose pose;
@@ -21,8 +21,8 @@ Pose At(const Vector3& position) {
 }
 
 void StepSeconds(PhysicsWorld& world, float seconds) {
-    const int steps = static_cast<int>(seconds / kStep + 0.5f);
-    for (int i = 0; i < steps; ++i) world.Step(kStep);
+    const int steps = static_cast<int>(seconds / STEP + 0.5f);
+    for (int i = 0; i < steps; ++i) world.Step(STEP);
 }
 
 TEST(WorldBodies, FallUnderGravityForOneSecond) {
@@ -43,13 +43,13 @@ TEST(WorldBodies, ContinuousForceOverOneSecond) {
     const BodyHandle body = world.CreateBody(At({0, 0, 0}), properties);
     for (int i = 0; i < 50; ++i) {
         world.AddBodyForce(body, {10, 0, 0}, ForceMode::Force);  // spent by each step
-        world.Step(kStep);
+        world.Step(STEP);
     }
     // v = F / m * t = 5; x = 5 / 50 * 0.02 * (1 + ... + 50) = 2.55.
     EXPECT_NEAR(world.GetBodyVelocity(body).x, 5.0f, 1e-4f);
     EXPECT_NEAR(world.GetBodyPose(body).position.x, 2.55f, 1e-3f);
     // Without a new force, the velocity stays.
-    world.Step(kStep);
+    world.Step(STEP);
     EXPECT_NEAR(world.GetBodyVelocity(body).x, 5.0f, 1e-4f);
 }
 
@@ -64,8 +64,8 @@ TEST(WorldBodies, ForceModesChangeVelocityAsDocumented) {
         float afterStep;   // after one step
     };
     const Case cases[] = {
-        {ForceMode::Force, 0.0f, 8.0f * kStep / 4.0f},
-        {ForceMode::Acceleration, 0.0f, 8.0f * kStep},
+        {ForceMode::Force, 0.0f, 8.0f * STEP / 4.0f},
+        {ForceMode::Acceleration, 0.0f, 8.0f * STEP},
         {ForceMode::Impulse, 2.0f, 2.0f},
         {ForceMode::VelocityChange, 8.0f, 8.0f},
     };
@@ -74,7 +74,7 @@ TEST(WorldBodies, ForceModesChangeVelocityAsDocumented) {
         const BodyHandle body = world.CreateBody(At({0, 0, 0}), properties);
         world.AddBodyForce(body, {8, 0, 0}, c.mode);
         EXPECT_NEAR(world.GetBodyVelocity(body).x, c.beforeStep, 1e-5f);
-        world.Step(kStep);
+        world.Step(STEP);
         EXPECT_NEAR(world.GetBodyVelocity(body).x, c.afterStep, 1e-5f);
         world.DestroyBody(body);
     }
@@ -87,8 +87,8 @@ TEST(WorldBodies, DragKinematicAndConstraints) {
     dragging.drag = 5.0f;
     const BodyHandle slowed = world.CreateBody(At({0, 0, 0}), dragging);
     world.SetBodyVelocity(slowed, {10, 0, 0});
-    world.Step(kStep);
-    EXPECT_NEAR(world.GetBodyVelocity(slowed).x, 10.0f * (1.0f - 5.0f * kStep), 1e-4f);
+    world.Step(STEP);
+    EXPECT_NEAR(world.GetBodyVelocity(slowed).x, 10.0f * (1.0f - 5.0f * STEP), 1e-4f);
 
     BodyProperties kinematic;
     kinematic.isKinematic = true;
@@ -153,7 +153,7 @@ TEST(WorldBodies, DisabledBodyStopsAndComesBackAsANewOne) {
     const ColliderHandle freshBox = world.CreateCollider(BoxDesc({-5, 2, 0}, {1, 1, 1}));
     world.AttachCollider(freshBox, fresh);
     for (int i = 0; i < 100; ++i) {
-        world.Step(kStep);
+        world.Step(STEP);
         ASSERT_EQ(world.GetBodyPose(body).position.y, world.GetBodyPose(fresh).position.y) << "step " << i;
         ASSERT_EQ(world.GetBodyPose(body).position.x - 5.0f, world.GetBodyPose(fresh).position.x + 5.0f);
     }
@@ -202,7 +202,7 @@ TEST(WorldBodies, CapsuleBodiesRestOnBoxesAndSlideOffTiltedOnes) {
     world.AttachCollider(world.CreateCollider(CapsuleDesc({0, 2, 0}, 0.5f, 2.0f)), body);
     float lowestAboveFace = 10.0f;
     for (int i = 0; i < 75; ++i) {
-        world.Step(kStep);
+        world.Step(STEP);
         const Vector3 p = world.GetBodyPose(body).position;
         // Height of the centre above the face plane (normal (-sin, cos, 0)).
         lowestAboveFace = std::min(lowestAboveFace, -p.x * std::sin(tilt) + p.y * std::cos(tilt));
@@ -225,32 +225,32 @@ TEST(WorldBodies, BodiesMeetCollidersWhereTheyAreNow) {
          [](PhysicsWorld& world, ColliderHandle platform) {
              for (float x = 30.0f; x >= 0.0f; x -= 7.5f) {
                  world.SetColliderPose(platform, At({x, 0, 0}));
-                 world.Step(kStep);
+                 world.Step(STEP);
              }
          }},
         {"moved twice between two steps",
          [](PhysicsWorld& world, ColliderHandle platform) {
              world.SetColliderPose(platform, At({10, 0, 0}));
-             world.Step(kStep);
+             world.Step(STEP);
              world.SetColliderPose(platform, At({5, 0, 0}));
              world.SetColliderPose(platform, At({0, 0, 0}));
          }},
         {"moved while switched off",
          [](PhysicsWorld& world, ColliderHandle platform) {
              world.SetColliderEnabled(platform, false);
-             world.Step(kStep);
+             world.Step(STEP);
              world.SetColliderPose(platform, At({0, 0, 0}));
-             world.Step(kStep);
+             world.Step(STEP);
              world.SetColliderEnabled(platform, true);
          }},
         {"moved, then turned a full turn away and back",
          [](PhysicsWorld& world, ColliderHandle platform) {
              world.SetColliderPose(platform, At({0, 0, 0}));
-             world.Step(kStep);
+             world.Step(STEP);
              Pose turned = At({0, 0, 0});
              turned.rotation = glm::angleAxis(glm::radians(90.0f), Vector3(0, 0, 1));
              world.SetColliderPose(platform, turned);
-             world.Step(kStep);
+             world.Step(STEP);
              world.SetColliderPose(platform, At({0, 0, 0}));
          }},
     };
@@ -258,7 +258,7 @@ TEST(WorldBodies, BodiesMeetCollidersWhereTheyAreNow) {
         SCOPED_TRACE(c.name);
         PhysicsWorld world;
         const ColliderHandle platform = world.CreateCollider(BoxDesc({30, 0, 0}, {4, 1, 4}));
-        world.Step(kStep);
+        world.Step(STEP);
         c.bring(world, platform);
         // A ball dropped onto the platform's new place rests on its top face (y = 0.5), one
         // dropped onto its first place falls through.
@@ -293,7 +293,7 @@ TEST(WorldBodies, BodiesMeetCollidersWhereTheyAreNow) {
     const ColliderHandle mover = walk.CreateCollider(CharacterDesc({20, 0, 0}));
     for (int i = 0; i < 40; ++i) {
         walk.MoveCharacter(mover, {-0.5f, 0, 0});  // at the origin after 40 of 0.5
-        walk.Step(kStep);
+        walk.Step(STEP);
     }
     const BodyHandle box = walk.CreateBody(At({0, 4, 0}), {});
     walk.AttachCollider(walk.CreateCollider(BoxDesc({0, 4, 0}, {1, 1, 1})), box);
@@ -302,7 +302,7 @@ TEST(WorldBodies, BodiesMeetCollidersWhereTheyAreNow) {
     EXPECT_NEAR(walk.GetBodyPose(box).position.y, 2.5f, 0.05f);
     for (int i = 0; i < 10; ++i) {
         walk.MoveCharacter(mover, {0.5f, 0, 0});
-        walk.Step(kStep);
+        walk.Step(STEP);
     }
     StepSeconds(walk, 0.5f);
     EXPECT_LT(walk.GetBodyPose(box).position.y, 1.0f);  // left behind, falling
@@ -311,51 +311,51 @@ TEST(WorldBodies, BodiesMeetCollidersWhereTheyAreNow) {
 class WorldTriggers : public ::testing::Test {
 protected:
     std::vector<TriggerPair> Enters() const {
-        return {world.TriggerEnters().begin(), world.TriggerEnters().end()};
+        return {_world.TriggerEnters().begin(), _world.TriggerEnters().end()};
     }
-    PhysicsWorld world;
+    PhysicsWorld _world;
 };
 
 TEST_F(WorldTriggers, EnterOnceWhileOverlappingAndAgainAfterLeaving) {
-    const ColliderHandle zone = world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true));
-    const ColliderHandle ball = world.CreateCollider(SphereDesc({5, 0, 0}, 0.5f));
-    world.Step(kStep);
+    const ColliderHandle zone = _world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true));
+    const ColliderHandle ball = _world.CreateCollider(SphereDesc({5, 0, 0}, 0.5f));
+    _world.Step(STEP);
     EXPECT_TRUE(Enters().empty());
 
-    world.SetColliderPose(ball, At({1.4f, 0, 0}));  // touching the zone's face at 1
-    world.Step(kStep);
+    _world.SetColliderPose(ball, At({1.4f, 0, 0}));  // touching the zone's face at 1
+    _world.Step(STEP);
     ASSERT_EQ(Enters().size(), 1u);
     EXPECT_EQ(Enters()[0].first, zone);
     EXPECT_EQ(Enters()[0].second, ball);
     for (int i = 0; i < 5; ++i) {
-        world.SetColliderPose(ball, At({0.2f * static_cast<float>(i), 0, 0}));
-        world.Step(kStep);
+        _world.SetColliderPose(ball, At({0.2f * static_cast<float>(i), 0, 0}));
+        _world.Step(STEP);
         EXPECT_TRUE(Enters().empty());
     }
-    world.SetColliderPose(ball, At({3, 0, 0}));
-    world.Step(kStep);
+    _world.SetColliderPose(ball, At({3, 0, 0}));
+    _world.Step(STEP);
     EXPECT_TRUE(Enters().empty());
-    world.SetColliderPose(ball, At({0, 0, 0}));
-    world.Step(kStep);
+    _world.SetColliderPose(ball, At({0, 0, 0}));
+    _world.Step(STEP);
     EXPECT_EQ(Enters().size(), 1u);
 }
 
 TEST_F(WorldTriggers, BodyFlyingInAndMoverWalkingIn) {
-    const ColliderHandle zone = world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true));
+    const ColliderHandle zone = _world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true));
     BodyProperties flying;
     flying.useGravity = false;
-    const BodyHandle body = world.CreateBody(At({-5, 0, 0}), flying);
-    const ColliderHandle shot = world.CreateCollider(SphereDesc({-5, 0, 0}, 0.25f, 0, true));
-    world.AttachCollider(shot, body);
-    world.SetBodyVelocity(body, {10, 0, 0});
-    const ColliderHandle mover = world.CreateCollider(CharacterDesc({0, -1, 5}));
+    const BodyHandle body = _world.CreateBody(At({-5, 0, 0}), flying);
+    const ColliderHandle shot = _world.CreateCollider(SphereDesc({-5, 0, 0}, 0.25f, 0, true));
+    _world.AttachCollider(shot, body);
+    _world.SetBodyVelocity(body, {10, 0, 0});
+    const ColliderHandle mover = _world.CreateCollider(CharacterDesc({0, -1, 5}));
 
     int shotEnters = 0;
     int moverEnters = 0;
     for (int i = 0; i < 40; ++i) {
-        world.MoveCharacter(mover, {0, 0, -0.1f});
-        world.Step(kStep);
-        for (const TriggerPair& pair : world.TriggerEnters()) {
+        _world.MoveCharacter(mover, {0, 0, -0.1f});
+        _world.Step(STEP);
+        for (const TriggerPair& pair : _world.TriggerEnters()) {
             EXPECT_EQ(pair.first, zone);
             if (pair.second == shot) ++shotEnters;
             if (pair.second == mover) ++moverEnters;
@@ -366,20 +366,20 @@ TEST_F(WorldTriggers, BodyFlyingInAndMoverWalkingIn) {
 }
 
 TEST_F(WorldTriggers, DisabledDestroyedSameGroupAndIgnoredLayersRaiseNothing) {
-    const ColliderHandle zone = world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true));
-    const ColliderHandle disabled = world.CreateCollider(SphereDesc({0, 0, 0}, 0.5f));
-    world.SetColliderEnabled(disabled, false);
-    const ColliderHandle destroyed = world.CreateCollider(SphereDesc({0, 0, 0}, 0.5f));
-    world.DestroyCollider(destroyed);
-    world.CreateCollider(SphereDesc({0, 0, 0}, 0.5f, 10));
-    world.IgnoreLayerCollision(0, 10);
+    const ColliderHandle zone = _world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true));
+    const ColliderHandle disabled = _world.CreateCollider(SphereDesc({0, 0, 0}, 0.5f));
+    _world.SetColliderEnabled(disabled, false);
+    const ColliderHandle destroyed = _world.CreateCollider(SphereDesc({0, 0, 0}, 0.5f));
+    _world.DestroyCollider(destroyed);
+    _world.CreateCollider(SphereDesc({0, 0, 0}, 0.5f, 10));
+    _world.IgnoreLayerCollision(0, 10);
     ColliderDesc ownTrigger = BoxDesc({0, 0, 0}, {2, 2, 2}, 0, true);
     ownTrigger.group = 7;
-    const ColliderHandle own = world.CreateCollider(ownTrigger);
+    const ColliderHandle own = _world.CreateCollider(ownTrigger);
     ColliderDesc ownBall = SphereDesc({0, 0, 0}, 0.5f);
     ownBall.group = 7;
-    const ColliderHandle ball = world.CreateCollider(ownBall);
-    world.Step(kStep);
+    const ColliderHandle ball = _world.CreateCollider(ownBall);
+    _world.Step(STEP);
     // Left: the two triggers (one pair, though both are triggers) and the zone with the
     // other object's ball; that object's own trigger and ball never pair.
     const std::vector<TriggerPair> enters = Enters();
@@ -390,8 +390,8 @@ TEST_F(WorldTriggers, DisabledDestroyedSameGroupAndIgnoredLayersRaiseNothing) {
     EXPECT_EQ(enters[1].second, ball);
 
     // Re-enabling starts new contacts with both triggers (the older collider of a pair first).
-    world.SetColliderEnabled(disabled, true);
-    world.Step(kStep);
+    _world.SetColliderEnabled(disabled, true);
+    _world.Step(STEP);
     ASSERT_EQ(Enters().size(), 2u);
     EXPECT_EQ(Enters()[0].first, zone);
     EXPECT_EQ(Enters()[0].second, disabled);
@@ -402,11 +402,11 @@ TEST_F(WorldTriggers, DisabledDestroyedSameGroupAndIgnoredLayersRaiseNothing) {
 TEST_F(WorldTriggers, PairsComeInCreationOrder) {
     std::vector<ColliderHandle> balls;
     for (int i = 0; i < 4; ++i)
-        balls.push_back(world.CreateCollider(SphereDesc({10, 0, static_cast<float>(i)}, 0.4f)));
-    const ColliderHandle zone = world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 8}, 0, true));
+        balls.push_back(_world.CreateCollider(SphereDesc({10, 0, static_cast<float>(i)}, 0.4f)));
+    const ColliderHandle zone = _world.CreateCollider(BoxDesc({0, 0, 0}, {2, 2, 8}, 0, true));
     for (int i = 3; i >= 0; --i)
-        world.SetColliderPose(balls[static_cast<std::size_t>(i)], At({0, 0, static_cast<float>(i)}));
-    world.Step(kStep);
+        _world.SetColliderPose(balls[static_cast<std::size_t>(i)], At({0, 0, static_cast<float>(i)}));
+    _world.Step(STEP);
     ASSERT_EQ(Enters().size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(Enters()[i].first, balls[i]);  // each ball is older than the zone

@@ -29,20 +29,20 @@ TEST_P(CurveCases, Evaluates) {
     EXPECT_NEAR(curve.Evaluate(c.time), c.expected, 1e-5f) << c.name;
 }
 
-const std::vector<Keyframe> kRamp{{0.0f, 0.0f}, {1.0f, 1.0f}};
-const std::vector<Keyframe> kBent{{0.0f, 0.0f}, {0.5f, 0.8f}, {1.0f, 1.0f}};
+const std::vector<Keyframe> RAMP{{0.0f, 0.0f}, {1.0f, 1.0f}};
+const std::vector<Keyframe> BENT{{0.0f, 0.0f}, {0.5f, 0.8f}, {1.0f, 1.0f}};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CurveCases,
     ::testing::Values(CurveCase{"no keys", {}, CurveMode::Linear, 0.5f, 0.0f},
                       CurveCase{"one key", {{0.3f, 7.0f}}, CurveMode::Smooth, 5.0f, 7.0f},
-                      CurveCase{"linear middle", kRamp, CurveMode::Linear, 0.25f, 0.25f},
-                      CurveCase{"clamped before", kRamp, CurveMode::Linear, -3.0f, 0.0f},
-                      CurveCase{"clamped after", kRamp, CurveMode::Linear, 4.0f, 1.0f},
-                      CurveCase{"linear second segment", kBent, CurveMode::Linear, 0.75f, 0.9f},
-                      CurveCase{"smooth hits a key", kBent, CurveMode::Smooth, 0.5f, 0.8f},
-                      CurveCase{"smooth end", kBent, CurveMode::Smooth, 1.0f, 1.0f},
-                      CurveCase{"smooth straight line stays straight", kRamp, CurveMode::Smooth, 0.3f, 0.3f}),
+                      CurveCase{"linear middle", RAMP, CurveMode::Linear, 0.25f, 0.25f},
+                      CurveCase{"clamped before", RAMP, CurveMode::Linear, -3.0f, 0.0f},
+                      CurveCase{"clamped after", RAMP, CurveMode::Linear, 4.0f, 1.0f},
+                      CurveCase{"linear second segment", BENT, CurveMode::Linear, 0.75f, 0.9f},
+                      CurveCase{"smooth hits a key", BENT, CurveMode::Smooth, 0.5f, 0.8f},
+                      CurveCase{"smooth end", BENT, CurveMode::Smooth, 1.0f, 1.0f},
+                      CurveCase{"smooth straight line stays straight", RAMP, CurveMode::Smooth, 0.3f, 0.3f}),
     [](const ::testing::TestParamInfo<CurveCase>& param) {
         std::string name = param.param.name;
         for (char& ch : name) {

@@ -11,48 +11,48 @@ using Platform::Animator;
 
 class AnimatorTest : public ::testing::Test {
 protected:
-    Platform::Engine engine;
-    Animator& animator = Platform::GameObject::Create("Actor").AddComponent<Animator>();
+    Platform::Engine _engine;
+    Animator& _animator = Platform::GameObject::Create("Actor").AddComponent<Animator>();
 };
 
 TEST_F(AnimatorTest, UnsetParametersReadAsZeroAndKindsAreSeparate) {
-    EXPECT_EQ(animator.GetFloat("Moving"), 0.0f);
-    EXPECT_FALSE(animator.GetBool("Moving"));
-    EXPECT_FALSE(animator.GetTrigger("Moving"));
+    EXPECT_EQ(_animator.GetFloat("Moving"), 0.0f);
+    EXPECT_FALSE(_animator.GetBool("Moving"));
+    EXPECT_FALSE(_animator.GetTrigger("Moving"));
 
-    animator.SetFloat("Moving", 0.5f);
-    animator.SetBool("Aware", true);
-    EXPECT_EQ(animator.GetFloat("Moving"), 0.5f);
-    EXPECT_FALSE(animator.GetBool("Moving"));
-    EXPECT_TRUE(animator.GetBool("Aware"));
-    EXPECT_EQ(animator.GetFloat("Aware"), 0.0f);
+    _animator.SetFloat("Moving", 0.5f);
+    _animator.SetBool("Aware", true);
+    EXPECT_EQ(_animator.GetFloat("Moving"), 0.5f);
+    EXPECT_FALSE(_animator.GetBool("Moving"));
+    EXPECT_TRUE(_animator.GetBool("Aware"));
+    EXPECT_EQ(_animator.GetFloat("Aware"), 0.0f);
 }
 
 TEST_F(AnimatorTest, TriggerStaysSetUntilConsumedOrReset) {
-    animator.SetTrigger("Special");
-    engine.Step();
-    engine.Step();
-    EXPECT_TRUE(animator.GetTrigger("Special"));
-    EXPECT_TRUE(animator.ConsumeTrigger("Special"));
-    EXPECT_FALSE(animator.GetTrigger("Special"));
-    EXPECT_FALSE(animator.ConsumeTrigger("Special"));
+    _animator.SetTrigger("Special");
+    _engine.Step();
+    _engine.Step();
+    EXPECT_TRUE(_animator.GetTrigger("Special"));
+    EXPECT_TRUE(_animator.ConsumeTrigger("Special"));
+    EXPECT_FALSE(_animator.GetTrigger("Special"));
+    EXPECT_FALSE(_animator.ConsumeTrigger("Special"));
 
-    animator.SetTrigger("Special");
-    animator.ResetTrigger("Special");
-    EXPECT_FALSE(animator.GetTrigger("Special"));
-    EXPECT_EQ(animator.TriggerCount("Special"), 2);
-    EXPECT_EQ(animator.TriggerCount("Attack1"), 0);
+    _animator.SetTrigger("Special");
+    _animator.ResetTrigger("Special");
+    EXPECT_FALSE(_animator.GetTrigger("Special"));
+    EXPECT_EQ(_animator.TriggerCount("Special"), 2);
+    EXPECT_EQ(_animator.TriggerCount("Attack1"), 0);
 }
 
 TEST_F(AnimatorTest, ResetAllTriggersKeepsCountsAndOtherParameters) {
-    animator.SetTrigger("Attack1");
-    animator.SetTrigger("Attack2");
-    animator.SetFloat("Moving", 2.0f);
-    animator.ResetAllTriggers();
-    EXPECT_FALSE(animator.GetTrigger("Attack1"));
-    EXPECT_FALSE(animator.GetTrigger("Attack2"));
-    EXPECT_EQ(animator.TriggerCount("Attack1"), 1);
-    EXPECT_EQ(animator.GetFloat("Moving"), 2.0f);
+    _animator.SetTrigger("Attack1");
+    _animator.SetTrigger("Attack2");
+    _animator.SetFloat("Moving", 2.0f);
+    _animator.ResetAllTriggers();
+    EXPECT_FALSE(_animator.GetTrigger("Attack1"));
+    EXPECT_FALSE(_animator.GetTrigger("Attack2"));
+    EXPECT_EQ(_animator.TriggerCount("Attack1"), 1);
+    EXPECT_EQ(_animator.GetFloat("Moving"), 2.0f);
 }
 
 }  // namespace

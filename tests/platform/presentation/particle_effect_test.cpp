@@ -17,69 +17,69 @@ using Platform::Vector3;
 class ParticleEffectTest : public ::testing::Test {
 protected:
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) engine.Step();
+        for (int i = 0; i < frames; ++i) _engine.Step();
     }
 
-    Platform::Engine engine;  // 1/60 s frames
-    GameObject& carrier = GameObject::Create("Carrier");
-    GameObject& holder = GameObject::Create("Effect");
-    ParticleEffect& effect = holder.AddComponent<ParticleEffect>();
+    Platform::Engine _engine;  // 1/60 s frames
+    GameObject& _carrier = GameObject::Create("Carrier");
+    GameObject& _holder = GameObject::Create("Effect");
+    ParticleEffect& _effect = _holder.AddComponent<ParticleEffect>();
 };
 
 TEST_F(ParticleEffectTest, PlaysForItsDurationRestartsOnPlayAndStops) {
-    effect.duration = 0.5f;
-    effect.Play();
+    _effect.duration = 0.5f;
+    _effect.Play();
     Run(20);
-    EXPECT_TRUE(effect.IsPlaying());
-    effect.Play();  // from the beginning again
-    EXPECT_FLOAT_EQ(effect.Elapsed(), 0.0f);
+    EXPECT_TRUE(_effect.IsPlaying());
+    _effect.Play();  // from the beginning again
+    EXPECT_FLOAT_EQ(_effect.Elapsed(), 0.0f);
     Run(29);
-    EXPECT_TRUE(effect.IsPlaying());
+    EXPECT_TRUE(_effect.IsPlaying());
     Run(2);
-    EXPECT_FALSE(effect.IsPlaying());
-    EXPECT_EQ(effect.PlayCount(), 2);
+    EXPECT_FALSE(_effect.IsPlaying());
+    EXPECT_EQ(_effect.PlayCount(), 2);
 
-    effect.loop = true;
-    effect.Play();
+    _effect.loop = true;
+    _effect.Play();
     Run(90);
-    EXPECT_TRUE(effect.IsPlaying());
-    effect.Stop();
-    EXPECT_FALSE(effect.IsPlaying());
+    EXPECT_TRUE(_effect.IsPlaying());
+    _effect.Stop();
+    EXPECT_FALSE(_effect.IsPlaying());
 }
 
 TEST_F(ParticleEffectTest, DetachKeepsTheWorldPlacementAndOutlivesTheFormerParent) {
-    carrier.transform().SetPosition({3.0f, 1.0f, 2.0f});
-    carrier.transform().SetRotation(Platform::Math::Euler(0.0f, 90.0f, 0.0f));
-    holder.transform().SetParent(&carrier.transform(), false);
-    holder.transform().SetLocalPosition({0.0f, 0.0f, 1.0f});
-    const Vector3 placed = holder.transform().position();
-    const Vector3 facing = holder.transform().forward();
+    _carrier.transform().SetPosition({3.0f, 1.0f, 2.0f});
+    _carrier.transform().SetRotation(Platform::Math::Euler(0.0f, 90.0f, 0.0f));
+    _holder.transform().SetParent(&_carrier.transform(), false);
+    _holder.transform().SetLocalPosition({0.0f, 0.0f, 1.0f});
+    const Vector3 placed = _holder.transform().position();
+    const Vector3 facing = _holder.transform().forward();
 
-    effect.Detach();
-    EXPECT_EQ(holder.transform().parent(), nullptr);
-    EXPECT_NEAR(Platform::Math::Distance(holder.transform().position(), placed), 0.0f, 1e-5f);
-    EXPECT_NEAR(glm::dot(holder.transform().forward(), facing), 1.0f, 1e-5f);
-    effect.Play();
+    _effect.Detach();
+    EXPECT_EQ(_holder.transform().parent(), nullptr);
+    EXPECT_NEAR(Platform::Math::Distance(_holder.transform().position(), placed), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::dot(_holder.transform().forward(), facing), 1.0f, 1e-5f);
+    _effect.Play();
 
-    Ref<GameObject> former(carrier);
-    Platform::Destroy(carrier);
+    Ref<GameObject> former(_carrier);
+    Platform::Destroy(_carrier);
     Run(1);
     EXPECT_FALSE(former);
-    EXPECT_EQ(GameObject::Find("Effect"), &holder);
-    EXPECT_TRUE(effect.IsPlaying());
+    EXPECT_EQ(GameObject::Find("Effect"), &_holder);
+    EXPECT_TRUE(_effect.IsPlaying());
 }
 
 TEST_F(ParticleEffectTest, AOneShotThatDestroysItselfGoesOnlyOnceItHasPlayedOut) {
-    effect.duration = 0.25f;
-    effect.destroyWhenFinished = true;
-    Ref<ParticleEffect> handle(effect);
+    _effect.duration = 0.25f;
+    _effect.destroyWhenFinished = true;
+    Ref<ParticleEffect> handle(_effect);
     Run(30);
     EXPECT_TRUE(handle);  // never played: stays
-    effect.Play();
-    effect.Stop();
+    _effect.Play();
+    _effect.Stop();
     Run(30);
     EXPECT_TRUE(handle);  // stopped by hand: stays
-    effect.Play();
+    _effect.Play();
     Run(14);
     EXPECT_TRUE(handle);
     Run(2);
@@ -101,23 +101,23 @@ TEST_F(ParticleEffectTest, IsIdleForTheUpdateLoopExactlyWhileNotPlaying) {
     auto expectIdleIffStopped = [&](const ParticleEffect& e, const char* step) {
         EXPECT_EQ(e.updateIdle(), !e.IsPlaying()) << step;
     };
-    effect.duration = 0.1f;
-    EXPECT_TRUE(effect.updateIdle());
-    effect.Play();
-    EXPECT_TRUE(effect.IsPlaying());
-    expectIdleIffStopped(effect, "played");
+    _effect.duration = 0.1f;
+    EXPECT_TRUE(_effect.updateIdle());
+    _effect.Play();
+    EXPECT_TRUE(_effect.IsPlaying());
+    expectIdleIffStopped(_effect, "played");
     Run(10);
-    EXPECT_FALSE(effect.IsPlaying());
-    expectIdleIffStopped(effect, "played out");
-    effect.loop = true;
-    effect.Play();
+    EXPECT_FALSE(_effect.IsPlaying());
+    expectIdleIffStopped(_effect, "played out");
+    _effect.loop = true;
+    _effect.Play();
     Run(10);
-    expectIdleIffStopped(effect, "looping");
-    effect.Stop();
-    expectIdleIffStopped(effect, "stopped");
+    expectIdleIffStopped(_effect, "looping");
+    _effect.Stop();
+    expectIdleIffStopped(_effect, "stopped");
 
-    effect.playOnAwake = true;
-    const ParticleEffect& copy = *Platform::Instantiate(holder).GetComponent<ParticleEffect>();
+    _effect.playOnAwake = true;
+    const ParticleEffect& copy = *Platform::Instantiate(_holder).GetComponent<ParticleEffect>();
     EXPECT_TRUE(copy.IsPlaying());
     expectIdleIffStopped(copy, "played on awake");
 }

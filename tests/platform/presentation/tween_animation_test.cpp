@@ -17,45 +17,45 @@ using Platform::Vector3;
 class TweenAnimationTest : public ::testing::Test {
 protected:
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) engine.Step();
+        for (int i = 0; i < frames; ++i) _engine.Step();
     }
 
-    Platform::Engine engine;  // 1/60 s frames
-    GameObject& gun = GameObject::Create("Gun");
-    TweenAnimation& recoil = gun.AddComponent<TweenAnimation>();
+    Platform::Engine _engine;  // 1/60 s frames
+    GameObject& _gun = GameObject::Create("Gun");
+    TweenAnimation& _recoil = _gun.AddComponent<TweenAnimation>();
 };
 
 TEST_F(TweenAnimationTest, RestartRewindsARunningPunchAndRestartsAnEndedOneWithoutDrift) {
-    gun.transform().SetLocalPosition({0.0f, 1.0f, 0.5f});
-    recoil.animation = TweenAnimationType::PunchPosition;
-    recoil.value = {0.0f, 0.0f, -0.2f};
-    recoil.duration = 0.1f;
-    recoil.Restart();
-    EXPECT_TRUE(recoil.IsPlaying());
+    _gun.transform().SetLocalPosition({0.0f, 1.0f, 0.5f});
+    _recoil.animation = TweenAnimationType::PunchPosition;
+    _recoil.value = {0.0f, 0.0f, -0.2f};
+    _recoil.duration = 0.1f;
+    _recoil.Restart();
+    EXPECT_TRUE(_recoil.IsPlaying());
     Run(3);
-    EXPECT_NE(gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
-    recoil.Restart();  // mid-swing: back to the start value and time
-    EXPECT_EQ(gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
+    EXPECT_NE(_gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
+    _recoil.Restart();  // mid-swing: back to the start value and time
+    EXPECT_EQ(_gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
     Run(6);
-    EXPECT_FALSE(recoil.IsPlaying());
-    EXPECT_EQ(gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
-    recoil.Restart();
+    EXPECT_FALSE(_recoil.IsPlaying());
+    EXPECT_EQ(_gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
+    _recoil.Restart();
     Run(6);
-    EXPECT_EQ(gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
-    EXPECT_EQ(recoil.RestartCount(), 3);
+    EXPECT_EQ(_gun.transform().localPosition(), (Vector3{0.0f, 1.0f, 0.5f}));
+    EXPECT_EQ(_recoil.RestartCount(), 3);
 }
 
 TEST_F(TweenAnimationTest, ALocalMoveRestartsFromWhereItFirstStarted) {
-    recoil.animation = TweenAnimationType::LocalMove;
-    recoil.value = {0.0f, 0.0f, 2.0f};
-    recoil.duration = 0.1f;
-    recoil.Restart();
+    _recoil.animation = TweenAnimationType::LocalMove;
+    _recoil.value = {0.0f, 0.0f, 2.0f};
+    _recoil.duration = 0.1f;
+    _recoil.Restart();
     Run(6);
-    EXPECT_EQ(gun.transform().localPosition(), (Vector3{0.0f, 0.0f, 2.0f}));
-    recoil.Restart();
-    EXPECT_EQ(gun.transform().localPosition(), Platform::Math::Zero);
+    EXPECT_EQ(_gun.transform().localPosition(), (Vector3{0.0f, 0.0f, 2.0f}));
+    _recoil.Restart();
+    EXPECT_EQ(_gun.transform().localPosition(), Platform::Math::ZERO);
     Run(3);
-    EXPECT_NEAR(gun.transform().localPosition().z, 1.0f, 0.05f);
+    EXPECT_NEAR(_gun.transform().localPosition().z, 1.0f, 0.05f);
 }
 
 TEST_F(TweenAnimationTest, PlaysOnStartOnRequestAnimatesItsTargetAndEndsWithItsComponent) {
@@ -69,8 +69,8 @@ TEST_F(TweenAnimationTest, PlaysOnStartOnRequestAnimatesItsTargetAndEndsWithItsC
     bump.playOnStart = true;
     Run(2);
     EXPECT_TRUE(bump.IsPlaying());
-    EXPECT_NE(other.transform().localScale(), Platform::Math::One);
-    EXPECT_EQ(holder.transform().localScale(), Platform::Math::One);
+    EXPECT_NE(other.transform().localScale(), Platform::Math::ONE);
+    EXPECT_EQ(holder.transform().localScale(), Platform::Math::ONE);
 
     Platform::Destroy(bump);
     Run(1);

@@ -15,37 +15,37 @@ using Platform::Vector3;
 
 class TweenTest : public ::testing::Test {
 protected:
-    Platform::Engine engine;  // 1/60 s frames
-    GameObject& target = GameObject::Create("Target");
+    Platform::Engine _engine;  // 1/60 s frames
+    GameObject& _target = GameObject::Create("Target");
 };
 
 TEST_F(TweenTest, PunchScaleSwingsAndEndsAtTheStartScaleAfterItsDuration) {
-    target.transform().SetLocalScale({2.0f, 2.0f, 2.0f});
-    const TweenHandle punch = Tween::PunchScale(target, {0.5f, -0.25f, 0.5f}, 0.1f, 10, 1.0f);
+    _target.transform().SetLocalScale({2.0f, 2.0f, 2.0f});
+    const TweenHandle punch = Tween::PunchScale(_target, {0.5f, -0.25f, 0.5f}, 0.1f, 10, 1.0f);
     EXPECT_TRUE(punch.IsActive());
 
     bool moved = false;
     for (int frame = 1; frame <= 5; ++frame) {
-        engine.Step();
+        _engine.Step();
         EXPECT_TRUE(punch.IsActive()) << "frame " << frame;
-        moved = moved || target.transform().localScale() != Vector3{2.0f, 2.0f, 2.0f};
+        moved = moved || _target.transform().localScale() != Vector3{2.0f, 2.0f, 2.0f};
     }
     EXPECT_TRUE(moved);
-    engine.Step();  // the sixth frame completes 0.1 s
+    _engine.Step();  // the sixth frame completes 0.1 s
     EXPECT_FALSE(punch.IsActive());
-    EXPECT_EQ(target.transform().localScale(), (Vector3{2.0f, 2.0f, 2.0f}));
+    EXPECT_EQ(_target.transform().localScale(), (Vector3{2.0f, 2.0f, 2.0f}));
 }
 
 TEST_F(TweenTest, CompleteJumpsToTheEndAndTheHandleStaysInactive) {
-    const TweenHandle punch = Tween::PunchScale(target, {1.0f, 1.0f, 1.0f}, 1.0f);
-    engine.Step();
-    engine.Step();
+    const TweenHandle punch = Tween::PunchScale(_target, {1.0f, 1.0f, 1.0f}, 1.0f);
+    _engine.Step();
+    _engine.Step();
     punch.Complete();
     EXPECT_FALSE(punch.IsActive());
-    EXPECT_EQ(target.transform().localScale(), Platform::Math::One);
+    EXPECT_EQ(_target.transform().localScale(), Platform::Math::ONE);
 
     // A new tween reuses the slot; the old handle must not see it.
-    const TweenHandle next = Tween::PunchScale(target, {1.0f, 1.0f, 1.0f}, 1.0f);
+    const TweenHandle next = Tween::PunchScale(_target, {1.0f, 1.0f, 1.0f}, 1.0f);
     EXPECT_TRUE(next.IsActive());
     EXPECT_FALSE(punch.IsActive());
     punch.Complete();  // no effect on the new one
@@ -53,22 +53,22 @@ TEST_F(TweenTest, CompleteJumpsToTheEndAndTheHandleStaysInactive) {
 }
 
 TEST_F(TweenTest, DestroyingTheTargetEndsTheTween) {
-    const TweenHandle move = Tween::LocalMove(target, {5.0f, 0.0f, 0.0f}, 1.0f);
-    Platform::Destroy(target);
-    engine.Step();
+    const TweenHandle move = Tween::LocalMove(_target, {5.0f, 0.0f, 0.0f}, 1.0f);
+    Platform::Destroy(_target);
+    _engine.Step();
     EXPECT_FALSE(move.IsActive());
     EXPECT_EQ(Tween::ActiveCount(), 0u);
 }
 
 TEST_F(TweenTest, YoyoLocalMoveGoesThereAndBackForever) {
-    const TweenHandle move = Tween::LocalMove(target, {6.0f, 0.0f, 0.0f}, 0.5f, Platform::Ease::Linear, -1,
+    const TweenHandle move = Tween::LocalMove(_target, {6.0f, 0.0f, 0.0f}, 0.5f, Platform::Ease::Linear, -1,
                                               Platform::LoopType::Yoyo);
-    for (int i = 0; i < 15; ++i) engine.Step();  // 0.25 s: half way out
-    EXPECT_NEAR(target.transform().localPosition().x, 3.0f, 1e-3f);
-    for (int i = 0; i < 30; ++i) engine.Step();  // 0.75 s: half way back
-    EXPECT_NEAR(target.transform().localPosition().x, 3.0f, 1e-3f);
-    for (int i = 0; i < 15; ++i) engine.Step();  // 1.0 s: back at the start, still running
-    EXPECT_NEAR(target.transform().localPosition().x, 0.0f, 1e-3f);
+    for (int i = 0; i < 15; ++i) _engine.Step();  // 0.25 s: half way out
+    EXPECT_NEAR(_target.transform().localPosition().x, 3.0f, 1e-3f);
+    for (int i = 0; i < 30; ++i) _engine.Step();  // 0.75 s: half way back
+    EXPECT_NEAR(_target.transform().localPosition().x, 3.0f, 1e-3f);
+    for (int i = 0; i < 15; ++i) _engine.Step();  // 1.0 s: back at the start, still running
+    EXPECT_NEAR(_target.transform().localPosition().x, 0.0f, 1e-3f);
     EXPECT_TRUE(move.IsActive());
     move.Kill();
     EXPECT_FALSE(move.IsActive());

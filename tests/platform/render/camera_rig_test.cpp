@@ -8,11 +8,11 @@
 namespace Platform {
 namespace {
 
-constexpr Vector2 kPortrait{540.0f, 960.0f};
+constexpr Vector2 PORTRAIT{540.0f, 960.0f};
 
 float HorizontalFov(const Camera& camera) {
-    return 2.0f * std::atan(std::tan(camera.verticalFovDegrees * 0.5f * Math::Deg2Rad) * camera.aspect) *
-           Math::Rad2Deg;
+    return 2.0f * std::atan(std::tan(camera.verticalFovDegrees * 0.5f * Math::DEG_TO_RAD) * camera.aspect) *
+           Math::RAD_TO_DEG;
 }
 
 TEST(CameraRig, LooksAtItsFocusFromTheSetAngleAndDistance) {
@@ -25,15 +25,15 @@ TEST(CameraRig, LooksAtItsFocusFromTheSetAngleAndDistance) {
             CameraRig rig(settings);
             const Vector3 target(3.0f, 0.0f, -7.0f);
             rig.SnapTo(target);
-            const Camera camera = rig.CameraFor(kPortrait.x / kPortrait.y);
+            const Camera camera = rig.CameraFor(PORTRAIT.x / PORTRAIT.y);
             EXPECT_NEAR(glm::distance(camera.position, target), 12.0f, 1e-4f);
-            const float below = std::asin(-camera.forward.y) * Math::Rad2Deg;
+            const float below = std::asin(-camera.forward.y) * Math::RAD_TO_DEG;
             EXPECT_NEAR(below, pitch, 1e-3f) << "pitch " << pitch;
             EXPECT_NEAR(glm::length(camera.forward), 1.0f, 1e-5f);
-            const auto centre = camera.WorldToScreen(target, kPortrait);
+            const auto centre = camera.WorldToScreen(target, PORTRAIT);
             ASSERT_TRUE(centre.has_value());
-            EXPECT_NEAR(centre->x, kPortrait.x * 0.5f, 0.05f) << "pitch " << pitch << " yaw " << yaw;
-            EXPECT_NEAR(centre->y, kPortrait.y * 0.5f, 0.05f) << "pitch " << pitch << " yaw " << yaw;
+            EXPECT_NEAR(centre->x, PORTRAIT.x * 0.5f, 0.05f) << "pitch " << pitch << " yaw " << yaw;
+            EXPECT_NEAR(centre->y, PORTRAIT.y * 0.5f, 0.05f) << "pitch " << pitch << " yaw " << yaw;
             EXPECT_FALSE(std::isnan(camera.Right().x) || std::isnan(camera.Up().y));
         }
     }
@@ -42,33 +42,33 @@ TEST(CameraRig, LooksAtItsFocusFromTheSetAngleAndDistance) {
 TEST(CameraRig, ScreenShowsTheLeftHandedWorldUnmirrored) {
     CameraRig rig;  // yaw 0: looking along +z, tilted down
     rig.SnapTo(Vector3(0.0f));
-    const Camera camera = rig.CameraFor(kPortrait.x / kPortrait.y);
-    const Vector2 centre = *camera.WorldToScreen(Vector3(0.0f), kPortrait);
-    const Vector2 right = *camera.WorldToScreen(Vector3(1.0f, 0.0f, 0.0f), kPortrait);
-    const Vector2 ahead = *camera.WorldToScreen(Vector3(0.0f, 0.0f, 1.0f), kPortrait);
-    const Vector2 above = *camera.WorldToScreen(Vector3(0.0f, 1.0f, 0.0f), kPortrait);
+    const Camera camera = rig.CameraFor(PORTRAIT.x / PORTRAIT.y);
+    const Vector2 centre = *camera.WorldToScreen(Vector3(0.0f), PORTRAIT);
+    const Vector2 right = *camera.WorldToScreen(Vector3(1.0f, 0.0f, 0.0f), PORTRAIT);
+    const Vector2 ahead = *camera.WorldToScreen(Vector3(0.0f, 0.0f, 1.0f), PORTRAIT);
+    const Vector2 above = *camera.WorldToScreen(Vector3(0.0f, 1.0f, 0.0f), PORTRAIT);
     EXPECT_GT(right.x, centre.x + 5.0f);
     EXPECT_NEAR(right.y, centre.y, 1.0f);
     EXPECT_GT(ahead.y, centre.y + 5.0f);  // screen y grows upward
     EXPECT_GT(above.y, centre.y + 5.0f);
-    EXPECT_FALSE(camera.WorldToScreen(camera.position - camera.forward, kPortrait).has_value());
+    EXPECT_FALSE(camera.WorldToScreen(camera.position - camera.forward, PORTRAIT).has_value());
 }
 
 TEST(CameraRig, ScreenPointsMapBackToTheGround) {
     CameraRig rig;
     rig.SnapTo(Vector3(4.0f, 0.0f, 2.0f));
-    const Camera camera = rig.CameraFor(kPortrait.x / kPortrait.y);
+    const Camera camera = rig.CameraFor(PORTRAIT.x / PORTRAIT.y);
     for (const Vector3 ground : {Vector3(4, 0, 2), Vector3(6, 0, 5), Vector3(1, 0, -1)}) {
-        const auto screen = camera.WorldToScreen(ground, kPortrait);
+        const auto screen = camera.WorldToScreen(ground, PORTRAIT);
         ASSERT_TRUE(screen.has_value());
-        const auto back = camera.ScreenPointToGround(*screen, kPortrait);
+        const auto back = camera.ScreenPointToGround(*screen, PORTRAIT);
         ASSERT_TRUE(back.has_value());
         EXPECT_NEAR(glm::distance(*back, ground), 0.0f, 1e-3f);
     }
     // A ray toward the sky never meets the ground.
     Camera level = camera;
-    level.forward = Math::Forward;
-    EXPECT_FALSE(level.ScreenPointToGround(Vector2(270, 959), kPortrait).has_value());
+    level.forward = Math::FORWARD;
+    EXPECT_FALSE(level.ScreenPointToGround(Vector2(270, 959), PORTRAIT).has_value());
 }
 
 TEST(CameraRig, SmoothingIsExponentialConvergesAndNeverOvershoots) {
@@ -154,8 +154,8 @@ TEST(CameraRig, OutOfRangeSettingsAreClamped) {
 GroundArea Seen(const Camera& camera) {
     GroundArea seen{Vector2(1e9f), Vector2(-1e9f)};
     for (const Vector2 corner :
-         {Vector2(0.0f), Vector2(kPortrait.x, 0.0f), Vector2(0.0f, kPortrait.y), kPortrait}) {
-        const std::optional<Vector3> p = camera.ScreenPointToGround(corner, kPortrait);
+         {Vector2(0.0f), Vector2(PORTRAIT.x, 0.0f), Vector2(0.0f, PORTRAIT.y), PORTRAIT}) {
+        const std::optional<Vector3> p = camera.ScreenPointToGround(corner, PORTRAIT);
         if (!p) return {Vector2(-1e9f), Vector2(1e9f)};
         seen.min = glm::min(seen.min, Vector2(p->x, p->z));
         seen.max = glm::max(seen.max, Vector2(p->x, p->z));
@@ -170,7 +170,7 @@ TEST(CameraRig, BoundsKeepTheViewOnTheGroundWhereverTheFocusGoes) {
     const GroundArea level{{-19.0f, -12.0f}, {19.0f, 66.0f}};
     settings.ground = GroundArea{level.max, level.min};  // corners in either order
     CameraRig rig(settings);
-    const float aspect = kPortrait.x / kPortrait.y;
+    const float aspect = PORTRAIT.x / PORTRAIT.y;
     for (const Vector3 target : {Vector3(0, 0, 0), Vector3(15, 0, 60), Vector3(-16, 0, -11),
                                  Vector3(40, 0, 90), Vector3(-3, 0, 30)}) {
         rig.SnapTo(target);
@@ -205,7 +205,7 @@ TEST(CameraRig, AViewThatShowsTheHorizonIsNotHeldBack) {
     settings.ground = GroundArea{{-5.0f, -5.0f}, {5.0f, 5.0f}};
     CameraRig rig(settings);
     rig.SnapTo({30.0f, 0.0f, 30.0f});
-    EXPECT_EQ(rig.ViewFocusFor(kPortrait.x / kPortrait.y), rig.focus());
+    EXPECT_EQ(rig.ViewFocusFor(PORTRAIT.x / PORTRAIT.y), rig.focus());
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ TEST(MeshGeneration, WeldSharesQuadCornersAndKeepsEveryTriangle) {
 }
 
 TEST(MeshGeneration, ShadowProxiesAreClosedAndNoDearerThanTheirMesh) {
-    for (std::size_t i = 0; i < kMeshKindCount; ++i) {
+    for (std::size_t i = 0; i < MESH_KIND_COUNT; ++i) {
         const auto kind = static_cast<MeshKind>(i);
         const MeshData proxy = MeshGen::ShadowProxyForKind(kind);
         EXPECT_LE(proxy.TriangleCount(), MeshGen::ForKind(kind).TriangleCount()) << MeshKindName(kind);
@@ -304,8 +304,8 @@ TEST(MeshGeneration, ShadowProxiesAreClosedAndNoDearerThanTheirMesh) {
 
 TEST(MeshKinds, EveryKindHasANameThatRoundTripsAndAMesh) {
     const auto entries = DescribeEnum(MeshKind{});
-    ASSERT_EQ(entries.size(), kMeshKindCount);
-    for (std::size_t i = 0; i < kMeshKindCount; ++i) {
+    ASSERT_EQ(entries.size(), MESH_KIND_COUNT);
+    for (std::size_t i = 0; i < MESH_KIND_COUNT; ++i) {
         const auto kind = static_cast<MeshKind>(i);
         const std::string_view name = MeshKindName(kind);
         EXPECT_FALSE(name.empty());
@@ -340,7 +340,7 @@ TEST(SmoothHull, MergesSharedCornersAndPointsTheirNormalsOutward) {
         EXPECT_NEAR(std::abs(v.normal.x), std::abs(v.normal.y), 1e-5f);
     }
     // Every kind's hull keeps its triangles and has unit, outward-leaning normals.
-    for (std::size_t k = 0; k < kMeshKindCount; ++k) {
+    for (std::size_t k = 0; k < MESH_KIND_COUNT; ++k) {
         const auto kind = static_cast<MeshKind>(k);
         const MeshData mesh = MeshGen::ForKind(kind);
         const IndexedMesh hull = MeshGen::SmoothHull(mesh);

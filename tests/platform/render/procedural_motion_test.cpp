@@ -53,17 +53,17 @@ TEST(ProceduralMotion, WalkingBobsSwaysAndLeansForwardWithTheAmount) {
 
 TEST(ProceduralMotion, AttackLungesAndSpecialHopsThenBothSettle) {
     MotionInput attack;
-    attack.sinceAttack = ProceduralMotion::kAttackSeconds * 0.5f;
+    attack.sinceAttack = ProceduralMotion::ATTACK_SECONDS * 0.5f;
     const MotionPose lunge = ProceduralMotion::Evaluate(attack);
     EXPECT_GT(lunge.offset.z, 0.15f);
     EXPECT_GT(Head(lunge).z, 0.5f);
-    attack.sinceAttack = ProceduralMotion::kAttackSeconds;
+    attack.sinceAttack = ProceduralMotion::ATTACK_SECONDS;
     EXPECT_TRUE(ProceduralMotion::Evaluate(attack).IsRest());
 
     MotionInput special;
-    special.sinceSpecial = ProceduralMotion::kSpecialSeconds * 0.3f;
+    special.sinceSpecial = ProceduralMotion::SPECIAL_SECONDS * 0.3f;
     EXPECT_GT(ProceduralMotion::Evaluate(special).offset.y, 0.2f);
-    special.sinceSpecial = ProceduralMotion::kSpecialSeconds * 0.8f;
+    special.sinceSpecial = ProceduralMotion::SPECIAL_SECONDS * 0.8f;
     const MotionPose landing = ProceduralMotion::Evaluate(special);
     EXPECT_LT(landing.scale.y, 1.0f) << "squashes as it lands";
     EXPECT_GT(landing.scale.x, 1.0f);
@@ -76,7 +76,7 @@ TEST(ProceduralMotion, DeathTopplesBackwardsLiesStillAndSinksOverridingEverythin
     input.sinceDeath = 0.0f;
     EXPECT_NEAR(Head(ProceduralMotion::Evaluate(input)).y, 1.8f, 0.05f) << "falls from standing";
 
-    input.sinceDeath = ProceduralMotion::kDeathSeconds + 0.5f;
+    input.sinceDeath = ProceduralMotion::DEATH_SECONDS + 0.5f;
     const MotionPose down = ProceduralMotion::Evaluate(input);
     const Vector3 head = Head(down);
     EXPECT_LT(head.y, 0.5f) << "lying on the ground";
@@ -85,7 +85,7 @@ TEST(ProceduralMotion, DeathTopplesBackwardsLiesStillAndSinksOverridingEverythin
     input.time = 5.0f;  // the gait no longer plays on a corpse
     EXPECT_EQ(ProceduralMotion::Evaluate(input).Matrix(), down.Matrix());
 
-    input.sinceDeath = ProceduralMotion::kSinkDelay + 3.0f;
+    input.sinceDeath = ProceduralMotion::SINK_DELAY + 3.0f;
     EXPECT_LT(ProceduralMotion::Evaluate(input).offset.y, down.offset.y - 0.1f) << "a corpse sinks in";
 }
 

@@ -14,7 +14,7 @@ struct RendererCase {
 };
 
 // GL_RENDERER texts as drivers report them.
-constexpr RendererCase kRenderers[] = {
+constexpr RendererCase RENDERERS[] = {
     {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
     {"softpipe", true},
     {"Software Rasterizer", true},
@@ -30,7 +30,7 @@ constexpr RendererCase kRenderers[] = {
 };
 
 TEST(RenderQuality, AutoIsLowOnlyOnSoftwareRenderers) {
-    for (const RendererCase& c : kRenderers) {
+    for (const RendererCase& c : RENDERERS) {
         SCOPED_TRACE(c.glRenderer);
         EXPECT_EQ(Platform::IsSoftwareRenderer(c.glRenderer), c.software);
         EXPECT_EQ(Platform::ResolveQuality(Quality::Auto, c.glRenderer),

@@ -56,16 +56,16 @@ class SceneDrawerTest : public ::testing::Test {
 protected:
     RecordingQueue Draw() {
         RecordingQueue queue;
-        drawer.Draw(world.world(), queue, 1.0f / 60.0f);
+        _drawer.Draw(_world.world(), queue, 1.0f / 60.0f);
         return queue;
     }
 
-    Testing::TestWorld world;
-    SceneDrawer drawer;
+    Testing::TestWorld _world;
+    SceneDrawer _drawer;
 };
 
 TEST_F(SceneDrawerTest, SceneFilesGiveObjectsALook) {
-    world.LoadSceneFromText(R"({"objects": [
+    _world.LoadSceneFromText(R"({"objects": [
       {"name": "Hero", "position": [2, 0, 3], "rotation": [0, 90, 0], "components": [
         {"type": "MeshRenderer", "mesh": "Humanoid", "color": "#FF8000", "offset": [0, 0, 1],
          "scale": [2, 2, 2], "castShadows": false}]},
@@ -93,9 +93,9 @@ TEST_F(SceneDrawerTest, SceneFilesGiveObjectsALook) {
 
 TEST_F(SceneDrawerTest, UnknownMeshNamesAreLoadErrorsNamingTheField) {
     try {
-        world.LoadSceneFromText(R"({"objects": [{"name": "Hero", "components": [
+        _world.LoadSceneFromText(R"({"objects": [{"name": "Hero", "components": [
           {"type": "MeshRenderer", "mesh": "Dragon"}]}]})",
-                                "bad.json");
+                                 "bad.json");
         FAIL() << "an unknown mesh loaded";
     } catch (const LoadError& e) {
         EXPECT_EQ(e.file(), "bad.json");
@@ -105,13 +105,13 @@ TEST_F(SceneDrawerTest, UnknownMeshNamesAreLoadErrorsNamingTheField) {
 }
 
 TEST_F(SceneDrawerTest, OnlyActiveEnabledRenderersAreDrawn) {
-    auto& shown = world.CreateWith<MeshRenderer>("Shown");
-    auto& disabled = world.CreateWith<MeshRenderer>("Disabled");
-    auto& parent = world.Create("Parent");
-    auto& child = world.Create("Child");
+    auto& shown = _world.CreateWith<MeshRenderer>("Shown");
+    auto& disabled = _world.CreateWith<MeshRenderer>("Disabled");
+    auto& parent = _world.Create("Parent");
+    auto& child = _world.Create("Child");
     child.transform().SetParent(&parent.transform());
     child.AddComponent<MeshRenderer>().mesh = MeshKind::Sphere;
-    auto& doomed = world.CreateWith<MeshRenderer>("Doomed");
+    auto& doomed = _world.CreateWith<MeshRenderer>("Doomed");
     disabled.SetEnabled(false);
     parent.SetActive(false);
     shown.mesh = MeshKind::Cone;
@@ -121,7 +121,7 @@ TEST_F(SceneDrawerTest, OnlyActiveEnabledRenderersAreDrawn) {
     ASSERT_EQ(queue.meshes.size(), 2U);
     EXPECT_EQ(queue.meshes[0].kind, MeshKind::Cone);
 
-    world.Step();
+    _world.Step();
     parent.SetActive(true);
     queue = Draw();
     ASSERT_EQ(queue.meshes.size(), 2U);
@@ -129,7 +129,7 @@ TEST_F(SceneDrawerTest, OnlyActiveEnabledRenderersAreDrawn) {
 }
 
 TEST_F(SceneDrawerTest, HealthBarsAreDrawnWhileShownAboveTheirObject) {
-    auto& bar = world.CreateWith<HealthBar>("Zombie");
+    auto& bar = _world.CreateWith<HealthBar>("Zombie");
     bar.transform().SetPosition({1, 0, 1});
     bar.hideAtZero = true;
     bar.UpdateBar(30, 0, 120, true);
@@ -147,7 +147,7 @@ TEST_F(SceneDrawerTest, HealthBarsAreDrawnWhileShownAboveTheirObject) {
 }
 
 TEST_F(SceneDrawerTest, LineRenderersDrawOneRibbonPerSegmentInTheirSpace) {
-    auto& line = world.CreateWith<LineRenderer>("Grapple");
+    auto& line = _world.CreateWith<LineRenderer>("Grapple");
     line.transform().SetPosition({10, 0, 0});
     line.width = 0.2f;
     line.SetPosition(0, {0, 1, 0});
@@ -168,7 +168,7 @@ TEST_F(SceneDrawerTest, LineRenderersDrawOneRibbonPerSegmentInTheirSpace) {
 }
 
 TEST_F(SceneDrawerTest, ParticleEffectsBurstOncePerPlayAndLoopsStream) {
-    auto& effect = world.CreateWith<ParticleEffect>("Splash");
+    auto& effect = _world.CreateWith<ParticleEffect>("Splash");
     effect.transform().SetPosition({0, 1, 0});
     effect.color = Color::Red();
     EXPECT_TRUE(Draw().bursts.empty());
@@ -195,17 +195,17 @@ TEST_F(SceneDrawerTest, ParticleEffectsBurstOncePerPlayAndLoopsStream) {
 }
 
 TEST_F(SceneDrawerTest, FollowCameraTracksItsTargetAndIsTheView) {
-    world.LoadSceneFromText(R"({"objects": [
+    _world.LoadSceneFromText(R"({"objects": [
       {"name": "CamTarget", "position": [4, 0, 4]},
       {"name": "Camera", "components": [
         {"type": "FollowCamera", "target": "CamTarget", "pitch": 60, "distance": 10, "followSharpness": 5}]}
     ]})");
-    world.Step();
-    auto* follow = SceneDrawer::FindCamera(world.world());
+    _world.Step();
+    auto* follow = SceneDrawer::FindCamera(_world.world());
     ASSERT_NE(follow, nullptr);
     EXPECT_NEAR(glm::distance(follow->rig().focus(), Vector3(4, 0, 4)), 0.0f, 1e-4f)
         << "starts on the target";
-    const Camera camera = SceneDrawer::CameraFor(world.world(), 0.5625f);
+    const Camera camera = SceneDrawer::CameraFor(_world.world(), 0.5625f);
     EXPECT_NEAR(glm::distance(camera.position, Vector3(4, 0, 4)), 10.0f, 1e-3f);
     EXPECT_NEAR(glm::distance(follow->transform().position(), camera.position), 0.0f, 1e-3f);
     EXPECT_NEAR(glm::dot(follow->transform().forward(), camera.forward), 1.0f, 1e-4f);
@@ -213,29 +213,29 @@ TEST_F(SceneDrawerTest, FollowCameraTracksItsTargetAndIsTheView) {
     GameObject* target = GameObject::Find("CamTarget");
     ASSERT_NE(target, nullptr);
     target->transform().SetPosition({8, 0, 4});
-    world.Step();
+    _world.Step();
     const float partway = follow->rig().focus().x;
     EXPECT_GT(partway, 4.0f);
     EXPECT_LT(partway, 8.0f);
-    world.StepSeconds(3.0);
+    _world.StepSeconds(3.0);
     EXPECT_NEAR(follow->rig().focus().x, 8.0f, 1e-3f);
 
     follow->SetEnabled(false);
-    EXPECT_EQ(SceneDrawer::FindCamera(world.world()), nullptr);
-    EXPECT_NE(SceneDrawer::CameraFor(world.world(), 1.0f).farPlane, 0.0f)
+    EXPECT_EQ(SceneDrawer::FindCamera(_world.world()), nullptr);
+    EXPECT_NE(SceneDrawer::CameraFor(_world.world(), 1.0f).farPlane, 0.0f)
         << "a default view without a camera";
 }
 
 TEST_F(SceneDrawerTest, FollowCameraBoundsAreTheFloorsMeshesAndHoldTheViewOnIt) {
-    world.LoadSceneFromText(R"({"objects": [
+    _world.LoadSceneFromText(R"({"objects": [
       {"name": "Ground", "position": [0, -0.5, 27], "components": [
         {"type": "MeshRenderer", "mesh": "Box", "scale": [38, 1, 78]}]},
       {"name": "CamTarget", "position": [14, 0, 62]},
       {"name": "Camera", "components": [
         {"type": "FollowCamera", "target": "CamTarget", "pitch": 56, "distance": 21, "bounds": "Ground"}]}
     ]})");
-    world.Step();
-    auto* follow = SceneDrawer::FindCamera(world.world());
+    _world.Step();
+    auto* follow = SceneDrawer::FindCamera(_world.world());
     ASSERT_NE(follow, nullptr);
     ASSERT_TRUE(follow->rig().settings().ground.has_value());
     const GroundArea area = *follow->rig().settings().ground;
@@ -244,7 +244,7 @@ TEST_F(SceneDrawerTest, FollowCameraBoundsAreTheFloorsMeshesAndHoldTheViewOnIt) 
     EXPECT_NEAR(area.min.y, -12.0f, 1e-4f);
     EXPECT_NEAR(area.max.y, 66.0f, 1e-4f);
     // Near the far corner the whole screen still shows the floor.
-    const Camera camera = SceneDrawer::CameraFor(world.world(), 0.5625f);
+    const Camera camera = SceneDrawer::CameraFor(_world.world(), 0.5625f);
     const Vector2 screen(540.0f, 960.0f);
     for (const Vector2 corner : {Vector2(0.0f), Vector2(screen.x, 0.0f), Vector2(0.0f, screen.y), screen}) {
         const std::optional<Vector3> p = camera.ScreenPointToGround(corner, screen);

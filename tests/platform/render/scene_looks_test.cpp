@@ -69,20 +69,20 @@ class SceneLooks : public ::testing::Test {
 protected:
     // An actor as templates build one: controller on the root, the mesh on a child "Model".
     void SetUp() override {
-        actor = &world.Create("Actor", {1.0f, 0.0f, 2.0f});
-        animator = &actor->AddComponent<Animator>();
-        model = &world.Create("Model");
-        model->transform().SetParent(&actor->transform(), false);
-        mesh = &model->AddComponent<MeshRenderer>();
-        mesh->mesh = MeshKind::Humanoid;
-        mesh->color = {0.4f, 0.6f, 0.3f, 1.0f};
-        world.Step();
+        _actor = &_world.Create("Actor", {1.0f, 0.0f, 2.0f});
+        _animator = &_actor->AddComponent<Animator>();
+        _model = &_world.Create("Model");
+        _model->transform().SetParent(&_actor->transform(), false);
+        _mesh = &_model->AddComponent<MeshRenderer>();
+        _mesh->mesh = MeshKind::Humanoid;
+        _mesh->color = {0.4f, 0.6f, 0.3f, 1.0f};
+        _world.Step();
     }
 
     LookQueue Frame() {
-        world.Step();
+        _world.Step();
         LookQueue queue;
-        drawer.Draw(world.world(), queue, 1.0f / 60.0f);
+        _drawer.Draw(_world.world(), queue, 1.0f / 60.0f);
         return queue;
     }
     const LookQueue::Mesh& ActorMesh(const LookQueue& queue) {
@@ -97,31 +97,31 @@ protected:
         return Vector3(ActorMesh(queue).model * glm::vec4(0, 1.8f, 0, 1));
     }
 
-    Testing::TestWorld world;
-    SceneDrawer drawer;
-    GameObject* actor = nullptr;
-    GameObject* model = nullptr;
-    Animator* animator = nullptr;
-    MeshRenderer* mesh = nullptr;
+    Testing::TestWorld _world;
+    SceneDrawer _drawer;
+    GameObject* _actor = nullptr;
+    GameObject* _model = nullptr;
+    Animator* _animator = nullptr;
+    MeshRenderer* _mesh = nullptr;
 };
 
 TEST_F(SceneLooks, AStillActorIsDrawnWhereItStandsAndAWalkingOneBobs) {
-    const glm::mat4 rest = mesh->ModelMatrix();
+    const glm::mat4 rest = _mesh->ModelMatrix();
     EXPECT_EQ(ActorMesh(Frame()).model, rest);
 
     // "Moving" alone, while the actor stands (pushing against a wall): it stands.
-    animator->SetFloat("Moving", 1.0f);
+    _animator->SetFloat("Moving", 1.0f);
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(ActorMesh(Frame()).model, mesh->ModelMatrix());
+    EXPECT_EQ(ActorMesh(Frame()).model, _mesh->ModelMatrix());
 
     // Walking along +x at 4 units a second: the gait plays.
     float highest = 0.0f;
     float lean = 0.0f;
     for (int i = 0; i < 30; ++i) {
-        actor->transform().SetPosition(actor->transform().position() + Vector3(4.0f / 60.0f, 0.0f, 0.0f));
+        _actor->transform().SetPosition(_actor->transform().position() + Vector3(4.0f / 60.0f, 0.0f, 0.0f));
         const LookQueue queue = Frame();
         highest = std::max(highest, Head(queue).y - 1.8f);
-        lean = Head(queue).z - actor->transform().position().z;
+        lean = Head(queue).z - _actor->transform().position().z;
     }
     EXPECT_GT(highest, 0.03f);
     EXPECT_LT(highest, 0.12f);
@@ -130,20 +130,20 @@ TEST_F(SceneLooks, AStillActorIsDrawnWhereItStandsAndAWalkingOneBobs) {
 
 TEST_F(SceneLooks, ADeathTriggerTopplesTheFigureAndTheCorpseStaysDownAndDark) {
     Frame();
-    animator->SetTrigger("Die2");
+    _animator->SetTrigger("Die2");
     for (int i = 0; i < 60; ++i) Frame();
     const LookQueue queue = Frame();
     EXPECT_LT(Head(queue).y, 0.6f);
-    EXPECT_LT(ActorMesh(queue).color.g, mesh->color.g * 0.8f);
-    animator->SetFloat("Moving", 1.0f);  // a corpse's stale parameters do not revive it
+    EXPECT_LT(ActorMesh(queue).color.g, _mesh->color.g * 0.8f);
+    _animator->SetFloat("Moving", 1.0f);  // a corpse's stale parameters do not revive it
     EXPECT_LT(Head(Frame()).y, 0.6f);
 }
 
 TEST_F(SceneLooks, AttackTriggersLungeAndEarlierTriggersAreHistory) {
-    animator->SetTrigger("Bite1");  // before the drawer first saw the actor: not replayed
+    _animator->SetTrigger("Bite1");  // before the drawer first saw the actor: not replayed
     const float start = Head(Frame()).z;
     EXPECT_NEAR(start, 2.0f, 1e-3f);
-    animator->SetTrigger("Bite1");
+    _animator->SetTrigger("Bite1");
     float furthest = start;
     for (int i = 0; i < 10; ++i) furthest = std::max(furthest, Head(Frame()).z);
     EXPECT_GT(furthest, 2.4f);
@@ -152,12 +152,12 @@ TEST_F(SceneLooks, AttackTriggersLungeAndEarlierTriggersAreHistory) {
 }
 
 TEST_F(SceneLooks, FeedbackFlashesMakeTheirTargetGlowWhileTheyRun) {
-    GameObject& feedback = world.Create("Damaged");
-    feedback.transform().SetParent(&actor->transform(), false);
+    GameObject& feedback = _world.Create("Damaged");
+    feedback.transform().SetParent(&_actor->transform(), false);
     auto& set = feedback.AddComponent<FeedbackSet>();
     FeedbackEffect flash;
     flash.type = FeedbackEffectType::Flash;
-    flash.target = Ref<GameObject>(model);
+    flash.target = Ref<GameObject>(_model);
     flash.duration = 0.2f;
     flash.intensity = 1.0f;
     flash.color = {1.0f, 0.2f, 0.2f, 1.0f};
@@ -175,7 +175,7 @@ TEST_F(SceneLooks, FeedbackFlashesMakeTheirTargetGlowWhileTheyRun) {
 }
 
 TEST_F(SceneLooks, OutlinesFollowTheirComponentsEnabledState) {
-    auto& outline = actor->AddComponent<Outline>();
+    auto& outline = _actor->AddComponent<Outline>();
     outline.color = {0.8f, 1.0f, 0.5f, 1.0f};
     outline.width = 0.05f;
     const LookQueue on = Frame();
@@ -188,10 +188,10 @@ TEST_F(SceneLooks, OutlinesFollowTheirComponentsEnabledState) {
 }
 
 TEST_F(SceneLooks, SilhouettesFollowTheFigureUntilItIsDisabledOrFallsDead) {
-    auto& silhouette = actor->AddComponent<Silhouette>();
+    auto& silhouette = _actor->AddComponent<Silhouette>();
     silhouette.color = {0.7f, 0.5f, 1.0f, 1.0f};
-    animator->SetFloat("Moving", 1.0f);
-    actor->transform().SetPosition(actor->transform().position() + Vector3(0.1f, 0.0f, 0.0f));
+    _animator->SetFloat("Moving", 1.0f);
+    _actor->transform().SetPosition(_actor->transform().position() + Vector3(0.1f, 0.0f, 0.0f));
     const LookQueue on = Frame();
     ASSERT_EQ(on.silhouettes.size(), 1U);
     EXPECT_EQ(on.silhouettes[0].kind, MeshKind::Humanoid);
@@ -203,16 +203,16 @@ TEST_F(SceneLooks, SilhouettesFollowTheFigureUntilItIsDisabledOrFallsDead) {
     silhouette.SetEnabled(true);
     EXPECT_EQ(Frame().silhouettes.size(), 1U);
 
-    animator->SetTrigger("Die1");
+    _animator->SetTrigger("Die1");
     const LookQueue dead = Frame();
     EXPECT_TRUE(dead.silhouettes.empty()) << "a corpse is not kept in sight";
     EXPECT_FALSE(dead.meshes.empty()) << "but it is still drawn";
 }
 
 TEST_F(SceneLooks, PaintSplatsLieOnTheGroundAsDecalsInTheirShape) {
-    GameObject& floor = world.Create("Floor");
+    GameObject& floor = _world.Create("Floor");
     auto& surface = floor.AddComponent<PaintSurface>();
-    auto& brush = world.CreateWith<PaintBrush>("Brush");
+    auto& brush = _world.CreateWith<PaintBrush>("Brush");
     struct Case {
         BrushShape shape;
         DecalStyle style;
@@ -224,7 +224,7 @@ TEST_F(SceneLooks, PaintSplatsLieOnTheGroundAsDecalsInTheirShape) {
         brush.size = 0.8f;
         brush.angle = 30.0f;
         brush.color = {0.6f, 0.0f, 0.0f, 0.9f};
-        surface.Paint(brush, {2.0f, 0.0f, 3.0f}, Math::Up);
+        surface.Paint(brush, {2.0f, 0.0f, 3.0f}, Math::UP);
     }
     const LookQueue queue = Frame();
     ASSERT_EQ(queue.decals.size(), 3U);
@@ -238,10 +238,10 @@ TEST_F(SceneLooks, PaintSplatsLieOnTheGroundAsDecalsInTheirShape) {
 }
 
 TEST_F(SceneLooks, HealthBarsOnScreenWidgetsAreLeftToTheScreen) {
-    GameObject& hud = world.Create("RageBar");
+    GameObject& hud = _world.Create("RageBar");
     hud.AddComponent<FillImage>();
     hud.AddComponent<HealthBar>().UpdateBar(3, 0, 10, true);
-    world.CreateWith<HealthBar>("EnemyBar").UpdateBar(5, 0, 10, true);
+    _world.CreateWith<HealthBar>("EnemyBar").UpdateBar(5, 0, 10, true);
     const LookQueue queue = Frame();
     ASSERT_EQ(queue.bars.size(), 1U);
     EXPECT_FLOAT_EQ(queue.bars[0].fill, 0.5f);

@@ -129,15 +129,15 @@ protected:
     }
     template <typename T>
     T& Make(const std::string& label) {
-        return Add<T>(world.Create(label), label);
+        return Add<T>(_world.Create(label), label);
     }
     Log Frame() {
         Events().clear();
-        world.Step();
+        _world.Step();
         return Events();
     }
 
-    TestWorld world;
+    TestWorld _world;
 };
 
 TEST_F(FrameHooksTest, MixedTypesRunInCreationOrder) {
@@ -146,7 +146,7 @@ TEST_F(FrameHooksTest, MixedTypesRunInCreationOrder) {
     Make<InheritsUpdate>("c");
     GameObject& d = Make<LateOnly>("d").gameObject();
     Make<Updater>("e");
-    auto& f = dynamic_cast<Labelled&>(world.Create("f").AddComponent(TypeRegistry::Of<Both>()));
+    auto& f = dynamic_cast<Labelled&>(_world.Create("f").AddComponent(TypeRegistry::Of<Both>()));
     f.label = "f";
     GameObject& g = Instantiate(f.gameObject());
     g.GetComponent<Both>()->label = "g";
@@ -155,14 +155,14 @@ TEST_F(FrameHooksTest, MixedTypesRunInCreationOrder) {
 }
 
 TEST_F(FrameHooksTest, SceneLoadsAddAndRemoveComponentsInOrder) {
-    world.LoadSceneFromText(R"({"objects": [
+    _world.LoadSceneFromText(R"({"objects": [
         {"name": "K", "components": [{"type": "FrameHooksSilent"}, {"type": "FrameHooksBoth", "label": "k"}]},
         {"name": "M", "components": [{"type": "FrameHooksUpdater", "label": "m"}]}
     ]})");
     DontDestroyOnLoad(Make<Both>("n").gameObject());
     Make<Updater>("o");
     EXPECT_EQ(Frame(), (Log{"k.U", "m.U", "n.U", "o.U", "k.L", "n.L"}));
-    world.LoadSceneFromText(
+    _world.LoadSceneFromText(
         R"({"objects": [{"name": "P", "components": [{"type": "FrameHooksBoth", "label": "p"}]}]})");
     EXPECT_EQ(Frame(), (Log{"n.U", "p.U", "n.L", "p.L"}));
 }
@@ -223,14 +223,14 @@ protected:
     };
 
     GameObject& NewObject(const std::string& name, GameObject* parent = nullptr) {
-        GameObject& object = world.Create(name);
+        GameObject& object = _world.Create(name);
         if (parent != nullptr) object.transform().SetParent(&parent->transform());
-        objects.push_back({&object, parent});
+        _objects.push_back({&object, parent});
         return object;
     }
     // Kind by number, so that every run of removals mixes all four shapes.
     void AddEntry(GameObject& object, int kind) {
-        const std::string label = "c" + std::to_string(next++);
+        const std::string label = "c" + std::to_string(_next++);
         Labelled* c = nullptr;
         switch (kind % 4) {
             case 0:
@@ -246,15 +246,15 @@ protected:
                 c = &Add<LateOnly>(object, label);
                 break;
         }
-        entries.push_back(
+        _entries.push_back(
             {label, &object, c, kind % 4 == 0 || kind % 4 == 2, kind % 4 == 0 || kind % 4 == 3});
     }
     void DestroyObject(GameObject& object) {
         Destroy(object);
-        for (ObjectEntry& o : objects) {
+        for (ObjectEntry& o : _objects) {
             if (o.object == &object || o.parent == &object) o.alive = false;
         }
-        for (Entry& e : entries) {
+        for (Entry& e : _entries) {
             if (e.object == &object || ParentOf(e.object) == &object) e.alive = false;
         }
     }
@@ -263,35 +263,35 @@ protected:
         entry.alive = false;
     }
     GameObject* ParentOf(const GameObject* object) const {
-        for (const ObjectEntry& o : objects) {
+        for (const ObjectEntry& o : _objects) {
             if (o.object == object) return o.parent;
         }
         return nullptr;
     }
     void ExpectSurvivorsInOrder(const std::string& round) {
         Log expected;
-        for (const Entry& e : entries) {
+        for (const Entry& e : _entries) {
             if (e.alive && e.update) expected.push_back(e.label + ".U");
         }
-        for (const Entry& e : entries) {
+        for (const Entry& e : _entries) {
             if (e.alive && e.late) expected.push_back(e.label + ".L");
         }
         EXPECT_EQ(Frame(), expected) << round;
         std::vector<Component*> components;
-        for (const Entry& e : entries) {
+        for (const Entry& e : _entries) {
             if (e.alive) components.push_back(e.component);
         }
-        EXPECT_EQ(world.world().components(), components) << round;
+        EXPECT_EQ(_world.world().components(), components) << round;
         std::vector<GameObject*> live;
-        for (const ObjectEntry& o : objects) {
+        for (const ObjectEntry& o : _objects) {
             if (o.alive) live.push_back(o.object);
         }
-        EXPECT_EQ(world.world().objects(), live) << round;
+        EXPECT_EQ(_world.world().objects(), live) << round;
     }
 
-    std::vector<Entry> entries;
-    std::vector<ObjectEntry> objects;
-    int next = 0;
+    std::vector<Entry> _entries;
+    std::vector<ObjectEntry> _objects;
+    int _next = 0;
 };
 
 TEST_F(BulkRemovalTest, SurvivorsKeepTheirOrderThroughRemovalsAndAdditions) {
@@ -306,13 +306,13 @@ TEST_F(BulkRemovalTest, SurvivorsKeepTheirOrderThroughRemovalsAndAdditions) {
     for (int round = 0; round < 4; ++round) {
         // Both ends, a run of neighbours and scattered ones; objects and single components.
         std::vector<std::size_t> alive;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].alive) alive.push_back(i);
+        for (std::size_t i = 0; i < _entries.size(); ++i) {
+            if (_entries[i].alive) alive.push_back(i);
         }
         ASSERT_GE(alive.size(), 8u);
         const std::size_t picks[] = {0, 1, 2, alive.size() / 2, alive.size() / 2 + 3, alive.size() - 1};
         for (std::size_t k = 0; k < std::size(picks); ++k) {
-            Entry& e = entries[alive[picks[k]]];
+            Entry& e = _entries[alive[picks[k]]];
             if (!e.alive) continue;  // went with an object picked before
             if ((k + static_cast<std::size_t>(round)) % 2 == 0) {
                 DestroyObject(*e.object);
@@ -321,7 +321,7 @@ TEST_F(BulkRemovalTest, SurvivorsKeepTheirOrderThroughRemovalsAndAdditions) {
             }
         }
         // Additions in the same frame as the removals: to a survivor and to new objects.
-        for (Entry& e : entries) {
+        for (Entry& e : _entries) {
             if (e.alive) {
                 AddEntry(*e.object, round);
                 break;
@@ -329,7 +329,7 @@ TEST_F(BulkRemovalTest, SurvivorsKeepTheirOrderThroughRemovalsAndAdditions) {
         }
         for (int i = 0; i < 3; ++i)
             AddEntry(NewObject("new" + std::to_string(round) + "_" + std::to_string(i)), round + i);
-        world.Step();  // the removals happen at its end; the additions start in it
+        _world.Step();  // the removals happen at its end; the additions start in it
         ExpectSurvivorsInOrder("round " + std::to_string(round));
     }
 }

@@ -76,42 +76,42 @@ public:
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override { Events().clear(); }
-    TestWorld world;
+    TestWorld _world;
 };
 
 TEST_F(LifecycleTest, AFrameRunsItsStepsInOrder) {
-    world.engine().AddSystem<StepProbe>();
-    Recorder& a = MakeRecorder(world, "a", true);
-    MakeRecorder(world, "b");
+    _world.engine().AddSystem<StepProbe>();
+    Recorder& a = MakeRecorder(_world, "a", true);
+    MakeRecorder(_world, "b");
     Input::OnFingerUp().Add([](const Finger&) { Events().push_back("FingerUp"); });
     MainThreadDispatcher::Post([] { Events().push_back("Posted"); });
     EXPECT_EQ(Events(), (Log{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
 
     Events().clear();
-    world.Tap();
-    world.Step();  // 1/60 s: no whole fixed step yet
+    _world.Tap();
+    _world.Step();  // 1/60 s: no whole fixed step yet
     EXPECT_EQ(Events(), (Log{"FingerUp", "Posted", "a.Start", "b.Start", "a.Update", "b.Update",
                              "a.LateUpdate", "b.LateUpdate", "FrameEnd"}));
 
     Events().clear();
     Destroy(a.gameObject());
-    world.Step();  // 2/60 s: one fixed step; a destroyed object gets no more frame calls, its
-                   // sequences run until it is removed at the very end of the frame
+    _world.Step();  // 2/60 s: one fixed step; a destroyed object gets no more frame calls, its
+                    // sequences run until it is removed at the very end of the frame
     EXPECT_EQ(Events(), (Log{"FixedStep", "b.Update", "a.Sequence", "b.LateUpdate", "a.OnDisable",
                              "a.OnDestroy", "FrameEnd"}));
 
     Events().clear();
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Events(), (Log{"FixedStep", "b.Update", "b.LateUpdate", "FrameEnd"}));
 }
 
 TEST_F(LifecycleTest, FixedStepsFollowScaledTime) {
-    world.engine().AddSystem<StepProbe>();
-    world.Step(60);  // one second at 60 fps
+    _world.engine().AddSystem<StepProbe>();
+    _world.Step(60);  // one second at 60 fps
     EXPECT_EQ(std::count(Events().begin(), Events().end(), "FixedStep"), 50);
     Events().clear();
     Time::SetTimeScale(0.0f);
-    world.Step(30);
+    _world.Step(30);
     EXPECT_EQ(std::count(Events().begin(), Events().end(), "FixedStep"), 0);
 }
 
@@ -119,62 +119,62 @@ TEST_F(LifecycleTest, FixedStepsFollowScaledTime) {
 class Spawner : public Component {
 public:
     void Update() override {
-        if (spawned_) return;
-        spawned_ = true;
+        if (_spawned) return;
+        _spawned = true;
         MakeChild();
     }
 
 private:
     void MakeChild() { GameObject::Create("late").AddComponent<Recorder>("late"); }
-    bool spawned_ = false;
+    bool _spawned = false;
 };
 
 TEST_F(LifecycleTest, ObjectsCreatedDuringUpdateStartInTheNextFrame) {
-    world.CreateWith<Spawner>("spawner");
-    world.Step();
+    _world.CreateWith<Spawner>("spawner");
+    _world.Step();
     // Awake and OnEnable at once; no Update in the frame of creation.
     EXPECT_EQ(Events(), (Log{"late.Awake", "late.OnEnable"}));
     Events().clear();
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Events(), (Log{"late.Start", "late.Update", "late.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DisabledComponentsGetNoFrameCallsButTheirSequencesRun) {
-    Recorder& r = MakeRecorder(world, "r", true);
-    world.Step();
+    Recorder& r = MakeRecorder(_world, "r", true);
+    _world.Step();
     Events().clear();
     r.SetEnabled(false);
     EXPECT_EQ(Events(), (Log{"r.OnDisable"}));
     Events().clear();
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Events(), (Log{"r.Sequence"}));
     Events().clear();
     r.SetEnabled(true);
     r.SetEnabled(true);  // no change, no second hook
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Events(), (Log{"r.OnEnable", "r.Update", "r.Sequence", "r.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, StartWaitsForTheFirstFrameInWhichTheComponentIsEnabledAndActive) {
-    Recorder& r = MakeRecorder(world, "r");
+    Recorder& r = MakeRecorder(_world, "r");
     r.SetEnabled(false);
-    world.Step(3);
+    _world.Step(3);
     EXPECT_EQ(Events(), (Log{"r.Awake", "r.OnEnable", "r.OnDisable"}));
     Events().clear();
     r.SetEnabled(true);
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Events(), (Log{"r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, ActivationWalksTheHierarchyAndAwakeWaitsForIt) {
-    GameObject& parent = world.Create("parent");
-    GameObject& child = world.Create("child");
+    GameObject& parent = _world.Create("parent");
+    GameObject& child = _world.Create("child");
     child.transform().SetParent(&parent.transform());
     parent.SetActive(false);
     child.AddComponent<Recorder>("c");
     EXPECT_FALSE(child.activeInHierarchy());
     EXPECT_TRUE(child.activeSelf());
-    world.Step();
+    _world.Step();
     EXPECT_TRUE(Events().empty());  // no Awake on an inactive object
 
     parent.SetActive(true);
@@ -189,38 +189,38 @@ TEST_F(LifecycleTest, ActivationWalksTheHierarchyAndAwakeWaitsForIt) {
 }
 
 TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
-    Recorder& r = MakeRecorder(world, "r");
+    Recorder& r = MakeRecorder(_world, "r");
     GameObject& object = r.gameObject();
-    world.Step();
+    _world.Step();
     Events().clear();
     Destroy(r);
     EXPECT_EQ(object.GetComponent<Recorder>(), &r);  // still there until the frame ends
-    world.Step();
+    _world.Step();
     EXPECT_EQ(Events(), (Log{"r.OnDisable", "r.OnDestroy"}));
     EXPECT_EQ(object.GetComponent<Recorder>(), nullptr);
     EXPECT_EQ(GameObject::Find("r"), &object);
 }
 
 TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
-    Recorder& r = MakeRecorder(world, "r");
+    Recorder& r = MakeRecorder(_world, "r");
     Ref<GameObject> object = r.gameObject();
     Destroy(r.gameObject(), 0.5f);
-    world.Step(29);
+    _world.Step(29);
     EXPECT_TRUE(object);
-    world.Step();  // 30 frames = 0.5 s
+    _world.Step();  // 30 frames = 0.5 s
     EXPECT_FALSE(object);
 }
 
 TEST_F(LifecycleTest, AppNotificationsReachComponentsOfActiveObjects) {
-    MakeRecorder(world, "on");
-    Recorder& off = MakeRecorder(world, "off");
+    MakeRecorder(_world, "on");
+    Recorder& off = MakeRecorder(_world, "off");
     off.gameObject().SetActive(false);
     Events().clear();
-    world.engine().SendApplicationPause(true);
-    world.engine().SendApplicationPause(false);
-    world.engine().SendApplicationFocus(false);
-    world.engine().SendApplicationQuit();
-    world.engine().SendApplicationQuit();  // once only
+    _world.engine().SendApplicationPause(true);
+    _world.engine().SendApplicationPause(false);
+    _world.engine().SendApplicationFocus(false);
+    _world.engine().SendApplicationQuit();
+    _world.engine().SendApplicationQuit();  // once only
     EXPECT_EQ(Events(), (Log{"on.Pause", "on.Resume", "on.Blur", "on.Quit"}));
 }
 
@@ -230,9 +230,9 @@ public:
 };
 
 TEST_F(LifecycleTest, AThrowingUpdateDoesNotStopTheOthers) {
-    world.CreateWith<Thrower>("bad");
-    MakeRecorder(world, "good");
-    world.Step();
+    _world.CreateWith<Thrower>("bad");
+    MakeRecorder(_world, "good");
+    _world.Step();
     EXPECT_NE(std::find(Events().begin(), Events().end(), "good.Update"), Events().end());
 }
 
@@ -247,15 +247,15 @@ public:
 };
 
 TEST_F(LifecycleTest, ThingsAddedToAnObjectDuringItsDestructionDoNotOutliveIt) {
-    GameObject& doomed = world.CreateWith<LastWords>("doomed").gameObject();
-    world.Step();
+    GameObject& doomed = _world.CreateWith<LastWords>("doomed").gameObject();
+    _world.Step();
     Destroy(doomed);
-    world.Step();
+    _world.Step();
     // Both went with the object (the child got its OnDestroy like any child would).
     EXPECT_EQ(FindObjectOfType<Recorder>(), nullptr);
     EXPECT_EQ(GameObject::Find("orphan"), nullptr);
-    EXPECT_TRUE(world.world().objects().empty());
-    world.Step();
+    EXPECT_TRUE(_world.world().objects().empty());
+    _world.Step();
 }
 
 TEST(EngineLifetimeTest, ShutdownDestroysEverythingAndOnlyOneEngineRuns) {

@@ -18,23 +18,23 @@ using Platform::Testing::TestWorld;
 class SceneLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.WriteAsset("build_list.json", R"({"scenes": ["Boot", "Level1"]})");
-        world.WriteAsset("scenes/Boot.json", R"({"objects": [
+        _world.WriteAsset("build_list.json", R"({"scenes": ["Boot", "Level1"]})");
+        _world.WriteAsset("scenes/Boot.json", R"({"objects": [
             {"name": "Core", "components": [{"type": "Marker"}]},
             {"name": "Splash", "components": [{"type": "Everything", "label": "splash"}]}
         ]})");
-        world.WriteAsset("scenes/Level1.json", R"({"objects": [
+        _world.WriteAsset("scenes/Level1.json", R"({"objects": [
             {"name": "Player", "components": [{"type": "Everything", "label": "player"}]}
         ]})");
-        world.WriteAsset("scenes/Loose.json", R"({"objects": [{"name": "Loose"}]})");
-        world.WriteAsset("scenes/Broken.json",
-                         R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+        _world.WriteAsset("scenes/Loose.json", R"({"objects": [{"name": "Loose"}]})");
+        _world.WriteAsset("scenes/Broken.json",
+                          R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
     }
-    TestWorld world;
+    TestWorld _world;
 };
 
 TEST_F(SceneLoadTest, LoadReplacesTheSceneAtTheNextFrameAndKeptObjectsSurvive) {
-    world.LoadScene("Boot");
+    _world.LoadScene("Boot");
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Boot");
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 0);
     EXPECT_EQ(SceneManager::sceneCountInBuildSettings(), 2);
@@ -48,7 +48,7 @@ TEST_F(SceneLoadTest, LoadReplacesTheSceneAtTheNextFrameAndKeptObjectsSurvive) {
     EXPECT_TRUE(SceneManager::LoadScene("Level1"));
     EXPECT_TRUE(SceneManager::isLoadPending());
     EXPECT_TRUE(splash);  // nothing happens before the next frame
-    world.Step();
+    _world.Step();
     EXPECT_FALSE(splash);
     EXPECT_EQ(GameObject::Find("Core"), core);
     EXPECT_EQ(core->scene().name, "DontDestroyOnLoad");
@@ -59,17 +59,17 @@ TEST_F(SceneLoadTest, LoadReplacesTheSceneAtTheNextFrameAndKeptObjectsSurvive) {
 
     // By index, and a scene file outside the build list.
     EXPECT_TRUE(SceneManager::LoadScene(0));
-    world.Step();
+    _world.Step();
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Boot");
     EXPECT_EQ(FindObjectsOfType<Marker>().size(), 2u);  // the kept Core and the new one
     EXPECT_TRUE(SceneManager::LoadScene("Loose"));
-    world.Step();
+    _world.Step();
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, -1);
     EXPECT_NE(GameObject::Find("Loose"), nullptr);
 }
 
 TEST_F(SceneLoadTest, UnknownScenesAreRefusedAndBadOnesKeepTheOldScene) {
-    world.LoadScene("Boot");
+    _world.LoadScene("Boot");
     EXPECT_FALSE(SceneManager::LoadScene("Level9"));
     EXPECT_FALSE(SceneManager::LoadScene(2));
     EXPECT_FALSE(SceneManager::LoadScene(-1));
@@ -80,11 +80,11 @@ TEST_F(SceneLoadTest, UnknownScenesAreRefusedAndBadOnesKeepTheOldScene) {
     EXPECT_EQ(SceneManager::GetBuildIndexByName("Level1"), 1);
 
     EXPECT_TRUE(SceneManager::LoadScene("Broken"));
-    EXPECT_THROW(world.Step(), LoadError);
+    EXPECT_THROW(_world.Step(), LoadError);
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Boot");
     EXPECT_NE(GameObject::Find("Splash"), nullptr);
-    world.Step();  // the failed request is gone; frames go on
-    EXPECT_THROW(world.LoadScene("Nowhere"), LoadError);
+    _world.Step();  // the failed request is gone; frames go on
+    EXPECT_THROW(_world.LoadScene("Nowhere"), LoadError);
 }
 
 class LoadsInUpdate : public Component {
@@ -100,8 +100,8 @@ public:
 };
 
 TEST_F(SceneLoadTest, ImmediateLoadsAreRefusedInsideAFrame) {
-    auto& loader = world.CreateWith<LoadsInUpdate>("loader");
-    world.Step();
+    auto& loader = _world.CreateWith<LoadsInUpdate>("loader");
+    _world.Step();
     EXPECT_TRUE(loader.threw);
     EXPECT_EQ(GameObject::Find("Player"), nullptr);
 }

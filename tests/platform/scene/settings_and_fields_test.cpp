@@ -55,7 +55,7 @@ TEST(FieldJsonTest, FieldsListEditAndRoundTrip) {
     EXPECT_EQ(special->big, 9000000000);
     EXPECT_EQ(special->label, "from fields");
     EXPECT_NEAR(special->tint.a, 128.0f / 255.0f, 1e-6f);
-    EXPECT_NEAR((special->turn * Math::Forward).x, 1.0f, 1e-5f);
+    EXPECT_NEAR((special->turn * Math::FORWARD).x, 1.0f, 1e-5f);
     EXPECT_EQ(special->ranges[0].min, 0.0f);  // unnamed record fields keep their defaults
     EXPECT_EQ(special->partner.Get(), special);
     EXPECT_EQ(special->thing.Get(), static_cast<IThing*>(special));

@@ -15,8 +15,8 @@ namespace SceneTests {
 enum class Mood : std::uint8_t { Calm = 0, Angry = 3, Sleepy = 7 };
 
 inline std::span<const Platform::EnumEntry> DescribeEnum(Mood) {
-    static constexpr Platform::EnumEntry entries[] = {{"Calm", 0}, {"Angry", 3}, {"Sleepy", 7}};
-    return entries;
+    static constexpr Platform::EnumEntry ENTRIES[] = {{"Calm", 0}, {"Angry", 3}, {"Sleepy", 7}};
+    return ENTRIES;
 }
 
 struct Range {

@@ -62,15 +62,15 @@ protected:
     }
     template <typename T = Sleeper>
     T& Make(const std::string& label) {
-        return Add<T>(world.Create(label), label);
+        return Add<T>(_world.Create(label), label);
     }
     Log Frame() {
         Events().clear();
-        world.Step();
+        _world.Step();
         return Events();
     }
 
-    TestWorld world;
+    TestWorld _world;
 };
 
 TEST_F(UpdateIdleTest, IdleComponentsArePassedOverUntilWokenAndKeepTheirPlace) {
@@ -131,7 +131,7 @@ TEST_F(UpdateIdleTest, ChangesInsideTheLoopCountIffTheLoopHasNotPassedTheCompone
 }
 
 TEST_F(UpdateIdleTest, AFlagSetBeforeTheComponentJoinsAWorldIsHonoured) {
-    world.LoadSceneFromText(R"({"objects": [
+    _world.LoadSceneFromText(R"({"objects": [
         {"name": "L", "components": [{"type": "UpdateIdleBornIdle", "label": "loaded"}]}
     ]})");
     BornIdle* loaded = FindObjectOfType<BornIdle>();
@@ -191,7 +191,7 @@ TEST_F(UpdateIdleTest, RemovalsKeepEachSurvivorsFlagWithIt) {
         Sleeper& added = Make("new" + std::to_string(round));
         added.Idle(round % 2 == 0);
         entries.push_back({&added});
-        world.Step();  // removals at its end
+        _world.Step();  // removals at its end
 
         // Flip every survivor's flag: each must land on its own entry.
         for (Entry& e : entries) {

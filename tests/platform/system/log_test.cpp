@@ -17,18 +17,18 @@ protected:
         Log::SetFilter(LogKind::Log);
         Log::SetStackTraceMode(LogKind::Error, StackTraceMode::ScriptOnly);
     }
-    Platform::ScopedLogCapture capture_;
+    Platform::ScopedLogCapture _capture;
 };
 
 TEST_F(LogTest, WritesTagColonMessageOnOneLine) {
     Log::Write(LogKind::Log, "[LEVEL]", "Enemies: 4");
     Log::Write(LogKind::Log, "", "[Debug Only] untagged");
-    EXPECT_EQ(capture_.Text(), "[LEVEL]: Enemies: 4\n[Debug Only] untagged\n");
+    EXPECT_EQ(_capture.Text(), "[LEVEL]: Enemies: 4\n[Debug Only] untagged\n");
 }
 
 TEST_F(LogTest, DebugChannelWritesOnlyWhileOnWhateverTheFilter) {
     Log::Debug("MainLoader", "Loading 10%");
-    EXPECT_EQ(capture_.Text(), "");
+    EXPECT_EQ(_capture.Text(), "");
     {
         const Platform::ScopedDebugChannel debug;
         Log::SetFilter(LogKind::Error);
@@ -36,7 +36,7 @@ TEST_F(LogTest, DebugChannelWritesOnlyWhileOnWhateverTheFilter) {
     }
     EXPECT_FALSE(Log::DebugChannel());
     Log::Debug("MainLoader", "Loading 60%");
-    EXPECT_EQ(capture_.Text(), "MainLoader: Loading 50%\n");
+    EXPECT_EQ(_capture.Text(), "MainLoader: Loading 50%\n");
 }
 
 TEST_F(LogTest, FilterPassesKindsUpToItsVerbosityAndAlwaysExceptions) {
@@ -64,7 +64,7 @@ TEST_F(LogTest, FilterPassesKindsUpToItsVerbosityAndAlwaysExceptions) {
     }
     Log::SetFilter(LogKind::Error);
     Log::Write(LogKind::Warning, "t", "dropped");
-    EXPECT_EQ(capture_.Text(), "");
+    EXPECT_EQ(_capture.Text(), "");
 }
 
 TEST_F(LogTest, FullStackTraceModeAppendsFramesOnlyForItsKind) {
@@ -74,10 +74,10 @@ TEST_F(LogTest, FullStackTraceModeAppendsFramesOnlyForItsKind) {
     EXPECT_EQ(Log::GetStackTraceMode(static_cast<LogKind>(-1)), StackTraceMode::None);
 
     Log::Write(LogKind::Log, "t", "plain");
-    EXPECT_EQ(capture_.Text(), "t: plain\n");
-    capture_.Clear();
+    EXPECT_EQ(_capture.Text(), "t: plain\n");
+    _capture.Clear();
     Log::Write(LogKind::Error, "t", "traced");
-    const std::string text = capture_.Text();
+    const std::string text = _capture.Text();
     EXPECT_EQ(text.rfind("t: traced\n  at ", 0), 0U) << text;
 }
 

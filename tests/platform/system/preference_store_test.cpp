@@ -30,16 +30,16 @@ protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "prefs-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        file_ = dir_ / "preferences.sqlite";
+        _dir = pattern;
+        _file = _dir / "preferences.sqlite";
     }
     void TearDown() override {
         PreferenceStore::CloseDefault();
-        fs::remove_all(dir_);
+        fs::remove_all(_dir);
     }
 
-    fs::path dir_;
-    fs::path file_;
+    fs::path _dir;
+    fs::path _file;
 };
 
 std::string ReadBytes(const fs::path& file) {
@@ -61,7 +61,7 @@ int StoreLines(const std::string& text, std::string_view fragment = {}) {
 
 TEST_F(PreferenceStoreTest, ValuesSurviveReopeningOnlyAfterAFlush) {
     {
-        PreferenceStore store(file_);
+        PreferenceStore store(_file);
         store.SetString("name", "O'Brien\"; DROP TABLE preferences; --");
         store.SetInt("count", -42);
         store.SetString("empty", "");
@@ -70,7 +70,7 @@ TEST_F(PreferenceStoreTest, ValuesSurviveReopeningOnlyAfterAFlush) {
         store.DeleteKey("gone");
         store.SetString("unflushed", "lost on purpose");
     }
-    PreferenceStore store(file_);
+    PreferenceStore store(_file);
     EXPECT_EQ(store.GetString("name"), "O'Brien\"; DROP TABLE preferences; --");
     EXPECT_EQ(store.GetInt("count"), -42);
     EXPECT_TRUE(store.HasKey("empty"));
@@ -80,7 +80,7 @@ TEST_F(PreferenceStoreTest, ValuesSurviveReopeningOnlyAfterAFlush) {
 }
 
 TEST_F(PreferenceStoreTest, AKeyReadAsTheOtherKindGivesTheDefault) {
-    PreferenceStore store(file_);
+    PreferenceStore store(_file);
     store.SetString("text", "12");
     store.SetInt("number", 12);
     EXPECT_EQ(store.GetInt("text", 7), 7);
@@ -92,17 +92,17 @@ TEST_F(PreferenceStoreTest, AKeyReadAsTheOtherKindGivesTheDefault) {
     store.DeleteAll();
     EXPECT_FALSE(store.HasKey("number"));
     EXPECT_TRUE(store.Flush());
-    EXPECT_FALSE(PreferenceStore(file_).HasKey("text"));
+    EXPECT_FALSE(PreferenceStore(_file).HasKey("text"));
 }
 
 TEST_F(PreferenceStoreTest, AFailedFlushReportsFailureKeepsTheFileAndRetriesLater) {
-    PreferenceStore store(file_);
+    PreferenceStore store(_file);
     store.SetString("kept", "old");
     ASSERT_TRUE(store.Flush());
 
     // Another connection holds the write lock: the flush must fail, not pretend.
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(_file.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     store.SetString("kept", "new");
     EXPECT_FALSE(store.Flush());
@@ -111,16 +111,16 @@ TEST_F(PreferenceStoreTest, AFailedFlushReportsFailureKeepsTheFileAndRetriesLate
     EXPECT_EQ(store.GetString("kept"), "new");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(PreferenceStore(file_, PreferenceStore::Mode::ReadOnly).GetString("kept"), "old");
+    EXPECT_EQ(PreferenceStore(_file, PreferenceStore::Mode::ReadOnly).GetString("kept"), "old");
 
     EXPECT_TRUE(store.Flush());
     EXPECT_FALSE(store.HasPendingChanges());
-    EXPECT_EQ(PreferenceStore(file_, PreferenceStore::Mode::ReadOnly).GetString("kept"), "new");
+    EXPECT_EQ(PreferenceStore(_file, PreferenceStore::Mode::ReadOnly).GetString("kept"), "new");
 }
 
 TEST_F(PreferenceStoreTest, AFullDiskFailsTheFlushAndLosesNothingStored) {
     {
-        PreferenceStore store(file_);
+        PreferenceStore store(_file);
         store.SetString("kept", "old");
         ASSERT_TRUE(store.Flush());
     }
@@ -129,8 +129,8 @@ TEST_F(PreferenceStoreTest, AFullDiskFailsTheFlushAndLosesNothingStored) {
     if (child == 0) {
         // A file-size limit makes every write past the current size fail like a full disk.
         std::signal(SIGXFSZ, SIG_IGN);
-        PreferenceStore store(file_);
-        const auto size = static_cast<rlim_t>(fs::file_size(file_) + 4096);
+        PreferenceStore store(_file);
+        const auto size = static_cast<rlim_t>(fs::file_size(_file) + 4096);
         const rlimit limit{size, size};
         setrlimit(RLIMIT_FSIZE, &limit);
         store.SetString("kept", std::string(1 << 20, 'n'));
@@ -141,43 +141,43 @@ TEST_F(PreferenceStoreTest, AFullDiskFailsTheFlushAndLosesNothingStored) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the flush reported success on a full disk";
-    EXPECT_EQ(PreferenceStore(file_).GetString("kept"), "old");
+    EXPECT_EQ(PreferenceStore(_file).GetString("kept"), "old");
 }
 
 TEST_F(PreferenceStoreTest, ReadOnlyStoresReadButNeverWrite) {
-    EXPECT_THROW(PreferenceStore(dir_ / "absent.sqlite", PreferenceStore::Mode::ReadOnly),
+    EXPECT_THROW(PreferenceStore(_dir / "absent.sqlite", PreferenceStore::Mode::ReadOnly),
                  PreferenceStoreError);
-    EXPECT_FALSE(fs::exists(dir_ / "absent.sqlite"));
+    EXPECT_FALSE(fs::exists(_dir / "absent.sqlite"));
     {
-        PreferenceStore store(file_);
+        PreferenceStore store(_file);
         store.SetInt("n", 1);
         ASSERT_TRUE(store.Flush());
     }
-    PreferenceStore reader(file_, PreferenceStore::Mode::ReadOnly);
+    PreferenceStore reader(_file, PreferenceStore::Mode::ReadOnly);
     EXPECT_EQ(reader.GetInt("n"), 1);
     reader.SetInt("n", 2);
     EXPECT_FALSE(reader.Flush());
-    EXPECT_EQ(PreferenceStore(file_).GetInt("n"), 1);
+    EXPECT_EQ(PreferenceStore(_file).GetInt("n"), 1);
 }
 
 TEST_F(PreferenceStoreTest, AFileThatIsNotAStoreIsAnErrorAndStaysUntouched) {
     const std::string junk = "this is not a database, and it must survive being opened\n";
-    std::ofstream(file_, std::ios::binary) << junk << std::string(4096, 'z');
-    EXPECT_THROW(PreferenceStore{file_}, PreferenceStoreError);
-    std::ifstream in(file_, std::ios::binary);
+    std::ofstream(_file, std::ios::binary) << junk << std::string(4096, 'z');
+    EXPECT_THROW(PreferenceStore{_file}, PreferenceStoreError);
+    std::ifstream in(_file, std::ios::binary);
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first + "\n", junk);
-    EXPECT_THROW(PreferenceStore(dir_ / "no" / "such" / "dir.sqlite"), PreferenceStoreError);
+    EXPECT_THROW(PreferenceStore(_dir / "no" / "such" / "dir.sqlite"), PreferenceStoreError);
 }
 
 TEST_F(PreferenceStoreTest, TheDefaultStoreFollowsTheDataDirectory) {
-    Platform::AppPaths::SetDataDirectory(dir_ / "a");
+    Platform::AppPaths::SetDataDirectory(_dir / "a");
     PreferenceStore::Default().SetInt("where", 1);
-    Platform::AppPaths::SetDataDirectory(dir_ / "b");  // switching flushes the old store
+    Platform::AppPaths::SetDataDirectory(_dir / "b");  // switching flushes the old store
     EXPECT_FALSE(PreferenceStore::Default().HasKey("where"));
-    EXPECT_EQ(PreferenceStore::Default().File(), dir_ / "b" / PreferenceStore::FileName);
-    EXPECT_EQ(PreferenceStore(dir_ / "a" / PreferenceStore::FileName).GetInt("where"), 1);
+    EXPECT_EQ(PreferenceStore::Default().File(), _dir / "b" / PreferenceStore::FILE_NAME);
+    EXPECT_EQ(PreferenceStore(_dir / "a" / PreferenceStore::FILE_NAME).GetInt("where"), 1);
 }
 
 // The app's store over a file the database calls damaged: the app starts without its values
@@ -202,35 +202,35 @@ TEST_F(PreferenceStoreTest, TheAppStoreKeepsADamagedFileAsABackupAndGoesOnInMemo
         {"truncated to one page", truncateTo(4096)},
         {"truncated to half", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
     };
-    Platform::AppPaths::SetDataDirectory(dir_);
+    Platform::AppPaths::SetDataDirectory(_dir);
     int backups = 0;
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.name);
         PreferenceStore::CloseDefault();
         {
-            PreferenceStore store(file_);
+            PreferenceStore store(_file);
             for (int i = 0; i < 8; ++i)
                 store.SetString("slot " + std::to_string(i), std::string(3000, static_cast<char>('a' + i)));
             ASSERT_TRUE(store.Flush());
         }
-        damage.damage(file_);
-        const std::string damaged = ReadBytes(file_);
+        damage.damage(_file);
+        const std::string damaged = ReadBytes(_file);
 
         Platform::ScopedLogCapture log;
         PreferenceStore& store = PreferenceStore::Default();
         EXPECT_TRUE(store.InMemoryOnly());
         EXPECT_FALSE(store.LastError().empty());
         EXPECT_FALSE(store.HasKey("slot 0"));
-        EXPECT_EQ(ReadBytes(file_), damaged) << "opening changed the damaged file";
+        EXPECT_EQ(ReadBytes(_file), damaged) << "opening changed the damaged file";
 
         store.SetString("slot 0", "after the damage");
         ASSERT_TRUE(store.Flush()) << store.LastError();
         EXPECT_FALSE(store.InMemoryOnly());
         ++backups;
         const fs::path backup =
-            file_.string() + ".damaged" + (backups > 1 ? "-" + std::to_string(backups) : std::string());
+            _file.string() + ".damaged" + (backups > 1 ? "-" + std::to_string(backups) : std::string());
         EXPECT_EQ(ReadBytes(backup), damaged) << backup;
-        EXPECT_EQ(PreferenceStore(file_).GetString("slot 0"), "after the damage");
+        EXPECT_EQ(PreferenceStore(_file).GetString("slot 0"), "after the damage");
         EXPECT_EQ(StoreLines(log.Text(), "cannot read the preference store"), 1) << log.Text();
         EXPECT_EQ(StoreLines(log.Text(), "was kept as " + backup.string()), 1) << log.Text();
     }
@@ -285,30 +285,30 @@ TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
          },
          true},
     };
-    Platform::AppPaths::SetDataDirectory(dir_);
+    Platform::AppPaths::SetDataDirectory(_dir);
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.name);
         PreferenceStore::CloseDefault();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
         {
-            PreferenceStore store(file_);
+            PreferenceStore store(_file);
             for (char key = 'a'; key <= 'f'; ++key)
                 store.SetString(std::string(1, key), std::string(40, key));
             ASSERT_TRUE(store.Flush());
         }
-        damage.damage(file_);
-        const std::string damaged = ReadBytes(file_);
+        damage.damage(_file);
+        const std::string damaged = ReadBytes(_file);
 
         for (const PreferenceStore::Mode mode :
              {PreferenceStore::Mode::ReadWrite, PreferenceStore::Mode::ReadOnly}) {
             try {
-                PreferenceStore store(file_, mode);
+                PreferenceStore store(_file, mode);
                 ADD_FAILURE() << "a damaged file opened";
             } catch (const PreferenceStoreError& error) {
                 EXPECT_NE(std::string(error.what()).find("damaged"), std::string::npos) << error.what();
             }
-            EXPECT_TRUE(ReadBytes(file_) == damaged) << "opening changed the damaged file";
+            EXPECT_TRUE(ReadBytes(_file) == damaged) << "opening changed the damaged file";
         }
 
         Platform::ScopedLogCapture log;
@@ -316,15 +316,15 @@ TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
         EXPECT_TRUE(store.InMemoryOnly());
         for (char key = 'a'; key <= 'f' && damage.valuesRead; ++key)
             EXPECT_EQ(store.GetString(std::string(1, key)), std::string(40, key));
-        EXPECT_TRUE(ReadBytes(file_) == damaged) << "opening changed the damaged file";
+        EXPECT_TRUE(ReadBytes(_file) == damaged) << "opening changed the damaged file";
         store.DeleteKey("a");
         store.SetString("b", "changed");
         ASSERT_TRUE(store.Flush()) << store.LastError();
-        EXPECT_TRUE(ReadBytes(file_.string() + ".damaged") == damaged) << "the damaged file was not kept";
+        EXPECT_TRUE(ReadBytes(_file.string() + ".damaged") == damaged) << "the damaged file was not kept";
         EXPECT_EQ(StoreLines(log.Text(), "damaged"), 2) << log.Text();  // found, then moved aside
         PreferenceStore::CloseDefault();
 
-        PreferenceStore reader(file_, PreferenceStore::Mode::ReadOnly);
+        PreferenceStore reader(_file, PreferenceStore::Mode::ReadOnly);
         EXPECT_FALSE(reader.HasKey("a"));
         EXPECT_EQ(reader.GetString("b"), "changed");
         EXPECT_EQ(reader.GetString("f", "gone"), damage.valuesRead ? std::string(40, 'f') : "gone");
@@ -335,22 +335,22 @@ TEST_F(PreferenceStoreTest, AFileThatReadsButFailsTheStructureCheckIsDamaged) {
 // into the new store.
 TEST_F(PreferenceStoreTest, TheAppStoreKeepsTheLogOfADamagedFileWithIt) {
     {
-        PreferenceStore store(file_);
+        PreferenceStore store(_file);
         // Many small values: several table pages, of which a change rewrites only one.
         for (int i = 0; i < 200; ++i) store.SetString("key " + std::to_string(i), std::string(100, 's'));
         ASSERT_TRUE(store.Flush());
     }
-    const fs::path crashed = dir_ / "crashed";
+    const fs::path crashed = _dir / "crashed";
     fs::create_directories(crashed);
     {
-        PreferenceStore running(file_);
+        PreferenceStore running(_file);
         running.SetString("key 199", "in the log only");
         ASSERT_TRUE(running.Flush());
         // The files as a crash at this instant leaves them: the last commit is still in the log.
-        fs::copy_file(file_, crashed / PreferenceStore::FileName);
-        fs::copy_file(file_.string() + "-wal", crashed / "preferences.sqlite-wal");
+        fs::copy_file(_file, crashed / PreferenceStore::FILE_NAME);
+        fs::copy_file(_file.string() + "-wal", crashed / "preferences.sqlite-wal");
     }
-    const fs::path file = crashed / PreferenceStore::FileName;
+    const fs::path file = crashed / PreferenceStore::FILE_NAME;
     const std::string wal = ReadBytes(file.string() + "-wal");
     // Damage a page the log holds no copy of (each log frame starts with its page number), so
     // that replaying the log cannot repair it.
@@ -392,7 +392,7 @@ TEST_F(PreferenceStoreTest, TheAppStoreKeepsTheLogOfADamagedFileWithIt) {
 // A store that cannot be written (here: its folder cannot be made) keeps every change, says so
 // once however often it is flushed, and writes everything once the folder can be made.
 TEST_F(PreferenceStoreTest, TheAppStoreRetriesAtEveryFlushAndReportsTheOutageOnce) {
-    const fs::path blocker = dir_ / "blocked";
+    const fs::path blocker = _dir / "blocked";
     std::ofstream(blocker) << "a file where the data folder should be";
     Platform::AppPaths::SetDataDirectory(blocker / "data");
     Platform::ScopedLogCapture log;
@@ -409,7 +409,7 @@ TEST_F(PreferenceStoreTest, TheAppStoreRetriesAtEveryFlushAndReportsTheOutageOnc
     fs::remove(blocker);
     EXPECT_TRUE(store.Flush()) << store.LastError();
     EXPECT_FALSE(store.InMemoryOnly());
-    PreferenceStore reader(blocker / "data" / PreferenceStore::FileName, PreferenceStore::Mode::ReadOnly);
+    PreferenceStore reader(blocker / "data" / PreferenceStore::FILE_NAME, PreferenceStore::Mode::ReadOnly);
     EXPECT_EQ(reader.GetInt("saves"), 3);
     EXPECT_EQ(reader.GetString("kept"), "since the first flush");
     EXPECT_EQ(StoreLines(log.Text(), "written again"), 1) << log.Text();
@@ -418,7 +418,7 @@ TEST_F(PreferenceStoreTest, TheAppStoreRetriesAtEveryFlushAndReportsTheOutageOnc
 // After a failed flush the app's store opens its file afresh: what another writer stored
 // meanwhile is kept, under this store's own changes.
 TEST_F(PreferenceStoreTest, TheAppStoreTakesTheFilesValuesUnderItsOwnChangesWhenItGetsBack) {
-    Platform::AppPaths::SetDataDirectory(dir_);
+    Platform::AppPaths::SetDataDirectory(_dir);
     PreferenceStore& store = PreferenceStore::Default();
     store.SetString("ours", "old");
     store.SetString("theirs", "old");
@@ -426,7 +426,7 @@ TEST_F(PreferenceStoreTest, TheAppStoreTakesTheFilesValuesUnderItsOwnChangesWhen
 
     Platform::ScopedLogCapture log;
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(_file.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     store.SetString("ours", "new");
     EXPECT_FALSE(store.Flush());
@@ -438,7 +438,7 @@ TEST_F(PreferenceStoreTest, TheAppStoreTakesTheFilesValuesUnderItsOwnChangesWhen
     EXPECT_TRUE(store.Flush()) << store.LastError();
     EXPECT_EQ(store.GetString("theirs"), "theirs");
     EXPECT_EQ(store.GetString("ours"), "new");
-    PreferenceStore reader(file_, PreferenceStore::Mode::ReadOnly);
+    PreferenceStore reader(_file, PreferenceStore::Mode::ReadOnly);
     EXPECT_EQ(reader.GetString("ours"), "new");
     EXPECT_EQ(reader.GetString("theirs"), "theirs");
     EXPECT_EQ(StoreLines(log.Text(), "cannot"), 1) << log.Text();

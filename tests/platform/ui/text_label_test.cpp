@@ -55,15 +55,15 @@ class TextLabelHitTest : public ::testing::Test {
 protected:
     TextLabelHitTest() {
         Input::SetScreenSize({1000.0f, 2000.0f});
-        label.size = {400.0f, 100.0f};
-        label.fontSize = 20.0f;
-        label.SetText(R"(Read <link="https://a.example">terms</link> now)"
-                      "\n"
-                      "and <link=second>this</link>");
+        _label.size = {400.0f, 100.0f};
+        _label.fontSize = 20.0f;
+        _label.SetText(R"(Read <link="https://a.example">terms</link> now)"
+                       "\n"
+                       "and <link=second>this</link>");
     }
 
-    TestWorld world;
-    TextLabel& label = world.CreateWith<TextLabel>("Label");
+    TestWorld _world;
+    TextLabel& _label = _world.CreateWith<TextLabel>("Label");
 };
 
 TEST_F(TextLabelHitTest, PointsFindTheLinkUnderThem) {
@@ -88,22 +88,22 @@ TEST_F(TextLabelHitTest, PointsFindTheLinkUnderThem) {
         {TextAlignment::Right, {620.0f, 1040.0f}, 0},
     };
     for (const Case& c : cases) {
-        label.alignment = c.alignment;
-        EXPECT_EQ(label.FindIntersectingLink(c.point), c.link)
+        _label.alignment = c.alignment;
+        EXPECT_EQ(_label.FindIntersectingLink(c.point), c.link)
             << static_cast<int>(c.alignment) << " (" << c.point.x << ", " << c.point.y << ")";
     }
 
-    label.alignment = TextAlignment::Left;
-    const auto rect = label.LinkRectangle(0);
+    _label.alignment = TextAlignment::Left;
+    const auto rect = _label.LinkRectangle(0);
     ASSERT_TRUE(rect.has_value());
     EXPECT_EQ(*rect, (ScreenRect{{355.0f, 1026.0f}, {410.0f, 1050.0f}}));
-    EXPECT_EQ(label.FindIntersectingLink(rect->center()), 0);
-    EXPECT_FALSE(label.LinkRectangle(2).has_value());
-    EXPECT_FALSE(label.LinkRectangle(-1).has_value());
+    EXPECT_EQ(_label.FindIntersectingLink(rect->center()), 0);
+    EXPECT_FALSE(_label.LinkRectangle(2).has_value());
+    EXPECT_FALSE(_label.LinkRectangle(-1).has_value());
 }
 
 TEST_F(TextLabelHitTest, ALabelInTheWorldIsHitWhereTheCameraSeesIt) {
-    label.alignment = TextAlignment::Left;
+    _label.alignment = TextAlignment::Left;
     Camera camera;
     camera.position = {0.0f, 0.0f, -10.0f};
     camera.forward = {0.0f, 0.0f, 1.0f};
@@ -111,20 +111,20 @@ TEST_F(TextLabelHitTest, ALabelInTheWorldIsHitWhereTheCameraSeesIt) {
     camera.aspect = 0.5f;
 
     // At the origin the label lands on the screen's centre, as without a camera.
-    EXPECT_EQ(label.FindIntersectingLink({380.0f, 1040.0f}, &camera), 0);
+    EXPECT_EQ(_label.FindIntersectingLink({380.0f, 1040.0f}, &camera), 0);
 
     // Moved to the right in the world, the link moves right on the screen.
-    label.transform().SetPosition({3.0f, 0.0f, 0.0f});
-    const auto moved = label.LinkRectangle(0, &camera);
+    _label.transform().SetPosition({3.0f, 0.0f, 0.0f});
+    const auto moved = _label.LinkRectangle(0, &camera);
     ASSERT_TRUE(moved.has_value());
     EXPECT_GT(moved->min.x, 410.0f);
-    EXPECT_EQ(label.FindIntersectingLink({380.0f, 1040.0f}, &camera), -1);
-    EXPECT_EQ(label.FindIntersectingLink(moved->center(), &camera), 0);
+    EXPECT_EQ(_label.FindIntersectingLink({380.0f, 1040.0f}, &camera), -1);
+    EXPECT_EQ(_label.FindIntersectingLink(moved->center(), &camera), 0);
 
     // Behind the camera nothing can be hit.
-    label.transform().SetPosition({0.0f, 0.0f, -20.0f});
-    EXPECT_EQ(label.FindIntersectingLink({380.0f, 1040.0f}, &camera), -1);
-    EXPECT_FALSE(label.LinkRectangle(0, &camera).has_value());
+    _label.transform().SetPosition({0.0f, 0.0f, -20.0f});
+    EXPECT_EQ(_label.FindIntersectingLink({380.0f, 1040.0f}, &camera), -1);
+    EXPECT_FALSE(_label.LinkRectangle(0, &camera).has_value());
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(UrlOpener, OnlyWebLinksAreOpened) {
         {"https://ex\\ample.com", false},
         {"https://[::1/", false},
         {"-https://example.com", false},
-        {"https://example.com/" + std::string(UrlOpener::kMaxLength, 'a'), false},
+        {"https://example.com/" + std::string(UrlOpener::MAX_LENGTH, 'a'), false},
     };
     HandlerGuard handler;
     Platform::ScopedLogCapture log;

@@ -22,12 +22,12 @@ protected:
 
     template <typename T>
     T& Make(const char* name) {
-        T& widget = world.CreateWith<T>(name);
+        T& widget = _world.CreateWith<T>(name);
         widget.size = {200.0f, 100.0f};
         return widget;
     }
 
-    TestWorld world;
+    TestWorld _world;
 };
 
 TEST_F(WidgetTest, PlacementFollowsAnchorOffsetAndPivot) {
@@ -75,9 +75,9 @@ TEST_F(WidgetTest, FingerClickNeedsDownAndUpOnTheButton) {
     for (const Case& c : cases) {
         clicks = 0;
         Input::InjectFingerDown(3, c.down);
-        world.Step();
+        _world.Step();
         Input::InjectFingerUp(3, c.up);
-        world.Step();
+        _world.Step();
         EXPECT_EQ(clicks, c.clicks) << "down (" << c.down.x << ", " << c.down.y << ") up (" << c.up.x << ", "
                                     << c.up.y << ")";
     }
@@ -85,12 +85,12 @@ TEST_F(WidgetTest, FingerClickNeedsDownAndUpOnTheButton) {
     // A hidden button ignores taps, and one shown again takes them.
     button.gameObject().SetActive(false);
     clicks = 0;
-    world.Tap({500.0f, 1000.0f});
-    world.Step();
+    _world.Tap({500.0f, 1000.0f});
+    _world.Step();
     EXPECT_EQ(clicks, 0);
     button.gameObject().SetActive(true);
-    world.Tap({500.0f, 1000.0f});
-    world.Step();
+    _world.Tap({500.0f, 1000.0f});
+    _world.Step();
     EXPECT_EQ(clicks, 1);
 }
 
@@ -140,30 +140,30 @@ TEST_F(WidgetTest, SliderFollowsADraggingFinger) {
     slider.SetWholeNumbers(true);
 
     Input::InjectFingerDown(0, {450.0f, 1000.0f});
-    world.Step();
+    _world.Step();
     EXPECT_TRUE(slider.IsDragged());
     EXPECT_EQ(slider.Value(), 1.0f);
 
     Input::InjectFingerMove(0, {900.0f, 1500.0f});  // past the end, off the slider: still dragged
-    world.Step();
+    _world.Step();
     EXPECT_EQ(slider.Value(), 4.0f);
 
     Input::InjectFingerUp(0, {550.0f, 1000.0f});
-    world.Step();
+    _world.Step();
     EXPECT_FALSE(slider.IsDragged());
     EXPECT_EQ(slider.Value(), 3.0f);
 
     // A finger that goes down beside the slider leaves it alone.
     Input::InjectFingerDown(1, {100.0f, 1000.0f});
-    world.Step();
+    _world.Step();
     EXPECT_FALSE(slider.IsDragged());
     EXPECT_EQ(slider.Value(), 3.0f);
 }
 
 TEST_F(WidgetTest, SliderValueFromDataIsBroughtIntoRange) {
-    world.LoadSceneFromText(R"({"objects": [{"name": "S", "components": [
+    _world.LoadSceneFromText(R"({"objects": [{"name": "S", "components": [
         {"type": "Slider", "minValue": 0, "maxValue": 3, "wholeNumbers": true, "value": 7.6}]}]})");
-    const Slider* slider = world.world().FindObjectOfType<Slider>();
+    const Slider* slider = _world.world().FindObjectOfType<Slider>();
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->Value(), 3.0f);
 }

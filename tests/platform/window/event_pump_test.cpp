@@ -12,7 +12,7 @@ namespace Platform {
 namespace {
 
 // A high-DPI portrait window: 540 x 960 points drawn into 1080 x 1920 pixels.
-constexpr ScreenMapping kRetina{{540.0f, 960.0f}, {1080.0f, 1920.0f}};
+constexpr ScreenMapping RETINA{{540.0f, 960.0f}, {1080.0f, 1920.0f}};
 
 SDL_Event MouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
     SDL_Event e{};
@@ -61,29 +61,29 @@ class EventPumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Input::Reset();
-        Input::OnFingerUp().Add([this](const Finger& f) { lifted.push_back(f); });
+        Input::OnFingerUp().Add([this](const Finger& f) { _lifted.push_back(f); });
         EventPumpHandlers handlers;
-        handlers.quit = [this] { ++quits; };
-        handlers.focus = [this](bool focused) { focus.push_back(focused); };
-        handlers.pause = [this](bool paused) { pauses.push_back(paused); };
-        handlers.resized = [this] { ++resizes; };
-        handlers.keyboardCaptured = [this] { return captured; };
-        handlers.pointerCaptured = [this] { return pointerCaptured; };
-        handlers.threeFingerTap = [this] { ++gestures; };
-        pump = EventPump(std::move(handlers));
-        pump.SetMapping(kRetina);
+        handlers.quit = [this] { ++_quits; };
+        handlers.focus = [this](bool focused) { _focus.push_back(focused); };
+        handlers.pause = [this](bool paused) { _pauses.push_back(paused); };
+        handlers.resized = [this] { ++_resizes; };
+        handlers.keyboardCaptured = [this] { return _captured; };
+        handlers.pointerCaptured = [this] { return _pointerCaptured; };
+        handlers.threeFingerTap = [this] { ++_gestures; };
+        _pump = EventPump(std::move(handlers));
+        _pump.SetMapping(RETINA);
     }
     void TearDown() override { Input::Reset(); }
 
-    EventPump pump;
-    std::vector<Finger> lifted;
-    std::vector<bool> focus;
-    std::vector<bool> pauses;
-    int quits = 0;
-    int resizes = 0;
-    bool captured = false;
-    bool pointerCaptured = false;
-    int gestures = 0;
+    EventPump _pump;
+    std::vector<Finger> _lifted;
+    std::vector<bool> _focus;
+    std::vector<bool> _pauses;
+    int _quits = 0;
+    int _resizes = 0;
+    bool _captured = false;
+    bool _pointerCaptured = false;
+    int _gestures = 0;
 };
 
 SDL_Event TouchAt(Uint32 type, SDL_FingerID finger, float x, float y, Uint32 milliseconds) {
@@ -93,10 +93,10 @@ SDL_Event TouchAt(Uint32 type, SDL_FingerID finger, float x, float y, Uint32 mil
 }
 
 TEST(ScreenMapping, ConvertsPointsAndNormalisedTouchesToBottomLeftPixels) {
-    EXPECT_EQ(kRetina.FromWindowPoint(0, 0), Vector2(0, 1920));
-    EXPECT_EQ(kRetina.FromWindowPoint(540, 960), Vector2(1080, 0));
-    EXPECT_EQ(kRetina.FromWindowPoint(100, 200), Vector2(200, 1520));
-    EXPECT_EQ(kRetina.FromNormalized(0.5f, 0.25f), Vector2(540, 1440));
+    EXPECT_EQ(RETINA.FromWindowPoint(0, 0), Vector2(0, 1920));
+    EXPECT_EQ(RETINA.FromWindowPoint(540, 960), Vector2(1080, 0));
+    EXPECT_EQ(RETINA.FromWindowPoint(100, 200), Vector2(200, 1520));
+    EXPECT_EQ(RETINA.FromNormalized(0.5f, 0.25f), Vector2(540, 1440));
     const ScreenMapping empty{{0, 0}, {0, 0}};
     EXPECT_EQ(empty.FromWindowPoint(10, 10), Vector2(10, -10));  // no division by zero
 }
@@ -129,32 +129,32 @@ TEST(ScreenMapping, FitsAReferenceScreenIntoAnyWindow) {
 }
 
 TEST_F(EventPumpTest, TheFirstPointerIsAlsoTheUiPointerAndPressesOnTheUiMakeNoFinger) {
-    pump.Handle(MouseMotion(30, 40));
-    EXPECT_EQ(pump.pointer().position, Vector2(30, 40));
-    EXPECT_FALSE(pump.pointer().down);
+    _pump.Handle(MouseMotion(30, 40));
+    EXPECT_EQ(_pump.pointer().position, Vector2(30, 40));
+    EXPECT_FALSE(_pump.pointer().down);
 
-    pointerCaptured = true;  // the press lands on a panel
-    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 30, 40));
-    pump.Handle(MouseMotion(35, 45));
-    pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 35, 45));
+    _pointerCaptured = true;  // the press lands on a panel
+    _pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 30, 40));
+    _pump.Handle(MouseMotion(35, 45));
+    _pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 35, 45));
     Input::Poll(0.016f);
-    EXPECT_TRUE(lifted.empty()) << "the game saw no finger";
+    EXPECT_TRUE(_lifted.empty()) << "the game saw no finger";
     // The click was shorter than a frame: it still reads as pressed once.
-    UiPointer taken = pump.TakePointer();
+    UiPointer taken = _pump.TakePointer();
     EXPECT_TRUE(taken.pressed);
     EXPECT_FALSE(taken.down);
     EXPECT_EQ(taken.position, Vector2(35, 45));
-    EXPECT_FALSE(pump.TakePointer().pressed);
+    EXPECT_FALSE(_pump.TakePointer().pressed);
 
-    pointerCaptured = false;
-    pump.Handle(Touch(SDL_FINGERDOWN, 5, 0.5f, 0.25f));
-    pump.Handle(Touch(SDL_FINGERDOWN, 6, 0.1f, 0.1f));  // a second finger does not move the UI pointer
-    EXPECT_TRUE(pump.pointer().down);
-    EXPECT_EQ(pump.pointer().position, Vector2(270, 240));
+    _pointerCaptured = false;
+    _pump.Handle(Touch(SDL_FINGERDOWN, 5, 0.5f, 0.25f));
+    _pump.Handle(Touch(SDL_FINGERDOWN, 6, 0.1f, 0.1f));  // a second finger does not move the UI pointer
+    EXPECT_TRUE(_pump.pointer().down);
+    EXPECT_EQ(_pump.pointer().position, Vector2(270, 240));
     Input::Poll(0.016f);
     EXPECT_EQ(Input::fingers().size(), 2U);
-    pump.Handle(Touch(SDL_FINGERUP, 5, 0.5f, 0.25f));
-    EXPECT_FALSE(pump.pointer().down);
+    _pump.Handle(Touch(SDL_FINGERUP, 5, 0.5f, 0.25f));
+    EXPECT_FALSE(_pump.pointer().down);
 }
 
 TEST_F(EventPumpTest, ThreeFingersTappedTogetherMakeTheGesture) {
@@ -213,57 +213,57 @@ TEST_F(EventPumpTest, ThreeFingersTappedTogetherMakeTheGesture) {
          0},
     };
     for (const Case& c : cases) {
-        gestures = 0;
-        for (const Step& step : c.steps) pump.Handle(TouchAt(step.type, step.finger, step.x, 0.5f, step.at));
-        EXPECT_EQ(gestures, c.gestures) << c.what;
+        _gestures = 0;
+        for (const Step& step : c.steps) _pump.Handle(TouchAt(step.type, step.finger, step.x, 0.5f, step.at));
+        EXPECT_EQ(_gestures, c.gestures) << c.what;
     }
 }
 
 TEST_F(EventPumpTest, MouseDragIsFingerZeroFromPressToRelease) {
-    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 200));
+    _pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 200));
     Input::Poll(0.016f);
     ASSERT_EQ(Input::fingers().size(), 1U);
     EXPECT_EQ(Input::fingers()[0].index, 0);
     EXPECT_EQ(Input::fingers()[0].screenPosition, Vector2(200, 1520));
 
-    pump.Handle(MouseMotion(150, 300));
+    _pump.Handle(MouseMotion(150, 300));
     Input::Poll(0.016f);
     EXPECT_EQ(Input::fingers()[0].screenPosition, Vector2(300, 1320));
     EXPECT_EQ(Input::fingers()[0].startScreenPosition, Vector2(200, 1520));
 
-    pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 160, 310));
+    _pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 160, 310));
     Input::Poll(0.016f);
     EXPECT_TRUE(Input::fingers().empty());
-    ASSERT_EQ(lifted.size(), 1U);
-    EXPECT_EQ(lifted[0].index, 0);
-    EXPECT_EQ(lifted[0].screenPosition, Vector2(320, 1300));
+    ASSERT_EQ(_lifted.size(), 1U);
+    EXPECT_EQ(_lifted[0].index, 0);
+    EXPECT_EQ(_lifted[0].screenPosition, Vector2(320, 1300));
 }
 
 TEST_F(EventPumpTest, StrayAndSyntheticMouseEventsAreIgnored) {
-    pump.Handle(MouseMotion(10, 10));                                         // no button held
-    pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 10, 10));                      // never pressed
-    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT));  // not the left button
-    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));  // from touch
+    _pump.Handle(MouseMotion(10, 10));                                         // no button held
+    _pump.Handle(MouseButton(SDL_MOUSEBUTTONUP, 10, 10));                      // never pressed
+    _pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT));  // not the left button
+    _pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));  // from touch
     Input::Poll(0.016f);
     EXPECT_TRUE(Input::fingers().empty());
-    EXPECT_TRUE(lifted.empty());
+    EXPECT_TRUE(_lifted.empty());
 }
 
 TEST_F(EventPumpTest, TouchFingersTakeTheLowestFreeIndices) {
-    pump.Handle(Touch(SDL_FINGERDOWN, 70, 0.25f, 0.5f));
-    pump.Handle(Touch(SDL_FINGERDOWN, 71, 0.75f, 0.5f));
+    _pump.Handle(Touch(SDL_FINGERDOWN, 70, 0.25f, 0.5f));
+    _pump.Handle(Touch(SDL_FINGERDOWN, 71, 0.75f, 0.5f));
     Input::Poll(0.016f);
     ASSERT_EQ(Input::fingers().size(), 2U);
     EXPECT_EQ(Input::fingers()[0].index, 0);
     EXPECT_EQ(Input::fingers()[1].index, 1);
     EXPECT_EQ(Input::fingers()[1].screenPosition, Vector2(810, 960));
 
-    pump.Handle(Touch(SDL_FINGERUP, 70, 0.25f, 0.5f));
-    pump.Handle(Touch(SDL_FINGERDOWN, 72, 0.5f, 0.1f));  // reuses the freed index 0
-    pump.Handle(Touch(SDL_FINGERMOTION, 71, 0.5f, 0.5f));
+    _pump.Handle(Touch(SDL_FINGERUP, 70, 0.25f, 0.5f));
+    _pump.Handle(Touch(SDL_FINGERDOWN, 72, 0.5f, 0.1f));  // reuses the freed index 0
+    _pump.Handle(Touch(SDL_FINGERMOTION, 71, 0.5f, 0.5f));
     Input::Poll(0.016f);
-    ASSERT_EQ(lifted.size(), 1U);
-    EXPECT_EQ(lifted[0].index, 0);
+    ASSERT_EQ(_lifted.size(), 1U);
+    EXPECT_EQ(_lifted[0].index, 0);
     ASSERT_EQ(Input::fingers().size(), 2U);
     for (const Finger& f : Input::fingers()) {
         const Vector2 expected = f.index == 1 ? Vector2(540, 960) : Vector2(540, 1728);
@@ -272,74 +272,74 @@ TEST_F(EventPumpTest, TouchFingersTakeTheLowestFreeIndices) {
 }
 
 TEST_F(EventPumpTest, FingersBeyondTheLimitAreIgnored) {
-    for (int i = 0; i < EventPump::kMaxFingers + 3; ++i)
-        pump.Handle(Touch(SDL_FINGERDOWN, 100 + i, 0.5f, 0.5f));
+    for (int i = 0; i < EventPump::MAX_FINGERS + 3; ++i)
+        _pump.Handle(Touch(SDL_FINGERDOWN, 100 + i, 0.5f, 0.5f));
     Input::Poll(0.016f);
-    EXPECT_EQ(Input::fingers().size(), static_cast<std::size_t>(EventPump::kMaxFingers));
-    for (int i = 0; i < EventPump::kMaxFingers + 3; ++i)
-        pump.Handle(Touch(SDL_FINGERUP, 100 + i, 0.5f, 0.5f));
+    EXPECT_EQ(Input::fingers().size(), static_cast<std::size_t>(EventPump::MAX_FINGERS));
+    for (int i = 0; i < EventPump::MAX_FINGERS + 3; ++i)
+        _pump.Handle(Touch(SDL_FINGERUP, 100 + i, 0.5f, 0.5f));
     Input::Poll(0.016f);
-    EXPECT_EQ(lifted.size(), static_cast<std::size_t>(EventPump::kMaxFingers));
+    EXPECT_EQ(_lifted.size(), static_cast<std::size_t>(EventPump::MAX_FINGERS));
 }
 
 TEST_F(EventPumpTest, KeysPressHoldAndReleaseWithoutRepeats) {
-    pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W));
-    pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W, true));
+    _pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W));
+    _pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W, true));
     Input::Poll(0.016f);
     EXPECT_TRUE(Input::GetKeyDown(Key::W));
-    EXPECT_TRUE(pump.IsHeld(Key::W));
-    pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W, true));
+    EXPECT_TRUE(_pump.IsHeld(Key::W));
+    _pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W, true));
     Input::Poll(0.016f);
     EXPECT_FALSE(Input::GetKeyDown(Key::W));
     EXPECT_TRUE(Input::GetKey(Key::W));
-    pump.Handle(KeyEvent(SDL_KEYUP, SDL_SCANCODE_W));
+    _pump.Handle(KeyEvent(SDL_KEYUP, SDL_SCANCODE_W));
     Input::Poll(0.016f);
     EXPECT_TRUE(Input::GetKeyUp(Key::W));
-    EXPECT_FALSE(pump.IsHeld(Key::W));
+    EXPECT_FALSE(_pump.IsHeld(Key::W));
 
-    captured = true;  // a text field has the keyboard
-    pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A));
+    _captured = true;  // a text field has the keyboard
+    _pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A));
     Input::Poll(0.016f);
     EXPECT_FALSE(Input::GetKey(Key::A));
 }
 
 TEST_F(EventPumpTest, WindowEventsBecomeAppNotifications) {
-    pump.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
-    pump.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
-    pump.Handle(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
-    pump.Handle(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));  // no second pause
-    EXPECT_TRUE(pump.paused());
-    pump.Handle(WindowEvent(SDL_WINDOWEVENT_RESTORED));
-    pump.Handle(WindowEvent(SDL_WINDOWEVENT_RESTORED));
-    pump.Handle(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
+    _pump.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    _pump.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    _pump.Handle(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    _pump.Handle(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));  // no second pause
+    EXPECT_TRUE(_pump.paused());
+    _pump.Handle(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    _pump.Handle(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    _pump.Handle(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
     SDL_Event background{};
     background.type = SDL_APP_WILLENTERBACKGROUND;
-    pump.Handle(background);
+    _pump.Handle(background);
     background.type = SDL_APP_DIDENTERFOREGROUND;
-    pump.Handle(background);
-    pump.Handle(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    _pump.Handle(background);
+    _pump.Handle(WindowEvent(SDL_WINDOWEVENT_CLOSE));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    pump.Handle(quit);
+    _pump.Handle(quit);
 
-    EXPECT_EQ(focus, (std::vector<bool>{false, true}));
-    EXPECT_EQ(pauses, (std::vector<bool>{true, false, true, false}));
-    EXPECT_EQ(resizes, 1);
-    EXPECT_EQ(quits, 2);
+    EXPECT_EQ(_focus, (std::vector<bool>{false, true}));
+    EXPECT_EQ(_pauses, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(_resizes, 1);
+    EXPECT_EQ(_quits, 2);
 }
 
 TEST_F(EventPumpTest, LosingFocusLiftsEverythingStillDown) {
-    pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10));
-    pump.Handle(Touch(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
-    pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_D));
+    _pump.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10));
+    _pump.Handle(Touch(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
+    _pump.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_D));
     Input::Poll(0.016f);
     ASSERT_EQ(Input::fingers().size(), 2U);
-    pump.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    _pump.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     Input::Poll(0.016f);
     EXPECT_TRUE(Input::fingers().empty());
-    EXPECT_EQ(lifted.size(), 2U);
+    EXPECT_EQ(_lifted.size(), 2U);
     EXPECT_TRUE(Input::GetKeyUp(Key::D));
-    EXPECT_FALSE(pump.IsHeld(Key::D));
+    EXPECT_FALSE(_pump.IsHeld(Key::D));
 }
 
 TEST(KeyFromScancode, MapsPhysicalKeys) {

@@ -43,70 +43,70 @@ TEST(OverlayLayout, MapsScreenUnitsToPointsAndSplitsTextLikeTheLabels) {
 class OverlayDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        context = ImGui::CreateContext();
+        _context = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = ImVec2(540.0f, 960.0f);
         io.IniFilename = nullptr;
-        font = io.Fonts->AddFontDefault();
+        _font = io.Fonts->AddFontDefault();
         unsigned char* pixels = nullptr;
         int w = 0;
         int h = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
         Input::SetScreenSize({1080.0f, 1920.0f});
     }
-    void TearDown() override { ImGui::DestroyContext(context); }
+    void TearDown() override { ImGui::DestroyContext(_context); }
 
     // Draws one overlay frame; returns the background list's vertices.
     std::vector<ImDrawVert> DrawFrame() {
-        world.Step();
+        _world.Step();
         ImGui::NewFrame();
         ImDrawList* list = ImGui::GetBackgroundDrawList();
-        overlay.Draw(world.world(), *list, {{1080.0f, 1920.0f}, {540.0f, 960.0f}}, {font, font, 0.55f});
+        _overlay.Draw(_world.world(), *list, {{1080.0f, 1920.0f}, {540.0f, 960.0f}}, {_font, _font, 0.55f});
         std::vector<ImDrawVert> vertices(list->VtxBuffer.begin(), list->VtxBuffer.end());
         ImGui::EndFrame();
         return vertices;
     }
 
-    Testing::TestWorld world;
-    ScreenOverlay overlay;
-    ImGuiContext* context = nullptr;
-    ImFont* font = nullptr;
+    Testing::TestWorld _world;
+    ScreenOverlay _overlay;
+    ImGuiContext* _context = nullptr;
+    ImFont* _font = nullptr;
 };
 
 TEST_F(OverlayDraw, DrawsShownWidgetsOnlyAndTheBarsHealthBarsDrive) {
     EXPECT_TRUE(DrawFrame().empty());
-    EXPECT_EQ(overlay.drawnWidgets(), 0);
+    EXPECT_EQ(_overlay.drawnWidgets(), 0);
 
-    auto& label = world.CreateWith<TextLabel>("KillText");
+    auto& label = _world.CreateWith<TextLabel>("KillText");
     label.SetText("Kills: 0/4");
-    auto& bar = world.CreateWith<FillImage>("LoadingBar");
+    auto& bar = _world.CreateWith<FillImage>("LoadingBar");
     bar.SetFillAmount(0.5f);
-    GameObject& rage = world.Create("RageBar");
+    GameObject& rage = _world.Create("RageBar");
     rage.AddComponent<FillImage>();
     rage.AddComponent<HealthBar>().UpdateBar(2, 0, 10, true);
-    GameObject& hidden = world.Create("WinScreen");
+    GameObject& hidden = _world.Create("WinScreen");
     hidden.AddComponent<Slider>();
     hidden.SetActive(false);
     EXPECT_FALSE(DrawFrame().empty());
-    EXPECT_EQ(overlay.drawnWidgets(), 3) << "label, bar, and the rage bar once (as its health bar)";
+    EXPECT_EQ(_overlay.drawnWidgets(), 3) << "label, bar, and the rage bar once (as its health bar)";
 
     label.SetText("");
     DrawFrame();
-    EXPECT_EQ(overlay.drawnWidgets(), 3) << "an empty label counts but draws nothing";
+    EXPECT_EQ(_overlay.drawnWidgets(), 3) << "an empty label counts but draws nothing";
     hidden.SetActive(true);
     DrawFrame();
-    EXPECT_EQ(overlay.drawnWidgets(), 4);
+    EXPECT_EQ(_overlay.drawnWidgets(), 4);
 }
 
 TEST_F(OverlayDraw, AShownButtonDimsTheWorldAndHidesTheStickAndClicksSound) {
-    world.CreateWith<Joystick>("Joystick");
+    _world.CreateWith<Joystick>("Joystick");
     DrawFrame();
-    EXPECT_EQ(overlay.drawnWidgets(), 1) << "the stick's resting hint";
+    EXPECT_EQ(_overlay.drawnWidgets(), 1) << "the stick's resting hint";
 
-    auto& button = world.CreateWith<Button>("Continue");
+    auto& button = _world.CreateWith<Button>("Continue");
     button.label = "Accept and play";
     const std::vector<ImDrawVert> vertices = DrawFrame();
-    EXPECT_EQ(overlay.drawnWidgets(), 1) << "the button; a modal screen hides the stick";
+    EXPECT_EQ(_overlay.drawnWidgets(), 1) << "the button; a modal screen hides the stick";
     ASSERT_GE(vertices.size(), 4U);
     // The first quad is the dimmer, over the whole screen.
     EXPECT_EQ(vertices[0].pos.x, 0.0f);
@@ -123,7 +123,7 @@ TEST_F(OverlayDraw, AShownButtonDimsTheWorldAndHidesTheStickAndClicksSound) {
 }
 
 TEST_F(OverlayDraw, WidgetsLandWhereTheirHitTestsLook) {
-    auto& button = world.CreateWith<Button>("Next");
+    auto& button = _world.CreateWith<Button>("Next");
     button.anchor = {0.5f, 0.25f};
     button.size = {400.0f, 100.0f};
     const std::vector<ImDrawVert> vertices = DrawFrame();

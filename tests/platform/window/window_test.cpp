@@ -20,8 +20,8 @@ namespace {
 // Sets an environment variable for one scope and puts the old value back.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
         if (value != nullptr) {
             setenv(name, value, 1);
         } else {
@@ -29,18 +29,18 @@ public:
         }
     }
     ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
+        if (_old) {
+            setenv(_name, _old->c_str(), 1);
         } else {
-            unsetenv(name_);
+            unsetenv(_name);
         }
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    const char* name_;
-    std::optional<std::string> old_;
+    const char* _name;
+    std::optional<std::string> _old;
 };
 
 TEST(Window, WithoutAnyDisplayCreationFailsWithAClearError) {

@@ -13,13 +13,13 @@ inline void zhWebDrawBuffer(GLenum buffer) { glDrawBuffers(1, &buffer); }
 #define glDrawBuffer zhWebDrawBuffer
 
 inline void zhWebShaderSource(GLuint shader, GLsizei count, const GLchar* const* text, const GLint* length) {
-    static constexpr char kDesktop[] = "#version 330 core\n";
-    static constexpr char kEs[] =
+    static constexpr char DESKTOP[] = "#version 330 core\n";
+    static constexpr char ES[] =
         "#version 300 es\n"
         "precision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
         "precision highp sampler2DShadow;\n";
-    if (count == 1 && length == nullptr && std::strncmp(text[0], kDesktop, sizeof kDesktop - 1) == 0) {
-        const std::string es = kEs + std::string(text[0] + sizeof kDesktop - 1);
+    if (count == 1 && length == nullptr && std::strncmp(text[0], DESKTOP, sizeof DESKTOP - 1) == 0) {
+        const std::string es = ES + std::string(text[0] + sizeof DESKTOP - 1);
         const GLchar* converted = es.c_str();
         glShaderSource(shader, 1, &converted, nullptr);
         return;

@@ -71,65 +71,65 @@ glm::mat4 Placed(const Vector3& position, const Vector3& scale) {
     return glm::scale(glm::translate(glm::mat4(1.0f), position), scale);
 }
 
-constexpr Color kFloor{0.45f, 0.48f, 0.42f, 1.0f};
+constexpr Color FLOOR{0.45f, 0.48f, 0.42f, 1.0f};
 
 class RendererInWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<Window>(TestWindow());
-        renderer = std::make_unique<Renderer>();
-        const Vector2 pixels = window->drawableSize();
-        width = static_cast<int>(pixels.x);
-        height = static_cast<int>(pixels.y);
+        _window = std::make_unique<Window>(TestWindow());
+        _renderer = std::make_unique<Renderer>();
+        const Vector2 pixels = _window->drawableSize();
+        _width = static_cast<int>(pixels.x);
+        _height = static_cast<int>(pixels.y);
         CameraRigSettings settings;
         settings.distance = 14.0f;
         CameraRig rig(settings);
         rig.SnapTo(Vector3(0.0f));
-        camera = rig.CameraFor(pixels.x / pixels.y);
+        _camera = rig.CameraFor(pixels.x / pixels.y);
     }
     void TearDown() override {
-        renderer.reset();
-        window.reset();
+        _renderer.reset();
+        _window.reset();
     }
 
     // Draws a small scene of every kind of look and checks its pixels.
     void DrawSceneAndCheck(const std::string& fileName);
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer;
-    Camera camera;
-    int width = 0;
-    int height = 0;
+    std::unique_ptr<Window> _window;
+    std::unique_ptr<Renderer> _renderer;
+    Camera _camera;
+    int _width = 0;
+    int _height = 0;
 };
 
 void RendererInWindow::DrawSceneAndCheck(const std::string& fileName) {
     const std::filesystem::path file = OutputFile(fileName);
     std::filesystem::remove(file);
     for (int frame = 0; frame < 3; ++frame) {
-        renderer->BeginFrame(camera, width, height);
-        renderer->Submit(MeshKind::Plane, Placed({0, 0, 0}, {60, 1, 60}), kFloor);
-        renderer->Submit(MeshKind::Box, Placed({-2.5f, 0.5f, 0}, Vector3(1.0f)), {0.9f, 0.12f, 0.1f, 1.0f});
-        renderer->Submit(MeshKind::Box, Placed({0, 2.0f, 0}, {1, 4, 1}), {0.7f, 0.7f, 0.7f, 1.0f});
-        renderer->Submit(MeshKind::Humanoid, Placed({2.5f, 0, 0}, Vector3(1.0f)), {0.3f, 0.8f, 0.3f, 1.0f});
-        renderer->SubmitDecal({{0.0f, 0.0f, -3.5f}, 0.9f, 0.0f, {0.1f, 0.2f, 0.95f, 1.0f}, 3});
-        renderer->SubmitBillboardBar(
+        _renderer->BeginFrame(_camera, _width, _height);
+        _renderer->Submit(MeshKind::Plane, Placed({0, 0, 0}, {60, 1, 60}), FLOOR);
+        _renderer->Submit(MeshKind::Box, Placed({-2.5f, 0.5f, 0}, Vector3(1.0f)), {0.9f, 0.12f, 0.1f, 1.0f});
+        _renderer->Submit(MeshKind::Box, Placed({0, 2.0f, 0}, {1, 4, 1}), {0.7f, 0.7f, 0.7f, 1.0f});
+        _renderer->Submit(MeshKind::Humanoid, Placed({2.5f, 0, 0}, Vector3(1.0f)), {0.3f, 0.8f, 0.3f, 1.0f});
+        _renderer->SubmitDecal({{0.0f, 0.0f, -3.5f}, 0.9f, 0.0f, {0.1f, 0.2f, 0.95f, 1.0f}, 3});
+        _renderer->SubmitBillboardBar(
             {{-2.5f, 2.2f, 0.0f}, 1.0f, 1.4f, 0.3f, {0.1f, 0.95f, 0.1f, 1.0f}, {0, 0, 0, 1}});
-        renderer->SubmitLine({-4.0f, 0.3f, -6.0f}, {4.0f, 0.3f, -6.0f}, {1.0f, 0.9f, 0.0f, 1.0f}, 0.3f);
-        if (frame == 0) renderer->EmitParticles({Vector3(0, 1, -1), Color::White(), 20});
-        renderer->UpdateParticles(1.0f / 60.0f);
-        renderer->EndFrame();
+        _renderer->SubmitLine({-4.0f, 0.3f, -6.0f}, {4.0f, 0.3f, -6.0f}, {1.0f, 0.9f, 0.0f, 1.0f}, 0.3f);
+        if (frame == 0) _renderer->EmitParticles({Vector3(0, 1, -1), Color::White(), 20});
+        _renderer->UpdateParticles(1.0f / 60.0f);
+        _renderer->EndFrame();
         if (frame == 2) WriteScreenshot(file);
-        window->SwapBuffers();
+        _window->SwapBuffers();
     }
-    const RenderStats& stats = renderer->stats();
+    const RenderStats& stats = _renderer->stats();
     EXPECT_EQ(stats.meshInstances, 4 + stats.particles);
     EXPECT_EQ(stats.decals, 1);
     EXPECT_EQ(stats.bars, 1);
     EXPECT_EQ(stats.lines, 1);
 
     const Image image = LoadPng(file);
-    ASSERT_EQ(image.width, width);
-    ASSERT_EQ(image.height, height);
+    ASSERT_EQ(image.width, _width);
+    ASSERT_EQ(image.height, _height);
 
     // Not blank: a real scene has many colours.
     std::set<std::uint32_t> colours;
@@ -139,11 +139,11 @@ void RendererInWindow::DrawSceneAndCheck(const std::string& fileName) {
     }
     EXPECT_GT(colours.size(), 40U);
 
-    const Image::Pixel floor = PixelAt(image, camera, {-1.5f, 0.0f, -5.0f});
-    const Image::Pixel box = PixelAt(image, camera, {-2.5f, 0.5f, -0.5f});
-    const Image::Pixel decal = PixelAt(image, camera, {0.0f, 0.0f, -3.5f});
-    const Image::Pixel bar = PixelAt(image, camera, {-2.5f, 2.2f, 0.0f});
-    const Image::Pixel line = PixelAt(image, camera, {1.5f, 0.3f, -6.0f});
+    const Image::Pixel floor = PixelAt(image, _camera, {-1.5f, 0.0f, -5.0f});
+    const Image::Pixel box = PixelAt(image, _camera, {-2.5f, 0.5f, -0.5f});
+    const Image::Pixel decal = PixelAt(image, _camera, {0.0f, 0.0f, -3.5f});
+    const Image::Pixel bar = PixelAt(image, _camera, {-2.5f, 2.2f, 0.0f});
+    const Image::Pixel line = PixelAt(image, _camera, {1.5f, 0.3f, -6.0f});
     EXPECT_GT(Difference(box, floor), 60) << "box " << Describe(box) << " floor " << Describe(floor);
     EXPECT_GT(box.r, box.g + 60) << Describe(box);
     EXPECT_GT(decal.b, decal.r + 60) << Describe(decal);
@@ -152,8 +152,8 @@ void RendererInWindow::DrawSceneAndCheck(const std::string& fileName) {
     EXPECT_GT(line.g, line.b + 80) << Describe(line);
 
     // The tall box throws its shadow along the light (+x, +z); the mirrored spot is lit.
-    const Image::Pixel shadowed = PixelAt(image, camera, {1.1f, 0.0f, 0.9f});
-    const Image::Pixel lit = PixelAt(image, camera, {-1.1f, 0.0f, 0.9f});
+    const Image::Pixel shadowed = PixelAt(image, _camera, {1.1f, 0.0f, 0.9f});
+    const Image::Pixel lit = PixelAt(image, _camera, {-1.1f, 0.0f, 0.9f});
     EXPECT_LT(Brightness(shadowed) * 100, Brightness(lit) * 80)
         << "shadow " << Describe(shadowed) << " lit " << Describe(lit);
 }
@@ -163,7 +163,7 @@ TEST_F(RendererInWindow, DrawsMeshesShadowsDecalsBarsAndLines) { DrawSceneAndChe
 // The quality a software renderer gets keeps every look, shadows included (the lit programs
 // are rebuilt for its hard shadow edges).
 TEST_F(RendererInWindow, LowQualityKeepsEveryLook) {
-    renderer->SetSettings(WithQuality({}, Quality::Low));
+    _renderer->SetSettings(WithQuality({}, Quality::Low));
     DrawSceneAndCheck("renderer_smoke_low.png");
 }
 
@@ -184,37 +184,37 @@ TEST_F(RendererInWindow, FiguresHiddenByAWallShowTheirSilhouetteAndNeverTintEach
                               {{2.0f, 0.0f, -2.0f}, {0.5f, 0.35f, 0.65f, 1.0f}, leader},
                               {{2.5f, 0.0f, -1.5f}, {0.3f, 0.65f, 0.3f, 1.0f}, horde}};  // behind the last
     for (int frame = 0; frame < 2; ++frame) {
-        renderer->BeginFrame(camera, width, height);
-        renderer->Submit(MeshKind::Box, Placed({0, -0.5f, 0}, {60, 1, 60}), kFloor, false);
-        renderer->Submit(MeshKind::Box, Placed({0, 1.5f, 0}, {8, 3, 1}), {0.45f, 0.42f, 0.38f, 1.0f});
+        _renderer->BeginFrame(_camera, _width, _height);
+        _renderer->Submit(MeshKind::Box, Placed({0, -0.5f, 0}, {60, 1, 60}), FLOOR, false);
+        _renderer->Submit(MeshKind::Box, Placed({0, 1.5f, 0}, {8, 3, 1}), {0.45f, 0.42f, 0.38f, 1.0f});
         for (const Figure& f : figures) {
-            renderer->Submit(MeshKind::Humanoid, Placed(f.at, Vector3(1.0f)), f.body);
-            renderer->SubmitSilhouette(MeshKind::Humanoid, Placed(f.at, Vector3(1.0f)), f.silhouette);
+            _renderer->Submit(MeshKind::Humanoid, Placed(f.at, Vector3(1.0f)), f.body);
+            _renderer->SubmitSilhouette(MeshKind::Humanoid, Placed(f.at, Vector3(1.0f)), f.silhouette);
         }
-        renderer->EndFrame();
+        _renderer->EndFrame();
         if (frame == 1) WriteScreenshot(file);
-        window->SwapBuffers();
+        _window->SwapBuffers();
     }
-    EXPECT_EQ(renderer->stats().silhouettes, 4);
+    EXPECT_EQ(_renderer->stats().silhouettes, 4);
     const Image image = LoadPng(file);
-    ASSERT_EQ(image.width, width);
+    ASSERT_EQ(image.width, _width);
     auto flat = [](const Image::Pixel& p, const Color& c) {
         return Difference(p,
                           {static_cast<std::uint8_t>(c.r * 255.0f), static_cast<std::uint8_t>(c.g * 255.0f),
                            static_cast<std::uint8_t>(c.b * 255.0f), 255}) < 12;
     };
     for (int i = 0; i < 2; ++i) {
-        const Image::Pixel chest = PixelAt(image, camera, figures[i].at + Vector3(0.0f, 1.1f, 0.0f));
+        const Image::Pixel chest = PixelAt(image, _camera, figures[i].at + Vector3(0.0f, 1.1f, 0.0f));
         EXPECT_TRUE(flat(chest, figures[i].silhouette)) << "hidden figure " << i << ": " << Describe(chest);
     }
     // In the open, every pixel of the pair is shaded: no silhouette on a figure seen, nor on one
     // that another figure of the horde hides.
-    const Vector2 size(static_cast<float>(width), static_cast<float>(height));
-    const auto low = camera.WorldToScreen({1.4f, 0.0f, -2.0f}, size);
-    const auto high = camera.WorldToScreen({3.2f, 2.0f, -1.5f}, size);
+    const Vector2 size(static_cast<float>(_width), static_cast<float>(_height));
+    const auto low = _camera.WorldToScreen({1.4f, 0.0f, -2.0f}, size);
+    const auto high = _camera.WorldToScreen({3.2f, 2.0f, -1.5f}, size);
     ASSERT_TRUE(low && high);
     int tinted = 0;
-    for (int y = height - 1 - static_cast<int>(high->y); y < height - static_cast<int>(low->y); ++y) {
+    for (int y = _height - 1 - static_cast<int>(high->y); y < _height - static_cast<int>(low->y); ++y) {
         for (int x = static_cast<int>(low->x); x <= static_cast<int>(high->x); ++x) {
             const Image::Pixel p = image.At(x, y);
             tinted += flat(p, leader) || flat(p, horde) ? 1 : 0;
@@ -241,17 +241,17 @@ TEST(WindowQuality, AutoPicksByTheRendererAndLowNeverMultisamples) {
 
 TEST_F(RendererInWindow, ManyActorsTakeOneDrawCallPerMeshKindAndPass) {
     for (int frame = 0; frame < 2; ++frame) {
-        renderer->BeginFrame(camera, width, height);
+        _renderer->BeginFrame(_camera, _width, _height);
         for (int i = 0; i < 1000; ++i) {
             const Vector3 p(static_cast<float>(i % 40) - 20.0f, 0.0f, static_cast<float>(i / 40) - 12.0f);
-            renderer->Submit(MeshKind::Humanoid, Placed(p, Vector3(0.5f)), {0.4f, 0.7f, 0.3f, 1.0f});
-            renderer->Submit(MeshKind::Box, Placed(p + Vector3(0, 0, 0.5f), Vector3(0.2f)), Color::White(),
-                             false);
+            _renderer->Submit(MeshKind::Humanoid, Placed(p, Vector3(0.5f)), {0.4f, 0.7f, 0.3f, 1.0f});
+            _renderer->Submit(MeshKind::Box, Placed(p + Vector3(0, 0, 0.5f), Vector3(0.2f)), Color::White(),
+                              false);
         }
-        renderer->EndFrame();
-        window->SwapBuffers();
+        _renderer->EndFrame();
+        _window->SwapBuffers();
     }
-    const RenderStats& stats = renderer->stats();
+    const RenderStats& stats = _renderer->stats();
     EXPECT_EQ(stats.meshInstances, 2000);
     // Shadow pass: humanoids only (the boxes cast none); colour pass: both kinds.
     EXPECT_EQ(stats.drawCalls, 3);
