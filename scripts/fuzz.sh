@@ -61,7 +61,7 @@ build=build/fuzz
 # The code the targets are built from, taken before the build: the table names it.
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
 git diff --quiet HEAD -- . ':!bench/results/fuzz.txt' 2>/dev/null || commit="$commit+changes"
-cmake --preset fuzz >/dev/null
+./scripts/configure.sh fuzz
 read -r -a known <"$build/fuzz_targets.txt"
 if [ ${#targets[@]} -eq 0 ]; then
   targets=("${known[@]}")

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 build=${ZH_SANITIZE_BUILD_DIR:-build/asan-all}
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset asan -B "$build" >/dev/null
+./scripts/configure.sh asan -B "$build"
 cmake --build "$build" -j "$jobs"
 
 # Undefined behaviour is fatal already (-fno-sanitize-recover); make every report abort with a

@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 # The sources match the tree's .clang-format before anything is built.
 ./scripts/format.sh --check
-./scripts/build.sh release
+./scripts/build.sh ci
 status=0
-ctest --preset release -j "$(nproc 2>/dev/null || echo 2)" "$@" || status=$?
+ctest --preset ci -j "$(nproc 2>/dev/null || echo 2)" "$@" || status=$?
 
 # The browser build: its unit tests under Node.js, then the page in headless Chromium, driven
 # through the DevTools protocol by puppeteer-core (which never downloads a browser of its own).
