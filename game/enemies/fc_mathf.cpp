@@ -1,12 +1,9 @@
 #include "game/enemies/fc_mathf.hpp"
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
-#include <typeinfo>
 #include <vector>
 
 #include "game/actors/damageable.hpp"
@@ -17,54 +14,6 @@
 namespace Game {
 
 using namespace Platform;
-
-namespace {
-
-// `object.GetComponent<Damageable>()`, with the answer of each dynamic_cast remembered per
-// component type: the search asks it of crowds that repeat a handful of types, and a failing
-// cast walks the type's bases by name. Whether a cast succeeds depends only on the dynamic type
-// and on where in the object the Component pointer sits, so that pair is the key. Collisions
-// in the table just cast again.
-Damageable* FindDamageable(const GameObject& object) {
-    struct Entry {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t placement = 0;  // the Component's offset inside the complete object
-        enum class Answer : std::uint8_t { No, Downcast, Cast } answer = Answer::No;
-    };
-    static std::array<Entry, 64> table{};
-
-    for (std::size_t i = 0, n = object.componentCount(); i < n; ++i) {
-        Component& component = object.GetComponentAt(i);
-        const std::type_info& type = typeid(component);
-        const std::ptrdiff_t placement = reinterpret_cast<const char*>(&component) -
-                                         static_cast<const char*>(dynamic_cast<const void*>(&component));
-        const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(&type) >> 3;
-        Entry& entry = table[(key ^ (key >> 6) ^ static_cast<std::uintptr_t>(placement)) % table.size()];
-        if (entry.type != &type || entry.placement != placement) {
-            Damageable* cast = dynamic_cast<Damageable*>(&component);
-            entry.type = &type;
-            entry.placement = placement;
-            // When the Damageable found is the one this Component belongs to, the downcast
-            // reaches it without a search.
-            entry.answer = cast == nullptr                               ? Entry::Answer::No
-                           : static_cast<Component*>(cast) == &component ? Entry::Answer::Downcast
-                                                                         : Entry::Answer::Cast;
-            if (cast != nullptr) return cast;
-            continue;
-        }
-        switch (entry.answer) {
-            case Entry::Answer::No:
-                break;
-            case Entry::Answer::Downcast:
-                return static_cast<Damageable*>(&component);
-            case Entry::Answer::Cast:
-                return dynamic_cast<Damageable*>(&component);
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 Ref<Damageable> FCMathf::GetClosestValidTarget(const GameObject& origin, float maxRange, float maxAngle,
                                                LayerMask targetLayer, bool requireLOS) {
@@ -117,7 +66,7 @@ Ref<Damageable> FCMathf::GetClosestValidTarget(const GameObject& origin, float m
             continue;
         }
         // Looked up only for the few candidates that would win.
-        Damageable* candidate = FindDamageable(collider->gameObject());
+        Damageable* candidate = collider->gameObject().GetComponent<Damageable>();
         if (candidate == nullptr) continue;
 
         // A zero flat direction (a candidate straight above or below) casts no ray: a ray

@@ -113,7 +113,6 @@ private:
     friend class GameObject;
     friend class World;
     friend class Detail::SequenceScheduler;
-    friend struct GameObjectAccess;
 
     GameObject* _gameObject = nullptr;
     const TypeInfo* _type = nullptr;

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/scene/game_object.hpp"
-#include "platform/scene/object_access.hpp"
 #include "platform/scene/type_registry.hpp"
 
 namespace Platform::Detail {
@@ -104,15 +103,15 @@ void CopyValue(const FieldView& from, const FieldView& to, const ObjectRemap* re
 void CloneInto(const GameObject& original, GameObject* parentCopy,
                std::vector<std::unique_ptr<GameObject>>& out, ObjectRemap& remap,
                std::vector<std::pair<const Component*, Component*>>& componentPairs) {
-    std::unique_ptr<GameObject> copy = GameObjectAccess::NewDetached(original.name());
+    std::unique_ptr<GameObject> copy = GameObject::NewDetached(original.name());
     GameObject& c = *copy;
     c.SetTag(original.tag());
     c.SetLayer(original.layer());
-    GameObjectAccess::SetActiveSelf(c, original.activeSelf());
+    c.SetActive(original.activeSelf());
     c.transform().SetLocalPosition(original.transform().localPosition());
     c.transform().SetLocalRotation(original.transform().localRotation());
     c.transform().SetLocalScale(original.transform().localScale());
-    if (parentCopy != nullptr) GameObjectAccess::AttachChild(*parentCopy, c);
+    if (parentCopy != nullptr) c.transform().SetParent(&parentCopy->transform(), false);
     remap.emplace(&original, &c);
     for (std::size_t i = 0; i < original.componentCount(); ++i) {
         const Component& source = original.GetComponentAt(i);
@@ -121,7 +120,7 @@ void CloneInto(const GameObject& original, GameObject* parentCopy,
                                    std::string(source.typeName()) + " has no default constructor");
         }
         Component& added = c.AddComponent(source.type());
-        GameObjectAccess::SetEnabledSilently(added, source.enabled());
+        added.SetEnabled(source.enabled());
         remap.emplace(&source, &added);
         componentPairs.emplace_back(&source, &added);
     }

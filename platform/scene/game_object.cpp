@@ -20,6 +20,10 @@ GameObject::~GameObject() {
 
 GameObject& GameObject::Create(std::string name) { return CurrentWorld().CreateGameObject(std::move(name)); }
 
+std::unique_ptr<GameObject> GameObject::NewDetached(std::string name) {
+    return std::unique_ptr<GameObject>(new GameObject(std::move(name), nullptr));
+}
+
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
         throw std::out_of_range("layer " + std::to_string(layer) + " of \"" + _name + "\" is not in 0..31");

@@ -3,10 +3,13 @@
 //
 // Objects are created by the engine's world (`GameObject::Create`, `Instantiate`, scene loads)
 // or belong to a template (held outside any scene: no hooks run, finds never see them).
-// The world owns every object; game code holds `Ref<GameObject>` or uses references briefly.
+// The world owns every live object and a template store every template object; an object owns
+// its components and its transform. Game code holds `Ref<GameObject>` or uses references
+// briefly. Trees are built detached (`NewDetached`) and then adopted by the world.
 //
-// Component lookups match the requested class, its subclasses and interfaces (dynamic_cast),
-// in the order the components were added.
+// Component lookups match the requested class, its subclasses and interfaces, in the order the
+// components were added. Each component is tested by its type's number (see
+// `Detail::ComponentAs`): a table read, whatever the depth of the class tree.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +40,10 @@ public:
     // A new, active root object in the active scene of the running engine.
     // Throws std::logic_error when no engine runs.
     static GameObject& Create(std::string name = "GameObject");
+    // A new object outside any world: the start of a template, or of a tree that a loader or a
+    // clone builds and then hands to `World::Adopt`. Nothing runs on such a tree: SetActive,
+    // SetEnabled and SetParent between its objects only set state, and no hook is called.
+    static std::unique_ptr<GameObject> NewDetached(std::string name);
 
     ~GameObject() override;
 
@@ -106,7 +113,6 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
-    friend struct GameObjectAccess;
 
     GameObject(std::string name, World* world);
 
@@ -161,7 +167,7 @@ T& GameObject::AddComponent(Args&&... args) {
 template <typename T>
 T* GameObject::GetComponent() const {
     for (const auto& c : _components) {
-        if (auto* match = dynamic_cast<T*>(c.get())) return match;
+        if (T* match = Detail::ComponentAs<T>(*c)) return match;
     }
     return nullptr;
 }
@@ -169,7 +175,7 @@ T* GameObject::GetComponent() const {
 template <typename T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
     for (const auto& c : _components) {
-        if (auto* match = dynamic_cast<T*>(c.get())) out.push_back(match);
+        if (T* match = Detail::ComponentAs<T>(*c)) out.push_back(match);
     }
 }
 

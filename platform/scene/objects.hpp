@@ -3,7 +3,8 @@
 //
 // All of these act on `Engine::Current()` and throw std::logic_error when no engine runs.
 // Finds look at objects active in the hierarchy (unless asked otherwise), match base classes
-// and interfaces, and return results in creation order; objects and components stay findable
+// and interfaces (through the world's per-type indexes, see World), and return results in
+// creation order; objects and components stay findable
 // until they are removed at the end of the frame in which they were destroyed.
 
 #include <type_traits>
@@ -32,7 +33,7 @@ requires std::is_base_of_v<Component, T> T& Instantiate(const T& original, const
     std::size_t index = 0;
     while (&source.GetComponentAt(index) != &original) ++index;
     GameObject& copy = Instantiate(source, position, rotation);
-    return dynamic_cast<T&>(copy.GetComponentAt(index));
+    return *Detail::ComponentAs<T>(copy.GetComponentAt(index));
 }
 
 // A pooled clone of `original` at a world placement; see World::Spawn.

@@ -9,7 +9,6 @@
 #include "platform/scene/field_copy.hpp"
 #include "platform/scene/field_json.hpp"
 #include "platform/scene/load_error.hpp"
-#include "platform/scene/object_access.hpp"
 #include "platform/scene/templates.hpp"
 #include "platform/scene/type_registry.hpp"
 
@@ -95,11 +94,11 @@ public:
             object->SetName(name);
         } else {
             if (entry.contains("overrides")) Fail(where, "", "", "\"overrides\" needs a \"template\"");
-            _objects.push_back(GameObjectAccess::NewDetached(name));
+            _objects.push_back(GameObject::NewDetached(name));
             object = _objects.back().get();
         }
         if (parent != nullptr) {
-            GameObjectAccess::AttachChild(*parent, *object);
+            object->transform().SetParent(&parent->transform(), false);
         } else {
             _roots.push_back(object);
         }
@@ -121,7 +120,7 @@ public:
         if (auto it = entry.find("active"); it != entry.end()) {
             bool active = true;
             ReadFieldValue(*it, FieldView{&FieldTypeOf<bool>(), &active}, context, "active", this);
-            GameObjectAccess::SetActiveSelf(*object, active);
+            object->SetActive(active);
         }
         Transform& t = object->transform();
         if (auto it = entry.find("position"); it != entry.end()) {
@@ -225,7 +224,7 @@ private:
         if (auto it = entry.find("enabled"); it != entry.end()) {
             if (!it->is_boolean())
                 Fail(path, std::string(component.typeName()), "enabled", "expected true or false");
-            GameObjectAccess::SetEnabledSilently(component, it->get<bool>());
+            component.SetEnabled(it->get<bool>());
         }
     }
 

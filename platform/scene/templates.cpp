@@ -8,7 +8,6 @@
 
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/load_error.hpp"
-#include "platform/scene/object_access.hpp"
 #include "platform/scene/scene_loader.hpp"
 
 namespace Platform {
@@ -70,7 +69,7 @@ GameObject& Templates::Create(std::string name) {
     TemplateStore& store = Store();
     if (store.trees.count(name) != 0) throw std::logic_error("template \"" + name + "\" already exists");
     std::vector<std::unique_ptr<GameObject>> tree;
-    tree.push_back(GameObjectAccess::NewDetached(name));
+    tree.push_back(GameObject::NewDetached(name));
     GameObject& root = *tree.front();
     store.trees.emplace(std::move(name), std::move(tree));
     return root;
@@ -81,9 +80,9 @@ GameObject& Templates::CreateChild(GameObject& parent, std::string name) {
     const GameObject* root = &parent.transform().root().gameObject();
     for (auto& [treeName, tree] : store.trees) {
         if (tree.front().get() != root) continue;
-        tree.push_back(GameObjectAccess::NewDetached(std::move(name)));
+        tree.push_back(GameObject::NewDetached(std::move(name)));
         GameObject& child = *tree.back();
-        GameObjectAccess::AttachChild(parent, child);
+        child.transform().SetParent(&parent.transform(), false);
         return child;
     }
     throw std::logic_error("CreateChild: \"" + parent.name() + "\" is not part of a template");

@@ -209,9 +209,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         }
     }
 
-    const Vector3 worldPosition = position();
-    const Quaternion worldRotation = rotation();
-    const Vector3 worldScale = lossyScale();
+    // The world placement is read only when it is to be kept (building a tree keeps local values).
+    Vector3 worldPosition{};
+    Quaternion worldRotation{};
+    Vector3 worldScale{};
+    if (worldPositionStays) {
+        worldPosition = position();
+        worldRotation = rotation();
+        worldScale = lossyScale();
+    }
     GameObject& oldRoot = root().gameObject();
 
     DetachFromParent();

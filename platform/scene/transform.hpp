@@ -101,7 +101,6 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    friend struct GameObjectAccess;
 
     explicit Transform(GameObject& owner) : _gameObject(&owner) {}
     ~Transform() = default;

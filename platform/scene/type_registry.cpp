@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -23,6 +24,20 @@ std::map<std::string, TypeInfo*, std::less<>>& Index() {
 bool TypeInfo::IsA(const TypeInfo& other) const {
     if (this == &other) return true;
     return std::any_of(_bases.begin(), _bases.end(), [&](const TypeInfo* base) { return base->IsA(other); });
+}
+
+std::int32_t TypeInfo::LearnCast(std::uint32_t target, const Component& instance,
+                                 const void* (*cast)(const Component&)) const {
+    // The answer holds for every instance only if it is asked of one of exactly this type.
+    assert(typeid(instance) == *_cppType);
+    const void* part = cast(instance);
+    const std::int32_t offset = part == nullptr
+                                    ? CAST_NONE
+                                    : static_cast<std::int32_t>(static_cast<const char*>(part) -
+                                                                reinterpret_cast<const char*>(&instance));
+    if (_castOffsets.size() <= target) _castOffsets.resize(target + 1, CAST_UNKNOWN);
+    _castOffsets[target] = offset;
+    return offset;
 }
 
 std::unique_ptr<Component> TypeInfo::CreateComponent() const {
@@ -62,6 +77,11 @@ void TypeRegistry::AddToIndex(TypeInfo& info, std::string_view name, std::vector
             info._bases.push_back(base);
     }
     index[info._name] = &info;
+}
+
+std::uint32_t TypeRegistry::NextId() {
+    static std::uint32_t next = 0;
+    return next++;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {

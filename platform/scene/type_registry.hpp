@@ -7,10 +7,15 @@
 //   ZH_REGISTER_TYPE(Game::Zombie, "Zombie", Game::Damageable);   // name, then base types
 //
 // `TypeRegistry::Of<T>()` works for any type, registered or not (unregistered types carry their
-// C++ name and cannot be found by name). Registration happens during static initialisation of
-// the registering file; an executable must therefore link that file (the app links every
+// C++ name and cannot be found by name). Every record has a small dense number, `id()`, which is
+// what lookups by type use as an index: a component type learns, the first time a class or
+// interface is asked of one of its instances, whether and where that instance has it, and
+// answers from a table from then on (see `Detail::ComponentAs`). Registration happens during static
+// initialisation of the registering file; an executable must therefore link that file (the app links every
 // module whole).
 
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <span>
@@ -25,6 +30,12 @@ namespace Platform {
 class Component;
 class Object;
 class SettingsAsset;
+
+namespace Detail {
+// Defined at the end of this header (it needs Component).
+template <typename T>
+T* ComponentAs(Component& component);
+}  // namespace Detail
 
 enum class TypeKind { Component, SettingsAsset, Other };
 
@@ -53,6 +64,22 @@ public:
     bool overridesUpdate() const { return _overridesUpdate; }
     bool overridesLateUpdate() const { return _overridesLateUpdate; }
 
+    // Dense among every type record made so far; stable for the run.
+    std::uint32_t id() const { return _id; }
+
+    // --- Lookup by type (for component types; see Detail::ComponentAs) ------------------------
+    // Of an instance whose most-derived type is this one: where its part of the type numbered
+    // `target` sits, as a byte offset from its Component part; CAST_NONE when it has no such
+    // part, CAST_UNKNOWN when no instance was asked yet.
+    static constexpr std::int32_t CAST_UNKNOWN = std::numeric_limits<std::int32_t>::min();
+    static constexpr std::int32_t CAST_NONE = CAST_UNKNOWN + 1;
+    std::int32_t CastOffset(std::uint32_t target) const {
+        return target < _castOffsets.size() ? _castOffsets[target] : CAST_UNKNOWN;
+    }
+    // Asks `instance` (of exactly this type) once through `cast` and remembers the answer.
+    std::int32_t LearnCast(std::uint32_t target, const Component& instance,
+                           const void* (*cast)(const Component&)) const;
+
 private:
     friend class TypeRegistry;
     TypeInfo() = default;
@@ -68,6 +95,9 @@ private:
     bool (*_isInstance)(const Object&) = nullptr;
     bool _overridesUpdate = true;
     bool _overridesLateUpdate = true;
+    std::uint32_t _id = 0;
+    // Indexed by the target type's id; a cache, hence mutable (main thread only).
+    mutable std::vector<std::int32_t> _castOffsets;
 };
 
 class TypeRegistry {
@@ -95,6 +125,7 @@ public:
 private:
     static void AddToIndex(TypeInfo& info, std::string_view name, std::vector<const TypeInfo*> bases);
     static std::string DefaultName(const std::type_info& type);
+    static std::uint32_t NextId();
 
     template <typename T>
     static TypeInfo Make();
@@ -139,6 +170,7 @@ TypeInfo TypeRegistry::Make() {
     TypeInfo info;
     info._cppType = &typeid(T);
     info._name = DefaultName(typeid(T));
+    info._id = NextId();
     if constexpr (std::is_polymorphic_v<T>) {
         info._isInstance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
     } else {
@@ -165,6 +197,36 @@ TypeInfo& TypeRegistry::Of() {
     static TypeInfo info = Make<std::remove_cv_t<T>>();
     return info;
 }
+
+namespace Detail {
+
+// `component` as a `T` (a component class or an interface, matched with its subclasses), or
+// nullptr: the one type test of component lookups. After the first instance of a component type
+// has been asked for a `T`, every later ask for that pair is a table read and an add.
+template <typename T>
+T* ComponentAs(Component& component) {
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+        return &component;
+    } else {
+        static_assert(std::is_class_v<T>, "lookup by type needs a class type");
+        const std::uint32_t target = TypeRegistry::Of<T>().id();
+        const TypeInfo& type = component.type();
+        std::int32_t offset = type.CastOffset(target);
+        if (offset == TypeInfo::CAST_UNKNOWN) {
+            offset = type.LearnCast(target, component, [](const Component& c) -> const void* {
+                return dynamic_cast<const T*>(&c);
+            });
+        }
+        if (offset == TypeInfo::CAST_NONE) return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>) {
+            return static_cast<T*>(&component);
+        } else {
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(&component) + offset);
+        }
+    }
+}
+
+}  // namespace Detail
 
 }  // namespace Platform
 

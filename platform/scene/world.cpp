@@ -8,7 +8,6 @@
 #include "platform/core/time.hpp"
 #include "platform/scene/field_copy.hpp"
 #include "platform/scene/hook_guard.hpp"
-#include "platform/scene/object_access.hpp"
 #include "platform/scene/sequence_scheduler.hpp"
 #include "platform/scene/type_registry.hpp"
 
@@ -18,13 +17,25 @@ namespace {
 
 constexpr std::size_t NOT_LISTED = static_cast<std::size_t>(-1);
 
-// Where `item` sits in `list`, which is sorted by registration serial, or NOT_LISTED.
-template <typename T, typename SerialOf>
-std::size_t PositionBySerial(const std::vector<T*>& list, const T* item, SerialOf serialOf) {
+template <typename T>
+const T* AddressOf(const T* entry) {
+    return entry;
+}
+template <typename T>
+const T* AddressOf(const std::unique_ptr<T>& entry) {
+    return entry.get();
+}
+
+// Where `item` sits in `list` (of pointers or owners), which is sorted by registration serial,
+// or NOT_LISTED.
+template <typename List, typename T, typename SerialOf>
+std::size_t PositionBySerial(const List& list, const T* item, SerialOf serialOf) {
     const std::uint64_t serial = serialOf(item);
-    const auto it = std::lower_bound(list.begin(), list.end(), serial,
-                                     [&](const T* entry, std::uint64_t s) { return serialOf(entry) < s; });
-    return it != list.end() && *it == item ? static_cast<std::size_t>(it - list.begin()) : NOT_LISTED;
+    const auto it =
+        std::lower_bound(list.begin(), list.end(), serial,
+                         [&](const auto& entry, std::uint64_t s) { return serialOf(AddressOf(entry)) < s; });
+    return it != list.end() && AddressOf(*it) == item ? static_cast<std::size_t>(it - list.begin())
+                                                      : NOT_LISTED;
 }
 
 // Where the entry of `item` sits in a hook list (sorted by the serials its entries carry), or
@@ -85,7 +96,7 @@ World::~World() { DestroyAll(); }
 
 GameObject& World::CreateGameObject(std::string name, Transform* parent) {
     std::vector<std::unique_ptr<GameObject>> batch;
-    batch.push_back(GameObjectAccess::NewDetached(std::move(name)));
+    batch.push_back(GameObject::NewDetached(std::move(name)));
     return *Adopt(std::move(batch), parent);
 }
 
@@ -155,8 +166,7 @@ GameObject* World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Trans
 void World::RegisterObject(std::unique_ptr<GameObject> object) {
     object->_world = this;
     object->_serial = _nextSerial++;
-    _objects.push_back(object.get());
-    _owned.push_back(std::move(object));
+    _objects.push_back(std::move(object));
     if (_objects.capacity() != _objectRoom) ReserveForObjects();
 }
 
@@ -172,6 +182,41 @@ void World::RegisterComponent(Component& component) {
         _updateComponents.emplace_back(&component, component._serial, component._updateIdle);
     if (type == nullptr || type->overridesLateUpdate())
         _lateUpdateComponents.emplace_back(&component, component._serial, false);
+    for (const auto& index : _typeIndexes) {
+        if (index->matches(component)) index->components.push_back(&component);
+    }
+}
+
+const std::vector<Component*>& World::ComponentsOfType(std::uint32_t type,
+                                                       bool (*matches)(Component&)) const {
+    if (type < _typeIndexById.size() && _typeIndexById[type] != nullptr)
+        return _typeIndexById[type]->components;
+    auto index = std::make_unique<TypeIndex>();
+    index->matches = matches;
+    for (Component* c : _components) {
+        if (matches(*c)) index->components.push_back(c);
+    }
+    if (_typeIndexById.size() <= type) _typeIndexById.resize(type + 1, nullptr);
+    _typeIndexById[type] = index.get();
+    _typeIndexes.push_back(std::move(index));
+    return _typeIndexById[type]->components;
+}
+
+// The type indexes are subsequences of _components, like the hook lists; a component is looked
+// for only in the indexes of its types.
+void World::EraseFromTypeIndexes(const std::vector<std::size_t>& positions) {
+    std::vector<std::size_t>& listed = _listPositions;
+    auto serialOf = [](const Component* c) { return c->_serial; };
+    for (const auto& index : _typeIndexes) {
+        listed.clear();
+        for (const std::size_t at : positions) {
+            Component* c = _components[at];
+            if (!index->matches(*c)) continue;
+            const std::size_t inList = PositionBySerial(index->components, c, serialOf);
+            if (inList != NOT_LISTED) listed.push_back(inList);
+        }
+        EraseAt(index->components, listed);
+    }
 }
 
 // The per-frame lists of objects and components get room for all of them whenever the world's
@@ -412,7 +457,7 @@ void World::ApplyRemovals() {
     components.clear();
     assert(std::none_of(_components.begin(), _components.end(), gone));
     assert(std::none_of(_objects.begin(), _objects.end(),
-                        [](const GameObject* o) { return o->_destroyPending; }));
+                        [](const std::unique_ptr<GameObject>& o) { return o->_destroyPending; }));
 }
 
 // The removed components are exactly those that went through their destroy hooks plus every
@@ -449,11 +494,11 @@ void World::EraseRemovedComponents() {
         }
         EraseAt(*list, listed);
     }
+    EraseFromTypeIndexes(positions);
     EraseAt(_components, positions);
 }
 
-// Frees every marked object. _objects and _owned are filled and compacted together, so an
-// object's position is the same in both.
+// Frees every marked object.
 void World::EraseRemovedObjects() {
     if (_markedObjects.empty()) return;
     std::vector<std::size_t>& positions = _removalPositions;
@@ -469,7 +514,6 @@ void World::EraseRemovedObjects() {
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     for (const std::size_t at : positions) {
         GameObject& removed = *_objects[at];
-        assert(_owned[at].get() == &removed);
         for (Transform* child : removed._transform._children) {
             // Parented below a removed object during its hooks: it survives as a root.
             if (!child->gameObject()._destroyPending) {
@@ -485,7 +529,6 @@ void World::EraseRemovedObjects() {
         }
     }
     EraseAt(_objects, positions);
-    EraseAt(_owned, positions);
     // Pooled clones whose objects are all gone (a scene unload, a changed clone) are forgotten.
     const auto gone = [](const Detail::PooledClone* clone) { return clone->freed == clone->members.size(); };
     for (ReadyClones& ready : _ready) {
@@ -496,10 +539,10 @@ void World::EraseRemovedObjects() {
 }
 
 void World::UnloadSceneObjects(const Scene& next) {
-    for (GameObject* object : _objects) {
+    for (const auto& object : _objects) {
         if (object->_transform._parent == nullptr && !object->_kept && !object->_destroyPending) {
             MarkDestroy(*object);
-            _destroyObjects.push_back(object);
+            _destroyObjects.push_back(object.get());
             _removalsPending = true;
         }
     }
@@ -508,10 +551,10 @@ void World::UnloadSceneObjects(const Scene& next) {
 }
 
 void World::DestroyAll() {
-    for (GameObject* object : _objects) {
+    for (const auto& object : _objects) {
         if (object->_transform._parent == nullptr && !object->_destroyPending) {
             MarkDestroy(*object);
-            _destroyObjects.push_back(object);
+            _destroyObjects.push_back(object.get());
             _removalsPending = true;
         }
     }
@@ -523,15 +566,15 @@ void World::DestroyAll() {
     _components.clear();
     _updateComponents.clear();
     _lateUpdateComponents.clear();
+    for (const auto& index : _typeIndexes) index->components.clear();
     _markedObjects.clear();
     _destroyedComponents.clear();
     _startQueue.clear();
-    _objects.clear();
-    for (auto& owned : _owned) {
-        owned->_transform._parent = nullptr;
-        owned->_transform._children.clear();
+    for (const auto& object : _objects) {
+        object->_transform._parent = nullptr;
+        object->_transform._children.clear();
     }
-    _owned.clear();
+    _objects.clear();
     _pooled.clear();
     _ready.clear();
 }
@@ -631,23 +674,23 @@ void World::SendApplicationQuit() {
 // --- Finds --------------------------------------------------------------------------------------
 
 GameObject* World::Find(std::string_view name) const {
-    for (GameObject* o : _objects) {
-        if (o->_activeInHierarchy && o->_name == name) return o;
+    for (const auto& o : _objects) {
+        if (o->_activeInHierarchy && o->_name == name) return o.get();
     }
     return nullptr;
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-    for (GameObject* o : _objects) {
-        if (o->_activeInHierarchy && o->_tag == tag) return o;
+    for (const auto& o : _objects) {
+        if (o->_activeInHierarchy && o->_tag == tag) return o.get();
     }
     return nullptr;
 }
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> found;
-    for (GameObject* o : _objects) {
-        if (o->_activeInHierarchy && o->_tag == tag) found.push_back(o);
+    for (const auto& o : _objects) {
+        if (o->_activeInHierarchy && o->_tag == tag) found.push_back(o.get());
     }
     return found;
 }
@@ -655,9 +698,9 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
 GameObject* World::FindByPath(std::string_view path) const {
     const std::size_t slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
-    for (GameObject* o : _objects) {
+    for (const auto& o : _objects) {
         if (o->_transform._parent != nullptr || o->_name != rootName || o->_destroyPending) continue;
-        if (slash == std::string_view::npos) return o;
+        if (slash == std::string_view::npos) return o.get();
         if (Transform* t = o->_transform.Find(path.substr(slash + 1))) return &t->gameObject();
     }
     return nullptr;
@@ -864,19 +907,17 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
         }
         EraseAt(*list, listed);
     }
+    EraseFromTypeIndexes(positions);
     EraseAt(_components, positions);
     positions.clear();
     auto objectSerial = [](const GameObject* o) { return o->_serial; };
     for (GameObject* member : clone.members)
         positions.push_back(PositionBySerial(_objects, member, objectSerial));
-    std::sort(positions.begin(), positions.end());
+    // Taken out only once every position is known: the searches read the entries.
     _reviving.clear();
-    for (GameObject* member : clone.members) {
-        const std::size_t at = PositionBySerial(_objects, member, objectSerial);
-        _reviving.push_back(std::move(_owned[at]));
-    }
+    for (const std::size_t at : positions) _reviving.push_back(std::move(_objects[at]));
+    std::sort(positions.begin(), positions.end());
     EraseAt(_objects, positions);
-    EraseAt(_owned, positions);
     for (auto& member : _reviving) RegisterObject(std::move(member));
     _reviving.clear();
 

@@ -2,9 +2,17 @@
 // The running world: every live game object and component, in creation order, and the
 // deferred destruction and start queues. The engine owns one; game code reaches it through the
 // free functions of objects.hpp and through GameObject.
+//
+// Who owns what: the world owns the live objects (one list, `objects()`); an object owns its
+// components and its transform; templates own theirs outside any world. Objects are built
+// outside the world (a scene file, a template, a clone: `GameObject::NewDetached`) and handed
+// over with `Adopt`, which registers them and runs their hooks. Finding components by type goes
+// through one test (`Detail::ComponentAs`, see type_registry.hpp): per object in GetComponent,
+// and through per-type indexes of the world in FindObjectOfType/FindObjectsOfType.
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +21,7 @@
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/ref.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/scene/type_registry.hpp"
 
 namespace Platform {
 
@@ -80,9 +89,10 @@ public:
     void DontDestroyOnLoad(GameObject& object);
 
     // --- Finds -------------------------------------------------------------------------------
-    // Live components and objects in creation order (includes those awaiting removal).
+    // Live components and objects in creation order (includes those awaiting removal). The
+    // world owns the objects; each object owns its components.
     const std::vector<Component*>& components() const { return _components; }
-    const std::vector<GameObject*>& objects() const { return _objects; }
+    std::span<const std::unique_ptr<GameObject>> objects() const { return _objects; }
 
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) const;
@@ -136,6 +146,22 @@ private:
     };
     static_assert(sizeof(HookEntry) <= 16);
 
+    // The live components that are of one looked-for type (a class or an interface, subclasses
+    // included), in creation order: made by the first find of that type and kept up to date from
+    // then on, so that a find reads the components of its type only. One per type ever looked
+    // for: a handful.
+    struct TypeIndex {
+        bool (*matches)(Component&);
+        std::vector<Component*> components;
+    };
+    template <typename T>
+    static bool IsA(Component& component) {
+        return Detail::ComponentAs<T>(component) != nullptr;
+    }
+    const std::vector<Component*>& ComponentsOfType(std::uint32_t type, bool (*matches)(Component&)) const;
+    // Takes the components at `positions` of `_components` (ascending) out of every type index.
+    void EraseFromTypeIndexes(const std::vector<std::size_t>& positions);
+
     struct TimedDestroy {
         Ref<Object> target;
         double time;
@@ -160,13 +186,15 @@ private:
     void BreakPool(GameObject& object);
     bool Intact(const Detail::PooledClone& clone) const;
 
-    std::vector<std::unique_ptr<GameObject>> _owned;
-    std::vector<GameObject*> _objects;
+    // The one owner of every live object, in creation order (serials rising).
+    std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;
     // The components whose type has an Update (LateUpdate) of its own, in the order of
     // `_components`: the frame loops walk these only.
     std::vector<HookEntry> _updateComponents;
     std::vector<HookEntry> _lateUpdateComponents;
+    mutable std::vector<std::unique_ptr<TypeIndex>> _typeIndexes;
+    mutable std::vector<TypeIndex*> _typeIndexById;  // by TypeInfo::id, nullptr where none
     std::uint64_t _nextSerial = 1;
     // What became removable since the last compaction (objects marked for removal, components
     // that went through their destroy hooks), so that it finds its entries without walking every
@@ -214,10 +242,10 @@ private:
 
 template <typename T>
 T* World::FindObjectOfType(bool includeInactive) const {
-    for (Component* c : _components) {
+    for (Component* c : ComponentsOfType(TypeRegistry::Of<T>().id(), &IsA<T>)) {
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
         if (c->gameObject()._parked) continue;
-        if (auto* match = dynamic_cast<T*>(c)) return match;
+        return Detail::ComponentAs<T>(*c);
     }
     return nullptr;
 }
@@ -225,10 +253,10 @@ T* World::FindObjectOfType(bool includeInactive) const {
 template <typename T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> found;
-    for (Component* c : _components) {
+    for (Component* c : ComponentsOfType(TypeRegistry::Of<T>().id(), &IsA<T>)) {
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
         if (c->gameObject()._parked) continue;
-        if (auto* match = dynamic_cast<T*>(c)) found.push_back(match);
+        found.push_back(Detail::ComponentAs<T>(*c));
     }
     return found;
 }

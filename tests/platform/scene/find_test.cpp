@@ -18,6 +18,9 @@ public:
 class Tool : public Component, public IUsable {};
 class Hammer : public Tool {};
 class Rock : public Component {};
+// The Component part is not at the start of the object: a lookup must still hand out the
+// right addresses, for the class and for the interface.
+class Lever : public IUsable, public Component {};
 
 TEST(FindTest, FindsMatchBasesAndInterfacesInCreationOrderOverActiveObjects) {
     TestWorld world;
@@ -38,6 +41,54 @@ TEST(FindTest, FindsMatchBasesAndInterfacesInCreationOrderOverActiveObjects) {
     EXPECT_EQ(FindObjectOfType<Tool>(), &first);  // until the end of the frame
     world.Step();
     EXPECT_EQ(FindObjectOfType<Tool>(), &second);
+}
+
+// The lookups by type remember their answers (per component type, and the world per type looked
+// for): these are the changes after which a remembered answer would go stale.
+TEST(FindTest, LookupsByTypeFollowAddsRemovalsAndRespawns) {
+    TestWorld world;
+    EXPECT_TRUE(FindObjectsOfType<IUsable>().empty());  // the world starts its index for IUsable
+    EXPECT_EQ(FindObjectOfType<Lever>(), nullptr);
+
+    Lever& lever = world.CreateWith<Lever>("lever");
+    GameObject& both = world.Create("both");
+    Rock& rock = both.AddComponent<Rock>();
+    Hammer& hammer = both.AddComponent<Hammer>();
+    const auto usable = [](auto& c) { return static_cast<IUsable*>(&c); };
+
+    for (int ask = 0; ask < 2; ++ask) {  // the first ask learns an answer, the second reads it
+        EXPECT_EQ(lever.gameObject().GetComponent<IUsable>(), usable(lever)) << ask;
+        EXPECT_EQ(lever.gameObject().GetComponent<Lever>(), &lever) << ask;
+        EXPECT_EQ(lever.gameObject().GetComponent<Rock>(), nullptr) << ask;
+        EXPECT_EQ(both.GetComponent<IUsable>(), usable(hammer)) << ask;
+        EXPECT_EQ(both.GetComponent<Tool>(), &hammer) << ask;
+        EXPECT_EQ(both.GetComponent<Component>(), &rock) << ask;
+        EXPECT_EQ(both.GetComponents<Component>().size(), 2u) << ask;
+        EXPECT_EQ(FindObjectsOfType<IUsable>(), (std::vector<IUsable*>{usable(lever), usable(hammer)}))
+            << ask;
+        EXPECT_EQ(FindObjectOfType<Lever>(), &lever) << ask;
+    }
+
+    Destroy(lever);
+    world.Step();
+    EXPECT_EQ(FindObjectsOfType<IUsable>(), (std::vector<IUsable*>{usable(hammer)}));
+    EXPECT_EQ(FindObjectOfType<Lever>(), nullptr);
+
+    // A respawned clone is last in the creation order; a parked one is not found.
+    GameObject& shot = Templates::Create("shot");
+    shot.AddComponent<Lever>();
+    Lever* first = Spawn(shot, {}, Math::Identity()).GetComponent<Lever>();
+    Lever* second = Spawn(shot, {}, Math::Identity()).GetComponent<Lever>();
+    EXPECT_EQ(FindObjectsOfType<Lever>(), (std::vector<Lever*>{first, second}));
+    Destroy(first->gameObject());
+    world.Step();
+    EXPECT_EQ(FindObjectsOfType<Lever>(), (std::vector<Lever*>{second}));
+    EXPECT_EQ(FindObjectsOfType<Lever>(true), (std::vector<Lever*>{second}));
+    Lever* again = Spawn(shot, {}, Math::Identity()).GetComponent<Lever>();
+    EXPECT_EQ(again, first);  // the parked one, handed out again
+    EXPECT_EQ(FindObjectsOfType<Lever>(), (std::vector<Lever*>{second, first}));
+    EXPECT_EQ(FindObjectsOfType<IUsable>(),
+              (std::vector<IUsable*>{usable(hammer), usable(*second), usable(*first)}));
 }
 
 TEST(FindTest, FindByNameTagAndPath) {

@@ -286,7 +286,9 @@ protected:
         for (const ObjectEntry& o : _objects) {
             if (o.alive) live.push_back(o.object);
         }
-        EXPECT_EQ(_world.world().objects(), live) << round;
+        std::vector<GameObject*> owned;
+        for (const auto& o : _world.world().objects()) owned.push_back(o.get());
+        EXPECT_EQ(owned, live) << round;
     }
 
     std::vector<Entry> _entries;

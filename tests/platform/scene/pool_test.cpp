@@ -93,9 +93,11 @@ TEST(PoolTest, ADestroyedCloneIsParkedAndComesBackAsANewOneOnceAllOfItIsParked) 
     EXPECT_EQ(root->hits, 0);
     EXPECT_EQ(root->setting, 1);
     // Last in the creation order, as a new clone: after the one made before it and "Other".
-    const std::vector<GameObject*>& objects = world.world().objects();
+    const auto objects = world.world().objects();
     const auto at = [&](const GameObject& o) {
-        return std::find(objects.begin(), objects.end(), &o) - objects.begin();
+        return std::find_if(objects.begin(), objects.end(),
+                            [&](const auto& owned) { return owned.get() == &o; }) -
+               objects.begin();
     };
     EXPECT_GT(at(third), at(other));
     EXPECT_GT(at(third), at(second));
