@@ -14,8 +14,7 @@ std::string Window::SdlError() {
     return (error != nullptr && *error != '\0') ? std::string(error) : std::string("unknown SDL error");
 }
 
-bool Window::CreateWithContext(const WindowOptions& options, int x, int y, std::uint32_t flags,
-                               int samples) {
+bool Window::CreateWithContext(const WindowOptions& options, int x, int y, std::uint32_t flags, int samples) {
     const int width = std::clamp(options.width, 64, 16384);
     const int height = std::clamp(options.height, 64, 16384);
     // Multisampling is a nicety: when the display refuses it, try again without.
