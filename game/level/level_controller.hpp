@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/numbers/min_max_float.hpp"
+#include "framework/numbers/min_max.hpp"
 #include "game/actors/level_flow.hpp"
 #include "game/actors/player_character.hpp"
 #include "game/actors/zombie.hpp"

@@ -21,7 +21,7 @@
 #include <array>
 #include <vector>
 
-#include "framework/numbers/min_max_float.hpp"
+#include "framework/numbers/min_max.hpp"
 #include "platform/core/math.hpp"
 #include "platform/physics/layer_mask.hpp"
 #include "platform/physics/physics.hpp"

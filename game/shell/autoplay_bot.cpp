@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <glm/gtx/rotate_vector.hpp>
 #include <string>
 #include <vector>
 
@@ -76,18 +77,10 @@ constexpr int LOSSES_BEFORE_RUSHING = 2;
 
 Vector2 Flat(const Vector3& v) { return {v.x, v.z}; }
 
-float Length(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
+// A direction to steer along, or none for a (near) zero wish: glm::normalize has no such guard.
 Vector2 Normalized(Vector2 v) {
-    const float length = Length(v);
+    const float length = glm::length(v);
     return length > 1e-5f ? v / length : Vector2{0.0f, 0.0f};
-}
-
-Vector2 Rotated(Vector2 v, float degrees) {
-    const float r = degrees * 0.0174532925f;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
 int LayerBit(std::string_view name) {
@@ -376,7 +369,7 @@ const Enemy* AutoplayBot::ChooseEnemy(Vector3 leader, float now) {
         const bool skipped = std::any_of(level.unreachable.begin(), level.unreachable.end(),
                                          [enemy](const auto& entry) { return entry.first.Get() == enemy; });
         if (skipped) continue;
-        const float distance = Length(Flat(enemy->transform().position() - leader));
+        const float distance = glm::length(Flat(enemy->transform().position() - leader));
         if (distance < bestDistance) {
             bestDistance = distance;
             best = enemy;
@@ -429,7 +422,7 @@ void AutoplayBot::Steer(float now) {
     // Re-plan now and then (the prey moves), and at once when the goal moved far.
     const Vector2 from = Flat(leader);
     const Vector2 to = Flat(goal);
-    if (now >= level.replanAt || Length(to - level.pathGoal) > 2.0f) {
+    if (now >= level.replanAt || glm::length(to - level.pathGoal) > 2.0f) {
         level.replanAt = now + REPLAN_SECONDS;
         level.pathGoal = to;
         level.pathIndex = 0;
@@ -443,7 +436,7 @@ void AutoplayBot::Steer(float now) {
     Vector2 wanted = to - from;
     if (!level.path.empty()) {
         while (level.pathIndex + 1 < level.path.size() &&
-               Length(level.path[level.pathIndex] - from) < level.map.CellSize() * 0.75f) {
+               glm::length(level.path[level.pathIndex] - from) < level.map.CellSize() * 0.75f) {
             ++level.pathIndex;
         }
         // Aim at the farthest of the next few path points in plain sight: straighter than cell
@@ -462,9 +455,10 @@ void AutoplayBot::Steer(float now) {
     // Stuck: barely moved for a while although steering. Step aside for a moment; the second
     // time, map the level again (a wall may have broken, a prop moved).
     if (now - _lastProgressAt >= STUCK_WINDOW) {
-        if (Length(Flat(leader - _lastProgressPosition)) < STUCK_DISTANCE && Length(wanted) > 0.5f) {
+        if (glm::length(Flat(leader - _lastProgressPosition)) < STUCK_DISTANCE &&
+            glm::length(wanted) > 0.5f) {
             _detourSide = -_detourSide;
-            _detour = Rotated(Normalized(wanted), 100.0f * static_cast<float>(_detourSide));
+            _detour = glm::rotate(Normalized(wanted), glm::radians(100.0f * static_cast<float>(_detourSide)));
             if (_random.Value() < 0.3f) _detour = -Normalized(wanted);
             _detourUntil = now + DETOUR_SECONDS;
             if (++level.stuckCount % 2 == 0) level.mapWanted = true;
@@ -491,7 +485,7 @@ void AutoplayBot::TapForAbilities(float now, const PlayerCharacter& player) {
     for (const Platform::Ref<Enemy>& handle : _level->enemies) {
         const Enemy* enemy = handle.Get();
         if (enemy != nullptr && enemy->IsAlive() &&
-            Length(Flat(enemy->transform().position() - leader)) <= _options.tapRange) {
+            glm::length(Flat(enemy->transform().position() - leader)) <= _options.tapRange) {
             close = true;
             break;
         }

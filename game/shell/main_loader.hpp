@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/numbers/min_max_float.hpp"
+#include "framework/numbers/min_max.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/ref.hpp"
 #include "platform/scene/sequence.hpp"

@@ -6,15 +6,6 @@
 
 namespace Platform {
 
-namespace {
-
-std::string GlString(GLenum name) {
-    const GLubyte* text = glGetString(name);
-    return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string();
-}
-
-}  // namespace
-
 GlInfo LoadGlFunctions() {
     // Core profiles hide the extension string GLEW probes by default.
     glewExperimental = GL_TRUE;
@@ -28,12 +19,7 @@ GlInfo LoadGlFunctions() {
     while (glGetError() != GL_NO_ERROR) {
         // glewInit's probing leaves GL_INVALID_ENUM behind on core profiles.
     }
-    GlInfo info;
-    info.version = GlString(GL_VERSION);
-    info.renderer = GlString(GL_RENDERER);
-    info.vendor = GlString(GL_VENDOR);
-    glGetIntegerv(GL_MAJOR_VERSION, &info.major);
-    glGetIntegerv(GL_MINOR_VERSION, &info.minor);
+    const GlInfo info = CurrentGlInfo();
     if (info.major < 3 || (info.major == 3 && info.minor < 3) || glGenVertexArrays == nullptr ||
         glVertexAttribDivisor == nullptr || glDrawArraysInstanced == nullptr) {
         throw RenderError("OpenGL 3.3 core is required, the context offers \"" + info.version + "\" (" +

@@ -16,5 +16,7 @@ struct GlInfo {
 };
 
 GlInfo LoadGlFunctions();
+// What the context current on this thread reports of itself (its entry points loaded).
+GlInfo CurrentGlInfo();
 
 }  // namespace Platform

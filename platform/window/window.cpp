@@ -1,22 +1,16 @@
+// The desktop window: an OpenGL 3.3 core context on whatever display SDL finds. What it has in
+// common with the browser's is in window_common.cpp.
 #include "platform/window/window.hpp"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "platform/render/render_error.hpp"
 
 namespace Platform {
 
-namespace {
-
-std::string SdlError() {
-    const char* error = SDL_GetError();
-    return (error != nullptr && *error != '\0') ? std::string(error) : std::string("unknown SDL error");
-}
-
-void RequestContext(int samples) {
+void Window::RequestContext(int samples) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -31,8 +25,6 @@ void RequestContext(int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
-
-}  // namespace
 
 Window::Window(const WindowOptions& options) {
     // Touch and mouse are told apart by the event pump; neither should impersonate the other.
@@ -76,26 +68,7 @@ void Window::Open(const WindowOptions& options, int samples) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-    const int width = std::clamp(options.width, 64, 16384);
-    const int height = std::clamp(options.height, 64, 16384);
-
-    // Multisampling is a nicety: when the display refuses it, try again without.
-    for (int tried : {std::max(samples, 0), 0}) {
-        RequestContext(tried);
-        _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, flags);
-        if (_window != nullptr) {
-            _context = SDL_GL_CreateContext(_window);
-            if (_context != nullptr) {
-                _samples = tried;
-                break;
-            }
-            SDL_DestroyWindow(_window);
-            _window = nullptr;
-        }
-        if (tried == 0) break;
-    }
-    if (_window == nullptr || _context == nullptr) {
+    if (!CreateWithContext(options, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, flags, samples)) {
         const std::string reason = SdlError();
         Destroy();
         throw WindowError("cannot create an OpenGL 3.3 core window: " + reason);
@@ -113,45 +86,8 @@ void Window::Open(const WindowOptions& options, int samples) {
     }
 }
 
-Window::~Window() { Destroy(); }
-
-void Window::CloseWindow() {
-    if (_context != nullptr) SDL_GL_DeleteContext(_context);
-    if (_window != nullptr) SDL_DestroyWindow(_window);
-    _context = nullptr;
-    _window = nullptr;
-    _samples = 0;
-}
-
-void Window::Destroy() {
-    CloseWindow();
-    if (_sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    _sdlVideo = false;
-}
-
-Vector2 Window::windowSize() const {
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(_window, &w, &h);
-    return {static_cast<float>(w), static_cast<float>(h)};
-}
-
-Vector2 Window::drawableSize() const {
-    int w = 0;
-    int h = 0;
-    SDL_GL_GetDrawableSize(_window, &w, &h);
-    return {static_cast<float>(w), static_cast<float>(h)};
-}
-
-float Window::pixelRatio() const {
-    const Vector2 points = windowSize();
-    return points.x > 0.0f ? drawableSize().x / points.x : 1.0f;
-}
-
 bool Window::minimized() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED) != 0; }
 
 void Window::SwapBuffers() { SDL_GL_SwapWindow(_window); }
-
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(_window, title.c_str()); }
 
 }  // namespace Platform

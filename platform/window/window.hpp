@@ -16,6 +16,7 @@
 //   window again without; then it shows itself (unless `hidden`).
 // - One window at a time; main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -77,6 +78,12 @@ public:
     Quality quality() const { return _quality; }
 
 private:
+    static std::string SdlError();
+    // The GL attributes asked for with `samples` (0: no multisampling); each build asks its own.
+    static void RequestContext(int samples);
+    // Creates the SDL window and its context with `samples` or, when refused, none; false (and
+    // nothing made) when neither could be had.
+    bool CreateWithContext(const WindowOptions& options, int x, int y, std::uint32_t flags, int samples);
     // Creates the window and its context with `samples` (or, when refused, none) and loads GL.
     void Open(const WindowOptions& options, int samples);
     void CloseWindow();

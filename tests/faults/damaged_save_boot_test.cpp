@@ -6,83 +6,30 @@
 // Two stores are prepared once, by autoplay runs, with the newest save in slot 0 and in slot 1;
 // every case boots a copy of one of them.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "fault_support.hpp"
 #include "platform/system/preference_store.hpp"
 #include "tests/support/temporary_directory.hpp"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using Faults::ProcessRun;
+using Faults::ReadFile;
+using Faults::RunGame;
 using Platform::PreferenceStore;
 
 constexpr std::string_view POINTER = "_secured__LastSlot";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct GameRun {
-    int status = -1;  // exit status; -1 when killed by a signal or stopped for hanging
-    bool hung = false;
-    std::string output;  // standard output, and the error stream when asked for
-};
-
-// Runs the game (no shell) with `arguments`; a run that outlives `limit` is killed as hung.
-GameRun RunGame(std::vector<std::string> arguments, const fs::path& outputFile, bool withErrors = true,
-                std::chrono::seconds limit = std::chrono::seconds(60)) {
-    arguments.insert(arguments.begin(), ZH_GAME_EXE);
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (withErrors) {
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    GameRun run;
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, ZH_GAME_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            run.hung = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!run.hung && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.output = ReadFile(outputFile);
-    return run;
-}
+// What a run wrote, both streams.
+std::string Output(const ProcessRun& run) { return run.out + run.err; }
 
 // One SQL statement on a store file, as a damaged or hand-edited file would have it.
 void Execute(const fs::path& store, const std::string& sql) {
@@ -131,19 +78,18 @@ protected:
     }
 
     static void Play(const fs::path& data, int frames) {
-        const GameRun run = RunGame({"--headless", "--autoplay", "--frames", std::to_string(frames),
-                                     "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
-                                    _dir->path() / "play.log");
-        ASSERT_EQ(run.status, 0) << run.output;
+        const ProcessRun run = RunGame({"--headless", "--autoplay", "--frames", std::to_string(frames),
+                                        "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
+                                       _dir->path());
+        ASSERT_EQ(run.exitCode, 0) << Output(run);
     }
 
     // The entry lines of what `save dump` shows (its first line names the slot, which moves).
     static std::string DumpEntries(const fs::path& data) {
-        const GameRun run =
-            RunGame({"save", "dump", "--data-dir", data.string()}, _dir->path() / "dump.log", false);
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(run.output.rfind("Slot ", 0), 0U) << run.output;
-        return run.output.substr(run.output.find('\n') + 1);
+        const ProcessRun run = RunGame({"save", "dump", "--data-dir", data.string()}, _dir->path());
+        EXPECT_EQ(run.exitCode, 0) << Output(run);
+        EXPECT_EQ(run.out.rfind("Slot ", 0), 0U) << Output(run);
+        return run.out.substr(run.out.find('\n') + 1);
     }
 
     static Prepared Describe(const fs::path& data) {
@@ -212,12 +158,12 @@ TEST_F(DamagedSaveBoot, EveryDamagedPointerOrSlotBootsIntoTheNewestReadableSave)
             const std::string survivorKey = SlotKey(c.pointer ? store.newestSlot : 1 - store.newestSlot);
             const std::string survivor = StoredText(data, survivorKey);
 
-            const GameRun boot = RunGame(
+            const ProcessRun boot = RunGame(
                 {"--headless", "--frames", "60", "--data-dir", data.string(), "--ntp-server", "127.0.0.1"},
-                data / "boot.log");
+                data);
             EXPECT_FALSE(boot.hung);
-            EXPECT_EQ(boot.status, 0) << boot.output;
-            EXPECT_NE(boot.output.find("the newest readable save"), std::string::npos) << boot.output;
+            EXPECT_EQ(boot.exitCode, 0) << Output(boot);
+            EXPECT_NE(Output(boot).find("the newest readable save"), std::string::npos) << Output(boot);
             EXPECT_EQ(DumpEntries(data), c.pointer ? store.newest : store.older);
             EXPECT_EQ(StoredText(data, survivorKey), survivor) << "the save that loaded was overwritten";
         }
@@ -248,15 +194,16 @@ TEST_F(DamagedSaveBoot, KeyMaterialWithoutAKeyPlaysWithSavingOffAndLeavesTheStor
         const fs::path data = _dir->path() / ("keys" + std::to_string(index++));
         fs::copy(_stores[0].data, data, fs::copy_options::recursive);
         const std::string before = ReadFile(data / PreferenceStore::FILE_NAME);
-        const GameRun run = RunGame(
+        const ProcessRun run = RunGame(
             {"--headless", "--verbose", "--autoplay", "--frames", "1500", "--data-dir", data.string(),
              "--assets-dir", AssetsWithKey(_dir->path(), field, value).string(), "--ntp-server", "127.0.0.1"},
-            data / "boot.log");
+            data);
+        const std::string output = Output(run);
         EXPECT_FALSE(run.hung);
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(run.output.find("does not unmix with key2"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("saving is disabled"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("Loading 100%"), std::string::npos) << "the game must still be playable";
+        EXPECT_EQ(run.exitCode, 0) << output;
+        EXPECT_NE(output.find("does not unmix with key2"), std::string::npos) << output;
+        EXPECT_NE(output.find("saving is disabled"), std::string::npos) << output;
+        EXPECT_NE(output.find("Loading 100%"), std::string::npos) << "the game must still be playable";
         EXPECT_EQ(ReadFile(data / PreferenceStore::FILE_NAME), before);
         EXPECT_EQ(DumpEntries(data), _stores[0].newest);
     }
@@ -273,12 +220,13 @@ TEST_F(DamagedSaveBoot, ALegacySaveWithConsentBootsWithoutTheConsentPopup) {
             R"(\"version\":1}"})");
         ASSERT_TRUE(store.Flush());
     }
-    const GameRun run = RunGame({"--headless", "--verbose", "--frames", "300", "--data-dir", data.string(),
-                                 "--ntp-server", "127.0.0.1"},
-                                data / "boot.log");
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("Waiting for consent"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Loading 100%"), std::string::npos) << run.output;
+    const ProcessRun run = RunGame({"--headless", "--verbose", "--frames", "300", "--data-dir", data.string(),
+                                    "--ntp-server", "127.0.0.1"},
+                                   data);
+    const std::string output = Output(run);
+    EXPECT_EQ(run.exitCode, 0) << output;
+    EXPECT_EQ(output.find("Waiting for consent"), std::string::npos) << output;
+    EXPECT_NE(output.find("Loading 100%"), std::string::npos) << output;
     EXPECT_NE(DumpEntries(data).find(R"(UserConsent: version 1, data "{\"GdprAccepted\":1,)"),
               std::string::npos);
 }

@@ -4,10 +4,8 @@
 // that save can still be read at all.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,58 +16,26 @@
 #include <string>
 #include <vector>
 
+#include "fault_support.hpp"
 #include "platform/system/preference_store.hpp"
 #include "tests/support/temporary_directory.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Faults::ProcessRun;
+using Faults::ReadFile;
+using Faults::RunGame;
+using Faults::RunProcess;
 
 constexpr const char* NOBODY = "65534";
 
-struct GameRun {
-    int exitCode = -1;  // 128 + n when killed by signal n; 124 when the time limit ended it
-    std::string out;
-    std::string err;
-};
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
-// Runs the game with `arguments`, `prefix` (e.g. a privilege drop) before it, under a time limit
-// that tells a hang from a slow run.
-GameRun RunGame(const fs::path& scratch, const std::string& arguments, const std::string& prefix = {}) {
-    const fs::path out = scratch / "run.out";
-    const fs::path err = scratch / "run.err";
-    const std::string command = "timeout -k 5 120 " + prefix + Quoted(ZH_GAME_EXE) + " " + arguments + " >" +
-                                Quoted(out.string()) + " 2>" + Quoted(err.string());
-    const int status = std::system(command.c_str());
-    GameRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadBytes(out);
-    run.err = ReadBytes(err);
-    return run;
-}
-
-std::string Boot(const fs::path& data, int frames, bool autoplay) {
-    return std::string("--headless") + (autoplay ? " --autoplay" : "") + " --frames " +
-           std::to_string(frames) + " --data-dir " + Quoted(data.string()) + " --ntp-server 127.0.0.1";
+std::vector<std::string> Boot(const fs::path& data, int frames, bool autoplay) {
+    std::vector<std::string> arguments{"--headless"};
+    if (autoplay) arguments.emplace_back("--autoplay");
+    arguments.insert(arguments.end(), {"--frames", std::to_string(frames), "--data-dir", data.string(),
+                                       "--ntp-server", "127.0.0.1"});
+    return arguments;
 }
 
 void ZeroSecondPage(const fs::path& file) {
@@ -89,12 +55,13 @@ int CountLines(const std::string& text, const std::string& fragment) {
 
 // The command prefix that runs the game as an unprivileged user, or none when this process
 // cannot start one (then the read-only case cannot be made: root writes anywhere).
-std::optional<std::string> UnprivilegedPrefix(const fs::path& scratch) {
-    if (geteuid() != 0) return std::string();
-    const std::string prefix =
-        std::string("setpriv --reuid=") + NOBODY + " --regid=" + NOBODY + " --clear-groups ";
-    const std::string probe = prefix + "test ! -w " + Quoted(scratch.string()) + " 2>/dev/null";
-    if (std::system(probe.c_str()) != 0) return std::nullopt;
+std::optional<std::vector<std::string>> UnprivilegedPrefix(const fs::path& scratch) {
+    if (geteuid() != 0) return std::vector<std::string>();
+    const std::vector<std::string> prefix{"setpriv", std::string("--reuid=") + NOBODY,
+                                          std::string("--regid=") + NOBODY, "--clear-groups"};
+    std::vector<std::string> probe = prefix;
+    probe.insert(probe.end(), {"test", "!", "-w", scratch.string()});
+    if (RunProcess(probe, scratch).exitCode != 0) return std::nullopt;
     return prefix;
 }
 
@@ -104,7 +71,7 @@ protected:
     static void SetUpTestSuite() {
         _prepared = new Platform::Testing::TemporaryDirectory("zh-damaged-store");
         const fs::path data = Prepared();
-        const GameRun run = RunGame(_prepared->path(), Boot(data, 4000, true));
+        const ProcessRun run = RunGame(Boot(data, 4000, true), _prepared->path());
         ASSERT_EQ(run.exitCode, 0) << run.err;
         _savedDump = new std::string(Dump(data));
     }
@@ -130,14 +97,13 @@ protected:
     }
 
     static std::string Dump(const fs::path& data) {
-        const GameRun run = RunGame(data.parent_path(), "save dump --data-dir " + Quoted(data.string()));
+        const ProcessRun run = RunGame({"save", "dump", "--data-dir", data.string()}, data.parent_path());
         return run.out + run.err;
     }
 
     // The boot ended by itself and the bot got from the loading scene into the levels.
-    static void ExpectPlayedOn(const GameRun& run) {
-        EXPECT_EQ(run.exitCode, 0) << (run.exitCode == 124 ? "the run hung" : "the run failed") << "\n"
-                                   << run.err;
+    static void ExpectPlayedOn(const ProcessRun& run) {
+        EXPECT_EQ(run.exitCode, 0) << (run.hung ? "the run hung" : "the run failed") << "\n" << run.err;
         EXPECT_NE(run.out.find("headless run: 3000 frames"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("ended in \"Loading\""), std::string::npos) << "stuck in the loading scene\n"
                                                                            << run.out;
@@ -168,15 +134,15 @@ TEST_F(DamagedStoreBoot, DamagedPagesAreKeptAsideAndTheGameStartsAfreshAndSaves)
         const fs::path data = scratch.path() / ("case " + std::to_string(&damage - damages.data()));
         const fs::path file = CopyPrepared(data);
         damage.apply(file);
-        const std::string damaged = ReadBytes(file);
+        const std::string damaged = ReadFile(file);
 
-        const GameRun run = RunGame(scratch.path(), Boot(data, 3000, true));
+        const ProcessRun run = RunGame(Boot(data, 3000, true), scratch.path());
         ExpectPlayedOn(run);
         if (damaged.empty()) {
             // An empty file is an empty store: nothing was there to keep.
             EXPECT_FALSE(fs::exists(data / "preferences.sqlite.damaged"));
         } else {
-            EXPECT_EQ(ReadBytes(data / "preferences.sqlite.damaged"), damaged)
+            EXPECT_EQ(ReadFile(data / "preferences.sqlite.damaged"), damaged)
                 << "the damaged bytes were lost";
             EXPECT_EQ(CountLines(run.err, "PreferenceStore: cannot"), 1) << run.err;
         }
@@ -191,7 +157,7 @@ TEST_F(DamagedStoreBoot, DamagedPagesAreKeptAsideAndTheGameStartsAfreshAndSaves)
 // aside. Either way the game plays on in memory and the file stays exactly as it was.
 TEST_F(DamagedStoreBoot, AReadOnlyDataFolderLoadsWhatItCanAndLeavesTheFileUntouched) {
     const Platform::Testing::TemporaryDirectory scratch("zh-damaged-store");
-    const std::optional<std::string> asNobody = UnprivilegedPrefix(scratch.path());
+    const std::optional<std::vector<std::string>> asNobody = UnprivilegedPrefix(scratch.path());
     if (!asNobody) GTEST_SKIP() << "cannot run the game as an unprivileged user here (setpriv)";
     fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
@@ -201,7 +167,7 @@ TEST_F(DamagedStoreBoot, AReadOnlyDataFolderLoadsWhatItCanAndLeavesTheFileUntouc
         const fs::path data = scratch.path() / (damage ? "damaged" : "saved");
         const fs::path file = CopyPrepared(data);
         if (damage) ZeroSecondPage(file);
-        const std::string before = ReadBytes(file);
+        const std::string before = ReadFile(file);
         const auto files = [&data] {
             return std::distance(fs::directory_iterator(data), fs::directory_iterator());
         };
@@ -218,11 +184,11 @@ TEST_F(DamagedStoreBoot, AReadOnlyDataFolderLoadsWhatItCanAndLeavesTheFileUntouc
             ~Writable() { fs::permissions(data, fs::perms::owner_all, fs::perm_options::add); }
         } restore{data};
 
-        const GameRun run = RunGame(scratch.path(), Boot(data, 3000, true), *asNobody);
+        const ProcessRun run = RunGame(Boot(data, 3000, true), scratch.path(), *asNobody);
         ExpectPlayedOn(run);
         EXPECT_EQ(CountLines(run.err, "PreferenceStore: cannot"), 1) << run.err;
         EXPECT_EQ(CountLines(run.err, "could not be written"), 0) << "reported once per save\n" << run.err;
-        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_EQ(ReadFile(file), before);
         EXPECT_EQ(files(), filesBefore) << "files were added";
         if (damage) {
             EXPECT_NE(run.out.find("consent pressed"), std::string::npos) << run.out;
@@ -241,10 +207,10 @@ TEST_F(DamagedStoreBoot, RepeatedBootsOverADamagedStoreNeverCrash) {
     const fs::path data = scratch.path() / "data";
     const fs::path file = CopyPrepared(data);
     ZeroSecondPage(file);
-    const std::string damaged = ReadBytes(file);
+    const std::string damaged = ReadFile(file);
     for (int boot = 1; boot <= 50; ++boot) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
-        const GameRun run = RunGame(scratch.path(), Boot(data, 60, false));
+        const ProcessRun run = RunGame(Boot(data, 60, false), scratch.path());
         ASSERT_EQ(run.exitCode, 0) << "boot " << boot << "\n" << run.err;
     }
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/ui/joystick.hpp"
+#include "tests/support/level_scene.hpp"
 
 namespace HordeLevel {
 
@@ -28,18 +29,8 @@ inline std::string Json(int zombies, int enemies) {
     static constexpr const char* ZOMBIE_KINDS[] = {"Zombie", "Zombie", "ZombieRunner", "ZombieBrute"};
     static constexpr const char* ENEMY_KINDS[] = {"EnemyWalker", "EnemyChaser", "EnemyHitter", "EnemyShooter",
                                                   "EnemyMixed"};
-    std::string json = R"({"objects": [
-      {"name": "Ground", "layer": 9, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [600, 1, 600]}]},
-      {"name": "Level", "components": [{"type": "CombatLimiter", "maxActiveCombatValue": )" +
-                       std::to_string(std::max(3, enemies / 5)) + R"(}]},
-      {"name": "CameraTarget"},
-      {"template": "HUD"},
-      {"template": "Player", "position": [0, 0, 0],
-       "overrides": [{"type": "PlayerCharacter", "camTarget": "CameraTarget",
-                      "rageBar": {"path": "HUD/RageBar", "component": "HealthBar"},
-                      "abilityBar1": {"path": "HUD/AbilityBar1", "component": "HealthBar"},
-                      "abilityBar2": {"path": "HUD/AbilityBar2", "component": "HealthBar"}}]},
-)";
+    std::string json = LevelScene::Opening(600, R"({"type": "CombatLimiter", "maxActiveCombatValue": )" +
+                                                    std::to_string(std::max(3, enemies / 5)) + "}");
     json.reserve(json.size() + static_cast<std::size_t>(zombies + enemies) * 120u);
     // Sunflower disc: even spacing for any count.
     const float golden = std::numbers::pi_v<float> * (3.0f - std::sqrt(5.0f));

@@ -3,10 +3,10 @@
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
 
 #include "culture_guard.hpp"
-#include "framework/numbers/min_max_float.hpp"
-#include "framework/numbers/min_max_int.hpp"
+#include "framework/numbers/min_max.hpp"
 #include "framework/numbers/percentage.hpp"
 #include "framework/numbers/time_formatter.hpp"
 #include "framework/numbers/time_span_serializable.hpp"
@@ -214,6 +214,10 @@ struct FieldNames {
 };
 
 TEST(StoredFields, RecordsVisitTheirFieldsByName) {
+    static_assert(std::is_same_v<decltype(MinMaxFloat::min), float> &&
+                  std::is_same_v<decltype(MinMaxFloat::max), float>);
+    static_assert(std::is_same_v<decltype(MinMaxInt::min), int> &&
+                  std::is_same_v<decltype(MinMaxInt::max), int>);
     FieldNames visitor;
     MinMaxFloat f;
     MinMaxInt i;

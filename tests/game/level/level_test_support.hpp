@@ -15,6 +15,7 @@
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/system/log.hpp"
+#include "tests/support/level_scene.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace LevelTests {
@@ -39,21 +40,11 @@ struct Arena {
 };
 
 inline std::string ArenaJson(const Arena& arena) {
-    std::string json = R"({"objects": [
-      {"name": "Ground", "layer": 9, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},
-      {"name": "Level", "components": [
+    std::string json = LevelScene::Opening(200, R"(
         {"type": "LevelController", "clearPercentageNeeded": )" +
-                       std::to_string(arena.clearPercentageNeeded) + R"(,
+                                                    std::to_string(arena.clearPercentageNeeded) + R"(,
          "zombieTemplates": [{"template": "Zombie", "component": "Zombie"}]},
-        {"type": "CombatLimiter"}]},
-      {"name": "CameraTarget"},
-      {"template": "HUD"},
-      {"template": "Player", "position": [0, 0, 0],
-       "overrides": [{"type": "PlayerCharacter", "camTarget": "CameraTarget",
-                      "rageBar": {"path": "HUD/RageBar", "component": "HealthBar"},
-                      "abilityBar1": {"path": "HUD/AbilityBar1", "component": "HealthBar"},
-                      "abilityBar2": {"path": "HUD/AbilityBar2", "component": "HealthBar"}}]},
-      )";
+        {"type": "CombatLimiter"})");
     for (int i = 0; i < arena.enemies; ++i) {
         json += R"({"name": "Enemy )" + std::to_string(i) + R"(", "layer": 11, "position": [)" +
                 std::to_string(-30 + 3 * i) + R"(, 0, 80], "components": [

@@ -3,16 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "framework/serialization/core_save_upgrade_4_0_0.hpp"
+#include "framework/core/core_save_upgrade_4_0_0.hpp"
 #include "framework/serialization/save_game_manager.hpp"
 #include "platform/system/preference_store.hpp"
-#include "save_test_support.hpp"
+#include "tests/framework/serialization/save_test_support.hpp"
 
 namespace {
 
-using Fennowcraft::CoreSaveUpgrade_4_0_0;
 using Fennowcraft::SaveDataWrapper;
 using Fennowcraft::SaveGameManager;
+using Fennowcraft::CoreInitialized::CoreSaveUpgrade_4_0_0;
 using Platform::PreferenceStore;
 using SaveTest::FakeHandler;
 
@@ -33,7 +33,8 @@ protected:
         _consent = std::make_unique<FakeHandler>("UserConsent", std::string("fresh consent"));
         manager.RegisterSaveGameHandler(*_consent);
         CoreSaveUpgrade_4_0_0 upgrade;
-        upgrade.OnInitialize(manager);
+        upgrade.saveGameManager = &manager;
+        upgrade.HandleSaveGameMigration();
         _coreVersion = manager.GetCoreVersion();
         _minutes = manager.secure.GetObject<std::optional<SaveDataWrapper>>("Minutes", std::nullopt);
         _consentStored =
