@@ -78,7 +78,6 @@ private:
 
 // One app start over the data folder in effect: a fresh engine with the loading scene.
 std::unique_ptr<Platform::Engine> StartApp() {
-    Platform::AnalyticsSdk::Reset();
     Platform::EngineOptions options;
     options.frameDuration = LOADING_FRAME_SECONDS;
     options.seed = SEED;

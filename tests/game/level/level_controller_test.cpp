@@ -34,6 +34,9 @@ TEST(LevelRuns, ANewRunFindsNothingLeftFromTheLast) {
         LevelController::LevelStarted().Add([&] { ++levelStarts; });
         Game::PauseMenu::SettingsRequested().Add([&] { ++settingsRequests; });
         Game::Zombie::consumeHealthBonus = 9.0f;
+        Haptics::SetEnabled(false);
+        Audio::SetEffectsVolume(0.25f);
+        Audio::PlayMusic(MusicMood::Level);
     }
     Testing::TestWorld next;
     EXPECT_FALSE(LevelController::PlayerHealthAtEndOfPreviousLevel().has_value());
@@ -43,6 +46,9 @@ TEST(LevelRuns, ANewRunFindsNothingLeftFromTheLast) {
     EXPECT_EQ(levelStarts, 0);
     EXPECT_EQ(settingsRequests, 0);
     EXPECT_FLOAT_EQ(Game::Zombie::consumeHealthBonus, Game::Zombie::DEFAULT_CONSUME_HEALTH_BONUS);
+    EXPECT_TRUE(Haptics::enabled());
+    EXPECT_FLOAT_EQ(Audio::effectsVolume(), 1.0f);
+    EXPECT_EQ(Audio::music(), MusicMood::None);
 }
 
 // --- Kills -----------------------------------------------------------------------------------
