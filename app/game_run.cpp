@@ -14,9 +14,10 @@
 #include "app/number_option.hpp"
 #include "game/shell/autoplay_bot.hpp"
 #include "platform/core/app_paths.hpp"
-#include "platform/core/random.hpp"
 #include "platform/core/time.hpp"
 #include "platform/physics/physics_settings.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/presentation/tween_system.hpp"
 #include "platform/render/render_quality.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/load_error.hpp"
@@ -119,6 +120,16 @@ Game::AutoplayBot* AddAutoplay(Platform::Engine& engine, const RunOptions& optio
     return &engine.AddSystem<Game::AutoplayBot>(botOptions);
 }
 
+// The engine's systems, in the order their hooks run in every frame. The windowed front end adds
+// rendering and sound behind these.
+Game::AutoplayBot* AddSystems(Platform::Engine& engine, const RunOptions& options) {
+    engine.AddSystem<QuitOnSignal>(engine);
+    Game::AutoplayBot* bot = AddAutoplay(engine, options);
+    engine.ListSystem<Platform::PhysicsSystem>();
+    engine.ListSystem<Platform::TweenSystem>();
+    return bot;
+}
+
 void LoadFirstScene(Platform::Engine& engine, const RunOptions& options) {
     // The physics settings belong to the whole project: read them first, so that a bad file
     // stops the run at its start rather than when the first level needs them.
@@ -152,13 +163,12 @@ auto QuitEvenOnError(Platform::Engine& engine, Body body) {
 }
 
 int RunHeadless(const RunOptions& options) {
-    Platform::Random::InitState(options.seed);
     Platform::EngineOptions engineOptions;
+    engineOptions.seed = options.seed;
     engineOptions.frameDuration = 1.0 / 60.0;
     Platform::Engine engine(engineOptions);
     const StopSignals signals;
-    engine.AddSystem<QuitOnSignal>(engine);
-    Game::AutoplayBot* bot = AddAutoplay(engine, options);
+    Game::AutoplayBot* bot = AddSystems(engine, options);
 
     const std::int64_t frames =
         options.frames.value_or(bot != nullptr ? RunOptions::AUTOPLAY_FRAME_CAP : RunOptions::DEFAULT_FRAMES);
@@ -183,14 +193,13 @@ int RunHeadless(const RunOptions& options) {
 }
 
 int RunInWindow(const RunOptions& options) {
-    Platform::Random::InitState(options.seed);
     Platform::EngineOptions engineOptions;
+    engineOptions.seed = options.seed;
     engineOptions.realClock = true;
     engineOptions.windowed = true;
     Platform::Engine engine(engineOptions);
     const StopSignals signals;
-    engine.AddSystem<QuitOnSignal>(engine);
-    Game::AutoplayBot* bot = AddAutoplay(engine, options);
+    Game::AutoplayBot* bot = AddSystems(engine, options);
 
     Platform::WindowedRunOptions windowOptions;
     windowOptions.frames = options.frames.value_or(0);

@@ -18,6 +18,8 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "platform/core/app_paths.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/presentation/tween_system.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/field_json.hpp"
 #include "platform/scene/game_object.hpp"
@@ -36,9 +38,15 @@ struct EditTarget {
 
 std::vector<EditTarget> targets;
 
-// Never destroyed: see scene_file_fuzzer.cpp.
+// Never destroyed: see scene_file_fuzzer.cpp. Set up with the game's physics and tweens, so
+// that the level behaves as it does in the game.
 Platform::Engine& TheEngine() {
-    static Platform::Engine& engine = *new Platform::Engine();
+    static Platform::Engine& engine = []() -> Platform::Engine& {
+        auto* made = new Platform::Engine();
+        made->ListSystem<Platform::PhysicsSystem>();
+        made->ListSystem<Platform::TweenSystem>();
+        return *made;
+    }();
     return engine;
 }
 

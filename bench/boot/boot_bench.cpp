@@ -37,6 +37,8 @@
 #include "platform/core/random.hpp"
 #include "platform/core/time.hpp"
 #include "platform/net/async_task.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/presentation/tween_system.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -76,12 +78,13 @@ private:
 
 // One app start over the data folder in effect: a fresh engine with the loading scene.
 std::unique_ptr<Platform::Engine> StartApp() {
-    Platform::AnalyticsSdk::Reset();
-    Platform::Random::InitState(SEED);
     Platform::EngineOptions options;
     options.frameDuration = LOADING_FRAME_SECONDS;
+    options.seed = SEED;
     auto engine = std::make_unique<Platform::Engine>(options);
     engine->AddSystem<PauseSkipper>(*engine);
+    engine->ListSystem<Platform::PhysicsSystem>();
+    engine->ListSystem<Platform::TweenSystem>();
     engine->LoadSceneImmediately(LOADING_SCENE);
     return engine;
 }

@@ -38,6 +38,8 @@
 #include "game/enemies/enemy.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/presentation/tween_system.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/ui/joystick.hpp"
@@ -104,8 +106,11 @@ void HordeFrame(benchmark::State& state) {
     const int zombies = static_cast<int>(state.range(0));
     const int enemies = zombies / 4;
     ScratchDataDirectory data;
-    Platform::Random::InitState(2024);
-    auto engine = std::make_unique<Platform::Engine>();
+    Platform::EngineOptions options;
+    options.seed = 2024;
+    auto engine = std::make_unique<Platform::Engine>(options);
+    engine->ListSystem<Platform::PhysicsSystem>();
+    engine->ListSystem<Platform::TweenSystem>();
     engine->LoadSceneFromText(HordeLevel::Json(zombies, enemies), "horde-bench.json", "Horde");
     Platform::Joystick* stick = Platform::FindObjectOfType<Platform::Joystick>();
     if (stick == nullptr) {

@@ -31,10 +31,12 @@
 
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
+#include "platform/physics/physics_system.hpp"
 #include "platform/presentation/feedback_set.hpp"
 #include "platform/presentation/health_bar.hpp"
 #include "platform/presentation/paint_brush.hpp"
 #include "platform/presentation/paint_surface.hpp"
+#include "platform/presentation/tween_system.hpp"
 #include "platform/render/camera_rig.hpp"
 #include "platform/render/render_quality.hpp"
 #include "platform/render/renderer.hpp"
@@ -83,6 +85,8 @@ void BuildCrowd(Engine& engine) {
                                                   "EnemyMixed"};
     AppPaths::SetAssetsDirectory(std::filesystem::path(ZH_SOURCE_DIR) / "assets");
     Random::InitState(2024);
+    engine.ListSystem<PhysicsSystem>();
+    engine.ListSystem<TweenSystem>();
     std::string json = R"({"objects": [
       {"name": "Ground", "layer": 9, "position": [0, -0.5, 0], "components": [
         {"type": "MeshRenderer", "mesh": "Box", "color": "#6B5E4CFF", "scale": [80, 1, 80], "castShadows": false},

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/log/dev_log.hpp"
+#include "platform/core/run_state.hpp"
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/type_registry.hpp"
 #include "platform/system/app_identity.hpp"
@@ -28,10 +29,16 @@ Platform::Event<>& WaitingActions() {
     return actions;
 }
 
+// A command-line option of the process: kept across runs.
 std::string& NtpOverrideSlot() {
     static std::string host;
     return host;
 }
+
+const Platform::RunState::Reset RESET_CORE{[] {
+    InstanceSlot().Reset();
+    WaitingActions().Clear();
+}};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/log/dev_log.hpp"
+#include "platform/core/run_state.hpp"
 #include "platform/core/time.hpp"
 #include "platform/system/preference_store.hpp"
 
@@ -14,6 +15,8 @@ SaveGameManager*& CurrentSlot() {
     static SaveGameManager* current = nullptr;
     return current;
 }
+
+const Platform::RunState::Reset RESET_CURRENT{[] { CurrentSlot() = nullptr; }};
 
 // The handlers as they are now: a handler's callback may register another one.
 std::vector<std::pair<std::string, ISaveDataHandler*>> Snapshot(const SaveDataHandlers& handlers) {

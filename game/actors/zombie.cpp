@@ -3,6 +3,7 @@
 #include "game/actors/player_character.hpp"
 #include "game/enemies/fc_mathf.hpp"
 #include "platform/core/random.hpp"
+#include "platform/core/run_state.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/field_visitor.hpp"
 #include "platform/scene/objects.hpp"
@@ -137,5 +138,10 @@ void Zombie::VisitFields(FieldVisitor& visitor) {
     visitor.Field("painter", painter);
     visitor.Field("myCol", myCol);
 }
+
+namespace {
+const Platform::RunState::Reset RESET_BONUS{
+    [] { Zombie::consumeHealthBonus = Zombie::DEFAULT_CONSUME_HEALTH_BONUS; }};
+}  // namespace
 
 }  // namespace Game

@@ -44,7 +44,9 @@ public:
     ~Zombie() override;
 
     // Health a consumed zombie gives the player; shared by all zombies (the HUD previews it).
-    static inline float consumeHealthBonus = 5.0f;
+    // Back to DEFAULT_CONSUME_HEALTH_BONUS at the start of every run.
+    static constexpr float DEFAULT_CONSUME_HEALTH_BONUS = 5.0f;
+    static inline float consumeHealthBonus = DEFAULT_CONSUME_HEALTH_BONUS;
 
     // --- Settings ------------------------------------------------------------------------------
     float visionAngle = 180.0f;

@@ -49,6 +49,14 @@ Event<>& LevelController::LevelStarted() {
     return started;
 }
 
+void LevelController::ResetRun() {
+    _instance.Reset();
+    ResetCarriedState();
+    LevelStarted().Clear();
+}
+
+const RunState::Reset LevelController::RUN_RESET{&LevelController::ResetRun};
+
 // --- Lifecycle -----------------------------------------------------------------------------
 
 void LevelController::Awake() {

@@ -48,6 +48,7 @@
 #include "game/actors/zombie.hpp"
 #include "game/enemies/enemy.hpp"
 #include "platform/core/event.hpp"
+#include "platform/core/run_state.hpp"
 #include "platform/input/input.hpp"
 #include "platform/scene/component.hpp"
 
@@ -124,9 +125,13 @@ private:
     Platform::Sequence SpawnCarriedZombies();
     Platform::Sequence EndLevel();
 
+    // A new run starts with no controller, nothing carried and no level-start handlers.
+    static void ResetRun();
+
     static inline Platform::Ref<LevelController> _instance;
     static inline std::optional<float> _playerHealthAtEndOfPreviousLevel;
     static inline int _carryOverZombies = 0;
+    static const Platform::RunState::Reset RUN_RESET;
 
     Platform::Ref<UI> _ui;
     Platform::Ref<PlayerCharacter> _player;

@@ -1,6 +1,7 @@
 #include "game/level/pause_menu.hpp"
 
 #include "game/level/level_controller.hpp"
+#include "platform/core/run_state.hpp"
 #include "platform/core/time.hpp"
 #include "platform/input/input.hpp"
 #include "platform/scene/engine.hpp"
@@ -48,6 +49,13 @@ Event<>& PauseMenu::SettingsRequested() {
     static Event<> requested;
     return requested;
 }
+
+namespace {
+const RunState::Reset RESET_MENU{[] {
+    CurrentMenu().Reset();
+    PauseMenu::SettingsRequested().Clear();
+}};
+}  // namespace
 
 void PauseMenu::SettingsClosed() {
     PauseMenu* menu = Current();

@@ -13,6 +13,14 @@ GameProgress& GameProgress::Instance() {
     return progress;
 }
 
+void GameProgress::ResetRun() {
+    GameProgress& progress = Instance();
+    progress._data = {};
+    progress._listening = false;
+}
+
+const Platform::RunState::Reset GameProgress::RUN_RESET{&GameProgress::ResetRun};
+
 bool GameProgress::EnsureRegistered() {
     Fennowcraft::SaveGameManager* manager = Fennowcraft::SaveGameManager::Current();
     if (manager == nullptr) return false;

@@ -22,6 +22,7 @@
 
 #include "framework/serialization/i_save_data_handler.hpp"
 #include "game/shell/progress_save_data.hpp"
+#include "platform/core/run_state.hpp"
 
 namespace Game {
 
@@ -60,8 +61,12 @@ private:
     void RecordLevelStart();
     static bool Save();
 
+    // A new run: nothing loaded, not listening (the level-start handlers are cleared too).
+    static void ResetRun();
+
     ProgressSaveData _data;
     bool _listening = false;
+    static const Platform::RunState::Reset RUN_RESET;
 };
 
 }  // namespace Game

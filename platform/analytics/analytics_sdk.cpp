@@ -11,6 +11,7 @@
 #include "platform/codec/json.hpp"
 #include "platform/core/app_paths.hpp"
 #include "platform/core/main_thread_dispatcher.hpp"
+#include "platform/core/run_state.hpp"
 #include "platform/core/time.hpp"
 #include "platform/system/log.hpp"
 
@@ -120,5 +121,9 @@ void AnalyticsSdk::Reset() {
     state.waiting.clear();
     state.writeFailureReported = false;
 }
+
+namespace {
+const RunState::Reset RESET_SDK{&AnalyticsSdk::Reset};
+}  // namespace
 
 }  // namespace Platform

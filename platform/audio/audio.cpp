@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 
+#include "platform/core/run_state.hpp"
+
 namespace Platform {
 
 namespace {
@@ -92,5 +94,16 @@ void Audio::SetSink(SoundSink* sink) {
 SoundSink* Audio::sink() { return State().sink; }
 
 std::uint64_t Audio::RequestCount() { return State().requests; }
+
+// A new run starts at full volume, without music or requests; the device (the sink) is its
+// owner's.
+namespace {
+const RunState::Reset RESET_AUDIO{[] {
+    AudioState& state = State();
+    AudioState fresh;
+    fresh.sink = state.sink;
+    state = fresh;
+}};
+}  // namespace
 
 }  // namespace Platform

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/run_state.hpp"
+
 namespace Platform {
 
 namespace {
@@ -61,5 +63,9 @@ std::size_t MainThreadDispatcher::PendingCount() {
     std::lock_guard lock(q.mutex);
     return q.pending.size();
 }
+
+namespace {
+const RunState::Reset RESET_QUEUE{&MainThreadDispatcher::Clear};
+}  // namespace
 
 }  // namespace Platform

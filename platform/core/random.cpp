@@ -1,5 +1,7 @@
 #include "platform/core/random.hpp"
 
+#include "platform/core/run_state.hpp"
+
 namespace Platform {
 
 namespace {
@@ -61,5 +63,9 @@ RandomGenerator& Random::Source() {
     static RandomGenerator source;
     return source;
 }
+
+namespace {
+const RunState::Reset RESET_RANDOM{[] { Random::InitState(RandomGenerator::DEFAULT_SEED); }};
+}  // namespace
 
 }  // namespace Platform

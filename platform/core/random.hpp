@@ -2,9 +2,9 @@
 // Random numbers for the game and framework.
 //
 // `RandomGenerator` is a value type that callers create and seed; `Random` is the engine's one
-// shared source, seeded once per run (`--seed`) so that a run is reproducible. Both produce the
-// same sequence for the same seed on every platform: nothing here defers to the standard
-// library's implementation-defined distributions.
+// shared source, seeded at the start of every engine run (`EngineOptions::seed`, from `--seed`) so that a run
+// is reproducible. Both produce the same sequence for the same seed on every platform: nothing here defers to
+// the standard library's implementation-defined distributions.
 
 #include <cstdint>
 #include <glm/vec2.hpp>
@@ -13,7 +13,9 @@ namespace Platform {
 
 class RandomGenerator {
 public:
-    explicit RandomGenerator(std::uint64_t seed = 0x5eed5eedULL) { Seed(seed); }
+    static constexpr std::uint64_t DEFAULT_SEED = 0x5eed5eedULL;
+
+    explicit RandomGenerator(std::uint64_t seed = DEFAULT_SEED) { Seed(seed); }
 
     void Seed(std::uint64_t seed);
 

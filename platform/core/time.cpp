@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/run_state.hpp"
+
 namespace Platform {
 
 namespace {
@@ -60,5 +62,9 @@ void Time::AdvanceFrame(double unscaledSeconds, double realtime) {
 void Time::BeginFixedStep() { State().inFixedStep = true; }
 void Time::EndFixedStep() { State().inFixedStep = false; }
 void Time::Reset() { State() = Clock{}; }
+
+namespace {
+const RunState::Reset RESET_TIME{&Time::Reset};
+}  // namespace
 
 }  // namespace Platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/run_state.hpp"
+
 namespace Platform {
 
 namespace {
@@ -40,5 +42,15 @@ HapticRequest Haptics::lastRequest() { return State().last; }
 void Haptics::SetSink(HapticSink* sink) { State().sink = sink; }
 
 HapticSink* Haptics::sink() { return State().sink; }
+
+// A new run starts with vibration on and no requests; the device (the sink) is its owner's.
+namespace {
+const RunState::Reset RESET_HAPTICS{[] {
+    HapticsState& state = State();
+    HapticsState fresh;
+    fresh.sink = state.sink;
+    state = fresh;
+}};
+}  // namespace
 
 }  // namespace Platform

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/core/run_state.hpp"
+
 namespace Platform {
 
 namespace {
@@ -212,5 +214,9 @@ void Input::Reset() {
 
 Vector2 Input::screenSize() { return State().screenSize; }
 void Input::SetScreenSize(Vector2 size) { State().screenSize = size; }
+
+namespace {
+const RunState::Reset RESET_INPUT{&Input::Reset};
+}  // namespace
 
 }  // namespace Platform

@@ -36,7 +36,7 @@ PhysicsSystem* PhysicsSystem::Current() {
     if (currentSystem != nullptr) return currentSystem;
     Engine* engine = Engine::TryCurrent();
     if (engine == nullptr) return nullptr;
-    return &engine->GetOrAddSystem<PhysicsSystem>();
+    return engine->System<PhysicsSystem>();
 }
 
 void PhysicsSystem::Add(Collider& collider) {

@@ -3,9 +3,9 @@
 // transforms and changed fields to the world, steps it, writes the bodies' new placements back
 // to their objects and raises the step's trigger-enter notifications.
 //
-// The running engine gets one on first use (`Current`); hosts may also add it themselves
-// (`engine.AddSystem<PhysicsSystem>()`) to fix its place among the systems. Its world is
-// configured from the physics settings asset when it is created.
+// Hosts list it among the engine's systems when they set the engine up
+// (`engine.ListSystem<PhysicsSystem>()`); it is built on first use, and its world is configured
+// from the physics settings asset then. Without it, colliders and bodies stay out of physics.
 
 #include <cstddef>
 #include <vector>
@@ -27,8 +27,8 @@ public:
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
-    // The running engine's physics system, added to it on first use; nullptr when no engine
-    // runs.
+    // The running engine's physics system (built now if it is listed and not built yet);
+    // nullptr when no engine runs or it lists none.
     static PhysicsSystem* Current();
 
     PhysicsWorld& world() { return _world; }

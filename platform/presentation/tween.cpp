@@ -7,16 +7,13 @@
 #include <vector>
 
 #include "platform/core/time.hpp"
+#include "platform/presentation/tween_system.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
 
 namespace Platform {
 
-namespace {
-
-constexpr std::array<EnumEntry, 5> EASES{
-    {{"Linear", 0}, {"InQuad", 1}, {"OutQuad", 2}, {"InOutQuad", 3}, {"InOutSine", 4}}};
-constexpr std::array<EnumEntry, 2> LOOP_TYPES{{{"Restart", 0}, {"Yoyo", 1}}};
+namespace Detail {
 
 enum class TweenKind : std::uint8_t { PunchScale, PunchPosition, LocalMove };
 
@@ -36,6 +33,17 @@ struct TweenState {
     LoopType loopType = LoopType::Restart;
 };
 
+}  // namespace Detail
+
+using Detail::TweenKind;
+using Detail::TweenState;
+
+namespace {
+
+constexpr std::array<EnumEntry, 5> EASES{
+    {{"Linear", 0}, {"InQuad", 1}, {"OutQuad", 2}, {"InOutQuad", 3}, {"InOutSine", 4}}};
+constexpr std::array<EnumEntry, 2> LOOP_TYPES{{{"Restart", 0}, {"Yoyo", 1}}};
+
 // Frame durations are summed in float: a leg that is this close to its end counts as ended, so
 // that a 0.1 s tween at 1/60 s frames ends after exactly six frames.
 constexpr float TIME_TOLERANCE = 1e-5f;
@@ -53,21 +61,10 @@ Vector3 PunchOffset(const TweenState& t, float fraction) {
 
 }  // namespace
 
-// Owns the tweens of one engine and advances them at every frame end.
-class TweenSystem final : public EngineSystem {
-public:
-    TweenHandle Add(TweenState state);
-    TweenState* Find(std::uint32_t slot, std::uint64_t id);
-    void End(TweenState& state) { state = TweenState{}; }
-    void Apply(TweenState& state) const;
-    void Finish(TweenState& state);
-    std::size_t ActiveCount() const;
+TweenSystem::TweenSystem() = default;
+TweenSystem::~TweenSystem() = default;
 
-    void OnFrameEnd() override;
-
-private:
-    std::vector<TweenState> _tweens;
-};
+void TweenSystem::End(TweenState& state) { state = TweenState{}; }
 
 TweenHandle TweenSystem::Add(TweenState state) {
     state.id = nextTweenId++;
@@ -167,7 +164,9 @@ TweenSystem* CurrentSystem() {
 TweenSystem& RequireSystem() {
     Engine* engine = Engine::TryCurrent();
     if (engine == nullptr) throw std::logic_error("Tween: no engine is running");
-    return engine->GetOrAddSystem<TweenSystem>();
+    TweenSystem* system = engine->System<TweenSystem>();
+    if (system == nullptr) throw std::logic_error("Tween: the engine lists no TweenSystem");
+    return *system;
 }
 
 }  // namespace

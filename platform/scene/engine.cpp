@@ -5,13 +5,13 @@
 #include <stdexcept>
 
 #include "platform/core/main_thread_dispatcher.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/run_state.hpp"
 #include "platform/core/time.hpp"
 #include "platform/input/input.hpp"
 #include "platform/scene/load_error.hpp"
 #include "platform/scene/scene_loader.hpp"
 #include "platform/scene/scene_state.hpp"
-#include "platform/scene/settings_asset.hpp"
-#include "platform/scene/templates.hpp"
 
 namespace Platform {
 
@@ -24,22 +24,20 @@ double NowSeconds() {
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-// Resets the process-wide state an engine run depends on. Runs before the world is built.
+// Puts the process-wide state of a run back to that of a fresh process (see RunState), then
+// seeds the shared random source. Runs before the world is built.
 struct FreshStart {
-    FreshStart() {
+    explicit FreshStart(std::uint64_t seed) {
         if (currentEngine != nullptr) throw std::logic_error("an engine is already running");
-        Time::Reset();
-        Input::Reset();
-        MainThreadDispatcher::Clear();
-        Templates::UnloadAll();
-        SettingsAssets::UnloadAll();
+        RunState::ResetAll();
+        Random::InitState(seed);
     }
 };
 
 }  // namespace
 
 Engine::Engine(EngineOptions options)
-    : _options((FreshStart{}, options)), _scenes(std::make_unique<SceneState>()) {
+    : _options((FreshStart{options.seed}, options)), _scenes(std::make_unique<SceneState>()) {
     _options.frameDuration = std::max(_options.frameDuration, 0.001);
     currentEngine = this;
     _realStart = NowSeconds();
@@ -50,10 +48,7 @@ Engine::~Engine() {
     _world.DestroyAll();
     // Systems go in reverse order of registration: later ones may use earlier ones.
     while (!_systems.empty()) _systems.pop_back();
-    Templates::UnloadAll();
-    SettingsAssets::UnloadAll();
-    MainThreadDispatcher::Clear();
-    Input::Reset();
+    RunState::ResetAll();
     if (currentEngine == this) currentEngine = nullptr;
 }
 
@@ -66,16 +61,41 @@ Engine* Engine::TryCurrent() { return currentEngine; }
 
 void Engine::SetFrameDuration(double seconds) { _options.frameDuration = std::max(seconds, 0.001); }
 
-void Engine::AddSystemImpl(std::type_index type, std::unique_ptr<EngineSystem> system) {
-    if (FindSystem(type) != nullptr) throw std::logic_error("a system of this type is already registered");
-    _systems.emplace_back(type, std::move(system));
+void Engine::AddSystemImpl(std::type_index type, std::unique_ptr<EngineSystem> system, SystemFactory make) {
+    if (FindSlot(type) != nullptr) throw std::logic_error("a system of this type is already registered");
+    _systems.push_back(SystemSlot{type, make, std::move(system)});
 }
 
-EngineSystem* Engine::FindSystem(std::type_index type) const {
-    for (const auto& [key, system] : _systems) {
-        if (key == type) return system.get();
+const Engine::SystemSlot* Engine::FindSlot(std::type_index type) const {
+    for (const SystemSlot& slot : _systems) {
+        if (slot.type == type) return &slot;
     }
     return nullptr;
+}
+
+EngineSystem* Engine::BuildSystem(std::type_index type) {
+    for (SystemSlot& slot : _systems) {
+        if (slot.type != type) continue;
+        if (!slot.system) slot.system = slot.make();
+        return slot.system.get();
+    }
+    return nullptr;
+}
+
+std::vector<EngineSystem*> Engine::Systems() const {
+    std::vector<EngineSystem*> built;
+    for (const SystemSlot& slot : _systems) {
+        if (slot.system) built.push_back(slot.system.get());
+    }
+    return built;
+}
+
+// By index, built ones only: a hook may build a listed system (its slot is already in place).
+template <typename Call>
+void Engine::ForEachSystem(Call call) {
+    for (std::size_t i = 0; i < _systems.size(); ++i) {
+        if (EngineSystem* system = _systems[i].system.get()) call(*system);
+    }
 }
 
 // --- Frames -------------------------------------------------------------------------------------
@@ -109,10 +129,10 @@ void Engine::Step() {
     _world.RunSequences();    // 6
     _world.RunLateUpdates();  // 7
     if (_options.windowed) {  // 8
-        for (auto& [type, system] : _systems) system->Render();
+        ForEachSystem([](EngineSystem& system) { system.Render(); });
     }
     _world.ApplyRemovals();  // 9
-    for (std::size_t i = 0; i < _systems.size(); ++i) _systems[i].second->OnFrameEnd();
+    ForEachSystem([](EngineSystem& system) { system.OnFrameEnd(); });
 }
 
 void Engine::Run(std::int64_t frames) {
@@ -127,8 +147,7 @@ void Engine::FixedSteps() {
     while (_fixedAccumulator >= step - 1e-9) {
         _fixedAccumulator -= step;
         Time::BeginFixedStep();
-        for (std::size_t i = 0; i < _systems.size(); ++i)
-            _systems[i].second->FixedStep(static_cast<float>(step));
+        ForEachSystem([&](EngineSystem& system) { system.FixedStep(static_cast<float>(step)); });
         Time::EndFixedStep();
     }
     if (_fixedAccumulator < 0.0) _fixedAccumulator = 0.0;
@@ -179,11 +198,11 @@ void Engine::LoadSceneFromText(std::string_view json, std::string_view fileName,
 
 void Engine::ActivateLoadedScene(std::vector<std::unique_ptr<GameObject>> objects, Scene scene) {
     const Scene outgoing = _world.activeScene();
-    for (std::size_t i = 0; i < _systems.size(); ++i) _systems[i].second->OnSceneUnloading(outgoing);
+    ForEachSystem([&](EngineSystem& system) { system.OnSceneUnloading(outgoing); });
     _world.UnloadSceneObjects(scene);
     _world.Adopt(std::move(objects));
     _scenes->sceneLoaded.Invoke(scene);
-    for (std::size_t i = 0; i < _systems.size(); ++i) _systems[i].second->OnSceneLoaded(scene);
+    ForEachSystem([&](EngineSystem& system) { system.OnSceneLoaded(scene); });
 }
 
 // --- App notifications --------------------------------------------------------------------------

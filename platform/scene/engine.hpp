@@ -14,9 +14,18 @@
 //   8. render (`EngineSystem::Render`, windowed runs only);
 //   9. apply deferred removals (OnDisable/OnDestroy of destroyed objects and components).
 //
-// Exactly one engine exists at a time; it is `Engine::Current()` while it lives. Creating it
-// resets the clock, the input state and the shared settings-asset and template stores;
-// destroying it destroys every object (OnDisable/OnDestroy) and unloads those stores.
+// Exactly one engine exists at a time; it is `Engine::Current()` while it lives, and it is the
+// context of one run: it owns the world, the systems and the scene state, and its creation and
+// teardown put every piece of process-wide run state back to that of a fresh process (the
+// clock, input, the shared random source, which it then seeds, the template and settings-asset
+// stores, and the game's and framework's class-wide state: see RunState). Destroying it first
+// destroys every object (OnDisable/OnDestroy), then the systems in reverse order.
+//
+// Systems are listed in their order when the engine is set up, before the first scene loads:
+// `AddSystem` builds one now, `ListSystem` keeps its place and builds it the first time
+// `System<T>` asks for it (so that what it reads when built, such as a settings asset, is read
+// when the run first needs it). Asking for a system that is not listed gives none; nothing is
+// ever added by asking.
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/random.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/world.hpp"
 
@@ -43,6 +53,8 @@ struct EngineOptions {
     // Most game time the fixed steps catch up in one frame (avoids a spiral after a stall), and
     // the longest a real-clock frame lasts (the first frame after a stall or a minimised window).
     double maximumDeltaTime = 1.0 / 3.0;
+    // Seed of the shared random source (`Random`) for this run.
+    std::uint64_t seed = RandomGenerator::DEFAULT_SEED;
 };
 
 // A subsystem plugged into the frame loop (physics, rendering, ...). All hooks are optional.
@@ -102,28 +114,48 @@ public:
     void SendApplicationFocus(bool focused);
     void SendApplicationQuit();
 
-    // --- Systems -----------------------------------------------------------------------------
+    // --- Systems (see the top of this file) --------------------------------------------------
+    // Builds a T now and puts it last in the order. Throws std::logic_error when a T is listed.
     template <typename T, typename... Args>
     T& AddSystem(Args&&... args);
+    // Puts a T, built on first `System<T>`, last in the order. Throws like AddSystem.
+    template <typename T>
+    void ListSystem();
+    // The listed T, built now if it was not yet; nullptr when no T is listed.
+    template <typename T>
+    T* System();
+    // The T if it is built, else nullptr; builds nothing.
     template <typename T>
     T* GetSystem() const;
-    template <typename T>
-    T& GetOrAddSystem();
+    // The built systems, in order.
+    std::vector<EngineSystem*> Systems() const;
 
     // Engine-side state used by SceneManager.
     struct SceneState;
     SceneState& scenes() { return *_scenes; }
 
 private:
-    void AddSystemImpl(std::type_index type, std::unique_ptr<EngineSystem> system);
-    EngineSystem* FindSystem(std::type_index type) const;
+    using SystemFactory = std::unique_ptr<EngineSystem> (*)();
+    struct SystemSlot {
+        std::type_index type;
+        SystemFactory make;  // for a listed system not built yet
+        std::unique_ptr<EngineSystem> system;
+    };
+
+    void AddSystemImpl(std::type_index type, std::unique_ptr<EngineSystem> system, SystemFactory make);
+    // The slot of `type`, or nullptr.
+    const SystemSlot* FindSlot(std::type_index type) const;
+    EngineSystem* BuildSystem(std::type_index type);
+    template <typename Call>
+    void ForEachSystem(Call call);
     void ApplyPendingSceneLoad();
     void FixedSteps();
     void ActivateLoadedScene(std::vector<std::unique_ptr<GameObject>> objects, Scene scene);
 
     EngineOptions _options;
     World _world;
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> _systems;
+    // Slots stay where they were listed; the loops pass over those not built yet.
+    std::vector<SystemSlot> _systems;
     std::unique_ptr<SceneState> _scenes;
     double _fixedAccumulator = 0.0;
     double _realStart = 0.0;
@@ -138,19 +170,25 @@ T& Engine::AddSystem(Args&&... args) {
     static_assert(std::is_base_of_v<EngineSystem, T>, "AddSystem<T> needs an EngineSystem type");
     auto system = std::make_unique<T>(std::forward<Args>(args)...);
     T& result = *system;
-    AddSystemImpl(typeid(T), std::move(system));
+    AddSystemImpl(typeid(T), std::move(system), nullptr);
     return result;
 }
 
 template <typename T>
-T* Engine::GetSystem() const {
-    return static_cast<T*>(FindSystem(typeid(T)));
+void Engine::ListSystem() {
+    static_assert(std::is_base_of_v<EngineSystem, T>, "ListSystem<T> needs an EngineSystem type");
+    AddSystemImpl(typeid(T), nullptr, [] { return std::unique_ptr<EngineSystem>(std::make_unique<T>()); });
 }
 
 template <typename T>
-T& Engine::GetOrAddSystem() {
-    if (T* existing = GetSystem<T>()) return *existing;
-    return AddSystem<T>();
+T* Engine::System() {
+    return static_cast<T*>(BuildSystem(typeid(T)));
+}
+
+template <typename T>
+T* Engine::GetSystem() const {
+    const SystemSlot* slot = FindSlot(typeid(T));
+    return slot != nullptr ? static_cast<T*>(slot->system.get()) : nullptr;
 }
 
 }  // namespace Platform

@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/core/run_state.hpp"
 #include "platform/scene/field_json.hpp"
 #include "platform/scene/load_error.hpp"
 #include "platform/scene/scene_loader.hpp"
@@ -117,5 +118,9 @@ SettingsAsset& SettingsAssets::AddAsset(std::string_view name, std::unique_ptr<S
 }
 
 void SettingsAssets::UnloadAll() { Store().assets.clear(); }
+
+namespace {
+const RunState::Reset RESET_ASSETS{&SettingsAssets::UnloadAll};
+}  // namespace
 
 }  // namespace Platform

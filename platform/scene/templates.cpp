@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/core/run_state.hpp"
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/load_error.hpp"
 #include "platform/scene/scene_loader.hpp"
@@ -94,5 +95,9 @@ void Templates::UnloadAll() {
     store.trees.clear();
     store.loading.clear();
 }
+
+namespace {
+const RunState::Reset RESET_TEMPLATES{&Templates::UnloadAll};
+}  // namespace
 
 }  // namespace Platform

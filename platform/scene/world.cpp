@@ -641,34 +641,29 @@ void World::RunLateUpdates() {
     at.running = false;
 }
 
-void World::SendApplicationPause(bool paused) {
+// The app notifications reach every awake component of an active object, enabled or not, in
+// creation order; components added meanwhile wait for the next notification.
+template <typename Call>
+void World::SendToAwakeComponents(std::string_view hook, Call call) {
     const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
         if (c->_awake && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
-            Detail::GuardedHook(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+            Detail::GuardedHook(*c, hook, [&] { call(*c); });
         }
     }
+}
+
+void World::SendApplicationPause(bool paused) {
+    SendToAwakeComponents("OnApplicationPause", [&](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void World::SendApplicationFocus(bool focused) {
-    const std::size_t count = _components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (c->_awake && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
-            Detail::GuardedHook(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
-        }
-    }
+    SendToAwakeComponents("OnApplicationFocus", [&](Component& c) { c.OnApplicationFocus(focused); });
 }
 
 void World::SendApplicationQuit() {
-    const std::size_t count = _components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (c->_awake && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
-            Detail::GuardedHook(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
-        }
-    }
+    SendToAwakeComponents("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
 }
 
 // --- Finds --------------------------------------------------------------------------------------

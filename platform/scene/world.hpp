@@ -167,6 +167,8 @@ private:
         double time;
     };
 
+    template <typename Call>
+    void SendToAwakeComponents(std::string_view hook, Call call);
     void RegisterObject(std::unique_ptr<GameObject> object);
     void RegisterComponent(Component& component);
     void EraseRemovedComponents();

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "platform/core/app_paths.hpp"
-#include "platform/core/random.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/presentation/tween_system.hpp"
 
 namespace Platform::Testing {
 
@@ -20,10 +21,12 @@ TestWorld::TestWorld(TestWorldOptions options)
       _previousDataDirectory(AppPaths::DataDirectory()),
       _previousAssetsDirectory(AppPaths::AssetsDirectory()) {
     AppPaths::SetDataDirectory(_data.path());
-    Random::InitState(options.seed);
     EngineOptions engineOptions;
     engineOptions.frameDuration = options.frameDuration;
+    engineOptions.seed = options.seed;
     _engine = std::make_unique<Engine>(engineOptions);
+    _engine->ListSystem<PhysicsSystem>();
+    _engine->ListSystem<TweenSystem>();
 }
 
 TestWorld::~TestWorld() {

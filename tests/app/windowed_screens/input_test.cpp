@@ -27,6 +27,8 @@
 #include "platform/core/app_paths.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/time.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/presentation/tween_system.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_manager.hpp"
@@ -78,12 +80,14 @@ TEST(WindowedInput, PushedEventsAcceptConsentAndDragTheJoystickToWalk) {
     std::filesystem::create_directories(data);
     Platform::AppPaths::SetDataDirectory(data);
     Platform::AppPaths::SetAssetsDirectory(std::filesystem::path(ZH_SOURCE_DIR) / "assets");
-    Platform::Random::InitState(7);
 
     Platform::EngineOptions engineOptions;
     engineOptions.windowed = true;
     engineOptions.frameDuration = 1.0 / 60.0;  // game time by frames: the loader's pauses are frame counts
+    engineOptions.seed = 7;
     Platform::Engine engine(engineOptions);
+    engine.ListSystem<Platform::PhysicsSystem>();
+    engine.ListSystem<Platform::TweenSystem>();
     engine.LoadSceneImmediately(0);
 
     enum class Step { WaitPopup, Release, WaitLevel, Drag, Hold, Done };
@@ -194,12 +198,13 @@ Session RunScript(int scene, const std::string& name,
     std::filesystem::create_directories(data);
     Platform::AppPaths::SetDataDirectory(data);
     Platform::AppPaths::SetAssetsDirectory(std::filesystem::path(ZH_SOURCE_DIR) / "assets");
-    Platform::Random::InitState(11);
-    Game::LevelController::ResetCarriedState();
 
     Platform::EngineOptions engineOptions;
     engineOptions.windowed = true;
+    engineOptions.seed = 11;
     Platform::Engine engine(engineOptions);
+    engine.ListSystem<Platform::PhysicsSystem>();
+    engine.ListSystem<Platform::TweenSystem>();
     engine.LoadSceneImmediately(scene);
 
     Platform::WindowedRunOptions options;

@@ -67,7 +67,6 @@ TEST(LevelContent, EveryLevelHoldsWhatALevelNeeds) {
     for (const std::string& name : levels) {
         SCOPED_TRACE(name);
         TestWorld world;
-        Game::LevelController::ResetCarriedState();
         world.LoadScene(name);
         world.Step();
 
@@ -231,7 +230,6 @@ TEST(LevelContent, EveryLevelCanBeWalkedToItsExit) {
         ASSERT_EQ(Routes().count(name), 1u) << "no route for the level";
         TestWorld world;
         ScopedLogCapture log;
-        Game::LevelController::ResetCarriedState();
         world.LoadScene(name);
         world.Step();
         Game::PlayerCharacter& player = *FindObjectOfType<Game::PlayerCharacter>();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/actors/zombie.hpp"
+#include "game/level/pause_menu.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/time.hpp"
 #include "platform/input/haptics.hpp"
@@ -18,6 +20,36 @@ namespace {
 using namespace Platform;
 using namespace LevelTests;
 using Game::LevelController;
+
+// --- Runs ----------------------------------------------------------------------------------
+
+// A restart and the next test both begin with a new engine: nothing of the last run's level may
+// leak into it.
+TEST(LevelRuns, ANewRunFindsNothingLeftFromTheLast) {
+    int levelStarts = 0;
+    int settingsRequests = 0;
+    {
+        Testing::TestWorld last;
+        LevelController::SetCarriedState(2.5f, 4);
+        LevelController::LevelStarted().Add([&] { ++levelStarts; });
+        Game::PauseMenu::SettingsRequested().Add([&] { ++settingsRequests; });
+        Game::Zombie::consumeHealthBonus = 9.0f;
+        Haptics::SetEnabled(false);
+        Audio::SetEffectsVolume(0.25f);
+        Audio::PlayMusic(MusicMood::Level);
+    }
+    Testing::TestWorld next;
+    EXPECT_FALSE(LevelController::PlayerHealthAtEndOfPreviousLevel().has_value());
+    EXPECT_EQ(LevelController::CarryOverZombies(), 0);
+    LevelController::LevelStarted().Invoke();
+    Game::PauseMenu::SettingsRequested().Invoke();
+    EXPECT_EQ(levelStarts, 0);
+    EXPECT_EQ(settingsRequests, 0);
+    EXPECT_FLOAT_EQ(Game::Zombie::consumeHealthBonus, Game::Zombie::DEFAULT_CONSUME_HEALTH_BONUS);
+    EXPECT_TRUE(Haptics::enabled());
+    EXPECT_FLOAT_EQ(Audio::effectsVolume(), 1.0f);
+    EXPECT_EQ(Audio::music(), MusicMood::None);
+}
 
 // --- Kills -----------------------------------------------------------------------------------
 

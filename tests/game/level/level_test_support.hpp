@@ -73,7 +73,6 @@ inline int Count(std::string_view text, std::string_view part) {
 class LevelWorld {
 public:
     LevelWorld() {
-        Game::LevelController::ResetCarriedState();
         const std::filesystem::path& assets = world.UseTemporaryAssets();
         const std::filesystem::path source = Platform::Testing::SourceAssetsDirectory();
         std::filesystem::copy(source / "templates", assets / "templates",
@@ -82,7 +81,6 @@ public:
                               std::filesystem::copy_options::recursive);
         world.WriteAsset("scenes/Loading.json", R"({"objects": []})");
     }
-    ~LevelWorld() { Game::LevelController::ResetCarriedState(); }
 
     // Writes the build list "Loading", then the given levels in order.
     void WriteLevels(const std::vector<std::pair<std::string, Arena>>& levels) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/presentation/tween.hpp"
+#include "platform/presentation/tween_system.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/objects.hpp"
@@ -14,13 +15,18 @@ using Platform::TweenAnimation;
 using Platform::TweenAnimationType;
 using Platform::Vector3;
 
+// An engine set up as hosts set theirs up: with the tween system listed.
+struct TweenEngine : Platform::Engine {
+    TweenEngine() { ListSystem<Platform::TweenSystem>(); }
+};
+
 class TweenAnimationTest : public ::testing::Test {
 protected:
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) _engine.Step();
     }
 
-    Platform::Engine _engine;  // 1/60 s frames
+    TweenEngine _engine;  // 1/60 s frames
     GameObject& _gun = GameObject::Create("Gun");
     TweenAnimation& _recoil = _gun.AddComponent<TweenAnimation>();
 };

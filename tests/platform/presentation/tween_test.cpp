@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/presentation/tween_system.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/objects.hpp"
@@ -13,9 +14,14 @@ using Platform::Tween;
 using Platform::TweenHandle;
 using Platform::Vector3;
 
+// An engine set up as hosts set theirs up: with the tween system listed.
+struct TweenEngine : Platform::Engine {
+    TweenEngine() { ListSystem<Platform::TweenSystem>(); }
+};
+
 class TweenTest : public ::testing::Test {
 protected:
-    Platform::Engine _engine;  // 1/60 s frames
+    TweenEngine _engine;  // 1/60 s frames
     GameObject& _target = GameObject::Create("Target");
 };
 
@@ -77,12 +83,12 @@ TEST_F(TweenTest, YoyoLocalMoveGoesThereAndBackForever) {
 TEST(TweenLifetimeTest, HandlesOfAnEngineThatShutDownReadInactive) {
     TweenHandle stale;
     {
-        Platform::Engine first;
+        TweenEngine first;
         stale = Tween::PunchScale(GameObject::Create("Target"), {1.0f, 0.0f, 0.0f}, 1.0f);
         EXPECT_TRUE(stale.IsActive());
     }
     EXPECT_FALSE(stale.IsActive());  // no engine at all
-    Platform::Engine second;
+    TweenEngine second;
     const TweenHandle fresh = Tween::PunchScale(GameObject::Create("Target"), {1.0f, 0.0f, 0.0f}, 1.0f);
     EXPECT_TRUE(fresh.IsActive());
     EXPECT_FALSE(stale.IsActive());

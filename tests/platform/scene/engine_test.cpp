@@ -1,0 +1,65 @@
+#include "platform/scene/engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/core/random.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/presentation/tween.hpp"
+#include "platform/scene/game_object.hpp"
+
+namespace {
+
+using namespace Platform;
+
+class FirstSystem : public EngineSystem {};
+class SecondSystem : public EngineSystem {};
+
+TEST(EngineSystems, KeepTheListedOrderWhicheverIsAskedForFirst) {
+    Engine engine;
+    engine.ListSystem<FirstSystem>();
+    engine.ListSystem<SecondSystem>();
+    EXPECT_TRUE(engine.Systems().empty()) << "a listed system is built when it is first needed";
+    EXPECT_EQ(engine.GetSystem<SecondSystem>(), nullptr);
+
+    SecondSystem* second = engine.System<SecondSystem>();
+    FirstSystem* first = engine.System<FirstSystem>();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(engine.Systems(), (std::vector<EngineSystem*>{first, second}));
+    EXPECT_EQ(engine.System<SecondSystem>(), second);
+    EXPECT_THROW(engine.ListSystem<FirstSystem>(), std::logic_error);
+    EXPECT_THROW(engine.AddSystem<SecondSystem>(), std::logic_error);
+}
+
+// What used to add a system when it was first asked for finds none in an engine that lists none.
+TEST(EngineSystems, AskingForOneThatIsNotListedAddsNothing) {
+    Engine engine;
+    EXPECT_EQ(engine.System<FirstSystem>(), nullptr);
+    EXPECT_EQ(PhysicsSystem::Current(), nullptr);
+    GameObject& target = GameObject::Create("Target");
+    EXPECT_THROW(Tween::PunchScale(target, {1.0f, 1.0f, 1.0f}, 0.5f), std::logic_error);
+    EXPECT_TRUE(engine.Systems().empty());
+}
+
+TEST(EngineRun, EachEngineStartsTheSharedRandomSourceAtItsSeed) {
+    const auto firstDraws = [](std::uint64_t seed) {
+        EngineOptions options;
+        options.seed = seed;
+        const Engine engine(options);
+        return std::array<float, 3>{Random::Value(), Random::Value(), Random::Value()};
+    };
+    const auto seven = firstDraws(7);
+    EXPECT_EQ(firstDraws(7), seven);
+    EXPECT_NE(firstDraws(8), seven);
+    const auto unseeded = [] {
+        const Engine engine;
+        return Random::Value();
+    };
+    EXPECT_EQ(unseeded(), unseeded());
+}
+
+}  // namespace
