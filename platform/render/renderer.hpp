@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/math.hpp"
@@ -127,36 +128,41 @@ private:
         Vector3 position;
         glm::vec4 color;
     };
+    // A mesh uploaded once: its welded vertices and triangle indices.
+    struct GpuMesh {
+        std::uint32_t vertexBuffer = 0;
+        std::uint32_t indexBuffer = 0;
+        int indexCount = 0;
+    };
+    // A buffer refilled every frame, grown geometrically (bytes) so that steady frames keep it.
+    struct StreamBuffer {
+        std::uint32_t buffer = 0;
+        std::size_t capacity = 0;
+    };
+    // One vertex layout: a mesh's corners with one list's instances.
+    struct Layout {
+        std::uint32_t vao = 0;
+        const GpuMesh* mesh = nullptr;
+    };
     struct MeshBatch {
         std::vector<Instance> casters;
         std::vector<Instance> others;
-        std::uint32_t vao = 0;
-        std::uint32_t vertexBuffer = 0;
-        std::uint32_t instanceBuffer = 0;
-        std::size_t instanceCapacity = 0;  // bytes
-        std::uint32_t indexBuffer = 0;
-        int indexCount = 0;
-        // The shadow pass draws a cheaper stand-in with the same instances.
-        std::uint32_t shadowVao = 0;
-        std::uint32_t shadowVertexBuffer = 0;
-        std::uint32_t shadowIndexBuffer = 0;
-        int shadowIndexCount = 0;
         // Outlines: a hull with smoothed normals, pushed out along them, back faces only.
         std::vector<OutlineInstance> outlines;
-        std::uint32_t outlineVao = 0;
-        std::uint32_t outlineVertexBuffer = 0;
-        std::uint32_t outlineIndexBuffer = 0;
-        std::uint32_t outlineInstanceBuffer = 0;
-        std::uint32_t outlineMaskVao = 0;  // the mesh itself with the outline instances (stencil)
-        std::size_t outlineCapacity = 0;   // bytes
-        int outlineIndexCount = 0;
-        // Silhouettes: the stand-in with the silhouette instances, marking where the figures
-        // are seen, then drawn flat where something nearer hides it (the outline program at no
+        // Silhouettes: drawn flat where something nearer hides them (the outline program at no
         // width).
         std::vector<OutlineInstance> silhouettes;
-        std::uint32_t silhouetteInstanceBuffer = 0;
-        std::uint32_t silhouetteVao = 0;
-        std::size_t silhouetteCapacity = 0;  // bytes
+        StreamBuffer instances;  // casters, then others
+        StreamBuffer outlineInstances;
+        StreamBuffer silhouetteInstances;
+        GpuMesh mesh;
+        GpuMesh standIn;     // a cheaper shape enclosing the mesh: shadows, stencil marks, silhouettes
+        GpuMesh hull;        // the stand-in with smoothed normals, for outlines
+        Layout lit;          // mesh with the instances
+        Layout shadow;       // stand-in with the instances
+        Layout outline;      // hull with the outline instances
+        Layout outlineMask;  // stand-in with the outline instances
+        Layout silhouette;   // stand-in with the silhouette instances
     };
     struct Programs;
 
@@ -167,6 +173,12 @@ private:
     void ComputeLightMatrix();
     void AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b, const Vector3& c,
                     const Vector3& d, const Color& color);
+    // One instanced draw per kind of `layout`, in `order`, of `count(batch)` instances (none when
+    // 0); returns the instances drawn.
+    template <typename Count>
+    int DrawBatches(Layout MeshBatch::*layout, std::span<const MeshKind> order, Count count);
+    void BeginStencilMarks(std::uint32_t bits);
+    void BeginFlatShapes(std::uint32_t stencilFunc, std::uint32_t ref, std::uint32_t bits);
     void DrawShadowPass();
     void DrawMeshes();
     void DrawSilhouettes();
@@ -190,14 +202,12 @@ private:
     std::vector<DecalInstance> _decals;
     std::uint32_t _decalVao = 0;
     std::uint32_t _decalQuadBuffer = 0;
-    std::uint32_t _decalInstanceBuffer = 0;
-    std::size_t _decalCapacity = 0;
+    StreamBuffer _decalInstances;
 
     std::vector<OverlayVertex> _lineVertices;
     std::vector<OverlayVertex> _barVertices;
     std::uint32_t _overlayVao = 0;
-    std::uint32_t _overlayBuffer = 0;
-    std::size_t _overlayCapacity = 0;
+    StreamBuffer _overlayVertices;
 
     std::uint32_t _shadowFramebuffer = 0;
     std::uint32_t _shadowTexture = 0;
