@@ -496,11 +496,13 @@ Renderer::~Renderer() {
         for (const GLuint buffer :
              {batch.mesh.vertexBuffer, batch.mesh.indexBuffer, batch.standIn.vertexBuffer,
               batch.standIn.indexBuffer, batch.hull.vertexBuffer, batch.hull.indexBuffer,
-              batch.instances.buffer, batch.outlineInstances.buffer, batch.silhouetteInstances.buffer}) {
+              batch.plain.buffer.buffer, batch.silhouetted.buffer.buffer, batch.outlineInstances.buffer,
+              batch.silhouetteInstances.buffer}) {
             glDeleteBuffers(1, &buffer);
         }
         for (const Layout* layout :
-             {&batch.lit, &batch.shadow, &batch.outline, &batch.outlineMask, &batch.silhouette}) {
+             {&batch.plain.lit, &batch.plain.shadow, &batch.silhouetted.lit, &batch.silhouetted.shadow,
+              &batch.outline, &batch.outlineMask, &batch.silhouette}) {
             glDeleteVertexArrays(1, &layout->vao);
         }
     }
@@ -564,19 +566,22 @@ void Renderer::CreateMeshes() {
         batch.mesh = upload(Weld(MeshGen::ForKind(kind)));
         batch.standIn = upload(Weld(standIn));
         batch.hull = upload(MeshGen::SmoothHull(standIn));
-        for (StreamBuffer* stream : {&batch.instances, &batch.outlineInstances, &batch.silhouetteInstances}) {
+        for (StreamBuffer* stream : {&batch.plain.buffer, &batch.silhouetted.buffer, &batch.outlineInstances,
+                                     &batch.silhouetteInstances}) {
             glGenBuffers(1, &stream->buffer);
         }
-        batch.lit = layout(batch.mesh, BindInstanceRecords<Instance>, batch.instances.buffer);
-        batch.shadow = layout(batch.standIn, BindInstanceRecords<Instance>, batch.instances.buffer);
+        for (InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            set->lit = layout(batch.mesh, BindInstanceRecords<Instance>, set->buffer.buffer);
+            set->shadow = layout(batch.standIn, BindInstanceRecords<Instance>, set->buffer.buffer);
+        }
         batch.outline =
             layout(batch.hull, BindInstanceRecords<OutlineInstance>, batch.outlineInstances.buffer);
         batch.outlineMask =
             layout(batch.standIn, BindInstanceRecords<OutlineInstance>, batch.outlineInstances.buffer);
         batch.silhouette =
             layout(batch.standIn, BindInstanceRecords<OutlineInstance>, batch.silhouetteInstances.buffer);
-        batch.casters.reserve(64);
-        batch.others.reserve(64);
+        batch.plain.casters.reserve(64);
+        batch.plain.others.reserve(64);
     }
     glBindVertexArray(0);
 }
@@ -642,14 +647,18 @@ void Renderer::BeginFrame(const Camera& camera, int viewportWidth, int viewportH
     _viewportWidth = std::max(viewportWidth, 1);
     _viewportHeight = std::max(viewportHeight, 1);
     for (MeshBatch& batch : _batches) {
-        batch.casters.clear();
-        batch.others.clear();
+        for (InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            set->casters.clear();
+            set->others.clear();
+        }
         batch.outlines.clear();
         batch.silhouettes.clear();
     }
     _decals.clear();
     _lineVertices.clear();
     _barVertices.clear();
+    _lastList = nullptr;
+    _lastSilhouettedList = nullptr;
     _frameStats = {};
     _inFrame = true;
 }
@@ -657,16 +666,20 @@ void Renderer::BeginFrame(const Camera& camera, int viewportWidth, int viewportH
 void Renderer::Submit(MeshKind kind, const glm::mat4& model, const Color& color, bool castShadow) {
     const auto index = static_cast<std::size_t>(kind);
     if (!_inFrame || index >= _batches.size()) return;
-    MeshBatch& batch = _batches[index];
-    (castShadow ? batch.casters : batch.others).push_back({model, ToVec4(color), glm::vec4(0.0f)});
+    SubmitInstance(_batches[index], {model, ToVec4(color), glm::vec4(0.0f)}, castShadow);
 }
 
 void Renderer::SubmitGlowing(MeshKind kind, const glm::mat4& model, const Color& color, const Color& glow,
                              bool castShadow) {
     const auto index = static_cast<std::size_t>(kind);
     if (!_inFrame || index >= _batches.size()) return;
-    MeshBatch& batch = _batches[index];
-    (castShadow ? batch.casters : batch.others).push_back({model, ToVec4(color), ToVec4(glow)});
+    SubmitInstance(_batches[index], {model, ToVec4(color), ToVec4(glow)}, castShadow);
+}
+
+void Renderer::SubmitInstance(MeshBatch& batch, const Instance& instance, bool castShadow) {
+    _lastList = castShadow ? &batch.plain.casters : &batch.plain.others;
+    _lastSilhouettedList = castShadow ? &batch.silhouetted.casters : &batch.silhouetted.others;
+    _lastList->push_back(instance);
 }
 
 void Renderer::SubmitOutline(MeshKind kind, const glm::mat4& model, const Color& color, float width) {
@@ -678,8 +691,16 @@ void Renderer::SubmitOutline(MeshKind kind, const glm::mat4& model, const Color&
 void Renderer::SubmitSilhouette(MeshKind kind, const glm::mat4& model, const Color& color) {
     const auto index = static_cast<std::size_t>(kind);
     if (!_inFrame || index >= _batches.size()) return;
+    MeshBatch& batch = _batches[index];
     // No width: the outline program then draws the shape as it is.
-    _batches[index].silhouettes.push_back({model, glm::vec4(color.r, color.g, color.b, 0.0f)});
+    batch.silhouettes.push_back({model, glm::vec4(color.r, color.g, color.b, 0.0f)});
+    // The figure's own instance moves to the silhouetted ones, which mark where it is seen.
+    if (_lastList != nullptr && _lastList->back().model == model &&
+        (_lastList == &batch.plain.casters || _lastList == &batch.plain.others)) {
+        _lastSilhouettedList->push_back(_lastList->back());
+        _lastList->pop_back();
+    }
+    _lastList = nullptr;
 }
 
 void Renderer::AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b,
@@ -775,46 +796,26 @@ void Renderer::ComputeLightMatrix() {
 
 namespace {
 
-// Every kind in its own order; the colour pass has its own (DrawMeshes).
-constexpr std::array<MeshKind, MESH_KIND_COUNT> ALL_KINDS = [] {
-    std::array<MeshKind, MESH_KIND_COUNT> kinds{};
-    for (std::size_t k = 0; k < kinds.size(); ++k) kinds[k] = static_cast<MeshKind>(k);
-    return kinds;
-}();
-
 // The stencil bit of the silhouetted figures' visible pixels; outlines use the others.
 constexpr GLuint SILHOUETTE_BIT = 0x80;
 constexpr GLuint OUTLINE_BITS = 0xFF;
 
 }  // namespace
 
-template <typename Count>
-int Renderer::DrawBatches(Layout MeshBatch::*layout, std::span<const MeshKind> order, Count count) {
-    int drawn = 0;
-    for (const MeshKind kind : order) {
-        MeshBatch& batch = _batches[static_cast<std::size_t>(kind)];
-        const std::size_t instances = count(batch);
-        if (instances == 0) continue;
-        const Layout& l = batch.*layout;
-        glBindVertexArray(l.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, l.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(instances));
-        ++_frameStats.drawCalls;
-        drawn += static_cast<int>(instances);
-    }
-    return drawn;
+int Renderer::DrawInstances(const Layout& layout, std::size_t count) {
+    if (count == 0) return 0;
+    glBindVertexArray(layout.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, layout.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
+    ++_frameStats.drawCalls;
+    return static_cast<int>(count);
 }
 
-// Stand-ins drawn next write `bits` into the stencil buffer where they pass, and nothing else.
-void Renderer::BeginStencilMarks(std::uint32_t bits) {
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(bits);
-    glStencilFunc(GL_ALWAYS, static_cast<GLint>(bits), bits);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_CULL_FACE);
-    _programs->shadow.Use(_camera.ViewProjection());
+template <typename Count>
+int Renderer::DrawBatches(Layout MeshBatch::*layout, Count count) {
+    int drawn = 0;
+    for (MeshBatch& batch : _batches) drawn += DrawInstances(batch.*layout, count(batch));
+    return drawn;
 }
 
 // Shapes drawn next are flat colours (the outline program) where the stencil's `bits` compare
@@ -834,7 +835,10 @@ void Renderer::DrawShadowPass() {
     // Back faces write the depth: surfaces facing the light do not shadow themselves.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
-    DrawBatches(&MeshBatch::shadow, ALL_KINDS, [](const MeshBatch& b) { return b.casters.size(); });
+    for (MeshBatch& batch : _batches) {
+        for (const InstanceSet* set : {&batch.plain, &batch.silhouetted})
+            DrawInstances(set->shadow, set->casters.size());
+    }
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -877,33 +881,40 @@ void Renderer::DrawMeshes() {
     using enum MeshKind;
     static constexpr std::array<MeshKind, MESH_KIND_COUNT> ORDER{Humanoid, Capsule, Sphere, Cylinder, Cone,
                                                                  Chunk,    Shard,   Box,    Plane};
-    _frameStats.meshInstances += DrawBatches(&MeshBatch::lit, ORDER, [&](const MeshBatch& b) {
-        const std::size_t count = b.casters.size() + b.others.size();
-        _frameStats.triangles += static_cast<int>(count) * (b.mesh.indexCount / 3);
-        return count;
-    });
+    // Every instance leaves in the stencil whether it is what is seen: a silhouetted figure sets
+    // the bit, anything nearer drawn after it clears it again.
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(SILHOUETTE_BIT);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    for (const MeshKind kind : ORDER) {
+        MeshBatch& batch = _batches[static_cast<std::size_t>(kind)];
+        for (const InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            if (set->size() == 0) continue;
+            glStencilFunc(GL_ALWAYS, set == &batch.silhouetted ? GLint{SILHOUETTE_BIT} : 0, SILHOUETTE_BIT);
+            const int drawn = DrawInstances(set->lit, set->size());
+            _frameStats.meshInstances += drawn;
+            _frameStats.triangles += drawn * (batch.mesh.indexCount / 3);
+        }
+    }
+    glStencilMask(0xFF);
+    glDisable(GL_STENCIL_TEST);
 }
 
 void Renderer::DrawSilhouettes() {
     bool any = false;
     for (const MeshBatch& batch : _batches) any = any || !batch.silhouettes.empty();
     if (!any) return;
-    auto silhouettes = [](const MeshBatch& b) { return b.silhouettes.size(); };
-    // First the silhouetted figures mark the pixels where they are what is seen: their cheap
-    // stand-ins (which enclose the figures, so they lie on or before the figure's own surface)
-    // where they pass the depth test, without colour or depth writes. Where something else is
-    // nearer, the stand-in fails here and passes the next test: the two split every pixel. The
-    // offset keeps a stand-in face that meets its figure's surface on the marked side.
-    BeginStencilMarks(SILHOUETTE_BIT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -4.0f);
-    DrawBatches(&MeshBatch::silhouette, ALL_KINDS, silhouettes);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    // Then the cheap stand-ins, flat, wherever something nearer covers them and no silhouetted
-    // figure is seen: a figure never tints itself or another one of the horde.
+    // The colour pass marked where silhouetted figures are what is seen. Their cheap stand-ins
+    // (which enclose the figures) are drawn flat wherever something nearer covers them and no
+    // silhouetted figure is seen: a figure never tints itself or another one of the horde.
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
     BeginFlatShapes(GL_EQUAL, 0, SILHOUETTE_BIT);
     glDepthFunc(GL_GREATER);
-    _frameStats.silhouettes += DrawBatches(&MeshBatch::silhouette, ALL_KINDS, silhouettes);
+    _frameStats.silhouettes +=
+        DrawBatches(&MeshBatch::silhouette, [](const MeshBatch& b) { return b.silhouettes.size(); });
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
@@ -919,16 +930,23 @@ void Renderer::DrawOutlines() {
     // depth writes); then the grown hulls are drawn only outside those marks, so each figure gets
     // one rim around its outside and none along the seams of its parts. Both use the shape's
     // cheap stand-in (the shadow proxy): its outer outline is the figure's.
-    BeginStencilMarks(OUTLINE_BITS);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(OUTLINE_BITS);
+    glStencilFunc(GL_ALWAYS, OUTLINE_BITS, OUTLINE_BITS);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    _programs->shadow.Use(_camera.ViewProjection());
     // The marks ignore depth: a figure's rim is then never drawn across another outlined figure,
     // and the stand-in need not match the mesh's depth to mark it.
     glDisable(GL_DEPTH_TEST);
-    DrawBatches(&MeshBatch::outlineMask, ALL_KINDS, outlines);
+    DrawBatches(&MeshBatch::outlineMask, outlines);
     glEnable(GL_DEPTH_TEST);
     BeginFlatShapes(GL_NOTEQUAL, OUTLINE_BITS, OUTLINE_BITS);
     // Back faces of the grown hull: the rim never covers the figure's own front.
     glCullFace(GL_FRONT);
-    _frameStats.outlines += DrawBatches(&MeshBatch::outline, ALL_KINDS, outlines);
+    _frameStats.outlines += DrawBatches(&MeshBatch::outline, outlines);
     glCullFace(GL_BACK);
     glDepthMask(GL_TRUE);
     glDisable(GL_STENCIL_TEST);
@@ -990,13 +1008,15 @@ void Renderer::EndFrame() {
         glm::mat4 model = glm::translate(glm::mat4(1.0f), p.position);
         model = glm::rotate(model, p.age * 9.0f, p.spinAxis);
         model = glm::scale(model, Vector3(size));
-        shards.others.push_back({model, ToVec4(p.color), glm::vec4(0.0f)});
+        shards.plain.others.push_back({model, ToVec4(p.color), glm::vec4(0.0f)});
     }
     _frameStats.particles = static_cast<int>(live.size());
 
     for (MeshBatch& batch : _batches) {
-        Upload(batch.instances, {{batch.casters.data(), batch.casters.size() * sizeof(Instance)},
-                                 {batch.others.data(), batch.others.size() * sizeof(Instance)}});
+        for (InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            Upload(set->buffer, {{set->casters.data(), set->casters.size() * sizeof(Instance)},
+                                 {set->others.data(), set->others.size() * sizeof(Instance)}});
+        }
         Upload(batch.outlineInstances,
                {{batch.outlines.data(), batch.outlines.size() * sizeof(OutlineInstance)}});
         Upload(batch.silhouetteInstances,

@@ -13,10 +13,12 @@
 // Contract:
 // - Needs the GL context it was created under to be current for its whole life (the window
 //   makes one and loads the entry points, see gl_loader.hpp). Main thread only.
-// - Every mesh kind is drawn with one instanced draw call per pass (shadow, colour, outline,
-//   and two for silhouettes: marking the figures' visible pixels, then their hidden ones), so
-//   the number of draw calls does not grow with the number of objects. Submissions are copied; the caller's
-//   data may change right after the call.
+// - Every mesh kind is drawn with a fixed number of instanced draw calls per pass (shadow and
+//   colour: one for the plain instances, one for the silhouetted; outline: two; silhouettes:
+//   one), so the number of draw calls does not grow with the number of objects. Submissions are
+//   copied; the caller's data may change right after the call.
+// - A silhouette is a look of the instance submitted just before it (same kind and model): that
+//   instance then marks where its figure is seen as it is drawn.
 // - After the first frames have sized the internal lists, a steady frame allocates nothing.
 // - Submissions outside BeginFrame/EndFrame are ignored.
 // - GL state is left as EndFrame found it as far as the overlay drawn after it cares: depth
@@ -27,7 +29,6 @@
 #include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "platform/core/math.hpp"
@@ -144,22 +145,31 @@ private:
         std::uint32_t vao = 0;
         const GpuMesh* mesh = nullptr;
     };
-    struct MeshBatch {
+    // Mesh instances of one kind, casters first, and their layouts for the colour and shadow
+    // passes.
+    struct InstanceSet {
         std::vector<Instance> casters;
         std::vector<Instance> others;
+        StreamBuffer buffer;
+        Layout lit;     // the mesh
+        Layout shadow;  // the stand-in
+        std::size_t size() const { return casters.size() + others.size(); }
+    };
+    struct MeshBatch {
+        // The silhouetted figures' instances are kept apart: the colour pass marks the pixels
+        // where they are what is seen.
+        InstanceSet plain;
+        InstanceSet silhouetted;
         // Outlines: a hull with smoothed normals, pushed out along them, back faces only.
         std::vector<OutlineInstance> outlines;
         // Silhouettes: drawn flat where something nearer hides them (the outline program at no
         // width).
         std::vector<OutlineInstance> silhouettes;
-        StreamBuffer instances;  // casters, then others
         StreamBuffer outlineInstances;
         StreamBuffer silhouetteInstances;
         GpuMesh mesh;
         GpuMesh standIn;     // a cheaper shape enclosing the mesh: shadows, stencil marks, silhouettes
         GpuMesh hull;        // the stand-in with smoothed normals, for outlines
-        Layout lit;          // mesh with the instances
-        Layout shadow;       // stand-in with the instances
         Layout outline;      // hull with the outline instances
         Layout outlineMask;  // stand-in with the outline instances
         Layout silhouette;   // stand-in with the silhouette instances
@@ -173,12 +183,13 @@ private:
     void ComputeLightMatrix();
     void AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b, const Vector3& c,
                     const Vector3& d, const Color& color);
-    // One instanced draw per kind of `layout`, in `order`, of `count(batch)` instances (none when
-    // 0); returns the instances drawn.
+    // One instanced draw of `count` instances with `layout` (none when 0); returns `count`.
+    int DrawInstances(const Layout& layout, std::size_t count);
+    // The same per kind of `layout`, of `count(batch)` instances.
     template <typename Count>
-    int DrawBatches(Layout MeshBatch::*layout, std::span<const MeshKind> order, Count count);
-    void BeginStencilMarks(std::uint32_t bits);
+    int DrawBatches(Layout MeshBatch::*layout, Count count);
     void BeginFlatShapes(std::uint32_t stencilFunc, std::uint32_t ref, std::uint32_t bits);
+    void SubmitInstance(MeshBatch& batch, const Instance& instance, bool castShadow);
     void DrawShadowPass();
     void DrawMeshes();
     void DrawSilhouettes();
@@ -197,6 +208,9 @@ private:
     std::unique_ptr<Programs> _programs;
     bool _litSoftShadows = true;  // what the lit programs were built for
     std::array<MeshBatch, MESH_KIND_COUNT> _batches;
+    // The list the last mesh instance went to, and where it goes once silhouetted.
+    std::vector<Instance>* _lastList = nullptr;
+    std::vector<Instance>* _lastSilhouettedList = nullptr;
     ParticlePool _particles;
 
     std::vector<DecalInstance> _decals;
