@@ -517,15 +517,42 @@ Renderer::~Renderer() {
 namespace {
 
 // Per-instance model matrix (locations 3..6), colour (7) and, for lit instances, glow (8).
+// `base` is where the first instance starts in the buffer, in bytes.
 template <typename InstanceType>
-void BindInstanceRecords(GLuint buffer) {
+void BindInstanceRecords(GLuint buffer, std::size_t base = 0) {
     static_assert(offsetof(InstanceType, model) == 0, "the matrix leads");
     constexpr std::size_t COLUMN = sizeof(glm::vec4);
     BindRecords(buffer, sizeof(InstanceType), true,
-                {{3, 4, 0}, {4, 4, COLUMN}, {5, 4, 2 * COLUMN}, {6, 4, 3 * COLUMN}, {7, 4, 4 * COLUMN}});
+                {{3, 4, base},
+                 {4, 4, base + COLUMN},
+                 {5, 4, base + 2 * COLUMN},
+                 {6, 4, base + 3 * COLUMN},
+                 {7, 4, base + 4 * COLUMN}});
     if constexpr (sizeof(InstanceType) > 5 * COLUMN) {
-        BindRecords(buffer, sizeof(InstanceType), true, {{8, 4, 5 * COLUMN}});
+        BindRecords(buffer, sizeof(InstanceType), true, {{8, 4, base + 5 * COLUMN}});
     }
+}
+
+// The left, right, bottom and top planes of a view-projection's clip volume.
+std::array<glm::vec4, 4> SidePlanes(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);  // rows of m
+    return {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1]};
+}
+
+// Whether a sphere of `bounds` (in model space) moved by `model` and grown by `margin` reaches
+// inside all `planes`.
+bool Inside(const std::array<glm::vec4, 4>& planes, const glm::vec4& bounds, const glm::mat4& model,
+            float margin) {
+    const glm::vec4 centre = model * glm::vec4(glm::vec3(bounds), 1.0f);
+    const float scale = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                            glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                            glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+    const float radius = bounds.w * scale + margin;
+    for (const glm::vec4& p : planes) {
+        const float length = glm::length(glm::vec3(p));
+        if (glm::dot(glm::vec3(p), glm::vec3(centre)) + p.w < -radius * length) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -555,7 +582,7 @@ void Renderer::CreateMeshes() {
                      {1, 3, offsetof(MeshVertex, normal)},
                      {2, 3, offsetof(MeshVertex, color)}});
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);  // recorded in the VAO
-        bindInstances(instances);
+        bindInstances(instances, 0);
         return result;
     };
     for (std::size_t k = 0; k < _batches.size(); ++k) {
@@ -566,6 +593,16 @@ void Renderer::CreateMeshes() {
         batch.mesh = upload(Weld(MeshGen::ForKind(kind)));
         batch.standIn = upload(Weld(standIn));
         batch.hull = upload(MeshGen::SmoothHull(standIn));
+        const MeshData mesh = MeshGen::ForKind(kind);
+        Vector3 lo(1e9f);
+        Vector3 hi(-1e9f);
+        for (const std::vector<MeshVertex>* vertices : {&mesh.vertices, &standIn.vertices}) {
+            for (const MeshVertex& v : *vertices) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+        }
+        batch.bounds = glm::vec4((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
         for (StreamBuffer* stream : {&batch.plain.buffer, &batch.silhouetted.buffer, &batch.outlineInstances,
                                      &batch.silhouetteInstances}) {
             glGenBuffers(1, &stream->buffer);
@@ -648,6 +685,7 @@ void Renderer::BeginFrame(const Camera& camera, int viewportWidth, int viewportH
     _viewportHeight = std::max(viewportHeight, 1);
     for (MeshBatch& batch : _batches) {
         for (InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            set->shadowOnly.clear();
             set->casters.clear();
             set->others.clear();
         }
@@ -661,6 +699,11 @@ void Renderer::BeginFrame(const Camera& camera, int viewportWidth, int viewportH
     _lastSilhouettedList = nullptr;
     _frameStats = {};
     _inFrame = true;
+    _viewPlanes = SidePlanes(_camera.ViewProjection());
+    if (_settings.shadows && _shadowFramebuffer != 0) {
+        ComputeLightMatrix();
+        _lightPlanes = SidePlanes(_lightViewProjection);
+    }
 }
 
 void Renderer::Submit(MeshKind kind, const glm::mat4& model, const Color& color, bool castShadow) {
@@ -677,6 +720,16 @@ void Renderer::SubmitGlowing(MeshKind kind, const glm::mat4& model, const Color&
 }
 
 void Renderer::SubmitInstance(MeshBatch& batch, const Instance& instance, bool castShadow) {
+    _lastList = nullptr;
+    if (!Inside(_viewPlanes, batch.bounds, instance.model, 0.0f)) {
+        // The vertex stage of a software renderer is serial: what cannot be seen skips it.
+        ++_frameStats.culled;
+        if (castShadow && _settings.shadows && _shadowFramebuffer != 0 &&
+            Inside(_lightPlanes, batch.bounds, instance.model, 0.0f)) {
+            batch.plain.shadowOnly.push_back(instance);
+        }
+        return;
+    }
     _lastList = castShadow ? &batch.plain.casters : &batch.plain.others;
     _lastSilhouettedList = castShadow ? &batch.silhouetted.casters : &batch.silhouetted.others;
     _lastList->push_back(instance);
@@ -685,6 +738,7 @@ void Renderer::SubmitInstance(MeshBatch& batch, const Instance& instance, bool c
 void Renderer::SubmitOutline(MeshKind kind, const glm::mat4& model, const Color& color, float width) {
     const auto index = static_cast<std::size_t>(kind);
     if (!_inFrame || index >= _batches.size() || !(width > 0.0f)) return;
+    if (!Inside(_viewPlanes, _batches[index].bounds, model, std::min(width, 1.0f))) return;
     _batches[index].outlines.push_back({model, glm::vec4(color.r, color.g, color.b, std::min(width, 1.0f))});
 }
 
@@ -692,6 +746,7 @@ void Renderer::SubmitSilhouette(MeshKind kind, const glm::mat4& model, const Col
     const auto index = static_cast<std::size_t>(kind);
     if (!_inFrame || index >= _batches.size()) return;
     MeshBatch& batch = _batches[index];
+    if (!Inside(_viewPlanes, batch.bounds, model, 0.0f)) return;
     // No width: the outline program then draws the shape as it is.
     batch.silhouettes.push_back({model, glm::vec4(color.r, color.g, color.b, 0.0f)});
     // The figure's own instance moves to the silhouetted ones, which mark where it is seen.
@@ -836,8 +891,9 @@ void Renderer::DrawShadowPass() {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     for (MeshBatch& batch : _batches) {
-        for (const InstanceSet* set : {&batch.plain, &batch.silhouetted})
-            DrawInstances(set->shadow, set->casters.size());
+        for (const InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            DrawInstances(set->shadow, set->shadowOnly.size() + set->casters.size());
+        }
     }
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1014,8 +1070,16 @@ void Renderer::EndFrame() {
 
     for (MeshBatch& batch : _batches) {
         for (InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
-            Upload(set->buffer, {{set->casters.data(), set->casters.size() * sizeof(Instance)},
+            Upload(set->buffer, {{set->shadowOnly.data(), set->shadowOnly.size() * sizeof(Instance)},
+                                 {set->casters.data(), set->casters.size() * sizeof(Instance)},
                                  {set->others.data(), set->others.size() * sizeof(Instance)}});
+            // The colour pass starts after the shadow-only casters; no base instance in this GL.
+            const std::size_t base = set->shadowOnly.size() * sizeof(Instance);
+            if (base != set->litBase) {
+                set->litBase = base;
+                glBindVertexArray(set->lit.vao);
+                BindInstanceRecords<Instance>(set->buffer.buffer, base);
+            }
         }
         Upload(batch.outlineInstances,
                {{batch.outlines.data(), batch.outlines.size() * sizeof(OutlineInstance)}});
@@ -1030,11 +1094,7 @@ void Renderer::EndFrame() {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
 
-    const bool shadowsOn = _settings.shadows && _shadowFramebuffer != 0;
-    if (shadowsOn) {
-        ComputeLightMatrix();
-        DrawShadowPass();
-    }
+    if (_settings.shadows && _shadowFramebuffer != 0) DrawShadowPass();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, _viewportWidth, _viewportHeight);

@@ -72,6 +72,7 @@ struct RenderStats {
     int particles = 0;
     int outlines = 0;
     int silhouettes = 0;
+    int culled = 0;  // mesh instances outside the view (drawn at most into the shadow map)
 };
 
 class Renderer final : public RenderQueue {
@@ -148,11 +149,13 @@ private:
     // Mesh instances of one kind, casters first, and their layouts for the colour and shadow
     // passes.
     struct InstanceSet {
+        std::vector<Instance> shadowOnly;  // casters outside the view whose shadow may reach into it
         std::vector<Instance> casters;
         std::vector<Instance> others;
         StreamBuffer buffer;
-        Layout lit;     // the mesh
-        Layout shadow;  // the stand-in
+        Layout lit;               // the mesh, from the first of `casters`
+        Layout shadow;            // the stand-in, from the first of `shadowOnly`
+        std::size_t litBase = 0;  // where `lit` reads its first instance, bytes
         std::size_t size() const { return casters.size() + others.size(); }
     };
     struct MeshBatch {
@@ -168,11 +171,12 @@ private:
         StreamBuffer outlineInstances;
         StreamBuffer silhouetteInstances;
         GpuMesh mesh;
-        GpuMesh standIn;     // a cheaper shape enclosing the mesh: shadows, stencil marks, silhouettes
-        GpuMesh hull;        // the stand-in with smoothed normals, for outlines
-        Layout outline;      // hull with the outline instances
-        Layout outlineMask;  // stand-in with the outline instances
-        Layout silhouette;   // stand-in with the silhouette instances
+        GpuMesh standIn;         // a cheaper shape enclosing the mesh: shadows, stencil marks, silhouettes
+        GpuMesh hull;            // the stand-in with smoothed normals, for outlines
+        glm::vec4 bounds{0.0f};  // a sphere around mesh and stand-in: centre, radius
+        Layout outline;          // hull with the outline instances
+        Layout outlineMask;      // stand-in with the outline instances
+        Layout silhouette;       // stand-in with the silhouette instances
     };
     struct Programs;
 
@@ -211,6 +215,10 @@ private:
     // The list the last mesh instance went to, and where it goes once silhouetted.
     std::vector<Instance>* _lastList = nullptr;
     std::vector<Instance>* _lastSilhouettedList = nullptr;
+    // The side planes of the view and of the shadow map's box (a, b, c, d: inside where
+    // a x + b y + c z + d >= 0).
+    std::array<glm::vec4, 4> _viewPlanes{};
+    std::array<glm::vec4, 4> _lightPlanes{};
     ParticlePool _particles;
 
     std::vector<DecalInstance> _decals;

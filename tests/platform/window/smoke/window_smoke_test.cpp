@@ -257,7 +257,10 @@ TEST_F(RendererInWindow, ManyActorsTakeOneDrawCallPerMeshKindAndPass) {
         _window->SwapBuffers();
     }
     const RenderStats& stats = _renderer->stats();
-    EXPECT_EQ(stats.meshInstances, 2000);
+    // Most of the grid lies outside the view: those instances are only counted.
+    EXPECT_EQ(stats.meshInstances + stats.culled, 2000);
+    EXPECT_GT(stats.culled, 1000);
+    EXPECT_GT(stats.meshInstances, 100);
     // Shadow pass: humanoids only (the boxes cast none); colour pass: both kinds.
     EXPECT_EQ(stats.drawCalls, 3);
 }
