@@ -140,12 +140,13 @@ void main() {
 }
 )";
 
+// Depth only: the shadow map from the light, and stencil marks from the camera.
 constexpr const char* SHADOW_VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in mat4 iModel;
-uniform mat4 uLightViewProjection;
+uniform mat4 uViewProjection;
 void main() {
-    gl_Position = uLightViewProjection * (iModel * vec4(aPosition, 1.0));
+    gl_Position = uViewProjection * (iModel * vec4(aPosition, 1.0));
 }
 )";
 
@@ -330,19 +331,49 @@ struct UploadPart {
     const void* data;
     std::size_t bytes;
 };
-void Upload(GLuint buffer, std::size_t& capacity, std::initializer_list<UploadPart> parts) {
+template <typename Stream>
+void Upload(Stream& stream, std::initializer_list<UploadPart> parts) {
     std::size_t total = 0;
     for (const UploadPart& p : parts) total += p.bytes;
     if (total == 0) return;
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    if (total > capacity) capacity = std::max(total, capacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.buffer);
+    if (total > stream.capacity) stream.capacity = std::max(total, stream.capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.capacity), nullptr, GL_STREAM_DRAW);
     std::size_t offset = 0;
     for (const UploadPart& p : parts) {
         if (p.bytes == 0) continue;
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(p.bytes),
                         p.data);
         offset += p.bytes;
+    }
+}
+
+// A buffer holding `bytes` of `data` for good.
+GLuint StaticBuffer(GLenum target, const void* data, std::size_t bytes) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(target, buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+    return buffer;
+}
+
+// One attribute of a record: its shader location, its floats and where they start.
+struct Attribute {
+    GLuint location;
+    GLint floats;
+    std::size_t offset;
+};
+
+// Points the bound VAO's `attributes` at records of `stride` bytes in `buffer`, advanced per
+// vertex or, with `perInstance`, once per instance.
+void BindRecords(GLuint buffer, std::size_t stride, bool perInstance,
+                 std::initializer_list<Attribute> attributes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    for (const Attribute& a : attributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.floats, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                              Offset(a.offset));
+        glVertexAttribDivisor(a.location, perInstance ? 1 : 0);
     }
 }
 
@@ -376,21 +407,30 @@ struct Renderer::Programs {
             groundChecker = at("uGroundChecker");
         }
     };
+    // A program whose only uniform is its view-projection matrix.
+    struct Unlit {
+        GLuint program = 0;
+        GLint viewProjection = -1;
+        void Link(const char* vertex, const char* fragment, const char* name) {
+            program = LinkProgram(vertex, fragment, name);
+            viewProjection = glGetUniformLocation(program, "uViewProjection");
+        }
+        void Use(const glm::mat4& matrix) const {
+            glUseProgram(program);
+            glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(matrix));
+        }
+    };
     Lit mesh;
     Lit decal;
-    GLuint shadow = 0;
-    GLint shadowLightViewProjection = -1;
-    GLuint overlay = 0;
-    GLint overlayViewProjection = -1;
-    GLuint outline = 0;
-    GLint outlineViewProjection = -1;
+    Unlit shadow;
+    Unlit overlay;
+    Unlit outline;
 
     ~Programs() {
-        glDeleteProgram(mesh.program);
-        glDeleteProgram(decal.program);
-        glDeleteProgram(shadow);
-        glDeleteProgram(overlay);
-        glDeleteProgram(outline);
+        for (const GLuint program :
+             {mesh.program, decal.program, shadow.program, overlay.program, outline.program}) {
+            glDeleteProgram(program);
+        }
     }
 };
 
@@ -419,12 +459,9 @@ Renderer::Renderer(const RenderSettings& settings) : _settings(settings) {
     }
     _programs = std::make_unique<Programs>();
     BuildLitPrograms();
-    _programs->shadow = LinkProgram(SHADOW_VERTEX, SHADOW_FRAGMENT, "shadow");
-    _programs->shadowLightViewProjection = glGetUniformLocation(_programs->shadow, "uLightViewProjection");
-    _programs->overlay = LinkProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, "overlay");
-    _programs->overlayViewProjection = glGetUniformLocation(_programs->overlay, "uViewProjection");
-    _programs->outline = LinkProgram(OUTLINE_VERTEX, OUTLINE_FRAGMENT, "outline");
-    _programs->outlineViewProjection = glGetUniformLocation(_programs->outline, "uViewProjection");
+    _programs->shadow.Link(SHADOW_VERTEX, SHADOW_FRAGMENT, "shadow");
+    _programs->overlay.Link(OVERLAY_VERTEX, OVERLAY_FRAGMENT, "overlay");
+    _programs->outline.Link(OUTLINE_VERTEX, OUTLINE_FRAGMENT, "outline");
 
     CreateMeshes();
 
@@ -432,31 +469,20 @@ Renderer::Renderer(const RenderSettings& settings) : _settings(settings) {
     glGenVertexArrays(1, &_decalVao);
     glBindVertexArray(_decalVao);
     constexpr float CORNERS[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
-    glGenBuffers(1, &_decalQuadBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, _decalQuadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(CORNERS), CORNERS, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), Offset(0));
-    glGenBuffers(1, &_decalInstanceBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, _decalInstanceBuffer);
-    for (GLuint i = 0; i < 3; ++i) {
-        glEnableVertexAttribArray(1 + i);
-        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(DecalInstance),
-                              Offset(i * sizeof(glm::vec4)));
-        glVertexAttribDivisor(1 + i, 1);
-    }
+    _decalQuadBuffer = StaticBuffer(GL_ARRAY_BUFFER, CORNERS, sizeof(CORNERS));
+    BindRecords(_decalQuadBuffer, 2 * sizeof(float), false, {{0, 2, 0}});
+    glGenBuffers(1, &_decalInstances.buffer);
+    BindRecords(_decalInstances.buffer, sizeof(DecalInstance), true,
+                {{1, 4, offsetof(DecalInstance, positionRadius)},
+                 {2, 4, offsetof(DecalInstance, color)},
+                 {3, 4, offsetof(DecalInstance, rotationShape)}});
 
     // Lines and bars: plain coloured triangles built on the CPU.
     glGenVertexArrays(1, &_overlayVao);
     glBindVertexArray(_overlayVao);
-    glGenBuffers(1, &_overlayBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, _overlayBuffer);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
-                          Offset(offsetof(OverlayVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
-                          Offset(offsetof(OverlayVertex, color)));
+    glGenBuffers(1, &_overlayVertices.buffer);
+    BindRecords(_overlayVertices.buffer, sizeof(OverlayVertex), false,
+                {{0, 3, offsetof(OverlayVertex, position)}, {1, 4, offsetof(OverlayVertex, color)}});
     glBindVertexArray(0);
 
     SetSettings(settings);
@@ -467,83 +493,66 @@ Renderer::Renderer(const RenderSettings& settings) : _settings(settings) {
 
 Renderer::~Renderer() {
     for (MeshBatch& batch : _batches) {
-        glDeleteBuffers(1, &batch.vertexBuffer);
-        glDeleteBuffers(1, &batch.indexBuffer);
-        glDeleteBuffers(1, &batch.shadowVertexBuffer);
-        glDeleteBuffers(1, &batch.shadowIndexBuffer);
-        glDeleteBuffers(1, &batch.instanceBuffer);
-        glDeleteVertexArrays(1, &batch.vao);
-        glDeleteVertexArrays(1, &batch.shadowVao);
-        glDeleteBuffers(1, &batch.outlineVertexBuffer);
-        glDeleteBuffers(1, &batch.outlineIndexBuffer);
-        glDeleteBuffers(1, &batch.outlineInstanceBuffer);
-        glDeleteVertexArrays(1, &batch.outlineVao);
-        glDeleteVertexArrays(1, &batch.outlineMaskVao);
-        glDeleteBuffers(1, &batch.silhouetteInstanceBuffer);
-        glDeleteVertexArrays(1, &batch.silhouetteVao);
+        for (const GLuint buffer :
+             {batch.mesh.vertexBuffer, batch.mesh.indexBuffer, batch.standIn.vertexBuffer,
+              batch.standIn.indexBuffer, batch.hull.vertexBuffer, batch.hull.indexBuffer,
+              batch.plain.buffer.buffer, batch.silhouetted.buffer.buffer, batch.outlineInstances.buffer,
+              batch.silhouetteInstances.buffer}) {
+            glDeleteBuffers(1, &buffer);
+        }
+        for (const Layout* layout :
+             {&batch.plain.lit, &batch.plain.shadow, &batch.silhouetted.lit, &batch.silhouetted.shadow,
+              &batch.outline, &batch.outlineMask, &batch.silhouette}) {
+            glDeleteVertexArrays(1, &layout->vao);
+        }
     }
     glDeleteBuffers(1, &_decalQuadBuffer);
-    glDeleteBuffers(1, &_decalInstanceBuffer);
+    glDeleteBuffers(1, &_decalInstances.buffer);
     glDeleteVertexArrays(1, &_decalVao);
-    glDeleteBuffers(1, &_overlayBuffer);
+    glDeleteBuffers(1, &_overlayVertices.buffer);
     glDeleteVertexArrays(1, &_overlayVao);
     DestroyShadowTarget();
 }
 
 namespace {
 
-// Uploads an indexed mesh into the bound VAO: positions, normals and colours at locations 0..2.
-GLsizei UploadMesh(const IndexedMesh& mesh, GLuint& vertexBuffer, GLuint& indexBuffer) {
-    glGenBuffers(1, &vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          Offset(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, color)));
-    glGenBuffers(1, &indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);  // recorded in the VAO
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
-                 GL_STATIC_DRAW);
-    return static_cast<GLsizei>(mesh.indices.size());
-}
-
-// An uploaded mesh's positions, normals and colours (locations 0..2) for the bound VAO.
-void BindMeshAttributes(GLuint vertexBuffer, GLuint indexBuffer) {
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          Offset(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, color)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-}
-
-// Per-instance model matrix (locations 3..6) and colour (7) from `instanceBuffer`.
+// Per-instance model matrix (locations 3..6), colour (7) and, for lit instances, glow (8).
+// `base` is where the first instance starts in the buffer, in bytes.
 template <typename InstanceType>
-void BindInstanceAttributes(GLuint instanceBuffer) {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    for (GLuint column = 0; column < 4; ++column) {
-        glEnableVertexAttribArray(3 + column);
-        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceType),
-                              Offset(column * sizeof(glm::vec4)));
-        glVertexAttribDivisor(3 + column, 1);
+void BindInstanceRecords(GLuint buffer, std::size_t base = 0) {
+    static_assert(offsetof(InstanceType, model) == 0, "the matrix leads");
+    constexpr std::size_t COLUMN = sizeof(glm::vec4);
+    BindRecords(buffer, sizeof(InstanceType), true,
+                {{3, 4, base},
+                 {4, 4, base + COLUMN},
+                 {5, 4, base + 2 * COLUMN},
+                 {6, 4, base + 3 * COLUMN},
+                 {7, 4, base + 4 * COLUMN}});
+    if constexpr (sizeof(InstanceType) > 5 * COLUMN) {
+        BindRecords(buffer, sizeof(InstanceType), true, {{8, 4, base + 5 * COLUMN}});
     }
-    glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceType), Offset(4 * sizeof(glm::vec4)));
-    glVertexAttribDivisor(7, 1);
-    if constexpr (sizeof(InstanceType) > 5 * sizeof(glm::vec4)) {
-        glEnableVertexAttribArray(8);
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceType), Offset(5 * sizeof(glm::vec4)));
-        glVertexAttribDivisor(8, 1);
+}
+
+// The left, right, bottom and top planes of a view-projection's clip volume.
+std::array<glm::vec4, 4> SidePlanes(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);  // rows of m
+    return {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1]};
+}
+
+// Whether a sphere of `bounds` (in model space) moved by `model` and grown by `margin` reaches
+// inside all `planes`.
+bool Inside(const std::array<glm::vec4, 4>& planes, const glm::vec4& bounds, const glm::mat4& model,
+            float margin) {
+    const glm::vec4 centre = model * glm::vec4(glm::vec3(bounds), 1.0f);
+    const float scale = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                            glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                            glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+    const float radius = bounds.w * scale + margin;
+    for (const glm::vec4& p : planes) {
+        const float length = glm::length(glm::vec3(p));
+        if (glm::dot(glm::vec3(p), glm::vec3(centre)) + p.w < -radius * length) return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -553,37 +562,63 @@ void Renderer::CreateMeshes() {
     static_assert(sizeof(Instance) == 24 * sizeof(float), "instances are packed floats");
     static_assert(sizeof(OutlineInstance) == 20 * sizeof(float), "outline instances are packed floats");
     static_assert(offsetof(Instance, color) == 4 * sizeof(glm::vec4), "the colour follows the matrix");
+    static_assert(offsetof(OutlineInstance, colorWidth) == 4 * sizeof(glm::vec4),
+                  "the colour follows the matrix");
+    auto upload = [](const IndexedMesh& mesh) {
+        glBindVertexArray(0);  // a bound VAO would take the index buffer for its own
+        return GpuMesh{
+            StaticBuffer(GL_ARRAY_BUFFER, mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex)),
+            StaticBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.data(),
+                         mesh.indices.size() * sizeof(std::uint32_t)),
+            static_cast<int>(mesh.indices.size())};
+    };
+    // A VAO of `mesh`'s positions, normals and colours (locations 0..2) and the instances.
+    auto layout = [](const GpuMesh& mesh, auto bindInstances, GLuint instances) {
+        Layout result{0, &mesh};
+        glGenVertexArrays(1, &result.vao);
+        glBindVertexArray(result.vao);
+        BindRecords(mesh.vertexBuffer, sizeof(MeshVertex), false,
+                    {{0, 3, offsetof(MeshVertex, position)},
+                     {1, 3, offsetof(MeshVertex, normal)},
+                     {2, 3, offsetof(MeshVertex, color)}});
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);  // recorded in the VAO
+        bindInstances(instances, 0);
+        return result;
+    };
     for (std::size_t k = 0; k < _batches.size(); ++k) {
         MeshBatch& batch = _batches[k];
         const auto kind = static_cast<MeshKind>(k);
-        glGenBuffers(1, &batch.instanceBuffer);
         // Indexed, so that the corners flat faces share are shaded once.
-        glGenVertexArrays(1, &batch.vao);
-        glBindVertexArray(batch.vao);
-        batch.indexCount = UploadMesh(Weld(MeshGen::ForKind(kind)), batch.vertexBuffer, batch.indexBuffer);
-        BindInstanceAttributes<Instance>(batch.instanceBuffer);
-        glGenVertexArrays(1, &batch.shadowVao);
-        glBindVertexArray(batch.shadowVao);
-        batch.shadowIndexCount = UploadMesh(Weld(MeshGen::ShadowProxyForKind(kind)), batch.shadowVertexBuffer,
-                                            batch.shadowIndexBuffer);
-        BindInstanceAttributes<Instance>(batch.instanceBuffer);
-        glGenBuffers(1, &batch.outlineInstanceBuffer);
-        glGenVertexArrays(1, &batch.outlineVao);
-        glBindVertexArray(batch.outlineVao);
-        batch.outlineIndexCount = UploadMesh(MeshGen::SmoothHull(MeshGen::ShadowProxyForKind(kind)),
-                                             batch.outlineVertexBuffer, batch.outlineIndexBuffer);
-        BindInstanceAttributes<OutlineInstance>(batch.outlineInstanceBuffer);
-        glGenVertexArrays(1, &batch.outlineMaskVao);
-        glBindVertexArray(batch.outlineMaskVao);
-        BindMeshAttributes(batch.shadowVertexBuffer, batch.shadowIndexBuffer);
-        BindInstanceAttributes<OutlineInstance>(batch.outlineInstanceBuffer);
-        glGenBuffers(1, &batch.silhouetteInstanceBuffer);
-        glGenVertexArrays(1, &batch.silhouetteVao);
-        glBindVertexArray(batch.silhouetteVao);
-        BindMeshAttributes(batch.shadowVertexBuffer, batch.shadowIndexBuffer);
-        BindInstanceAttributes<OutlineInstance>(batch.silhouetteInstanceBuffer);
-        batch.casters.reserve(64);
-        batch.others.reserve(64);
+        const MeshData standIn = MeshGen::ShadowProxyForKind(kind);
+        batch.mesh = upload(Weld(MeshGen::ForKind(kind)));
+        batch.standIn = upload(Weld(standIn));
+        batch.hull = upload(MeshGen::SmoothHull(standIn));
+        const MeshData mesh = MeshGen::ForKind(kind);
+        Vector3 lo(1e9f);
+        Vector3 hi(-1e9f);
+        for (const std::vector<MeshVertex>* vertices : {&mesh.vertices, &standIn.vertices}) {
+            for (const MeshVertex& v : *vertices) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+        }
+        batch.bounds = glm::vec4((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
+        for (StreamBuffer* stream : {&batch.plain.buffer, &batch.silhouetted.buffer, &batch.outlineInstances,
+                                     &batch.silhouetteInstances}) {
+            glGenBuffers(1, &stream->buffer);
+        }
+        for (InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            set->lit = layout(batch.mesh, BindInstanceRecords<Instance>, set->buffer.buffer);
+            set->shadow = layout(batch.standIn, BindInstanceRecords<Instance>, set->buffer.buffer);
+        }
+        batch.outline =
+            layout(batch.hull, BindInstanceRecords<OutlineInstance>, batch.outlineInstances.buffer);
+        batch.outlineMask =
+            layout(batch.standIn, BindInstanceRecords<OutlineInstance>, batch.outlineInstances.buffer);
+        batch.silhouette =
+            layout(batch.standIn, BindInstanceRecords<OutlineInstance>, batch.silhouetteInstances.buffer);
+        batch.plain.casters.reserve(64);
+        batch.plain.others.reserve(64);
     }
     glBindVertexArray(0);
 }
@@ -649,44 +684,78 @@ void Renderer::BeginFrame(const Camera& camera, int viewportWidth, int viewportH
     _viewportWidth = std::max(viewportWidth, 1);
     _viewportHeight = std::max(viewportHeight, 1);
     for (MeshBatch& batch : _batches) {
-        batch.casters.clear();
-        batch.others.clear();
+        for (InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            set->shadowOnly.clear();
+            set->casters.clear();
+            set->others.clear();
+        }
         batch.outlines.clear();
         batch.silhouettes.clear();
     }
     _decals.clear();
     _lineVertices.clear();
     _barVertices.clear();
+    _lastList = nullptr;
+    _lastSilhouettedList = nullptr;
     _frameStats = {};
     _inFrame = true;
+    _viewPlanes = SidePlanes(_camera.ViewProjection());
+    if (_settings.shadows && _shadowFramebuffer != 0) {
+        ComputeLightMatrix();
+        _lightPlanes = SidePlanes(_lightViewProjection);
+    }
 }
 
 void Renderer::Submit(MeshKind kind, const glm::mat4& model, const Color& color, bool castShadow) {
     const auto index = static_cast<std::size_t>(kind);
     if (!_inFrame || index >= _batches.size()) return;
-    MeshBatch& batch = _batches[index];
-    (castShadow ? batch.casters : batch.others).push_back({model, ToVec4(color), glm::vec4(0.0f)});
+    SubmitInstance(_batches[index], {model, ToVec4(color), glm::vec4(0.0f)}, castShadow);
 }
 
 void Renderer::SubmitGlowing(MeshKind kind, const glm::mat4& model, const Color& color, const Color& glow,
                              bool castShadow) {
     const auto index = static_cast<std::size_t>(kind);
     if (!_inFrame || index >= _batches.size()) return;
-    MeshBatch& batch = _batches[index];
-    (castShadow ? batch.casters : batch.others).push_back({model, ToVec4(color), ToVec4(glow)});
+    SubmitInstance(_batches[index], {model, ToVec4(color), ToVec4(glow)}, castShadow);
+}
+
+void Renderer::SubmitInstance(MeshBatch& batch, const Instance& instance, bool castShadow) {
+    _lastList = nullptr;
+    if (!Inside(_viewPlanes, batch.bounds, instance.model, 0.0f)) {
+        // The vertex stage of a software renderer is serial: what cannot be seen skips it.
+        ++_frameStats.culled;
+        if (castShadow && _settings.shadows && _shadowFramebuffer != 0 &&
+            Inside(_lightPlanes, batch.bounds, instance.model, 0.0f)) {
+            batch.plain.shadowOnly.push_back(instance);
+        }
+        return;
+    }
+    _lastList = castShadow ? &batch.plain.casters : &batch.plain.others;
+    _lastSilhouettedList = castShadow ? &batch.silhouetted.casters : &batch.silhouetted.others;
+    _lastList->push_back(instance);
 }
 
 void Renderer::SubmitOutline(MeshKind kind, const glm::mat4& model, const Color& color, float width) {
     const auto index = static_cast<std::size_t>(kind);
     if (!_inFrame || index >= _batches.size() || !(width > 0.0f)) return;
+    if (!Inside(_viewPlanes, _batches[index].bounds, model, std::min(width, 1.0f))) return;
     _batches[index].outlines.push_back({model, glm::vec4(color.r, color.g, color.b, std::min(width, 1.0f))});
 }
 
 void Renderer::SubmitSilhouette(MeshKind kind, const glm::mat4& model, const Color& color) {
     const auto index = static_cast<std::size_t>(kind);
     if (!_inFrame || index >= _batches.size()) return;
+    MeshBatch& batch = _batches[index];
+    if (!Inside(_viewPlanes, batch.bounds, model, 0.0f)) return;
     // No width: the outline program then draws the shape as it is.
-    _batches[index].silhouettes.push_back({model, glm::vec4(color.r, color.g, color.b, 0.0f)});
+    batch.silhouettes.push_back({model, glm::vec4(color.r, color.g, color.b, 0.0f)});
+    // The figure's own instance moves to the silhouetted ones, which mark where it is seen.
+    if (_lastList != nullptr && _lastList->back().model == model &&
+        (_lastList == &batch.plain.casters || _lastList == &batch.plain.others)) {
+        _lastSilhouettedList->push_back(_lastList->back());
+        _lastList->pop_back();
+    }
+    _lastList = nullptr;
 }
 
 void Renderer::AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b,
@@ -780,22 +849,51 @@ void Renderer::ComputeLightMatrix() {
     _lightViewProjection = projection * view;
 }
 
+namespace {
+
+// The stencil bit of the silhouetted figures' visible pixels; outlines use the others.
+constexpr GLuint SILHOUETTE_BIT = 0x80;
+constexpr GLuint OUTLINE_BITS = 0xFF;
+
+}  // namespace
+
+int Renderer::DrawInstances(const Layout& layout, std::size_t count) {
+    if (count == 0) return 0;
+    glBindVertexArray(layout.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, layout.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
+    ++_frameStats.drawCalls;
+    return static_cast<int>(count);
+}
+
+template <typename Count>
+int Renderer::DrawBatches(Layout MeshBatch::*layout, Count count) {
+    int drawn = 0;
+    for (MeshBatch& batch : _batches) drawn += DrawInstances(batch.*layout, count(batch));
+    return drawn;
+}
+
+// Shapes drawn next are flat colours (the outline program) where the stencil's `bits` compare
+// with `ref` by `stencilFunc`; the marks stay as they are.
+void Renderer::BeginFlatShapes(std::uint32_t stencilFunc, std::uint32_t ref, std::uint32_t bits) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(stencilFunc, static_cast<GLint>(ref), bits);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    _programs->outline.Use(_camera.ViewProjection());
+}
+
 void Renderer::DrawShadowPass() {
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
     glViewport(0, 0, _shadowSize, _shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(_programs->shadow);
-    glUniformMatrix4fv(_programs->shadowLightViewProjection, 1, GL_FALSE,
-                       glm::value_ptr(_lightViewProjection));
+    _programs->shadow.Use(_lightViewProjection);
     // Back faces write the depth: surfaces facing the light do not shadow themselves.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     for (MeshBatch& batch : _batches) {
-        if (batch.casters.empty()) continue;
-        glBindVertexArray(batch.shadowVao);
-        glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.casters.size()));
-        ++_frameStats.drawCalls;
+        for (const InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            DrawInstances(set->shadow, set->shadowOnly.size() + set->casters.size());
+        }
     }
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -839,72 +937,40 @@ void Renderer::DrawMeshes() {
     using enum MeshKind;
     static constexpr std::array<MeshKind, MESH_KIND_COUNT> ORDER{Humanoid, Capsule, Sphere, Cylinder, Cone,
                                                                  Chunk,    Shard,   Box,    Plane};
+    // Every instance leaves in the stencil whether it is what is seen: a silhouetted figure sets
+    // the bit, anything nearer drawn after it clears it again.
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(SILHOUETTE_BIT);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     for (const MeshKind kind : ORDER) {
-        const auto k = static_cast<std::size_t>(kind);
-        MeshBatch& batch = _batches[k];
-        const std::size_t count = batch.casters.size() + batch.others.size();
-        if (count == 0) continue;
-        glBindVertexArray(batch.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(count));
-        ++_frameStats.drawCalls;
-        _frameStats.meshInstances += static_cast<int>(count);
-        _frameStats.triangles += static_cast<int>(count) * (batch.indexCount / 3);
+        MeshBatch& batch = _batches[static_cast<std::size_t>(kind)];
+        for (const InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            if (set->size() == 0) continue;
+            glStencilFunc(GL_ALWAYS, set == &batch.silhouetted ? GLint{SILHOUETTE_BIT} : 0, SILHOUETTE_BIT);
+            const int drawn = DrawInstances(set->lit, set->size());
+            _frameStats.meshInstances += drawn;
+            _frameStats.triangles += drawn * (batch.mesh.indexCount / 3);
+        }
     }
+    glStencilMask(0xFF);
+    glDisable(GL_STENCIL_TEST);
 }
-
-namespace {
-
-// The stencil bit of the silhouetted figures' visible pixels; outlines use the others.
-constexpr GLuint SILHOUETTE_BIT = 0x80;
-
-}  // namespace
 
 void Renderer::DrawSilhouettes() {
     bool any = false;
     for (const MeshBatch& batch : _batches) any = any || !batch.silhouettes.empty();
     if (!any) return;
-    const glm::mat4 viewProjection = _camera.ViewProjection();
-    // First the silhouetted figures mark the pixels where they are what is seen: their cheap
-    // stand-ins (which enclose the figures, so they lie on or before the figure's own surface)
-    // where they pass the depth test, without colour or depth writes. Where something else is
-    // nearer, the stand-in fails here and passes the next test: the two split every pixel. The
-    // offset keeps a stand-in face that meets its figure's surface on the marked side.
+    // The colour pass marked where silhouetted figures are what is seen. Their cheap stand-ins
+    // (which enclose the figures) are drawn flat wherever something nearer covers them and no
+    // silhouetted figure is seen: a figure never tints itself or another one of the horde.
     glEnable(GL_STENCIL_TEST);
-    glStencilMask(SILHOUETTE_BIT);
-    glStencilFunc(GL_ALWAYS, SILHOUETTE_BIT, SILHOUETTE_BIT);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilMask(0);
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -4.0f);
-    glUseProgram(_programs->shadow);
-    glUniformMatrix4fv(_programs->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    for (MeshBatch& batch : _batches) {
-        if (batch.silhouettes.empty()) continue;
-        glBindVertexArray(batch.silhouetteVao);
-        glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.silhouettes.size()));
-        ++_frameStats.drawCalls;
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    // Then the cheap stand-ins, flat, wherever something nearer covers them and no silhouetted
-    // figure is seen: a figure never tints itself or another one of the horde.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilFunc(GL_EQUAL, 0, SILHOUETTE_BIT);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    BeginFlatShapes(GL_EQUAL, 0, SILHOUETTE_BIT);
     glDepthFunc(GL_GREATER);
-    glUseProgram(_programs->outline);
-    glUniformMatrix4fv(_programs->outlineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    for (MeshBatch& batch : _batches) {
-        if (batch.silhouettes.empty()) continue;
-        glBindVertexArray(batch.silhouetteVao);
-        glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.silhouettes.size()));
-        ++_frameStats.drawCalls;
-        _frameStats.silhouettes += static_cast<int>(batch.silhouettes.size());
-    }
+    _frameStats.silhouettes +=
+        DrawBatches(&MeshBatch::silhouette, [](const MeshBatch& b) { return b.silhouettes.size(); });
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
@@ -915,47 +981,28 @@ void Renderer::DrawOutlines() {
     bool any = false;
     for (const MeshBatch& batch : _batches) any = any || !batch.outlines.empty();
     if (!any) return;
-    const glm::mat4 viewProjection = _camera.ViewProjection();
+    auto outlines = [](const MeshBatch& b) { return b.outlines.size(); };
     // First the outlined figures' visible pixels are marked in the stencil buffer (no colour, no
     // depth writes); then the grown hulls are drawn only outside those marks, so each figure gets
     // one rim around its outside and none along the seams of its parts. Both use the shape's
     // cheap stand-in (the shadow proxy): its outer outline is the figure's.
     glEnable(GL_STENCIL_TEST);
-    glStencilMask(0xFF);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilMask(OUTLINE_BITS);
+    glStencilFunc(GL_ALWAYS, OUTLINE_BITS, OUTLINE_BITS);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    _programs->shadow.Use(_camera.ViewProjection());
     // The marks ignore depth: a figure's rim is then never drawn across another outlined figure,
     // and the stand-in need not match the mesh's depth to mark it.
     glDisable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glUseProgram(_programs->shadow);
-    glUniformMatrix4fv(_programs->shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    for (MeshBatch& batch : _batches) {
-        if (batch.outlines.empty()) continue;
-        glBindVertexArray(batch.outlineMaskVao);
-        glDrawElementsInstanced(GL_TRIANGLES, batch.shadowIndexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.outlines.size()));
-        ++_frameStats.drawCalls;
-    }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    DrawBatches(&MeshBatch::outlineMask, outlines);
     glEnable(GL_DEPTH_TEST);
-    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-
-    glUseProgram(_programs->outline);
-    glUniformMatrix4fv(_programs->outlineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    BeginFlatShapes(GL_NOTEQUAL, OUTLINE_BITS, OUTLINE_BITS);
     // Back faces of the grown hull: the rim never covers the figure's own front.
     glCullFace(GL_FRONT);
-    for (MeshBatch& batch : _batches) {
-        if (batch.outlines.empty()) continue;
-        glBindVertexArray(batch.outlineVao);
-        glDrawElementsInstanced(GL_TRIANGLES, batch.outlineIndexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.outlines.size()));
-        ++_frameStats.drawCalls;
-        _frameStats.outlines += static_cast<int>(batch.outlines.size());
-    }
+    _frameStats.outlines += DrawBatches(&MeshBatch::outline, outlines);
     glCullFace(GL_BACK);
     glDepthMask(GL_TRUE);
     glDisable(GL_STENCIL_TEST);
@@ -963,7 +1010,7 @@ void Renderer::DrawOutlines() {
 
 void Renderer::DrawDecals() {
     if (_decals.empty()) return;
-    Upload(_decalInstanceBuffer, _decalCapacity, {{_decals.data(), _decals.size() * sizeof(DecalInstance)}});
+    Upload(_decalInstances, {{_decals.data(), _decals.size() * sizeof(DecalInstance)}});
     glUseProgram(_programs->decal.program);
     SetLighting(_programs->decal, _settings, _camera, _camera.ViewProjection(), _lightViewProjection,
                 _shadowSize, _settings.shadows && _shadowTexture != 0);
@@ -983,12 +1030,9 @@ void Renderer::DrawDecals() {
 
 void Renderer::DrawOverlay() {
     if (_lineVertices.empty() && _barVertices.empty()) return;
-    Upload(_overlayBuffer, _overlayCapacity,
-           {{_lineVertices.data(), _lineVertices.size() * sizeof(OverlayVertex)},
-            {_barVertices.data(), _barVertices.size() * sizeof(OverlayVertex)}});
-    glUseProgram(_programs->overlay);
-    glUniformMatrix4fv(_programs->overlayViewProjection, 1, GL_FALSE,
-                       glm::value_ptr(_camera.ViewProjection()));
+    Upload(_overlayVertices, {{_lineVertices.data(), _lineVertices.size() * sizeof(OverlayVertex)},
+                              {_barVertices.data(), _barVertices.size() * sizeof(OverlayVertex)}});
+    _programs->overlay.Use(_camera.ViewProjection());
     glBindVertexArray(_overlayVao);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -1020,17 +1064,26 @@ void Renderer::EndFrame() {
         glm::mat4 model = glm::translate(glm::mat4(1.0f), p.position);
         model = glm::rotate(model, p.age * 9.0f, p.spinAxis);
         model = glm::scale(model, Vector3(size));
-        shards.others.push_back({model, ToVec4(p.color), glm::vec4(0.0f)});
+        shards.plain.others.push_back({model, ToVec4(p.color), glm::vec4(0.0f)});
     }
     _frameStats.particles = static_cast<int>(live.size());
 
     for (MeshBatch& batch : _batches) {
-        Upload(batch.instanceBuffer, batch.instanceCapacity,
-               {{batch.casters.data(), batch.casters.size() * sizeof(Instance)},
-                {batch.others.data(), batch.others.size() * sizeof(Instance)}});
-        Upload(batch.outlineInstanceBuffer, batch.outlineCapacity,
+        for (InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
+            Upload(set->buffer, {{set->shadowOnly.data(), set->shadowOnly.size() * sizeof(Instance)},
+                                 {set->casters.data(), set->casters.size() * sizeof(Instance)},
+                                 {set->others.data(), set->others.size() * sizeof(Instance)}});
+            // The colour pass starts after the shadow-only casters; no base instance in this GL.
+            const std::size_t base = set->shadowOnly.size() * sizeof(Instance);
+            if (base != set->litBase) {
+                set->litBase = base;
+                glBindVertexArray(set->lit.vao);
+                BindInstanceRecords<Instance>(set->buffer.buffer, base);
+            }
+        }
+        Upload(batch.outlineInstances,
                {{batch.outlines.data(), batch.outlines.size() * sizeof(OutlineInstance)}});
-        Upload(batch.silhouetteInstanceBuffer, batch.silhouetteCapacity,
+        Upload(batch.silhouetteInstances,
                {{batch.silhouettes.data(), batch.silhouettes.size() * sizeof(OutlineInstance)}});
     }
 
@@ -1041,11 +1094,7 @@ void Renderer::EndFrame() {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
 
-    const bool shadowsOn = _settings.shadows && _shadowFramebuffer != 0;
-    if (shadowsOn) {
-        ComputeLightMatrix();
-        DrawShadowPass();
-    }
+    if (_settings.shadows && _shadowFramebuffer != 0) DrawShadowPass();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, _viewportWidth, _viewportHeight);

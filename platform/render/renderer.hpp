@@ -13,10 +13,12 @@
 // Contract:
 // - Needs the GL context it was created under to be current for its whole life (the window
 //   makes one and loads the entry points, see gl_loader.hpp). Main thread only.
-// - Every mesh kind is drawn with one instanced draw call per pass (shadow, colour, outline,
-//   and two for silhouettes: marking the figures' visible pixels, then their hidden ones), so
-//   the number of draw calls does not grow with the number of objects. Submissions are copied; the caller's
-//   data may change right after the call.
+// - Every mesh kind is drawn with a fixed number of instanced draw calls per pass (shadow and
+//   colour: one for the plain instances, one for the silhouetted; outline: two; silhouettes:
+//   one), so the number of draw calls does not grow with the number of objects. Submissions are
+//   copied; the caller's data may change right after the call.
+// - A silhouette is a look of the instance submitted just before it (same kind and model): that
+//   instance then marks where its figure is seen as it is drawn.
 // - After the first frames have sized the internal lists, a steady frame allocates nothing.
 // - Submissions outside BeginFrame/EndFrame are ignored.
 // - GL state is left as EndFrame found it as far as the overlay drawn after it cares: depth
@@ -70,6 +72,7 @@ struct RenderStats {
     int particles = 0;
     int outlines = 0;
     int silhouettes = 0;
+    int culled = 0;  // mesh instances outside the view (drawn at most into the shadow map)
 };
 
 class Renderer final : public RenderQueue {
@@ -127,36 +130,53 @@ private:
         Vector3 position;
         glm::vec4 color;
     };
-    struct MeshBatch {
-        std::vector<Instance> casters;
-        std::vector<Instance> others;
-        std::uint32_t vao = 0;
+    // A mesh uploaded once: its welded vertices and triangle indices.
+    struct GpuMesh {
         std::uint32_t vertexBuffer = 0;
-        std::uint32_t instanceBuffer = 0;
-        std::size_t instanceCapacity = 0;  // bytes
         std::uint32_t indexBuffer = 0;
         int indexCount = 0;
-        // The shadow pass draws a cheaper stand-in with the same instances.
-        std::uint32_t shadowVao = 0;
-        std::uint32_t shadowVertexBuffer = 0;
-        std::uint32_t shadowIndexBuffer = 0;
-        int shadowIndexCount = 0;
+    };
+    // A buffer refilled every frame, grown geometrically (bytes) so that steady frames keep it.
+    struct StreamBuffer {
+        std::uint32_t buffer = 0;
+        std::size_t capacity = 0;
+    };
+    // One vertex layout: a mesh's corners with one list's instances.
+    struct Layout {
+        std::uint32_t vao = 0;
+        const GpuMesh* mesh = nullptr;
+    };
+    // Mesh instances of one kind, casters first, and their layouts for the colour and shadow
+    // passes.
+    struct InstanceSet {
+        std::vector<Instance> shadowOnly;  // casters outside the view whose shadow may reach into it
+        std::vector<Instance> casters;
+        std::vector<Instance> others;
+        StreamBuffer buffer;
+        Layout lit;               // the mesh, from the first of `casters`
+        Layout shadow;            // the stand-in, from the first of `shadowOnly`
+        std::size_t litBase = 0;  // where `lit` reads its first instance, bytes
+        std::size_t size() const { return casters.size() + others.size(); }
+    };
+    struct MeshBatch {
+        // The silhouetted figures' instances are kept apart: the colour pass marks the pixels
+        // where they are what is seen.
+        InstanceSet plain;
+        InstanceSet silhouetted;
         // Outlines: a hull with smoothed normals, pushed out along them, back faces only.
         std::vector<OutlineInstance> outlines;
-        std::uint32_t outlineVao = 0;
-        std::uint32_t outlineVertexBuffer = 0;
-        std::uint32_t outlineIndexBuffer = 0;
-        std::uint32_t outlineInstanceBuffer = 0;
-        std::uint32_t outlineMaskVao = 0;  // the mesh itself with the outline instances (stencil)
-        std::size_t outlineCapacity = 0;   // bytes
-        int outlineIndexCount = 0;
-        // Silhouettes: the stand-in with the silhouette instances, marking where the figures
-        // are seen, then drawn flat where something nearer hides it (the outline program at no
+        // Silhouettes: drawn flat where something nearer hides them (the outline program at no
         // width).
         std::vector<OutlineInstance> silhouettes;
-        std::uint32_t silhouetteInstanceBuffer = 0;
-        std::uint32_t silhouetteVao = 0;
-        std::size_t silhouetteCapacity = 0;  // bytes
+        StreamBuffer outlineInstances;
+        StreamBuffer silhouetteInstances;
+        GpuMesh mesh;
+        GpuMesh standIn;         // a cheaper shape enclosing the mesh: shadows, stencil marks, silhouettes
+        GpuMesh hull;            // the stand-in with smoothed normals, for outlines
+        glm::vec4 bounds{0.0f};  // a sphere around mesh and stand-in: centre, radius
+        Layout outline;          // hull with the outline instances
+        Layout outlineMask;      // stand-in with the outline instances
+        Layout silhouette;       // stand-in with the silhouette instances
     };
     struct Programs;
 
@@ -167,6 +187,13 @@ private:
     void ComputeLightMatrix();
     void AppendQuad(std::vector<OverlayVertex>& out, const Vector3& a, const Vector3& b, const Vector3& c,
                     const Vector3& d, const Color& color);
+    // One instanced draw of `count` instances with `layout` (none when 0); returns `count`.
+    int DrawInstances(const Layout& layout, std::size_t count);
+    // The same per kind of `layout`, of `count(batch)` instances.
+    template <typename Count>
+    int DrawBatches(Layout MeshBatch::*layout, Count count);
+    void BeginFlatShapes(std::uint32_t stencilFunc, std::uint32_t ref, std::uint32_t bits);
+    void SubmitInstance(MeshBatch& batch, const Instance& instance, bool castShadow);
     void DrawShadowPass();
     void DrawMeshes();
     void DrawSilhouettes();
@@ -185,19 +212,24 @@ private:
     std::unique_ptr<Programs> _programs;
     bool _litSoftShadows = true;  // what the lit programs were built for
     std::array<MeshBatch, MESH_KIND_COUNT> _batches;
+    // The list the last mesh instance went to, and where it goes once silhouetted.
+    std::vector<Instance>* _lastList = nullptr;
+    std::vector<Instance>* _lastSilhouettedList = nullptr;
+    // The side planes of the view and of the shadow map's box (a, b, c, d: inside where
+    // a x + b y + c z + d >= 0).
+    std::array<glm::vec4, 4> _viewPlanes{};
+    std::array<glm::vec4, 4> _lightPlanes{};
     ParticlePool _particles;
 
     std::vector<DecalInstance> _decals;
     std::uint32_t _decalVao = 0;
     std::uint32_t _decalQuadBuffer = 0;
-    std::uint32_t _decalInstanceBuffer = 0;
-    std::size_t _decalCapacity = 0;
+    StreamBuffer _decalInstances;
 
     std::vector<OverlayVertex> _lineVertices;
     std::vector<OverlayVertex> _barVertices;
     std::uint32_t _overlayVao = 0;
-    std::uint32_t _overlayBuffer = 0;
-    std::size_t _overlayCapacity = 0;
+    StreamBuffer _overlayVertices;
 
     std::uint32_t _shadowFramebuffer = 0;
     std::uint32_t _shadowTexture = 0;

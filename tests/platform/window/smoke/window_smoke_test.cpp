@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <set>
@@ -168,7 +169,8 @@ TEST_F(RendererInWindow, LowQualityKeepsEveryLook) {
 }
 
 // A wall between the camera and two figures of the horde, and two more in the open, one
-// partly behind the other.
+// partly behind the other; all face the camera, so that their eye sockets, which lie inside the
+// stand-ins the silhouettes are drawn with, are in view.
 TEST_F(RendererInWindow, FiguresHiddenByAWallShowTheirSilhouetteAndNeverTintEachOther) {
     const std::filesystem::path file = OutputFile("silhouettes.png");
     std::filesystem::remove(file);
@@ -183,13 +185,16 @@ TEST_F(RendererInWindow, FiguresHiddenByAWallShowTheirSilhouetteAndNeverTintEach
                               {{-2.5f, 0.0f, 1.0f}, {0.3f, 0.65f, 0.3f, 1.0f}, horde},   // hidden
                               {{2.0f, 0.0f, -2.0f}, {0.5f, 0.35f, 0.65f, 1.0f}, leader},
                               {{2.5f, 0.0f, -1.5f}, {0.3f, 0.65f, 0.3f, 1.0f}, horde}};  // behind the last
+    auto facingTheCamera = [](const Vector3& at) {
+        return glm::rotate(Placed(at, Vector3(1.0f)), glm::pi<float>(), Vector3(0.0f, 1.0f, 0.0f));
+    };
     for (int frame = 0; frame < 2; ++frame) {
         _renderer->BeginFrame(_camera, _width, _height);
         _renderer->Submit(MeshKind::Box, Placed({0, -0.5f, 0}, {60, 1, 60}), FLOOR, false);
         _renderer->Submit(MeshKind::Box, Placed({0, 1.5f, 0}, {8, 3, 1}), {0.45f, 0.42f, 0.38f, 1.0f});
         for (const Figure& f : figures) {
-            _renderer->Submit(MeshKind::Humanoid, Placed(f.at, Vector3(1.0f)), f.body);
-            _renderer->SubmitSilhouette(MeshKind::Humanoid, Placed(f.at, Vector3(1.0f)), f.silhouette);
+            _renderer->Submit(MeshKind::Humanoid, facingTheCamera(f.at), f.body);
+            _renderer->SubmitSilhouette(MeshKind::Humanoid, facingTheCamera(f.at), f.silhouette);
         }
         _renderer->EndFrame();
         if (frame == 1) WriteScreenshot(file);
@@ -252,7 +257,10 @@ TEST_F(RendererInWindow, ManyActorsTakeOneDrawCallPerMeshKindAndPass) {
         _window->SwapBuffers();
     }
     const RenderStats& stats = _renderer->stats();
-    EXPECT_EQ(stats.meshInstances, 2000);
+    // Most of the grid lies outside the view: those instances are only counted.
+    EXPECT_EQ(stats.meshInstances + stats.culled, 2000);
+    EXPECT_GT(stats.culled, 1000);
+    EXPECT_GT(stats.meshInstances, 100);
     // Shadow pass: humanoids only (the boxes cast none); colour pass: both kinds.
     EXPECT_EQ(stats.drawCalls, 3);
 }
