@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 ./scripts/format.sh --check
 ./scripts/build.sh ci
 status=0
+# Every name follows the convention of the README's "Code style".
+./scripts/naming.sh || status=$?
 ctest --preset ci -j "$(nproc 2>/dev/null || echo 2)" "$@" || status=$?
 
 # The browser build: its unit tests under Node.js, then the page in headless Chromium, driven

@@ -34,7 +34,7 @@ public:
     noexcept : _kind(Kind::Int), _int(static_cast<std::int64_t>(value)) {}
     template <std::unsigned_integral T>
     requires(!std::same_as<T, char> && !std::same_as<T, bool>) FormatArg(T value)
-    noexcept : _kind(Kind::UInt), uint(static_cast<std::uint64_t>(value)) {}
+    noexcept : _kind(Kind::UInt), _uint(static_cast<std::uint64_t>(value)) {}
     FormatArg(float value) noexcept : _kind(Kind::Float), _float(value) {}
     FormatArg(double value) noexcept : _kind(Kind::Double), _double(value) {}
     FormatArg(std::string_view text) noexcept : _kind(Kind::Text), _text(text) {}
@@ -51,7 +51,7 @@ public:
     bool IsNumber() const noexcept { return _kind >= Kind::Int; }
 
     std::int64_t AsInt() const noexcept { return _int; }
-    std::uint64_t AsUInt() const noexcept { return uint; }
+    std::uint64_t AsUInt() const noexcept { return _uint; }
     float AsFloat() const noexcept { return _float; }
     double AsDouble() const noexcept { return _double; }
     // Text, or the digits of a big integer; a view of one character for `Char`.
@@ -59,13 +59,16 @@ public:
 
 private:
     Kind _kind = Kind::Null;
+    // The value's members are the class's own, though the check counts an anonymous union's as public.
+    // NOLINTBEGIN(readability-identifier-naming)
     union {
         std::int64_t _int = 0;
-        std::uint64_t uint;
+        std::uint64_t _uint;
         float _float;
         double _double;
         char _char;
     };
+    // NOLINTEND(readability-identifier-naming)
     std::string_view _text;
     std::string _owned;
 };
