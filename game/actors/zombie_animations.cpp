@@ -17,8 +17,13 @@ void ZombieAnimations::Update() {
         Destroy(*this);
         return;
     }
-    if (Animator* controller = animator.Get())
-        controller->SetFloat(moving, Math::SqrMagnitude(mover->velocity()));
+    Animator* controller = animator.Get();
+    if (controller == nullptr) return;
+    if (_movingOf != controller) {
+        _moving = controller->FloatParameter(moving);
+        _movingOf = controller;
+    }
+    controller->SetFloat(_moving, Math::SqrMagnitude(mover->velocity()));
 }
 
 void ZombieAnimations::SetRandomTrigger(const std::vector<std::string>& names) {
@@ -34,6 +39,7 @@ void ZombieAnimations::PlayDeathAnim() { SetRandomTrigger(deathTrigger); }
 
 void ZombieAnimations::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);
+    _movingOf.Reset();  // the names or the controller may change: found again at the next use
     visitor.Field("animator", animator);
     visitor.Field("moving", moving);
     visitor.Field("attackTrigger", attackTrigger);

@@ -36,6 +36,11 @@ public:
 
 private:
     void SetRandomTrigger(const std::vector<std::string>& names);
+
+    // `moving`, found once per controller: a crowd's every-frame speed looks nothing up. The
+    // triggers, set a bite or a death at a time, go by name.
+    Platform::Ref<Platform::Animator> _movingOf;  // the animator `_moving` belongs to
+    Platform::Animator::ParameterId _moving;
 };
 
 }  // namespace Game

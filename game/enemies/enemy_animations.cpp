@@ -10,7 +10,13 @@ namespace Game {
 using namespace Platform;
 
 void EnemyAnimations::UpdateAnimator(float speed) {
-    if (Animator* controller = animator.Get()) controller->SetFloat(movingParam, speed);
+    Animator* controller = animator.Get();
+    if (controller == nullptr) return;
+    if (_movingOf != controller) {
+        _moving = controller->FloatParameter(movingParam);
+        _movingOf = controller;
+    }
+    controller->SetFloat(_moving, speed);
 }
 
 void EnemyAnimations::Update() {
@@ -19,6 +25,7 @@ void EnemyAnimations::Update() {
 
 void EnemyAnimations::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);
+    _movingOf.Reset();
     visitor.Field("movingParam", movingParam);
     visitor.Field("animator", animator);
     visitor.Field("myBody", myBody);

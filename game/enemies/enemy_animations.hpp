@@ -23,6 +23,10 @@ public:
 
     void Update() override;
     void VisitFields(Platform::FieldVisitor& visitor) override;
+
+private:
+    Platform::Ref<Platform::Animator> _movingOf;  // the animator `_moving` belongs to
+    Platform::Animator::ParameterId _moving;      // `movingParam`, found once per controller
 };
 
 }  // namespace Game

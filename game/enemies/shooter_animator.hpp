@@ -21,6 +21,13 @@ public:
     void PlayShootAnimation();
 
     void VisitFields(Platform::FieldVisitor& visitor) override;
+
+private:
+    // Found once per controller.
+    Platform::Animator* Controller();
+    Platform::Ref<Platform::Animator> _parametersOf;  // the animator the two ids belong to
+    Platform::Animator::ParameterId _aware;
+    Platform::Animator::ParameterId _fire;
 };
 
 }  // namespace Game

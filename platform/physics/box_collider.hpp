@@ -10,8 +10,6 @@ namespace Platform {
 
 class BoxCollider final : public Collider {
 public:
-    const Vector3& center() const { return _center; }
-    void SetCenter(const Vector3& center);
     const Vector3& size() const { return _size; }
     // Negative sizes count as their absolute value.
     void SetSize(const Vector3& size);
@@ -22,7 +20,6 @@ protected:
     ShapeParams Shape() const override;
 
 private:
-    Vector3 _center{0.0f, 0.0f, 0.0f};
     Vector3 _size{1.0f, 1.0f, 1.0f};
 };
 

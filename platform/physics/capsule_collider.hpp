@@ -10,14 +10,8 @@
 
 namespace Platform {
 
-class CapsuleCollider final : public Collider {
+class CapsuleCollider final : public CapsuleShapedCollider {
 public:
-    const Vector3& center() const { return _center; }
-    void SetCenter(const Vector3& center);
-    float radius() const { return _radius; }
-    void SetRadius(float radius);
-    float height() const { return _height; }
-    void SetHeight(float height);
     // 0 x, 1 y, 2 z; other values are taken as 1.
     int direction() const { return _direction; }
     void SetDirection(int direction);
@@ -28,9 +22,6 @@ protected:
     ShapeParams Shape() const override;
 
 private:
-    Vector3 _center{0.0f, 0.0f, 0.0f};
-    float _radius = 0.5f;
-    float _height = 2.0f;
     std::int32_t _direction = 1;
 };
 

@@ -14,8 +14,6 @@ namespace Platform {
 
 namespace {
 
-float NonNegative(float value) { return std::isfinite(value) ? std::max(0.0f, value) : 0.0f; }
-
 bool SameParams(const CharacterParams& a, const CharacterParams& b) {
     return a.skinWidth == b.skinWidth && a.slopeLimit == b.slopeLimit && a.stepOffset == b.stepOffset;
 }
@@ -50,21 +48,6 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     _velocity = dt > 0.0f ? (result.position - before) / dt : Math::ZERO;
     _flags = result.flags;
     return _flags;
-}
-
-void CharacterController::SetCenter(const Vector3& center) {
-    _center = center;
-    ShapeChanged();
-}
-
-void CharacterController::SetRadius(float radius) {
-    _radius = NonNegative(radius);
-    ShapeChanged();
-}
-
-void CharacterController::SetHeight(float height) {
-    _height = NonNegative(height);
-    ShapeChanged();
 }
 
 void CharacterController::SetSkinWidth(float skinWidth) {

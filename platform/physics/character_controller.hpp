@@ -18,7 +18,7 @@
 
 namespace Platform {
 
-class CharacterController final : public Collider {
+class CharacterController final : public CapsuleShapedCollider {
 public:
     CollisionFlags Move(const Vector3& motion);
 
@@ -27,12 +27,6 @@ public:
     bool isGrounded() const { return HasAny(_flags, CollisionFlags::Below); }
     CollisionFlags collisionFlags() const { return _flags; }
 
-    const Vector3& center() const { return _center; }
-    void SetCenter(const Vector3& center);
-    float radius() const { return _radius; }
-    void SetRadius(float radius);
-    float height() const { return _height; }
-    void SetHeight(float height);
     float skinWidth() const { return _skinWidth; }
     void SetSkinWidth(float skinWidth);
     // Degrees; steeper surfaces are walls.
@@ -51,9 +45,6 @@ private:
     CharacterParams Params() const;
     void PushParams();
 
-    Vector3 _center{0.0f, 0.0f, 0.0f};
-    float _radius = 0.5f;
-    float _height = 2.0f;
     float _skinWidth = 0.08f;
     float _slopeLimit = 45.0f;
     float _stepOffset = 0.3f;

@@ -25,8 +25,6 @@ bool SameShape(const ShapeParams& a, const ShapeParams& b) {
            a.height == b.height && a.direction == b.direction;
 }
 
-float NonNegative(float value) { return std::isfinite(value) ? std::max(0.0f, value) : 0.0f; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -144,6 +142,18 @@ void Collider::Unlink() {
     _attached.Reset();
 }
 
+void Collider::SetCenter(const Vector3& center) {
+    _center = center;
+    ShapeChanged();
+}
+
+void Collider::SetLength(float& field, float length) {
+    field = NonNegative(length);
+    ShapeChanged();
+}
+
+float Collider::NonNegative(float value) { return std::isfinite(value) ? std::max(0.0f, value) : 0.0f; }
+
 void Collider::ShapeChanged() {
     PhysicsWorld* w = world();
     if (w == nullptr) return;
@@ -183,11 +193,6 @@ void Collider::SyncToWorld() {
 // ---------------------------------------------------------------------------------------------
 // BoxCollider
 
-void BoxCollider::SetCenter(const Vector3& center) {
-    _center = center;
-    ShapeChanged();
-}
-
 void BoxCollider::SetSize(const Vector3& size) {
     _size = glm::abs(size);
     ShapeChanged();
@@ -210,16 +215,6 @@ ShapeParams BoxCollider::Shape() const {
 // ---------------------------------------------------------------------------------------------
 // SphereCollider
 
-void SphereCollider::SetCenter(const Vector3& center) {
-    _center = center;
-    ShapeChanged();
-}
-
-void SphereCollider::SetRadius(float radius) {
-    _radius = NonNegative(radius);
-    ShapeChanged();
-}
-
 void SphereCollider::VisitFields(FieldVisitor& visitor) {
     Collider::VisitFields(visitor);
     visitor.Field("center", _center);
@@ -236,21 +231,6 @@ ShapeParams SphereCollider::Shape() const {
 
 // ---------------------------------------------------------------------------------------------
 // CapsuleCollider
-
-void CapsuleCollider::SetCenter(const Vector3& center) {
-    _center = center;
-    ShapeChanged();
-}
-
-void CapsuleCollider::SetRadius(float radius) {
-    _radius = NonNegative(radius);
-    ShapeChanged();
-}
-
-void CapsuleCollider::SetHeight(float height) {
-    _height = NonNegative(height);
-    ShapeChanged();
-}
 
 void CapsuleCollider::SetDirection(int direction) {
     _direction = direction >= 0 && direction < 3 ? direction : 1;

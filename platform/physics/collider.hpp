@@ -40,6 +40,9 @@ public:
     Bounds bounds() const;
     // The body this collider moves with, or nullptr.
     Rigidbody* attachedRigidbody() const { return _attached.Get(); }
+    // Where the shape sits in its object's local space.
+    const Vector3& center() const { return _center; }
+    void SetCenter(const Vector3& center);
 
     void VisitFields(FieldVisitor& visitor) override;
     void Awake() override;
@@ -67,6 +70,9 @@ protected:
     // Fields may have been written through a visitor (now or, for a visitor that collects them
     // first, right after it returns): the next sync compares them with what the world has.
     void FieldsVisited() { _fieldsVisited = true; }
+    // Sets a length of the shape (negative and non-finite values count as 0) and re-sends it.
+    void SetLength(float& field, float length);
+    static float NonNegative(float value);
     PhysicsWorld* world() const;
     // Pose of the object now (world position, rotation, lossy scale); cleans the transform.
     Pose CurrentPose() const;
@@ -93,6 +99,26 @@ private:
     Ref<Rigidbody> _attached;
 
     bool _isTrigger = false;
+
+protected:
+    // Read by `Shape()` and visited by the subclasses, in the order of their fields.
+    Vector3 _center{0.0f, 0.0f, 0.0f};
+};
+
+// What the capsule collider and the character mover share: a capsule `height` long end to end
+// and `radius` wide around `center`.
+class CapsuleShapedCollider : public Collider {
+public:
+    float radius() const { return _radius; }
+    void SetRadius(float radius) { SetLength(_radius, radius); }
+    float height() const { return _height; }
+    void SetHeight(float height) { SetLength(_height, height); }
+
+protected:
+    CapsuleShapedCollider() = default;
+
+    float _radius = 0.5f;
+    float _height = 2.0f;
 };
 
 }  // namespace Platform

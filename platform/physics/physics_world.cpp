@@ -450,13 +450,44 @@ void PhysicsWorld::Impl::SyncBullet(ColliderRecord& c) {
         return;
     }
     // Outside pairs Bullet never reads where a collider is: a crowd that walks past every body
-    // is placed only where it meets one.
+    // is placed only where it meets one, and its boxes are handed over there too. Until its
+    // first box, a proxy is filed by the box Bullet made for it in the pair broadphase's own
+    // grid, which searches rather than the host's: that one goes at once.
     c.transformStale = true;
+    if (!c.boxHandedOver) {
+        HandOverBox(c);
+        return;
+    }
+    if (!c.boxStale) {
+        c.boxStale = true;
+        ++staleBoxes;
+    }
+}
+
+void PhysicsWorld::Impl::HandOverBox(ColliderRecord& c) {
+    if (c.boxStale) {
+        c.boxStale = false;
+        --staleBoxes;
+    }
+    c.boxHandedOver = true;
     // The exact box, grown as Bullet grows the boxes it computes, so that contacts are found
     // before shapes touch.
     const btVector3 grow(ContactGrowth(), ContactGrowth(), ContactGrowth());
     broadphase->setAabb(broadphase->ProxyAt(c.proxySlot), ToBt(c.bounds.min()) - grow,
                         ToBt(c.bounds.max()) + grow, dispatcher.get());
+}
+
+void PhysicsWorld::Impl::HandOverPairedBoxes() {
+    if (staleBoxes == 0) return;
+    btBroadphasePairArray& array = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < array.size(); ++i) {
+        for (const btBroadphaseProxy* proxy : {array[i].m_pProxy0, array[i].m_pProxy1}) {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object->getUserIndex2() != ColliderObject) continue;
+            ColliderRecord& c = colliders[static_cast<std::size_t>(object->getUserIndex())];
+            if (c.boxStale) HandOverBox(c);
+        }
+    }
 }
 
 void PhysicsWorld::Impl::PlaceObject(ColliderRecord& c) {
@@ -478,8 +509,7 @@ void PhysicsWorld::Impl::PlacePairedObjects(btOverlappingPairCache& pairs) {
 }
 
 void PhysicsWorld::Impl::GatherPassive(const btVector3& min, const btVector3& max,
-                                       const btBroadphaseProxy* starter,
-                                       std::vector<std::uint32_t>& slots) const {
+                                       const btBroadphaseProxy* starter, std::vector<std::uint32_t>& slots) {
     std::uint32_t layers = 0xFFFFFFFFu;
     std::uint64_t group = 0;
     const auto* object =
@@ -501,8 +531,9 @@ void PhysicsWorld::Impl::GatherPassive(const btVector3& min, const btVector3& ma
                                     std::abs(max.x()), std::abs(max.y()), std::abs(max.z())});
     const Vector3 reach(ContactGrowth() + 1e-3f + largest * 1e-6f);
     grid.Query(FromBt(min) - reach, FromBt(max) + reach, layers, [&](std::uint32_t index, std::uint64_t) {
-        const ColliderRecord& c = colliders[index];
+        ColliderRecord& c = colliders[index];
         if (body && (c.isTrigger || c.body != NONE || (group != 0 && c.group == group))) return;
+        if (c.boxStale) HandOverBox(c);
         slots.push_back(c.proxySlot);
     });
 }
@@ -544,6 +575,11 @@ void PhysicsWorld::Impl::LeaveBroadphase(ColliderRecord& c) {
     if (!c.inBroadphase) return;
     world->removeCollisionObject(c.object.get());
     c.inBroadphase = false;
+    if (c.boxStale) {
+        c.boxStale = false;
+        --staleBoxes;
+    }
+    c.boxHandedOver = false;  // the next proxy starts with a box of Bullet's
     if (c.pairableLayer >= 0) {
         if (--pairable[c.pairableLayer] == 0)
             pairableLayers &= ~(1u << static_cast<unsigned>(c.pairableLayer));
@@ -1085,6 +1121,7 @@ void PhysicsWorld::Step(float dt) {
     impl.moved.clear();
     if (std::isfinite(dt) && dt > 0.0f) {
         impl.SyncStaleToBullet();
+        impl.HandOverPairedBoxes();
         for (BodyRecord& b : impl.bodies) {
             if (b.alive && b.compoundDirty) impl.RebuildCompound(b);
         }

@@ -56,8 +56,16 @@ float PhysicsWorld::Impl::ClampDistance(const Vector3& origin, float maxDistance
     btVector3 min;
     btVector3 max;
     broadphase->getBroadphaseAabb(min, max);
-    const Vector3 lo = FromBt(min);
-    const Vector3 hi = FromBt(max);
+    Vector3 lo = FromBt(min);
+    Vector3 hi = FromBt(max);
+    if (staleBoxes > 0) {
+        // Boxes Bullet has not been given (rays without an end are rare: the game's have one).
+        for (const ColliderRecord& c : colliders) {
+            if (!c.boxStale) continue;
+            lo = glm::min(lo, c.bounds.min());
+            hi = glm::max(hi, c.bounds.max());
+        }
+    }
     // No collider lies farther away than the farthest corner of everything.
     const Vector3 far = glm::max(glm::abs(lo - origin), glm::abs(hi - origin));
     const float reach = glm::length(far) + 1.0f;

@@ -10,11 +10,9 @@ namespace Platform {
 
 class SphereCollider final : public Collider {
 public:
-    const Vector3& center() const { return _center; }
-    void SetCenter(const Vector3& center);
     float radius() const { return _radius; }
     // Negative radii count as 0.
-    void SetRadius(float radius);
+    void SetRadius(float radius) { SetLength(_radius, radius); }
 
     void VisitFields(FieldVisitor& visitor) override;
 
@@ -22,7 +20,6 @@ protected:
     ShapeParams Shape() const override;
 
 private:
-    Vector3 _center{0.0f, 0.0f, 0.0f};
     float _radius = 0.5f;
 };
 

@@ -55,6 +55,12 @@ struct ColliderRecord {
     // the contacts of its pairs, so the object is placed once it is in one (see
     // `PlacePairedObjects`).
     bool transformStale = false;
+    // Likewise its box: Bullet's proxy is not yet at `bounds`. A passive proxy's box is read only
+    // where a body meets it (the pair search, through `GatherPassive`, and the pairs it keeps), so
+    // a crowd far from every body hands its boxes over to nobody. The first box after entering
+    // the broadphase goes at once (see `SyncBullet`).
+    bool boxStale = false;
+    bool boxHandedOver = false;  // the proxy has had a box from the record since it was made
     std::uint32_t body = NONE;
     std::uint32_t proxySlot = 0;  // the object's in the pair broadphase, while `inBroadphase`
     std::uint64_t group = 0;
@@ -180,14 +186,18 @@ struct PhysicsWorld::Impl {
     void SyncBullet(
         PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record, its transform when needed
     void SyncStaleToBullet();
+    void HandOverBox(PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record
+    // Before the pair search: the boxes of the colliders in pairs, which it tests again.
+    void HandOverPairedBoxes();
     void PlaceObject(PhysicsDetail::ColliderRecord& c);  // Bullet's transform from the record
     // After the pair search: places the stale objects of the pairs, which the narrowphase and
     // the solver are about to read.
     void PlacePairedObjects(btOverlappingPairCache& pairs);
     // The passive proxies (colliders) whose boxes may touch [min, max] and, for a body's search,
     // that the pair filter would let pair with it (see `PairBroadphase::Host`).
+    // Hands their boxes over, as the pair broadphase reads them next.
     void GatherPassive(const btVector3& min, const btVector3& max, const btBroadphaseProxy* starter,
-                       std::vector<std::uint32_t>& slots) const;
+                       std::vector<std::uint32_t>& slots);
     std::uint32_t IndexOf(const PhysicsDetail::ColliderRecord& c) const {
         return static_cast<std::uint32_t>(&c - colliders.data());
     }
@@ -248,6 +258,7 @@ struct PhysicsWorld::Impl {
     std::uint32_t pairable[32] = {};
     std::uint32_t pairableLayers = 0;
     std::vector<std::uint32_t> bulletStale;  // colliders to hand to Bullet before the next step
+    std::size_t staleBoxes = 0;              // colliders whose boxes Bullet's proxies do not have yet
     std::vector<PhysicsDetail::BodyRecord> bodies;
     std::vector<std::uint32_t> freeBodies;
     std::uint64_t nextSequence = 1;

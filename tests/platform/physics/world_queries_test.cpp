@@ -315,6 +315,24 @@ TEST(WorldRaycast, StopsAtFirstColliderOfTheMaskAndPassesOthers) {
     EXPECT_FLOAT_EQ(all[2].distance, 7.5f);
 }
 
+// A ray without an end reaches as far as the colliders do, including ones that moved far
+// between steps with no body near them.
+TEST(WorldRaycast, EndlessRaysReachCollidersThatMovedFarAway) {
+    PhysicsWorld world;
+    const ColliderHandle near = world.CreateCollider(BoxDesc({3, 0, 0}, {1, 1, 1}));
+    const ColliderHandle far = world.CreateCollider(SphereDesc({0, 0, 5}, 1.0f));
+    (void)near;
+    world.Step(1.0f / 50.0f);
+    for (const float z : {2.0e4f, 6.0e4f}) {
+        world.SetColliderPose(far, {{0, 0, z}, Math::Identity(), Math::ONE});
+        world.Step(1.0f / 50.0f);
+        WorldHit hit;
+        ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, std::numeric_limits<float>::infinity(), {}, hit))
+            << z;
+        EXPECT_EQ(hit.collider, far);
+    }
+}
+
 TEST(WorldRaycast, IgnoresCollidersContainingTheOriginAndTriggersByRule) {
     PhysicsWorld world;
     const ColliderHandle around = world.CreateCollider(SphereDesc({0, 0, 0}, 1.0f));

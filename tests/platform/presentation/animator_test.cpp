@@ -55,4 +55,29 @@ TEST_F(AnimatorTest, ResetAllTriggersKeepsCountsAndOtherParameters) {
     EXPECT_EQ(_animator.GetFloat("Moving"), 2.0f);
 }
 
+TEST_F(AnimatorTest, ParameterIdsSetWhatTheNameReadsAndNothingElsewhere) {
+    const Animator::ParameterId moving = _animator.FloatParameter("Moving");
+    const Animator::ParameterId aware = _animator.BoolParameter("Aware");
+    const Animator::ParameterId fire = _animator.TriggerParameter("Fire");
+    EXPECT_EQ(_animator.GetFloat("Moving"), 0.0f);  // made, not set
+    EXPECT_EQ(_animator.TriggerCount("Fire"), 0);
+
+    _animator.SetFloat(moving, 1.5f);
+    _animator.SetBool(aware, true);
+    _animator.SetTrigger(fire);
+    _animator.SetFloat("Moving", _animator.GetFloat("Moving") + 1.0f);  // names reach the same ones
+    EXPECT_EQ(_animator.GetFloat("Moving"), 2.5f);
+    EXPECT_TRUE(_animator.GetBool("Aware"));
+    EXPECT_EQ(_animator.TriggerCount("Fire"), 1);
+    _animator.SetFloat(_animator.FloatParameter("Moving"), 2.5f);  // found again: the same one
+
+    // A default id or one of another kind sets nothing.
+    _animator.SetFloat(Animator::ParameterId{}, 9.0f);
+    _animator.SetFloat(aware, 9.0f);
+    _animator.SetTrigger(moving);
+    EXPECT_EQ(_animator.GetFloat("Moving"), 2.5f);
+    EXPECT_EQ(_animator.GetFloat("Aware"), 0.0f);
+    EXPECT_EQ(_animator.TriggerCount("Moving"), 0);
+}
+
 }  // namespace
