@@ -244,7 +244,7 @@ template <typename T>
 T* World::FindObjectOfType(bool includeInactive) const {
     for (Component* c : ComponentsOfType(TypeRegistry::Of<T>().id(), &IsA<T>)) {
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-        if (c->gameObject()._parked) continue;
+        if (c->gameObject().parked()) continue;
         return Detail::ComponentAs<T>(*c);
     }
     return nullptr;
@@ -255,7 +255,7 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> found;
     for (Component* c : ComponentsOfType(TypeRegistry::Of<T>().id(), &IsA<T>)) {
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-        if (c->gameObject()._parked) continue;
+        if (c->gameObject().parked()) continue;
         found.push_back(Detail::ComponentAs<T>(*c));
     }
     return found;
