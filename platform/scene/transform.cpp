@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "platform/scene/game_object.hpp"
-#include "platform/scene/world.hpp"
 
 namespace Platform {
 

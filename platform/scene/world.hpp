@@ -9,6 +9,11 @@
 // over with `Adopt`, which registers them and runs their hooks. Finding components by type goes
 // through one test (`Detail::ComponentAs`, see type_registry.hpp): per object in GetComponent,
 // and through per-type indexes of the world in FindObjectOfType/FindObjectsOfType.
+//
+// The world owns the lists (objects, hook lists, queues, type indexes, pooled clones); the flags
+// of each object, component and transform belong to that object, component or transform, and
+// the world moves them only through their "engine side" steps. Pooled-clone records live here;
+// an object only points at the one it is a member of.
 
 #include <cstdint>
 #include <memory>
