@@ -17,18 +17,23 @@ Transform& Component::transform() const { return _gameObject->transform(); }
 const std::string& Component::name() const { return _gameObject->name(); }
 bool Component::CompareTag(std::string_view tag) const { return _gameObject->CompareTag(tag); }
 
+World* Component::RunningWorld() const { return _gameObject != nullptr ? _gameObject->world() : nullptr; }
+
+void Component::AttachTo(GameObject& owner, const TypeInfo& type) {
+    _gameObject = &owner;
+    _type = &type;
+}
+
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
-    if (_gameObject != nullptr && _gameObject->_world != nullptr)
-        _gameObject->_world->OnEnabledChanged(*this);
+    if (World* world = RunningWorld()) world->OnEnabledChanged(*this);
 }
 
 void Component::SetUpdateIdle(bool idle) {
     if (_updateIdle == idle) return;
     _updateIdle = idle;
-    if (_gameObject != nullptr && _gameObject->_world != nullptr)
-        _gameObject->_world->OnUpdateIdleChanged(*this);
+    if (World* world = RunningWorld()) world->OnUpdateIdleChanged(*this);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -42,19 +47,18 @@ std::string_view Component::typeName() const {
 void Component::VisitFields(FieldVisitor& visitor) { (void)visitor; }
 
 SequenceHandle Component::StartSequence(Sequence sequence) {
-    if (_gameObject == nullptr || _gameObject->_world == nullptr) {
+    World* world = RunningWorld();
+    if (world == nullptr) {
         throw std::logic_error("StartSequence: component " + std::string(typeName()) +
                                " is not part of a running world");
     }
-    return _gameObject->_world->sequences().Start(*this, std::move(sequence));
+    return world->sequences().Start(*this, std::move(sequence));
 }
 
 void Component::StopSequence(const SequenceHandle& handle) { handle.Stop(); }
 
 void Component::StopAllSequences() {
-    if (_gameObject != nullptr && _gameObject->_world != nullptr) {
-        _gameObject->_world->sequences().StopAllOwnedBy(*this);
-    }
+    if (World* world = RunningWorld()) world->sequences().StopAllOwnedBy(*this);
 }
 
 void Component::OnTriggerEnter(Collider& other) { (void)other; }

@@ -24,11 +24,18 @@
 //
 // Settings fields are declared once in `VisitFields`; that single list serves loading from data
 // files, cloning and debugging. Call the base class's `VisitFields` first.
+//
+// Who owns what: the component owns its lifecycle flags (awake, started, queued to start,
+// between OnEnable and OnDisable, destroyed) and moves them only through the steps of its
+// "engine side" below. The world calls those steps as it drives the lifecycle, the object calls
+// `AttachTo` when it adds the component, the sequence scheduler counts its sequences. Game code
+// has no use for them.
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/object.hpp"
@@ -42,6 +49,7 @@ class FieldVisitor;
 class GameObject;
 class Transform;
 class TypeInfo;
+class World;
 
 class Component : public Object {
 public:
@@ -109,14 +117,53 @@ protected:
     // world (in the constructor, say).
     void SetUpdateIdle(bool idle);
 
+public:
+    // --- Engine side -------------------------------------------------------------------------
+    // Once, by the object that adds it.
+    void AttachTo(GameObject& owner, const TypeInfo& type);
+    bool attached() const { return _gameObject != nullptr; }
+    // The world's registration count; its lists are sorted by it.
+    std::uint64_t serial() const { return _serial; }
+    void SetSerial(std::uint64_t serial) { _serial = serial; }
+    bool awake() const { return _awake; }
+    // Each of these returns whether the step was due (its hook is to run now).
+    bool MarkAwake() { return !std::exchange(_awake, true); }
+    bool EnterEnabled() { return !std::exchange(_enableHookActive, true); }  // OnEnable due
+    bool LeaveEnabled() { return std::exchange(_enableHookActive, false); }  // OnDisable due
+    bool MarkStartQueued() { return !_started && !std::exchange(_startQueued, true); }
+    void LeaveStartQueue() { _startQueued = false; }
+    bool started() const { return _started; }
+    void MarkStarted() {
+        _startQueued = false;
+        _started = true;
+    }
+    // From the `Destroy` call on; `destroyed` once OnDestroy has run.
+    bool destroyPending() const { return _destroyPending; }
+    void MarkDestroyPending() { _destroyPending = true; }
+    bool destroyed() const { return _destroyed; }
+    void MarkDestroyed() {
+        _destroyed = true;
+        _destroyPending = true;
+    }
+    // A parked pooled clone's component, handed out again: back to its original's enabled flag,
+    // to go through Awake and Start again.
+    void ResetForRespawn(bool enabled) {
+        _enabled = enabled;
+        _awake = false;
+        _started = false;
+    }
+    std::size_t sequenceCount() const { return _sequenceCount; }
+    void OnSequenceStarted() { ++_sequenceCount; }
+    void OnSequenceEnded() {
+        if (_sequenceCount > 0) --_sequenceCount;
+    }
+
 private:
-    friend class GameObject;
-    friend class World;
-    friend class Detail::SequenceScheduler;
+    World* RunningWorld() const;
 
     GameObject* _gameObject = nullptr;
     const TypeInfo* _type = nullptr;
-    std::uint64_t _serial = 0;  // the world's registration count; its lists are sorted by it
+    std::uint64_t _serial = 0;
     std::size_t _sequenceCount = 0;
     bool _enabled = true;
     bool _awake = false;

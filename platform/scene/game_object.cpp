@@ -39,7 +39,7 @@ void GameObject::SetActive(bool active) {
 
 Scene GameObject::scene() const {
     if (_world == nullptr) return {};
-    if (_transform.root().gameObject()._kept) return Scene{-1, "DontDestroyOnLoad", -1};
+    if (_transform.root().gameObject().kept()) return Scene{-1, "DontDestroyOnLoad", -1};
     return _world->activeScene();
 }
 
@@ -52,10 +52,23 @@ Component& GameObject::AddComponent(const TypeInfo& type) {
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component, const TypeInfo& type) {
     Component& c = *component;
-    c._gameObject = this;
-    c._type = &type;
+    c.AttachTo(*this, type);
     _components.push_back(std::move(component));
     if (_world != nullptr) _world->OnComponentAdded(c);
+}
+
+void GameObject::JoinWorld(World& world, std::uint64_t serial) {
+    _world = &world;
+    _serial = serial;
+}
+
+void GameObject::OnReparented(bool wasKept) {
+    if (_transform.parent() == nullptr) _kept = wasKept;
+    if (_world != nullptr) _world->OnActiveChanged(*this);
+}
+
+void GameObject::RemoveComponent(const Component& component) {
+    std::erase_if(_components, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
 }
 
 void GameObject::SendTriggerEnter(Collider& other) {
@@ -63,7 +76,7 @@ void GameObject::SendTriggerEnter(Collider& other) {
     // Index loop: a handler may add components.
     for (std::size_t i = 0; i < _components.size(); ++i) {
         Component& c = *_components[i];
-        if (c._destroyed || !c._awake) continue;
+        if (c.destroyed() || !c.awake()) continue;
         c.OnTriggerEnter(other);
     }
 }

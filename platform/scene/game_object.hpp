@@ -7,6 +7,10 @@
 // its components and its transform. Game code holds `Ref<GameObject>` or uses references
 // briefly. Trees are built detached (`NewDetached`) and then adopted by the world.
 //
+// The object owns its flags (active in the hierarchy, awaiting removal, kept across loads,
+// parked in a pool) and its component list; the world changes them only through the named
+// steps of the "engine side" below, as it registers, removes, parks and respawns objects.
+//
 // Component lookups match the requested class, its subclasses and interfaces, in the order the
 // components were added. Each component is tested by its type's number (see
 // `Detail::ComponentAs`): a table read, whatever the depth of the class tree.
@@ -109,11 +113,43 @@ public:
     static GameObject* FindWithTag(std::string_view tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
-private:
-    friend class World;
-    friend class Transform;
-    friend class Component;
+    // --- Engine side -------------------------------------------------------------------------
+    // The world the object lives in; nullptr for a template or a tree not yet adopted.
+    World* world() const { return _world; }
+    // Once, when the world adopts the object; `serial` is its registration count (the world's
+    // lists are sorted by it).
+    void JoinWorld(World& world, std::uint64_t serial);
+    std::uint64_t serial() const { return _serial; }
+    // Set by the world as parents change; the world runs the component hooks that follow.
+    void SetActiveInHierarchy(bool active) { _activeInHierarchy = active; }
+    // True when the object was not marked already.
+    bool MarkDestroyPending() { return !std::exchange(_destroyPending, true); }
+    bool kept() const { return _kept; }
+    void Keep() { _kept = true; }
+    // After a re-parent: a subtree taken off a kept tree stays kept, like the tree it came from,
+    // and the hierarchy's active state is brought up to date.
+    void OnReparented(bool wasKept);
+    std::span<const std::unique_ptr<Component>> components() const { return _components; }
+    // Frees a component the world has taken through its destroy hooks.
+    void RemoveComponent(const Component& component);
+    // Pooled clones (see World::Spawn): the clone this object is a member of, and whether it
+    // waits to be parked or is parked.
+    Detail::PooledClone* pool() const { return _pool; }
+    void JoinPool(Detail::PooledClone& clone) { _pool = &clone; }
+    bool parked() const { return _parked; }
+    bool parkPending() const { return _parkPending; }
+    void MarkParkPending() { _parkPending = true; }
+    void MarkParked() {
+        _parked = true;
+        _parkPending = false;
+    }
+    // Handed out again: back in play with its original's active flag.
+    void Unpark(bool activeSelf) {
+        _activeSelf = activeSelf;
+        _parked = false;
+    }
 
+private:
     GameObject(std::string name, World* world);
 
     void AttachComponent(std::unique_ptr<Component> component, const TypeInfo& type);
@@ -136,7 +172,7 @@ private:
     bool _parkPending = false;
     Detail::PooledClone* _pool = nullptr;
     World* _world = nullptr;
-    std::uint64_t _serial = 0;  // the world's registration count; its lists are sorted by it
+    std::uint64_t _serial = 0;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
 };

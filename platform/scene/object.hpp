@@ -22,6 +22,8 @@ public:
     std::uint64_t GetInstanceID() const { return (static_cast<std::uint64_t>(_generation) << 32) | _slot; }
 
 private:
+    // A handle and the object it guards: the handle copies the slot and generation, nobody else
+    // reads them.
     template <typename T>
     friend class Ref;
 

@@ -56,6 +56,7 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
 private:
+    // Handles of other target types, for converting constructors and `As`.
     template <typename U>
     friend class Ref;
 

@@ -220,7 +220,7 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
     run.failed = false;
     root.promise().run = &run;
     _order.emplace_back(slot, generation);
-    ++owner._sequenceCount;
+    owner.OnSequenceStarted();
 
     Resume(slot);
     return SequenceHandle(slot, generation);
@@ -244,7 +244,7 @@ void SequenceScheduler::Stop(std::uint32_t slot, std::uint32_t generation) {
 }
 
 void SequenceScheduler::StopAllOwnedBy(Component& owner) {
-    if (owner._sequenceCount == 0) return;
+    if (owner.sequenceCount() == 0) return;
     for (std::uint32_t slot = 0; slot < _runs.size(); ++slot) {
         SequenceRun& run = _runs[slot];
         if (run.active && run.owner == &owner) Stop(slot, run.generation);
@@ -311,7 +311,7 @@ void SequenceScheduler::Finish(std::uint32_t slot) {
     run.active = false;
     Sequence::Handle root = std::exchange(run.root, {});
     run.current = {};
-    if (run.owner != nullptr && run.owner->_sequenceCount > 0) --run.owner->_sequenceCount;
+    if (run.owner != nullptr) run.owner->OnSequenceEnded();
     run.owner = nullptr;
     run.generation = run.generation + 1 == 0 ? 1 : run.generation + 1;
     // Destroying the root frame destroys the whole chain of nested sequences with it.

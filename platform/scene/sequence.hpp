@@ -91,6 +91,7 @@ public:
     NestedAwaiter operator co_await() && noexcept { return NestedAwaiter{_handle}; }
 
 private:
+    // The scheduler takes over the coroutine it is handed: it alone releases the handle.
     friend class Detail::SequenceScheduler;
     explicit Sequence(Handle handle) : _handle(handle) {}
     Handle release() { return std::exchange(_handle, {}); }
@@ -121,6 +122,7 @@ public:
     Awaiter operator co_await() const noexcept { return {_slot, _generation}; }
 
 private:
+    // Only the scheduler hands out handles to the runs it owns.
     friend class Detail::SequenceScheduler;
     SequenceHandle(std::uint32_t slot, std::uint32_t generation) : _slot(slot), _generation(generation) {}
 

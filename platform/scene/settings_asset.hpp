@@ -35,6 +35,8 @@ public:
     virtual void OnLoaded() {}
 
 private:
+    // The store that holds an asset names it and records its type, once; a public setter would
+    // let anyone rename a loaded asset under the store's index.
     friend class SettingsAssets;
     std::string _name;
     const TypeInfo* _type = nullptr;

@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "platform/scene/game_object.hpp"
-#include "platform/scene/world.hpp"
 
 namespace Platform {
 
@@ -202,7 +201,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                                         "\" cannot become a child of itself or of its descendant \"" +
                                         parent->gameObject().name() + "\"");
         }
-        if (parent->_gameObject->_world != _gameObject->_world) {
+        if (parent->_gameObject->world() != _gameObject->world()) {
             throw std::invalid_argument("SetParent: \"" + _gameObject->name() + "\" and \"" +
                                         parent->gameObject().name() +
                                         "\" belong to different worlds (a template and a scene?)");
@@ -218,15 +217,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         worldRotation = rotation();
         worldScale = lossyScale();
     }
-    GameObject& oldRoot = root().gameObject();
+    const bool wasKept = root().gameObject().kept();
 
     DetachFromParent();
     if (parent != nullptr) {
         _parent = parent;
         parent->_children.push_back(this);
-    } else {
-        // A subtree detached from a kept tree stays kept, like the tree it came from.
-        _gameObject->_kept = oldRoot._kept;
     }
 
     if (worldPositionStays) {
@@ -246,7 +242,44 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     _dirty = false;
     MarkDirty();
 
-    if (_gameObject->_world != nullptr) _gameObject->_world->OnActiveChanged(*_gameObject);
+    _gameObject->OnReparented(wasKept);
+}
+
+void Transform::AdoptUnder(Transform& parent) {
+    _parent = &parent;
+    parent._children.push_back(this);
+    MarkDirty();
+}
+
+// Children that survive become roots as they are (their list entry goes with this one).
+void Transform::ReleaseForRemoval() {
+    for (Transform* child : _children) {
+        if (!child->gameObject().IsDestroyPending()) {
+            child->_parent = nullptr;
+            child->MarkDirty();
+        }
+    }
+    Unlink();
+}
+
+void Transform::Unlink() {
+    _parent = nullptr;
+    _children.clear();
+}
+
+void Transform::ClearForRespawn() {
+    _children.clear();
+    _dirty = false;
+    _childrenDirty = false;
+}
+
+void Transform::RestoreForRespawn(Transform* parent, const Vector3& localPosition,
+                                  const Quaternion& localRotation, const Vector3& localScale) {
+    _parent = parent;
+    if (parent != nullptr) parent->_children.push_back(this);
+    _localPosition = localPosition;
+    _localRotation = localRotation;
+    _localScale = localScale;
 }
 
 Transform& Transform::root() {

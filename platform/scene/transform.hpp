@@ -8,6 +8,11 @@
 // through a parent since it was last read, so a system that mirrors transforms (physics,
 // rendering) keeps the stamp it saw when it last read the placement and skips transforms whose
 // stamp is the same.
+//
+// The transform owns its placement, its parent link, its list of children and the dirty flags;
+// it changes them itself. `SetParent` is the way for everyone; the world, which links whole
+// trees at once without the checks and hooks of a re-parent (adopting a batch, removing objects,
+// respawning a pooled clone), uses the named steps of the "engine side" below.
 
 #include <cstddef>
 #include <cstdint>
@@ -98,16 +103,34 @@ public:
 
     std::uint64_t changeStamp() const { return _changeStamp; }
 
+    // --- Engine side -------------------------------------------------------------------------
+    // A root of a tree being adopted goes under `parent`, local placement kept. No checks and no
+    // hooks: the world runs those for the whole batch.
+    void AdoptUnder(Transform& parent);
+    // Out of its parent's children, local values kept (an object that is being removed).
+    void DetachFromParent();
+    // The transform of an object being freed lets go of its family: children that are not
+    // being removed with it become roots.
+    void ReleaseForRemoval();
+    // Drops the parent link and the children without touching them (the whole world is going).
+    void Unlink();
+    // A parked pooled clone rebuilt by the world: first every member drops its children and
+    // dirty state, then each is linked under its parent (nullptr for the root) with the given
+    // local values, and at last the root is marked dirty.
+    void ClearForRespawn();
+    void RestoreForRespawn(Transform* parent, const Vector3& localPosition, const Quaternion& localRotation,
+                           const Vector3& localScale);
+    // The cached world placement of this transform and its subtree is stale.
+    void MarkDirty();
+
 private:
+    // An object embeds its one transform: only the object makes and ends it.
     friend class GameObject;
-    friend class World;
 
     explicit Transform(GameObject& owner) : _gameObject(&owner) {}
     ~Transform() = default;
 
-    void MarkDirty();
     void UpdateWorld() const;
-    void DetachFromParent();
 
     GameObject* _gameObject;
     Transform* _parent = nullptr;

@@ -81,6 +81,7 @@ public:
                            const void* (*cast)(const Component&)) const;
 
 private:
+    // Type records are made and filled by the registry alone; everyone else reads them.
     friend class TypeRegistry;
     TypeInfo() = default;
     TypeInfo(TypeInfo&&) = default;

@@ -137,35 +137,30 @@ GameObject* World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Trans
     }
     if (parent != nullptr) {
         for (GameObject* object : batch) {
-            if (object->_transform._parent == nullptr) {
-                object->_transform._parent = parent;
-                parent->_children.push_back(&object->_transform);
-                object->_transform.MarkDirty();
-            }
+            if (object->transform().parent() == nullptr) object->transform().AdoptUnder(*parent);
         }
     }
 
     // Every object of the batch is registered and placed before any hook runs.
     std::vector<Component*> added;
     for (GameObject* object : batch) {
-        const Transform* p = object->_transform._parent;
-        object->_activeInHierarchy =
-            object->_activeSelf && (p == nullptr || p->gameObject()._activeInHierarchy);
-        for (auto& c : object->_components) {
+        const Transform* p = object->transform().parent();
+        object->SetActiveInHierarchy(object->activeSelf() &&
+                                     (p == nullptr || p->gameObject().activeInHierarchy()));
+        for (const auto& c : object->components()) {
             RegisterComponent(*c);
             added.push_back(c.get());
         }
     }
     for (Component* c : added) {
         QueueStart(*c);
-        if (c->_gameObject->_activeInHierarchy) WakeAndEnable(*c);
+        if (c->gameObject().activeInHierarchy()) WakeAndEnable(*c);
     }
     return first;
 }
 
 void World::RegisterObject(std::unique_ptr<GameObject> object) {
-    object->_world = this;
-    object->_serial = _nextSerial++;
+    object->JoinWorld(*this, _nextSerial++);
     _objects.push_back(std::move(object));
     if (_objects.capacity() != _objectRoom) ReserveForObjects();
 }
@@ -173,15 +168,13 @@ void World::RegisterObject(std::unique_ptr<GameObject> object) {
 // The one place components join the world's lists: appending with a rising serial keeps every
 // list in creation order and lets removal find entries by binary search.
 void World::RegisterComponent(Component& component) {
-    component._serial = _nextSerial++;
+    component.SetSerial(_nextSerial++);
     _components.push_back(&component);
     if (_components.capacity() != _componentRoom) ReserveForComponents();
-    // Without a type record nothing is known about the hooks: run them rather than skip them.
-    const TypeInfo* type = component._type;
-    if (type == nullptr || type->overridesUpdate())
-        _updateComponents.emplace_back(&component, component._serial, component._updateIdle);
-    if (type == nullptr || type->overridesLateUpdate())
-        _lateUpdateComponents.emplace_back(&component, component._serial, false);
+    const TypeInfo& type = component.type();
+    if (type.overridesUpdate())
+        _updateComponents.emplace_back(&component, component.serial(), component.updateIdle());
+    if (type.overridesLateUpdate()) _lateUpdateComponents.emplace_back(&component, component.serial(), false);
     for (const auto& index : _typeIndexes) {
         if (index->matches(component)) index->components.push_back(&component);
     }
@@ -206,7 +199,7 @@ const std::vector<Component*>& World::ComponentsOfType(std::uint32_t type,
 // for only in the indexes of its types.
 void World::EraseFromTypeIndexes(const std::vector<std::size_t>& positions) {
     std::vector<std::size_t>& listed = _listPositions;
-    auto serialOf = [](const Component* c) { return c->_serial; };
+    auto serialOf = [](const Component* c) { return c->serial(); };
     for (const auto& index : _typeIndexes) {
         listed.clear();
         for (const std::size_t at : positions) {
@@ -243,31 +236,25 @@ void World::ReserveForObjects() {
 // Flipped in place: during the Update loop an entry not reached yet is seen in its new state in
 // the same frame, one already passed in the next, just as if its Update had been called.
 void World::OnUpdateIdleChanged(Component& component) {
-    const std::size_t at = EntryPosition(_updateComponents, &component, component._serial);
-    if (at != NOT_LISTED) _updateComponents[at].idle = component._updateIdle;
+    const std::size_t at = EntryPosition(_updateComponents, &component, component.serial());
+    if (at != NOT_LISTED) _updateComponents[at].idle = component.updateIdle();
 }
 
 void World::OnComponentAdded(Component& component) {
     RegisterComponent(component);
     QueueStart(component);
-    if (component._gameObject->_activeInHierarchy) WakeAndEnable(component);
+    if (component.gameObject().activeInHierarchy()) WakeAndEnable(component);
 }
 
 void World::QueueStart(Component& component) {
-    if (component._started || component._startQueued) return;
-    component._startQueued = true;
-    _startQueue.push_back(&component);
+    if (component.MarkStartQueued()) _startQueue.push_back(&component);
 }
 
 void World::WakeAndEnable(Component& component) {
-    if (component._destroyed) return;
-    if (!component._awake) {
-        component._awake = true;
-        Detail::GuardedHook(component, "Awake", [&] { component.Awake(); });
-    }
-    if (component._enabled && component._gameObject->_activeInHierarchy && !component._enableHookActive &&
-        !component._destroyed) {
-        component._enableHookActive = true;
+    if (component.destroyed()) return;
+    if (component.MarkAwake()) Detail::GuardedHook(component, "Awake", [&] { component.Awake(); });
+    if (component.enabled() && component.gameObject().activeInHierarchy() && !component.destroyed() &&
+        component.EnterEnabled()) {
         Detail::GuardedHook(component, "OnEnable", [&] { component.OnEnable(); });
     }
 }
@@ -275,39 +262,38 @@ void World::WakeAndEnable(Component& component) {
 // --- State changes ------------------------------------------------------------------------------
 
 void World::OnActiveChanged(GameObject& object) {
-    const Transform* parent = object._transform._parent;
-    UpdateActiveInHierarchy(object, parent == nullptr || parent->gameObject()._activeInHierarchy);
+    const Transform* parent = object.transform().parent();
+    UpdateActiveInHierarchy(object, parent == nullptr || parent->gameObject().activeInHierarchy());
 }
 
 void World::UpdateActiveInHierarchy(GameObject& object, bool parentActive) {
-    const bool active = parentActive && object._activeSelf;
-    if (active != object._activeInHierarchy) {
-        object._activeInHierarchy = active;
+    const bool active = parentActive && object.activeSelf();
+    if (active != object.activeInHierarchy()) {
+        object.SetActiveInHierarchy(active);
         // Index loops: hooks may add components or children.
-        for (std::size_t i = 0; i < object._components.size(); ++i) {
-            Component& c = *object._components[i];
+        for (std::size_t i = 0; i < object.componentCount(); ++i) {
+            Component& c = *object.components()[i];
             if (active) {
                 WakeAndEnable(c);
-            } else if (c._enableHookActive) {
-                c._enableHookActive = false;
+            } else if (c.LeaveEnabled()) {
                 Detail::GuardedHook(c, "OnDisable", [&] { c.OnDisable(); });
             }
         }
     }
-    auto& children = object._transform._children;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        UpdateActiveInHierarchy(children[i]->gameObject(), object._activeInHierarchy);
+    const Transform& t = object.transform();
+    for (std::size_t i = 0; i < t.childCount(); ++i) {
+        UpdateActiveInHierarchy(t.children()[i]->gameObject(), object.activeInHierarchy());
     }
 }
 
 void World::OnEnabledChanged(Component& component) {
-    if (component._destroyed || !component._awake || !component._gameObject->_activeInHierarchy) return;
-    if (component._enabled && !component._enableHookActive) {
-        component._enableHookActive = true;
-        QueueStart(component);
-        Detail::GuardedHook(component, "OnEnable", [&] { component.OnEnable(); });
-    } else if (!component._enabled && component._enableHookActive) {
-        component._enableHookActive = false;
+    if (component.destroyed() || !component.awake() || !component.gameObject().activeInHierarchy()) return;
+    if (component.enabled()) {
+        if (component.EnterEnabled()) {
+            QueueStart(component);
+            Detail::GuardedHook(component, "OnEnable", [&] { component.OnEnable(); });
+        }
+    } else if (component.LeaveEnabled()) {
         Detail::GuardedHook(component, "OnDisable", [&] { component.OnDisable(); });
     }
 }
@@ -315,7 +301,7 @@ void World::OnEnabledChanged(Component& component) {
 // --- Removal ------------------------------------------------------------------------------------
 
 void World::Destroy(GameObject& object, float delaySeconds) {
-    if (object._world != this) {
+    if (object.world() != this) {
         throw std::logic_error("Destroy: \"" + object.name() + "\" is not an object of the running world");
     }
     if (delaySeconds > 0.0f) {
@@ -323,7 +309,7 @@ void World::Destroy(GameObject& object, float delaySeconds) {
             {Ref<Object>(&object), Time::timeAsDouble() + static_cast<double>(delaySeconds)});
         return;
     }
-    if (object._destroyPending || object._parkPending || object._parked) return;
+    if (object.IsDestroyPending() || object.parkPending() || object.parked()) return;
     if (MarkPark(object)) return;
     MarkDestroy(object);
     _destroyObjects.push_back(&object);
@@ -331,7 +317,7 @@ void World::Destroy(GameObject& object, float delaySeconds) {
 }
 
 void World::Destroy(Component& component, float delaySeconds) {
-    if (component._gameObject == nullptr || component._gameObject->_world != this) {
+    if (!component.attached() || component.gameObject().world() != this) {
         throw std::logic_error("Destroy: component " + std::string(component.typeName()) +
                                " is not part of the running world");
     }
@@ -340,48 +326,39 @@ void World::Destroy(Component& component, float delaySeconds) {
             {Ref<Object>(&component), Time::timeAsDouble() + static_cast<double>(delaySeconds)});
         return;
     }
-    if (component._destroyPending) return;
-    BreakPool(*component._gameObject);  // the clone no longer matches its original
-    component._destroyPending = true;
+    if (component.destroyPending()) return;
+    BreakPool(component.gameObject());  // the clone no longer matches its original
+    component.MarkDestroyPending();
     _destroyComponents.push_back(&component);
     _removalsPending = true;
 }
 
 void World::MarkDestroy(GameObject& object) {
-    if (!object._destroyPending) {
-        object._destroyPending = true;
-        _markedObjects.push_back(&object);
-    }
-    for (auto& c : object._components) c->_destroyPending = true;
-    for (Transform* child : object._transform._children) MarkDestroy(child->gameObject());
+    if (object.MarkDestroyPending()) _markedObjects.push_back(&object);
+    for (const auto& c : object.components()) c->MarkDestroyPending();
+    for (Transform* child : object.transform().children()) MarkDestroy(child->gameObject());
 }
 
 void World::DontDestroyOnLoad(GameObject& object) {
-    if (object._world != this) return;
-    object._transform.root().gameObject()._kept = true;
+    if (object.world() != this) return;
+    object.transform().root().gameObject().Keep();
 }
 
 void World::RunDestroyHooks(Component& component) {
-    if (component._destroyed) return;
-    if (component._enableHookActive) {
-        component._enableHookActive = false;
-        Detail::GuardedHook(component, "OnDisable", [&] { component.OnDisable(); });
-    }
-    component._destroyed = true;
+    if (component.destroyed()) return;
+    if (component.LeaveEnabled()) Detail::GuardedHook(component, "OnDisable", [&] { component.OnDisable(); });
+    component.MarkDestroyed();
     _destroyedComponents.push_back(&component);
-    component._destroyPending = true;
-    if (component._awake) Detail::GuardedHook(component, "OnDestroy", [&] { component.OnDestroy(); });
+    if (component.awake()) Detail::GuardedHook(component, "OnDestroy", [&] { component.OnDestroy(); });
     _sequences->StopAllOwnedBy(component);
 }
 
 void World::RunDestroyHooks(GameObject& object) {
-    if (!object._destroyPending) {
-        object._destroyPending = true;  // parented below a dying object during its hooks
-        _markedObjects.push_back(&object);
-    }
-    for (std::size_t i = 0; i < object._components.size(); ++i) RunDestroyHooks(*object._components[i]);
-    auto& children = object._transform._children;
-    for (std::size_t i = 0; i < children.size(); ++i) RunDestroyHooks(children[i]->gameObject());
+    // Parented below a dying object during its hooks: marked now.
+    if (object.MarkDestroyPending()) _markedObjects.push_back(&object);
+    for (std::size_t i = 0; i < object.componentCount(); ++i) RunDestroyHooks(*object.components()[i]);
+    const Transform& t = object.transform();
+    for (std::size_t i = 0; i < t.childCount(); ++i) RunDestroyHooks(t.children()[i]->gameObject());
 }
 
 void World::ApplyRemovals() {
@@ -418,7 +395,7 @@ void World::ApplyRemovals() {
         // Index loops: hooks that create objects may give these lists more room.
         _parkBatch.swap(_parkObjects);
         for (std::size_t i = 0; i < _parkBatch.size(); ++i) {
-            if (!_parkBatch[i]->_destroyPending) Park(*_parkBatch[i]);
+            if (!_parkBatch[i]->IsDestroyPending()) Park(*_parkBatch[i]);
         }
         _parkBatch.clear();
         _objectBatch.swap(_destroyObjects);
@@ -439,25 +416,25 @@ void World::ApplyRemovals() {
     // Unlink destroyed subtrees from surviving parents, and every destroyed object from its
     // own family, so objects can be freed in any order.
     for (GameObject* o : objects) {
-        Transform& t = o->_transform;
-        if (t._parent != nullptr && !t._parent->gameObject()._destroyPending) t.DetachFromParent();
+        Transform& t = o->transform();
+        if (t.parent() != nullptr && !t.parent()->gameObject().IsDestroyPending()) t.DetachFromParent();
     }
     // Every object marked for removal has been through its hooks by now; a component added to
     // one of them during those hooks goes with it too.
-    auto gone = [](const Component* c) { return c->_destroyed || c->_gameObject->_destroyPending; };
+    auto gone = [](const Component* c) { return c->destroyed() || c->gameObject().IsDestroyPending(); };
     EraseRemovedComponents();
     std::erase_if(_startQueue, gone);
     for (Component* c : components) {
-        GameObject& owner = *c->_gameObject;
-        if (owner._destroyPending) continue;  // goes with its object
-        std::erase_if(owner._components, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        GameObject& owner = c->gameObject();
+        if (owner.IsDestroyPending()) continue;  // goes with its object
+        owner.RemoveComponent(*c);
     }
     EraseRemovedObjects();
     objects.clear();  // freed now
     components.clear();
     assert(std::none_of(_components.begin(), _components.end(), gone));
     assert(std::none_of(_objects.begin(), _objects.end(),
-                        [](const std::unique_ptr<GameObject>& o) { return o->_destroyPending; }));
+                        [](const std::unique_ptr<GameObject>& o) { return o->IsDestroyPending(); }));
 }
 
 // The removed components are exactly those that went through their destroy hooks plus every
@@ -467,7 +444,7 @@ void World::ApplyRemovals() {
 void World::EraseRemovedComponents() {
     std::vector<std::size_t>& positions = _removalPositions;
     positions.clear();
-    auto serialOf = [](const Component* c) { return c->_serial; };
+    auto serialOf = [](const Component* c) { return c->serial(); };
     auto add = [&](const Component* c) {
         const std::size_t at = PositionBySerial(_components, c, serialOf);
         assert(at != NOT_LISTED);
@@ -475,7 +452,7 @@ void World::EraseRemovedComponents() {
     };
     for (const Component* c : _destroyedComponents) add(c);
     for (const GameObject* o : _markedObjects) {
-        for (const auto& c : o->_components) add(c.get());
+        for (const auto& c : o->components()) add(c.get());
     }
     _destroyedComponents.clear();
     if (positions.empty()) return;
@@ -489,7 +466,7 @@ void World::EraseRemovedComponents() {
         listed.clear();
         for (const std::size_t at : positions) {
             const Component* c = _components[at];
-            const std::size_t inList = EntryPosition(*list, c, c->_serial);
+            const std::size_t inList = EntryPosition(*list, c, c->serial());
             if (inList != NOT_LISTED) listed.push_back(inList);
         }
         EraseAt(*list, listed);
@@ -503,7 +480,7 @@ void World::EraseRemovedObjects() {
     if (_markedObjects.empty()) return;
     std::vector<std::size_t>& positions = _removalPositions;
     positions.clear();
-    auto serialOf = [](const GameObject* o) { return o->_serial; };
+    auto serialOf = [](const GameObject* o) { return o->serial(); };
     for (const GameObject* o : _markedObjects) {
         const std::size_t at = PositionBySerial(_objects, o, serialOf);
         assert(at != NOT_LISTED);
@@ -514,16 +491,9 @@ void World::EraseRemovedObjects() {
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     for (const std::size_t at : positions) {
         GameObject& removed = *_objects[at];
-        for (Transform* child : removed._transform._children) {
-            // Parented below a removed object during its hooks: it survives as a root.
-            if (!child->gameObject()._destroyPending) {
-                child->_parent = nullptr;
-                child->MarkDirty();
-            }
-        }
-        removed._transform._parent = nullptr;
-        removed._transform._children.clear();
-        if (Detail::PooledClone* clone = removed._pool) {
+        // A child parented below a removed object during its hooks survives as a root.
+        removed.transform().ReleaseForRemoval();
+        if (Detail::PooledClone* clone = removed.pool()) {
             clone->broken = true;
             ++clone->freed;
         }
@@ -540,7 +510,7 @@ void World::EraseRemovedObjects() {
 
 void World::UnloadSceneObjects(const Scene& next) {
     for (const auto& object : _objects) {
-        if (object->_transform._parent == nullptr && !object->_kept && !object->_destroyPending) {
+        if (object->transform().parent() == nullptr && !object->kept() && !object->IsDestroyPending()) {
             MarkDestroy(*object);
             _destroyObjects.push_back(object.get());
             _removalsPending = true;
@@ -552,7 +522,7 @@ void World::UnloadSceneObjects(const Scene& next) {
 
 void World::DestroyAll() {
     for (const auto& object : _objects) {
-        if (object->_transform._parent == nullptr && !object->_destroyPending) {
+        if (object->transform().parent() == nullptr && !object->IsDestroyPending()) {
             MarkDestroy(*object);
             _destroyObjects.push_back(object.get());
             _removalsPending = true;
@@ -570,10 +540,7 @@ void World::DestroyAll() {
     _markedObjects.clear();
     _destroyedComponents.clear();
     _startQueue.clear();
-    for (const auto& object : _objects) {
-        object->_transform._parent = nullptr;
-        object->_transform._children.clear();
-    }
+    for (const auto& object : _objects) object->transform().Unlink();
     _objects.clear();
     _pooled.clear();
     _ready.clear();
@@ -590,13 +557,12 @@ void World::RunStarts() {
         // Index loop: a Start that creates objects may give the lists more room.
         for (std::size_t i = 0; i < _startScratch.size(); ++i) {
             Component* c = _startScratch[i];
-            if (c->_destroyPending || c->_started) {
-                c->_startQueued = false;
+            if (c->destroyPending() || c->started()) {
+                c->LeaveStartQueue();
                 continue;
             }
-            if (c->_enabled && c->_awake && c->_gameObject->_activeInHierarchy) {
-                c->_startQueued = false;
-                c->_started = true;
+            if (c->enabled() && c->awake() && c->gameObject().activeInHierarchy()) {
+                c->MarkStarted();
                 Detail::GuardedHook(*c, "Start", [&] { c->Start(); });
             } else {
                 waiting.push_back(c);
@@ -620,7 +586,7 @@ void World::RunUpdates() {
         const HookEntry& entry = _updateComponents[at.index];
         if (entry.idle) continue;
         Component* c = entry.component;
-        if (c->_started && c->_enabled && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
+        if (c->started() && c->enabled() && !c->destroyPending() && c->gameObject().activeInHierarchy()) {
             Detail::GuardedHook(*c, "Update", [&] { c->Update(); });
         }
     }
@@ -634,7 +600,7 @@ void World::RunLateUpdates() {
     at = {0, _lateUpdateComponents.size(), true};
     for (; at.index < at.end; ++at.index) {
         Component* c = _lateUpdateComponents[at.index].component;
-        if (c->_started && c->_enabled && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
+        if (c->started() && c->enabled() && !c->destroyPending() && c->gameObject().activeInHierarchy()) {
             Detail::GuardedHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
         }
     }
@@ -648,7 +614,7 @@ void World::SendToAwakeComponents(std::string_view hook, Call call) {
     const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c->_awake && !c->_destroyPending && c->_gameObject->_activeInHierarchy) {
+        if (c->awake() && !c->destroyPending() && c->gameObject().activeInHierarchy()) {
             Detail::GuardedHook(*c, hook, [&] { call(*c); });
         }
     }
@@ -670,14 +636,14 @@ void World::SendApplicationQuit() {
 
 GameObject* World::Find(std::string_view name) const {
     for (const auto& o : _objects) {
-        if (o->_activeInHierarchy && o->_name == name) return o.get();
+        if (o->activeInHierarchy() && o->name() == name) return o.get();
     }
     return nullptr;
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
     for (const auto& o : _objects) {
-        if (o->_activeInHierarchy && o->_tag == tag) return o.get();
+        if (o->activeInHierarchy() && o->tag() == tag) return o.get();
     }
     return nullptr;
 }
@@ -685,7 +651,7 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> found;
     for (const auto& o : _objects) {
-        if (o->_activeInHierarchy && o->_tag == tag) found.push_back(o.get());
+        if (o->activeInHierarchy() && o->tag() == tag) found.push_back(o.get());
     }
     return found;
 }
@@ -694,9 +660,9 @@ GameObject* World::FindByPath(std::string_view path) const {
     const std::size_t slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
     for (const auto& o : _objects) {
-        if (o->_transform._parent != nullptr || o->_name != rootName || o->_destroyPending) continue;
+        if (o->transform().parent() != nullptr || o->name() != rootName || o->IsDestroyPending()) continue;
         if (slash == std::string_view::npos) return o.get();
-        if (Transform* t = o->_transform.Find(path.substr(slash + 1))) return &t->gameObject();
+        if (Transform* t = o->transform().Find(path.substr(slash + 1))) return &t->gameObject();
     }
     return nullptr;
 }
@@ -737,7 +703,7 @@ void World::ReserveSpawns(const GameObject& original, int count) {
             continue;
         }
         // Parked at once: through OnDisable now, as if destroyed and removed.
-        for (GameObject* member : clone.members) member->_parkPending = true;
+        for (GameObject* member : clone.members) member->MarkParkPending();
         Park(made);
     }
 }
@@ -748,7 +714,7 @@ Detail::PooledClone& World::Pool(GameObject& made, const GameObject& original) {
     Subtree<const GameObject>(original, clone->originals, nullptr, -1);
     Subtree<GameObject>(made, clone->members, &clone->parents, -1);
     if (clone->members.size() != clone->originals.size()) clone->broken = true;  // an Awake added objects
-    for (GameObject* member : clone->members) member->_pool = clone.get();
+    for (GameObject* member : clone->members) member->JoinPool(*clone);
     _pooled.push_back(std::move(clone));
     ReadyClones* ready = nullptr;
     for (ReadyClones& entry : _ready) {
@@ -762,22 +728,22 @@ Detail::PooledClone& World::Pool(GameObject& made, const GameObject& original) {
 // Marks the subtree for parking, if it is exactly a part of a pooled clone's tree; false (and
 // nothing marked) otherwise, for an ordinary removal.
 bool World::MarkPark(GameObject& object) {
-    Detail::PooledClone* clone = object._pool;
+    Detail::PooledClone* clone = object.pool();
     if (clone == nullptr || clone->broken) return false;
     bool whole = true;
     const auto check = [&](auto& self, GameObject& o) -> void {
-        if (o._pool != clone || o._parked) whole = false;
-        for (Transform* child : o._transform._children) self(self, child->gameObject());
+        if (o.pool() != clone || o.parked()) whole = false;
+        for (Transform* child : o.transform().children()) self(self, child->gameObject());
     };
     check(check, object);
     if (!whole) {
         clone->broken = true;
         return false;
     }
-    if (object._parkPending) return true;
+    if (object.parkPending()) return true;
     const auto mark = [&](auto& self, GameObject& o) -> void {
-        o._parkPending = true;
-        for (Transform* child : o._transform._children) self(self, child->gameObject());
+        o.MarkParkPending();
+        for (Transform* child : o.transform().children()) self(self, child->gameObject());
     };
     mark(mark, object);
     _parkObjects.push_back(&object);
@@ -789,46 +755,43 @@ bool World::MarkPark(GameObject& object) {
 // was parented under it while it waited).
 bool World::Intact(const Detail::PooledClone& clone) const {
     for (const GameObject* member : clone.members) {
-        for (const Transform* child : member->_transform._children) {
-            if (child->_gameObject->_pool != &clone) return false;
+        for (const Transform* child : member->transform().children()) {
+            if (child->gameObject().pool() != &clone) return false;
         }
     }
     return true;
 }
 
 void World::BreakPool(GameObject& object) {
-    if (object._pool != nullptr) object._pool->broken = true;
+    if (object.pool() != nullptr) object.pool()->broken = true;
 }
 
 // The subtree goes out of play: OnDisable for what is enabled, its sequences end, and its
 // components will go through Awake and Start again when respawned.
 void World::Park(GameObject& object) {
     const auto park = [&](auto& self, GameObject& o) -> void {
-        if (o._parked) return;
-        o._activeInHierarchy = false;
-        for (std::size_t i = 0; i < o._components.size(); ++i) {
-            Component& c = *o._components[i];
-            if (c._enableHookActive) {
-                c._enableHookActive = false;
-                Detail::GuardedHook(c, "OnDisable", [&] { c.OnDisable(); });
-            }
+        if (o.parked()) return;
+        o.SetActiveInHierarchy(false);
+        for (std::size_t i = 0; i < o.componentCount(); ++i) {
+            Component& c = *o.components()[i];
+            if (c.LeaveEnabled()) Detail::GuardedHook(c, "OnDisable", [&] { c.OnDisable(); });
             _sequences->StopAllOwnedBy(c);
         }
-        o._parked = true;
-        o._parkPending = false;
-        if (o._pool != nullptr) ++o._pool->parked;
-        for (std::size_t i = 0; i < o._transform._children.size(); ++i) {
-            self(self, o._transform._children[i]->gameObject());
+        o.MarkParked();
+        if (o.pool() != nullptr) ++o.pool()->parked;
+        const Transform& t = o.transform();
+        for (std::size_t i = 0; i < t.childCount(); ++i) {
+            self(self, t.children()[i]->gameObject());
         }
     };
     park(park, object);
     // Components that never started leave the start queue: they start again when respawned.
     std::erase_if(_startQueue, [](Component* c) {
-        if (!c->_gameObject->_parked) return false;
-        c->_startQueued = false;
+        if (!c->gameObject().parked()) return false;
+        c->LeaveStartQueue();
         return true;
     });
-    Detail::PooledClone* clone = object._pool;
+    Detail::PooledClone* clone = object.pool();
     if (clone == nullptr || clone->broken || clone->parked != clone->members.size()) return;
     for (ReadyClones& ready : _ready) {
         if (ready.original == clone->original.Get()) {
@@ -842,40 +805,35 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
     const std::size_t count = clone.members.size();
     // The tree as the original has it, with fresh hook state.
     for (GameObject* member : clone.members) {
-        Transform& t = member->_transform;
-        if (t._parent != nullptr && t._parent->_gameObject->_pool != &clone) t.DetachFromParent();
-        t._children.clear();
-        t._dirty = false;
-        t._childrenDirty = false;
+        Transform& t = member->transform();
+        if (t.parent() != nullptr && t.parent()->gameObject().pool() != &clone) t.DetachFromParent();
+        t.ClearForRespawn();
     }
     for (std::size_t i = 0; i < count; ++i) {
         GameObject& member = *clone.members[i];
         const GameObject& source = *clone.originals[i];
-        Transform& t = member._transform;
+        const Transform& from = source.transform();
         const int parent = clone.parents[i];
-        t._parent = parent < 0 ? nullptr : &clone.members[static_cast<std::size_t>(parent)]->_transform;
-        if (t._parent != nullptr) t._parent->_children.push_back(&t);
-        t._localPosition = parent < 0 ? position : source._transform._localPosition;
-        t._localRotation = parent < 0 ? rotation : source._transform._localRotation;
-        t._localScale = source._transform._localScale;
-        member._activeSelf = source._activeSelf;
-        member._parked = false;
-        for (std::size_t k = 0; k < member._components.size() && k < source._components.size(); ++k) {
-            Component& c = *member._components[k];
-            c._enabled = source._components[k]->_enabled;
-            c._awake = false;
-            c._started = false;
+        member.transform().RestoreForRespawn(
+            parent < 0 ? nullptr : &clone.members[static_cast<std::size_t>(parent)]->transform(),
+            parent < 0 ? position : from.localPosition(), parent < 0 ? rotation : from.localRotation(),
+            from.localScale());
+        member.Unpark(source.activeSelf());
+        const auto components = member.components();
+        const auto sourceComponents = source.components();
+        for (std::size_t k = 0; k < components.size() && k < sourceComponents.size(); ++k) {
+            components[k]->ResetForRespawn(sourceComponents[k]->enabled());
         }
     }
     clone.parked = 0;
-    clone.members.front()->_transform.MarkDirty();
+    clone.members.front()->transform().MarkDirty();
 
     // Last in the creation order, as a new clone.
     std::vector<std::size_t>& positions = _removalPositions;
-    auto serialOf = [](const Component* c) { return c->_serial; };
+    auto serialOf = [](const Component* c) { return c->serial(); };
     positions.clear();
     for (GameObject* member : clone.members) {
-        for (const auto& c : member->_components)
+        for (const auto& c : member->components())
             positions.push_back(PositionBySerial(_components, c.get(), serialOf));
     }
     std::sort(positions.begin(), positions.end());
@@ -886,7 +844,7 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
         listed.clear();
         for (const std::size_t at : positions) {
             const Component* c = _components[at];
-            const std::size_t inList = EntryPosition(*list, c, c->_serial);
+            const std::size_t inList = EntryPosition(*list, c, c->serial());
             if (inList != NOT_LISTED) listed.push_back(inList);
         }
         std::sort(listed.begin(), listed.end());
@@ -905,7 +863,7 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
     EraseFromTypeIndexes(positions);
     EraseAt(_components, positions);
     positions.clear();
-    auto objectSerial = [](const GameObject* o) { return o->_serial; };
+    auto objectSerial = [](const GameObject* o) { return o->serial(); };
     for (GameObject* member : clone.members)
         positions.push_back(PositionBySerial(_objects, member, objectSerial));
     // Taken out only once every position is known: the searches read the entries.
@@ -917,15 +875,15 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
     _reviving.clear();
 
     for (GameObject* member : clone.members) {
-        const Transform* p = member->_transform._parent;
-        member->_activeInHierarchy =
-            member->_activeSelf && (p == nullptr || p->gameObject()._activeInHierarchy);
-        for (auto& c : member->_components) RegisterComponent(*c);
+        const Transform* p = member->transform().parent();
+        member->SetActiveInHierarchy(member->activeSelf() &&
+                                     (p == nullptr || p->gameObject().activeInHierarchy()));
+        for (auto& c : member->components()) RegisterComponent(*c);
     }
     for (GameObject* member : clone.members) {
-        for (auto& c : member->_components) {
+        for (auto& c : member->components()) {
             QueueStart(*c);
-            if (c->_gameObject->_activeInHierarchy) WakeAndEnable(*c);
+            if (c->gameObject().activeInHierarchy()) WakeAndEnable(*c);
         }
     }
 }

@@ -9,6 +9,11 @@
 // over with `Adopt`, which registers them and runs their hooks. Finding components by type goes
 // through one test (`Detail::ComponentAs`, see type_registry.hpp): per object in GetComponent,
 // and through per-type indexes of the world in FindObjectOfType/FindObjectsOfType.
+//
+// The world owns the lists (objects, hook lists, queues, type indexes, pooled clones); the flags
+// of each object, component and transform belong to that object, component or transform, and
+// the world moves them only through their "engine side" steps. Pooled-clone records live here;
+// an object only points at the one it is a member of.
 
 #include <cstdint>
 #include <memory>
@@ -246,7 +251,7 @@ template <typename T>
 T* World::FindObjectOfType(bool includeInactive) const {
     for (Component* c : ComponentsOfType(TypeRegistry::Of<T>().id(), &IsA<T>)) {
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-        if (c->gameObject()._parked) continue;
+        if (c->gameObject().parked()) continue;
         return Detail::ComponentAs<T>(*c);
     }
     return nullptr;
@@ -257,7 +262,7 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> found;
     for (Component* c : ComponentsOfType(TypeRegistry::Of<T>().id(), &IsA<T>)) {
         if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-        if (c->gameObject()._parked) continue;
+        if (c->gameObject().parked()) continue;
         found.push_back(Detail::ComponentAs<T>(*c));
     }
     return found;

@@ -68,6 +68,29 @@ TEST_F(SceneLoadTest, LoadReplacesTheSceneAtTheNextFrameAndKeptObjectsSurvive) {
     EXPECT_NE(GameObject::Find("Loose"), nullptr);
 }
 
+// Re-parenting carries the kept mark: a subtree taken off a kept tree stays kept, one moved
+// under a scene object goes with the scene.
+TEST_F(SceneLoadTest, ASubtreeTakenOffAKeptTreeStaysKept) {
+    _world.LoadScene("Boot");
+    GameObject& core = *GameObject::Find("Core");
+    GameObject& taken = _world.Create("Taken");
+    GameObject& moved = _world.Create("Moved");
+    taken.transform().SetParent(&core.transform());
+    moved.transform().SetParent(&core.transform());
+    DontDestroyOnLoad(core);
+    taken.transform().SetParent(nullptr);
+    moved.transform().SetParent(&GameObject::Find("Splash")->transform());
+    EXPECT_EQ(taken.scene().name, "DontDestroyOnLoad");
+    EXPECT_EQ(moved.scene().name, "Boot");
+
+    Ref<GameObject> takenRef = &taken;
+    Ref<GameObject> movedRef = &moved;
+    EXPECT_TRUE(SceneManager::LoadScene("Level1"));
+    _world.Step();
+    EXPECT_TRUE(takenRef);
+    EXPECT_FALSE(movedRef);
+}
+
 TEST_F(SceneLoadTest, UnknownScenesAreRefusedAndBadOnesKeepTheOldScene) {
     _world.LoadScene("Boot");
     EXPECT_FALSE(SceneManager::LoadScene("Level9"));
