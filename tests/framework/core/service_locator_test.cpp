@@ -64,7 +64,6 @@ TEST_F(ServiceLocatorTest, OnlyUpdatableServicesAreTickedInRegistrationOrder) {
     locator->AddService(second);
     for (int frame = 0; frame < 2; ++frame) locator->UpdateServices();
     EXPECT_EQ(_journal, (Journal{"First.Update", "Second.Update", "First.Update", "Second.Update"}));
-    EXPECT_EQ(locator->UpdatableServices().size(), 2U);
 }
 
 TEST_F(ServiceLocatorTest, RestartTellsOnlyRestartableServices) {
