@@ -33,8 +33,9 @@ void EraseAt(std::vector<T>& list, std::span<const std::size_t> positions) {
     auto write = list.begin() + static_cast<std::ptrdiff_t>(positions.front());
     for (std::size_t k = 0; k < positions.size(); ++k) {
         const auto from = list.begin() + static_cast<std::ptrdiff_t>(positions[k] + 1);
-        const auto to = k + 1 < positions.size() ? list.begin() + static_cast<std::ptrdiff_t>(positions[k + 1])
-                                                 : list.end();
+        const auto to = k + 1 < positions.size()
+                            ? list.begin() + static_cast<std::ptrdiff_t>(positions[k + 1])
+                            : list.end();
         write = std::move(from, to, write);
     }
     list.erase(write, list.end());
