@@ -41,7 +41,8 @@ void ServiceLocator::AddService(std::shared_ptr<IFennowService> service) {
 void ServiceLocator::AddService(IFennowService& service) {
     if (std::find(_services.begin(), _services.end(), &service) != _services.end()) return;
     _services.push_back(&service);
-    if (auto* updatable = dynamic_cast<IUpdatable*>(&service)) _updatableServices.push_back(updatable);
+    if (auto* updatable = dynamic_cast<IUpdatable*>(&service))
+        _updatableServices.Add(updatable, _services.size());
 }
 
 void ServiceLocator::Initialize() {
@@ -68,7 +69,7 @@ void ServiceLocator::DisableServices() {
 }
 
 void ServiceLocator::UpdateServices() {
-    for (std::size_t i = 0; i < _updatableServices.size(); ++i) _updatableServices[i]->Update();
+    _updatableServices.Run([](IUpdatable& service) { service.Update(); });
 }
 
 void ServiceLocator::ReportNotFound(const std::string& typeName) {

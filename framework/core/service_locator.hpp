@@ -18,6 +18,7 @@
 #include "framework/core/i_fennow_service.hpp"
 #include "framework/core/i_updatable.hpp"
 #include "framework/core/type_names.hpp"
+#include "platform/scene/frame_hooks.hpp"
 
 namespace Fennowcraft {
 
@@ -64,11 +65,12 @@ public:
 
     void RestartServices();
     void DisableServices();
-    // Ticks the `IUpdatable` services in order. Allocates nothing.
+    // Ticks the `IUpdatable` services in order, through the frame's hook lists
+    // (platform/scene/frame_hooks.hpp); one registered while they tick is ticked in that round.
+    // Allocates nothing.
     void UpdateServices();
 
     std::span<IFennowService* const> Services() const { return _services; }
-    std::span<IUpdatable* const> UpdatableServices() const { return _updatableServices; }
 
 private:
     void CreateServices(std::span<ServiceCreator* const> serviceCreators);
@@ -76,7 +78,8 @@ private:
     [[noreturn]] static void ReportAmbiguous(const std::string& typeName);
 
     std::vector<IFennowService*> _services;
-    std::vector<IUpdatable*> _updatableServices;
+    // Keyed by the place in `_services`.
+    Platform::FrameHooks<IUpdatable> _updatableServices;
     std::vector<std::shared_ptr<IFennowService>> _owned;
 };
 

@@ -46,6 +46,9 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
     _world.DestroyAll();
+    _fixedStepHooks.Clear();
+    _renderHooks.Clear();
+    _frameEndHooks.Clear();
     // Systems go in reverse order of registration: later ones may use earlier ones.
     while (!_systems.empty()) _systems.pop_back();
     RunState::ResetAll();
@@ -61,9 +64,26 @@ Engine* Engine::TryCurrent() { return currentEngine; }
 
 void Engine::SetFrameDuration(double seconds) { _options.frameDuration = std::max(seconds, 0.001); }
 
-void Engine::AddSystemImpl(std::type_index type, std::unique_ptr<EngineSystem> system, SystemFactory make) {
+void Engine::AddSystemImpl(std::type_index type, std::unique_ptr<EngineSystem> system, SystemFactory make,
+                           SystemHooks hooks) {
     if (FindSlot(type) != nullptr) throw std::logic_error("a system of this type is already registered");
-    _systems.push_back(SystemSlot{type, make, std::move(system)});
+    const std::size_t at = _systems.size();
+    _systems.push_back(SystemSlot{type, make, std::move(system), hooks});
+    // Idle until built: the place in the order is taken now.
+    for (FrameHooks<EngineSystem>* list : {&_fixedStepHooks, &_renderHooks, &_frameEndHooks})
+        list->Add(nullptr, at, true);
+    if (_systems[at].system) ActivateHooks(at);
+}
+
+void Engine::ActivateHooks(std::size_t at) {
+    const SystemSlot& slot = _systems[at];
+    const std::pair<FrameHooks<EngineSystem>*, bool> lists[] = {{&_fixedStepHooks, slot.hooks.fixedStep},
+                                                                {&_renderHooks, slot.hooks.render},
+                                                                {&_frameEndHooks, slot.hooks.frameEnd}};
+    for (const auto& [list, overridden] : lists) {
+        list->SetTarget(at, slot.system.get());
+        list->SetIdle(at, !overridden);
+    }
 }
 
 const Engine::SystemSlot* Engine::FindSlot(std::type_index type) const {
@@ -74,9 +94,13 @@ const Engine::SystemSlot* Engine::FindSlot(std::type_index type) const {
 }
 
 EngineSystem* Engine::BuildSystem(std::type_index type) {
-    for (SystemSlot& slot : _systems) {
+    for (std::size_t at = 0; at < _systems.size(); ++at) {
+        SystemSlot& slot = _systems[at];
         if (slot.type != type) continue;
-        if (!slot.system) slot.system = slot.make();
+        if (!slot.system) {
+            slot.system = slot.make();
+            ActivateHooks(at);
+        }
         return slot.system.get();
     }
     return nullptr;
@@ -90,7 +114,8 @@ std::vector<EngineSystem*> Engine::Systems() const {
     return built;
 }
 
-// By index, built ones only: a hook may build a listed system (its slot is already in place).
+// The scene events, by index, built ones only: a hook may build a listed system (its slot is
+// already in place).
 template <typename Call>
 void Engine::ForEachSystem(Call call) {
     for (std::size_t i = 0; i < _systems.size(); ++i) {
@@ -129,10 +154,10 @@ void Engine::Step() {
     _world.RunSequences();    // 6
     _world.RunLateUpdates();  // 7
     if (_options.windowed) {  // 8
-        ForEachSystem([](EngineSystem& system) { system.Render(); });
+        _renderHooks.Run([](EngineSystem& system) { system.Render(); });
     }
     _world.ApplyRemovals();  // 9
-    ForEachSystem([](EngineSystem& system) { system.OnFrameEnd(); });
+    _frameEndHooks.Run([](EngineSystem& system) { system.OnFrameEnd(); });
 }
 
 void Engine::Run(std::int64_t frames) {
@@ -147,7 +172,7 @@ void Engine::FixedSteps() {
     while (_fixedAccumulator >= step - 1e-9) {
         _fixedAccumulator -= step;
         Time::BeginFixedStep();
-        ForEachSystem([&](EngineSystem& system) { system.FixedStep(static_cast<float>(step)); });
+        _fixedStepHooks.Run([&](EngineSystem& system) { system.FixedStep(static_cast<float>(step)); });
         Time::EndFixedStep();
     }
     if (_fixedAccumulator < 0.0) _fixedAccumulator = 0.0;

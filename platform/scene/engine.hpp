@@ -26,6 +26,10 @@
 // `System<T>` asks for it (so that what it reads when built, such as a settings asset, is read
 // when the run first needs it). Asking for a system that is not listed gives none; nothing is
 // ever added by asking.
+//
+// The per-frame hooks of the systems (FixedStep, Render, OnFrameEnd) run as the component
+// updates do (frame_hooks.hpp): one entry per listed system and hook, in the systems' order,
+// idle while the system is not built yet or when its type does not override that hook.
 
 #include <cstdint>
 #include <memory>
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "platform/core/random.hpp"
+#include "platform/scene/frame_hooks.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/world.hpp"
 
@@ -57,7 +62,8 @@ struct EngineOptions {
     std::uint64_t seed = RandomGenerator::DEFAULT_SEED;
 };
 
-// A subsystem plugged into the frame loop (physics, rendering, ...). All hooks are optional.
+// A subsystem plugged into the frame loop (physics, rendering, ...). All hooks are optional; one
+// that is not overridden is never called.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
@@ -136,13 +142,25 @@ public:
 
 private:
     using SystemFactory = std::unique_ptr<EngineSystem> (*)();
+    // The per-frame hooks a system type overrides.
+    struct SystemHooks {
+        bool fixedStep;
+        bool render;
+        bool frameEnd;
+    };
     struct SystemSlot {
         std::type_index type;
         SystemFactory make;  // for a listed system not built yet
         std::unique_ptr<EngineSystem> system;
+        SystemHooks hooks;
     };
+    template <typename T>
+    static constexpr SystemHooks HooksOf();
 
-    void AddSystemImpl(std::type_index type, std::unique_ptr<EngineSystem> system, SystemFactory make);
+    void AddSystemImpl(std::type_index type, std::unique_ptr<EngineSystem> system, SystemFactory make,
+                       SystemHooks hooks);
+    // Points the hook entries of the slot at `at` to its system, now built.
+    void ActivateHooks(std::size_t at);
     // The slot of `type`, or nullptr.
     const SystemSlot* FindSlot(std::type_index type) const;
     EngineSystem* BuildSystem(std::type_index type);
@@ -154,8 +172,11 @@ private:
 
     EngineOptions _options;
     World _world;
-    // Slots stay where they were listed; the loops pass over those not built yet.
+    // Slots stay where they were listed; their hook entries are keyed by that place.
     std::vector<SystemSlot> _systems;
+    FrameHooks<EngineSystem> _fixedStepHooks;
+    FrameHooks<EngineSystem> _renderHooks;
+    FrameHooks<EngineSystem> _frameEndHooks;
     std::unique_ptr<SceneState> _scenes;
     double _fixedAccumulator = 0.0;
     double _realStart = 0.0;
@@ -165,19 +186,30 @@ private:
     bool _inFrame = false;
 };
 
+template <typename T>
+constexpr Engine::SystemHooks Engine::HooksOf() {
+    return SystemHooks{
+        !std::is_same_v<decltype(&T::FixedStep), decltype(&EngineSystem::FixedStep)>,
+        !std::is_same_v<decltype(&T::Render), decltype(&EngineSystem::Render)>,
+        !std::is_same_v<decltype(&T::OnFrameEnd), decltype(&EngineSystem::OnFrameEnd)>,
+    };
+}
+
 template <typename T, typename... Args>
 T& Engine::AddSystem(Args&&... args) {
     static_assert(std::is_base_of_v<EngineSystem, T>, "AddSystem<T> needs an EngineSystem type");
     auto system = std::make_unique<T>(std::forward<Args>(args)...);
     T& result = *system;
-    AddSystemImpl(typeid(T), std::move(system), nullptr);
+    AddSystemImpl(typeid(T), std::move(system), nullptr, HooksOf<T>());
     return result;
 }
 
 template <typename T>
 void Engine::ListSystem() {
     static_assert(std::is_base_of_v<EngineSystem, T>, "ListSystem<T> needs an EngineSystem type");
-    AddSystemImpl(typeid(T), nullptr, [] { return std::unique_ptr<EngineSystem>(std::make_unique<T>()); });
+    AddSystemImpl(
+        typeid(T), nullptr, [] { return std::unique_ptr<EngineSystem>(std::make_unique<T>()); },
+        HooksOf<T>());
 }
 
 template <typename T>

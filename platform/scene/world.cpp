@@ -15,7 +15,7 @@ namespace Platform {
 
 namespace {
 
-constexpr std::size_t NOT_LISTED = static_cast<std::size_t>(-1);
+constexpr std::size_t NOT_LISTED = FrameHooks<Component>::NOT_LISTED;
 
 template <typename T>
 const T* AddressOf(const T* entry) {
@@ -36,32 +36,6 @@ std::size_t PositionBySerial(const List& list, const T* item, SerialOf serialOf)
                          [&](const auto& entry, std::uint64_t s) { return serialOf(AddressOf(entry)) < s; });
     return it != list.end() && AddressOf(*it) == item ? static_cast<std::size_t>(it - list.begin())
                                                       : NOT_LISTED;
-}
-
-// Where the entry of `item` sits in a hook list (sorted by the serials its entries carry), or
-// NOT_LISTED; only the entries are read.
-template <typename Entry>
-std::size_t EntryPosition(const std::vector<Entry>& list, const Component* item, std::uint64_t serial) {
-    const auto it = std::lower_bound(list.begin(), list.end(), serial,
-                                     [](const Entry& entry, std::uint64_t s) { return entry.serial < s; });
-    return it != list.end() && it->component == item ? static_cast<std::size_t>(it - list.begin())
-                                                     : NOT_LISTED;
-}
-
-// Removes the entries at `positions` (ascending, no repeats), keeping the others in order: one
-// move per survivor behind the first removed entry, and no look at what the entries point to.
-template <typename T>
-void EraseAt(std::vector<T>& list, const std::vector<std::size_t>& positions) {
-    if (positions.empty()) return;
-    auto write = list.begin() + static_cast<std::ptrdiff_t>(positions.front());
-    for (std::size_t k = 0; k < positions.size(); ++k) {
-        const auto from = list.begin() + static_cast<std::ptrdiff_t>(positions[k] + 1);
-        const auto to = k + 1 < positions.size()
-                            ? list.begin() + static_cast<std::ptrdiff_t>(positions[k + 1])
-                            : list.end();
-        write = std::move(from, to, write);
-    }
-    list.erase(write, list.end());
 }
 
 // The subtree of `root` in pre-order (a node, then each child's subtree in order): the order in
@@ -172,9 +146,8 @@ void World::RegisterComponent(Component& component) {
     _components.push_back(&component);
     if (_components.capacity() != _componentRoom) ReserveForComponents();
     const TypeInfo& type = component.type();
-    if (type.overridesUpdate())
-        _updateComponents.emplace_back(&component, component.serial(), component.updateIdle());
-    if (type.overridesLateUpdate()) _lateUpdateComponents.emplace_back(&component, component.serial(), false);
+    if (type.overridesUpdate()) _updateHooks.Add(&component, component.serial(), component.updateIdle());
+    if (type.overridesLateUpdate()) _lateUpdateHooks.Add(&component, component.serial());
     for (const auto& index : _typeIndexes) {
         if (index->matches(component)) index->components.push_back(&component);
     }
@@ -208,7 +181,7 @@ void World::EraseFromTypeIndexes(const std::vector<std::size_t>& positions) {
             const std::size_t inList = PositionBySerial(index->components, c, serialOf);
             if (inList != NOT_LISTED) listed.push_back(inList);
         }
-        EraseAt(index->components, listed);
+        Detail::EraseAt(index->components, listed);
     }
 }
 
@@ -236,8 +209,8 @@ void World::ReserveForObjects() {
 // Flipped in place: during the Update loop an entry not reached yet is seen in its new state in
 // the same frame, one already passed in the next, just as if its Update had been called.
 void World::OnUpdateIdleChanged(Component& component) {
-    const std::size_t at = EntryPosition(_updateComponents, &component, component.serial());
-    if (at != NOT_LISTED) _updateComponents[at].idle = component.updateIdle();
+    const std::size_t at = _updateHooks.Find(&component, component.serial());
+    if (at != NOT_LISTED) _updateHooks.SetIdle(at, component.updateIdle());
 }
 
 void World::OnComponentAdded(Component& component) {
@@ -462,17 +435,17 @@ void World::EraseRemovedComponents() {
     // The hook lists are subsequences of _components, so ascending positions there give
     // ascending positions in them.
     std::vector<std::size_t>& listed = _listPositions;
-    for (std::vector<HookEntry>* list : {&_updateComponents, &_lateUpdateComponents}) {
+    for (FrameHooks<Component>* hooks : {&_updateHooks, &_lateUpdateHooks}) {
         listed.clear();
         for (const std::size_t at : positions) {
             const Component* c = _components[at];
-            const std::size_t inList = EntryPosition(*list, c, c->serial());
+            const std::size_t inList = hooks->Find(c, c->serial());
             if (inList != NOT_LISTED) listed.push_back(inList);
         }
-        EraseAt(*list, listed);
+        hooks->EraseAt(listed);
     }
     EraseFromTypeIndexes(positions);
-    EraseAt(_components, positions);
+    Detail::EraseAt(_components, positions);
 }
 
 // Frees every marked object.
@@ -498,7 +471,7 @@ void World::EraseRemovedObjects() {
             ++clone->freed;
         }
     }
-    EraseAt(_objects, positions);
+    Detail::EraseAt(_objects, positions);
     // Pooled clones whose objects are all gone (a scene unload, a changed clone) are forgotten.
     const auto gone = [](const Detail::PooledClone* clone) { return clone->freed == clone->members.size(); };
     for (ReadyClones& ready : _ready) {
@@ -534,8 +507,8 @@ void World::DestroyAll() {
     // Anything created by an OnDestroy during shutdown goes too, without hooks.
     _sequences->StopAll();
     _components.clear();
-    _updateComponents.clear();
-    _lateUpdateComponents.clear();
+    _updateHooks.Clear();
+    _lateUpdateHooks.Clear();
     for (const auto& index : _typeIndexes) index->components.clear();
     _markedObjects.clear();
     _destroyedComponents.clear();
@@ -573,38 +546,25 @@ void World::RunStarts() {
     _startQueue.swap(waiting);  // `waiting` (now the old, empty queue) keeps its capacity
 }
 
-// Components added during the loop are appended behind `count` and wait for the next frame
-// (they have not started anyway); the index loop survives the list growing. An idle entry is
-// passed over on its own flag: most components of a big world sit idle, and reading each of
-// them (and its object) only to learn that would cost more than the Updates that do run.
-// The loop's place is a member: a respawn during an Update moves entries of the list (see
-// Revive), and shifts the place and the end with them.
+// An idle entry is passed over on its own mark: most components of a big world sit idle, and
+// reading each of them (and its object) only to learn that would cost more than the Updates that
+// do run. Components added during the loop are reached but not run: they have not started.
 void World::RunUpdates() {
-    LoopCursor& at = _updateCursor;
-    at = {0, _updateComponents.size(), true};
-    for (; at.index < at.end; ++at.index) {
-        const HookEntry& entry = _updateComponents[at.index];
-        if (entry.idle) continue;
-        Component* c = entry.component;
-        if (c->started() && c->enabled() && !c->destroyPending() && c->gameObject().activeInHierarchy()) {
-            Detail::GuardedHook(*c, "Update", [&] { c->Update(); });
+    _updateHooks.Run([](Component& c) {
+        if (c.started() && c.enabled() && !c.destroyPending() && c.gameObject().activeInHierarchy()) {
+            Detail::GuardedHook(c, "Update", [&] { c.Update(); });
         }
-    }
-    at.running = false;
+    });
 }
 
 void World::RunSequences() { _sequences->ResumeAll(); }
 
 void World::RunLateUpdates() {
-    LoopCursor& at = _lateCursor;
-    at = {0, _lateUpdateComponents.size(), true};
-    for (; at.index < at.end; ++at.index) {
-        Component* c = _lateUpdateComponents[at.index].component;
-        if (c->started() && c->enabled() && !c->destroyPending() && c->gameObject().activeInHierarchy()) {
-            Detail::GuardedHook(*c, "LateUpdate", [&] { c->LateUpdate(); });
+    _lateUpdateHooks.Run([](Component& c) {
+        if (c.started() && c.enabled() && !c.destroyPending() && c.gameObject().activeInHierarchy()) {
+            Detail::GuardedHook(c, "LateUpdate", [&] { c.LateUpdate(); });
         }
-    }
-    at.running = false;
+    });
 }
 
 // The app notifications reach every awake component of an active object, enabled or not, in
@@ -838,30 +798,19 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
     }
     std::sort(positions.begin(), positions.end());
     std::vector<std::size_t>& listed = _listPositions;
-    const std::pair<std::vector<HookEntry>*, LoopCursor*> lists[] = {{&_updateComponents, &_updateCursor},
-                                                                     {&_lateUpdateComponents, &_lateCursor}};
-    for (const auto& [list, cursor] : lists) {
+    // A loop over a list may be running (a respawn during an Update): it keeps its place.
+    for (FrameHooks<Component>* hooks : {&_updateHooks, &_lateUpdateHooks}) {
         listed.clear();
         for (const std::size_t at : positions) {
             const Component* c = _components[at];
-            const std::size_t inList = EntryPosition(*list, c, c->serial());
+            const std::size_t inList = hooks->Find(c, c->serial());
             if (inList != NOT_LISTED) listed.push_back(inList);
         }
         std::sort(listed.begin(), listed.end());
-        if (cursor->running) {
-            // A loop over this list is running: its place and end move down with the entries
-            // taken out before them (the entry it is at is in play, so never one of these).
-            const auto before = [&](std::size_t at) {
-                return static_cast<std::size_t>(std::lower_bound(listed.begin(), listed.end(), at) -
-                                                listed.begin());
-            };
-            cursor->end -= before(cursor->end);
-            cursor->index -= before(cursor->index);
-        }
-        EraseAt(*list, listed);
+        hooks->EraseAt(listed);
     }
     EraseFromTypeIndexes(positions);
-    EraseAt(_components, positions);
+    Detail::EraseAt(_components, positions);
     positions.clear();
     auto objectSerial = [](const GameObject* o) { return o->serial(); };
     for (GameObject* member : clone.members)
@@ -870,7 +819,7 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
     _reviving.clear();
     for (const std::size_t at : positions) _reviving.push_back(std::move(_objects[at]));
     std::sort(positions.begin(), positions.end());
-    EraseAt(_objects, positions);
+    Detail::EraseAt(_objects, positions);
     for (auto& member : _reviving) RegisterObject(std::move(member));
     _reviving.clear();
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/scene/frame_hooks.hpp"
 #include "platform/scene/game_object.hpp"
 #include "platform/scene/ref.hpp"
 #include "platform/scene/scene.hpp"
@@ -138,19 +139,6 @@ public:
     void OnUpdateIdleChanged(Component& component);
 
 private:
-    // An entry of the frame-hook lists. It carries what the loops and the removal compaction
-    // need to decide about a component without reading it: its serial (the lists' sort key) and
-    // whether its Update has nothing to do. Sixteen bytes, so the walk over every entry stays
-    // cheap next to the components that do run.
-    struct HookEntry {
-        static constexpr std::uint64_t SERIAL_MASK = ~(std::uint64_t{1} << 63);
-        HookEntry(Component* c, std::uint64_t s, bool i) : component(c), serial(s & SERIAL_MASK), idle(i) {}
-        Component* component;
-        std::uint64_t serial : 63;
-        bool idle : 1;  // set by the component (Update list only); the loop passes it over
-    };
-    static_assert(sizeof(HookEntry) <= 16);
-
     // The live components that are of one looked-for type (a class or an interface, subclasses
     // included), in creation order: made by the first find of that type and kept up to date from
     // then on, so that a find reads the components of its type only. One per type ever looked
@@ -197,9 +185,10 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;
     // The components whose type has an Update (LateUpdate) of its own, in the order of
-    // `_components`: the frame loops walk these only.
-    std::vector<HookEntry> _updateComponents;
-    std::vector<HookEntry> _lateUpdateComponents;
+    // `_components` (keyed by serial): the frame loops walk these only. Only Update entries are
+    // ever idle (see Component::SetUpdateIdle).
+    FrameHooks<Component> _updateHooks;
+    FrameHooks<Component> _lateUpdateHooks;
     mutable std::vector<std::unique_ptr<TypeIndex>> _typeIndexes;
     mutable std::vector<TypeIndex*> _typeIndexById;  // by TypeInfo::id, nullptr where none
     std::uint64_t _nextSerial = 1;
@@ -234,13 +223,6 @@ private:
     std::vector<GameObject*> _parkBatch;
     std::vector<std::unique_ptr<GameObject>> _reviving;  // scratch of Revive
     std::size_t _componentRoom = 0;  // the capacity of _components the lists were sized for
-    struct LoopCursor {
-        std::size_t index = 0;
-        std::size_t end = 0;
-        bool running = false;
-    };
-    LoopCursor _updateCursor;  // where RunUpdates is in _updateComponents
-    LoopCursor _lateCursor;
     std::size_t _objectRoom = 0;
     std::unique_ptr<Detail::SequenceScheduler> _sequences;
     Scene _activeScene;

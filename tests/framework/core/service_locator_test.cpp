@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core_test_support.hpp"
@@ -64,7 +65,28 @@ TEST_F(ServiceLocatorTest, OnlyUpdatableServicesAreTickedInRegistrationOrder) {
     locator->AddService(second);
     for (int frame = 0; frame < 2; ++frame) locator->UpdateServices();
     EXPECT_EQ(_journal, (Journal{"First.Update", "Second.Update", "First.Update", "Second.Update"}));
-    EXPECT_EQ(locator->UpdatableServices().size(), 2U);
+}
+
+// A service registered by another's tick is ticked in that same round, after the others.
+TEST_F(ServiceLocatorTest, ServiceRegisteredDuringTheTickIsTickedInThatRound) {
+    class Registering : public UpdatableService {
+    public:
+        using UpdatableService::UpdatableService;
+        void Update() override {
+            UpdatableService::Update();
+            if (locator != nullptr && late != nullptr) locator->AddService(std::exchange(late, nullptr));
+        }
+        ServiceLocator* locator = nullptr;
+        std::shared_ptr<IFennowService> late;
+    };
+    auto registering = std::make_shared<Registering>("First", _journal);
+    auto locator = Make({registering, std::make_shared<UpdatableService>("Second", _journal)});
+    registering->locator = locator.get();
+    registering->late = std::make_shared<UpdatableService>("Late", _journal);
+    locator->UpdateServices();
+    locator->UpdateServices();
+    EXPECT_EQ(_journal, (Journal{"First.Update", "Second.Update", "Late.Update", "First.Update",
+                                 "Second.Update", "Late.Update"}));
 }
 
 TEST_F(ServiceLocatorTest, RestartTellsOnlyRestartableServices) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/core/random.hpp"
@@ -43,6 +44,63 @@ TEST(EngineSystems, AskingForOneThatIsNotListedAddsNothing) {
     GameObject& target = GameObject::Create("Target");
     EXPECT_THROW(Tween::PunchScale(target, {1.0f, 1.0f, 1.0f}, 0.5f), std::logic_error);
     EXPECT_TRUE(engine.Systems().empty());
+}
+
+std::vector<std::string>& SystemCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// Overrides every per-frame hook; the later one is listed, so that the earlier one builds it
+// in the middle of a fixed step.
+class LoudSystem : public EngineSystem {
+public:
+    void FixedStep(float dt) override;
+    void Render() override { SystemCalls().push_back("Loud.Render"); }
+    void OnFrameEnd() override { SystemCalls().push_back("Loud.FrameEnd"); }
+};
+
+class ListedLoudSystem : public EngineSystem {
+public:
+    void FixedStep(float dt) override {
+        (void)dt;
+        SystemCalls().push_back("Listed.FixedStep");
+    }
+    void OnFrameEnd() override { SystemCalls().push_back("Listed.FrameEnd"); }
+};
+
+void LoudSystem::FixedStep(float dt) {
+    (void)dt;
+    SystemCalls().push_back("Loud.FixedStep");
+    Engine::Current().System<ListedLoudSystem>();
+}
+
+// Only the frame end: the other hooks are never called (the base versions do nothing anyway).
+class FrameEndSystem : public EngineSystem {
+public:
+    void OnFrameEnd() override { SystemCalls().push_back("End.FrameEnd"); }
+};
+
+TEST(EngineSystems, RunTheirHooksInTheListedOrderAndALaterOneBuiltMidStepJoinsThatStep) {
+    for (const bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "windowed" : "headless");
+        SystemCalls().clear();
+        EngineOptions options;
+        options.frameDuration = 0.02;  // one fixed step per frame
+        options.windowed = windowed;
+        Engine engine(options);
+        engine.AddSystem<LoudSystem>();
+        engine.ListSystem<ListedLoudSystem>();
+        engine.AddSystem<FrameEndSystem>();
+        engine.Step();
+        engine.Step();
+        std::vector<std::string> frame = {"Loud.FixedStep", "Listed.FixedStep"};
+        if (windowed) frame.push_back("Loud.Render");
+        frame.insert(frame.end(), {"Loud.FrameEnd", "Listed.FrameEnd", "End.FrameEnd"});
+        std::vector<std::string> expected = frame;
+        expected.insert(expected.end(), frame.begin(), frame.end());
+        EXPECT_EQ(SystemCalls(), expected);
+    }
 }
 
 TEST(EngineRun, EachEngineStartsTheSharedRandomSourceAtItsSeed) {

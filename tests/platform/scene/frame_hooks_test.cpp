@@ -3,10 +3,13 @@
 // components which do run keep the order and the lifecycle rules of a walk over every
 // component, while objects and components come and go around them.
 
+#include "platform/scene/frame_hooks.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/component.hpp"
@@ -335,5 +338,98 @@ TEST_F(BulkRemovalTest, SurvivorsKeepTheirOrderThroughRemovalsAndAdditions) {
         ExpectSurvivorsInOrder("round " + std::to_string(round));
     }
 }
+
+// The list itself, with plain targets.
+namespace ListTests {
+
+struct Target {
+    int id = 0;
+    std::vector<int>* calls = nullptr;
+    std::function<void()> onCall;
+};
+
+TEST(FrameHookListTest, RunsInOrderPassingIdleEntriesOverUnread) {
+    std::vector<int> calls;
+    Target a{1, &calls, {}};
+    Target c{3, &calls, {}};
+    FrameHooks<Target> hooks;
+    hooks.Add(&a, 10);
+    hooks.Add(nullptr, 20, true);  // read, it would crash: the mark alone decides
+    hooks.Add(&c, 30);
+    const auto run = [&] { hooks.Run([](Target& t) { t.calls->push_back(t.id); }); };
+    run();
+    EXPECT_EQ(calls, (std::vector<int>{1, 3}));
+    EXPECT_EQ(hooks.Find(&c, 30), 2U);
+    EXPECT_EQ(hooks.Find(&c, 10), FrameHooks<Target>::NOT_LISTED);
+    hooks.SetIdle(hooks.Find(&a, 10), true);
+    calls.clear();
+    run();
+    EXPECT_EQ(calls, (std::vector<int>{3}));
+}
+
+// What a hook does to the list while it runs: marks, additions and removals before the loop's
+// place. Each case starts from entries 1..4, and entry 2's call makes the change.
+TEST(FrameHookListTest, ChangesMadeDuringARunTakeEffectAsDocumented) {
+    struct Case {
+        const char* name;
+        std::function<void(FrameHooks<Target>&, std::vector<Target>&)> change;
+        std::vector<int> firstRun;
+        std::vector<int> secondRun;
+    };
+    const std::vector<Case> cases = {
+        {"a later entry marked idle is passed over at once",
+         [](FrameHooks<Target>& hooks, std::vector<Target>&) { hooks.SetIdle(3, true); },
+         {1, 2, 3},
+         {1, 2, 3}},
+        {"an entry already passed that is marked idle is passed over from the next run on",
+         [](FrameHooks<Target>& hooks, std::vector<Target>&) { hooks.SetIdle(0, true); },
+         {1, 2, 3, 4},
+         {2, 3, 4}},
+        {"an entry added is reached in the same run",
+         [](FrameHooks<Target>& hooks, std::vector<Target>& targets) { hooks.Add(&targets[4], 50); },
+         {1, 2, 3, 4, 5},
+         {1, 2, 3, 4, 5}},
+        {"entries taken out before the place keep the loop on the next entry",
+         [](FrameHooks<Target>& hooks, std::vector<Target>&) {
+             const std::size_t positions[] = {0};
+             hooks.EraseAt(positions);
+         },
+         {1, 2, 3, 4},
+         {2, 3, 4}},
+        {"entries taken out around the place",
+         [](FrameHooks<Target>& hooks, std::vector<Target>&) {
+             const std::size_t positions[] = {0, 2};
+             hooks.EraseAt(positions);
+         },
+         {1, 2, 4},
+         {2, 4}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<int> calls;
+        std::vector<Target> targets(5);
+        for (int i = 0; i < 5; ++i) targets[static_cast<std::size_t>(i)] = Target{i + 1, &calls, {}};
+        targets.reserve(8);
+        FrameHooks<Target> hooks;
+        hooks.Reserve(8);
+        for (std::size_t i = 0; i < 4; ++i) hooks.Add(&targets[i], (i + 1) * 10);
+        bool changed = false;
+        targets[1].onCall = [&] {
+            if (!std::exchange(changed, true)) test.change(hooks, targets);
+        };
+        const auto run = [&] {
+            calls.clear();
+            hooks.Run([](Target& t) {
+                t.calls->push_back(t.id);
+                if (t.onCall) t.onCall();
+            });
+            return calls;
+        };
+        EXPECT_EQ(run(), test.firstRun);
+        EXPECT_EQ(run(), test.secondRun);
+    }
+}
+
+}  // namespace ListTests
 
 }  // namespace
