@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/core/run_state.hpp"
 #include "platform/format/format.hpp"
 #include "platform/system/app_identity.hpp"
 
@@ -19,6 +20,10 @@ DevLogState& State() {
     static DevLogState state;
     return state;
 }
+
+// The app tag comes from the run's application id; the severe-log listeners belong to their
+// scoped owners.
+const Platform::RunState::Reset RESET_TAG{[] { State().cachedTag.reset(); }};
 
 bool IsSevere(LogKind kind) {
     return kind == LogKind::Error || kind == LogKind::Assert || kind == LogKind::Exception;

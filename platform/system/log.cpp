@@ -9,6 +9,8 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "platform/core/run_state.hpp"
+
 namespace Platform {
 
 namespace {
@@ -26,6 +28,15 @@ LogState& State() {
     static LogState state;
     return state;
 }
+
+// A run starts with the default filter and stack-trace modes (Core sets its own at boot); the
+// output and the debug channel belong to the process (their scoped owners, the command line).
+const RunState::Reset RESET_LOG_LEVELS{[] {
+    LogState& state = State();
+    const LogState fresh;
+    state.filter = fresh.filter;
+    state.modes = fresh.modes;
+}};
 
 bool IsKnownKind(LogKind kind) {
     const auto value = static_cast<std::int32_t>(kind);

@@ -11,6 +11,7 @@
 #include "platform/physics/physics_system.hpp"
 #include "platform/presentation/tween.hpp"
 #include "platform/scene/game_object.hpp"
+#include "platform/system/log.hpp"
 
 namespace {
 
@@ -118,6 +119,24 @@ TEST(EngineRun, EachEngineStartsTheSharedRandomSourceAtItsSeed) {
         return Random::Value();
     };
     EXPECT_EQ(unseeded(), unseeded());
+}
+
+// A run that lowered the log filter or changed a stack-trace mode leaves the next run the
+// defaults; the output and the debug channel stay the process's.
+TEST(EngineRun, EachEngineStartsWithTheDefaultLogLevels) {
+    const ScopedLogCapture capture;
+    const ScopedDebugChannel debug;
+    {
+        const Engine engine;
+        Log::SetFilter(LogKind::Error);
+        Log::SetStackTraceMode(LogKind::Warning, StackTraceMode::Full);
+    }
+    const Engine engine;
+    EXPECT_EQ(Log::Filter(), LogKind::Log);
+    EXPECT_EQ(Log::GetStackTraceMode(LogKind::Warning), StackTraceMode::ScriptOnly);
+    EXPECT_TRUE(Log::DebugChannel());
+    Log::Write(LogKind::Log, "tag", "line");
+    EXPECT_EQ(capture.Text(), "tag: line\n");
 }
 
 }  // namespace
