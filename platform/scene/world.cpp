@@ -168,8 +168,25 @@ const std::vector<Component*>& World::ComponentsOfType(std::uint32_t type,
     return _typeIndexById[type]->components;
 }
 
-// The type indexes are subsequences of _components, like the hook lists; a component is looked
-// for only in the indexes of its types.
+// The hook lists and the type indexes are subsequences of _components, so ascending positions
+// there give ascending positions in them. A loop over a hook list may be running (a removal or a
+// respawn during an Update): the list keeps its place.
+void World::EraseComponentsAt(const std::vector<std::size_t>& positions) {
+    std::vector<std::size_t>& listed = _listPositions;
+    for (FrameHooks<Component>* hooks : {&_updateHooks, &_lateUpdateHooks}) {
+        listed.clear();
+        for (const std::size_t at : positions) {
+            const Component* c = _components[at];
+            const std::size_t inList = hooks->Find(c, c->serial());
+            if (inList != NOT_LISTED) listed.push_back(inList);
+        }
+        hooks->EraseAt(listed);
+    }
+    EraseFromTypeIndexes(positions);
+    Detail::EraseAt(_components, positions);
+}
+
+// A component is looked for only in the indexes of its types.
 void World::EraseFromTypeIndexes(const std::vector<std::size_t>& positions) {
     std::vector<std::size_t>& listed = _listPositions;
     auto serialOf = [](const Component* c) { return c->serial(); };
@@ -431,21 +448,7 @@ void World::EraseRemovedComponents() {
     if (positions.empty()) return;
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-
-    // The hook lists are subsequences of _components, so ascending positions there give
-    // ascending positions in them.
-    std::vector<std::size_t>& listed = _listPositions;
-    for (FrameHooks<Component>* hooks : {&_updateHooks, &_lateUpdateHooks}) {
-        listed.clear();
-        for (const std::size_t at : positions) {
-            const Component* c = _components[at];
-            const std::size_t inList = hooks->Find(c, c->serial());
-            if (inList != NOT_LISTED) listed.push_back(inList);
-        }
-        hooks->EraseAt(listed);
-    }
-    EraseFromTypeIndexes(positions);
-    Detail::EraseAt(_components, positions);
+    EraseComponentsAt(positions);
 }
 
 // Frees every marked object.
@@ -797,20 +800,7 @@ void World::Revive(Detail::PooledClone& clone, const Vector3& position, const Qu
             positions.push_back(PositionBySerial(_components, c.get(), serialOf));
     }
     std::sort(positions.begin(), positions.end());
-    std::vector<std::size_t>& listed = _listPositions;
-    // A loop over a list may be running (a respawn during an Update): it keeps its place.
-    for (FrameHooks<Component>* hooks : {&_updateHooks, &_lateUpdateHooks}) {
-        listed.clear();
-        for (const std::size_t at : positions) {
-            const Component* c = _components[at];
-            const std::size_t inList = hooks->Find(c, c->serial());
-            if (inList != NOT_LISTED) listed.push_back(inList);
-        }
-        std::sort(listed.begin(), listed.end());
-        hooks->EraseAt(listed);
-    }
-    EraseFromTypeIndexes(positions);
-    Detail::EraseAt(_components, positions);
+    EraseComponentsAt(positions);
     positions.clear();
     auto objectSerial = [](const GameObject* o) { return o->serial(); };
     for (GameObject* member : clone.members)

@@ -152,6 +152,9 @@ private:
         return Detail::ComponentAs<T>(component) != nullptr;
     }
     const std::vector<Component*>& ComponentsOfType(std::uint32_t type, bool (*matches)(Component&)) const;
+    // Takes the components at `positions` of `_components` (ascending) out of the hook lists,
+    // the type indexes and `_components` itself.
+    void EraseComponentsAt(const std::vector<std::size_t>& positions);
     // Takes the components at `positions` of `_components` (ascending) out of every type index.
     void EraseFromTypeIndexes(const std::vector<std::size_t>& positions);
 
