@@ -23,13 +23,21 @@ constexpr float RAY_LENGTH = 5.0f;
 constexpr float RAY_LIFT = 0.05f;
 }  // namespace
 
-void Painter::ResetTimer() { _activeTimer = activeTimer.GetRandom(); }
+void Painter::ResetTimer() {
+    _activeTimer = activeTimer.GetRandom();
+    SetUpdateIdle(false);
+}
 
+// Outside a period, with no interval left to wait, a frame changes nothing that matters: both
+// times only fall (the game's time never runs backwards), so the painter stays silent until the
+// next `ResetTimer`, which finds the interval over just as it would have. It sleeps till then:
+// most of a horde is not biting, and a painter per zombie would otherwise run every frame.
 void Painter::Update() {
     const float dt = Time::deltaTime();
     _activeTimer -= dt;
     if (_activeTimer < 0.0f || _timer > 0.0f) {
         _timer -= dt;
+        if (_activeTimer < 0.0f && _timer <= 0.0f) SetUpdateIdle(true);
         return;
     }
     _timer = intervals.GetRandom();

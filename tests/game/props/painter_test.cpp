@@ -100,9 +100,11 @@ TEST_F(PainterTest, PaintsOncePerIntervalWhileThePeriodLastsFadingFromStartToEnd
         EXPECT_FLOAT_EQ(splat.diameter, 1.0f);  // size 10 at scale 0.1
     }
     EXPECT_EQ(_brush.color, _surface.LastSplat()->color);  // the shared brush keeps its last values
+    EXPECT_TRUE(_painter.updateIdle()) << "period and interval over: nothing to do till a bite";
 
-    _painter.ResetTimer();  // a bite re-arms it
-    EXPECT_EQ(Run(8).size(), 2u);
+    _painter.ResetTimer();  // a bite re-arms it, and the interval is long over: it paints at once
+    EXPECT_FALSE(_painter.updateIdle());
+    EXPECT_EQ(Run(8), (std::vector<int>{1, 6}));
 }
 
 TEST_F(PainterTest, TurnsTheSplatByItsHeadingAndScalesItByADraw) {
