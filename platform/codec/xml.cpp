@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,20 @@ constexpr std::array<bool, 256> MakeSpecial() {
 constexpr std::array<bool, 256> SPECIAL = MakeSpecial();
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
+// A line end and the indentation of the deeper levels, in one piece.
+constexpr std::string_view LINE_AND_TABS = "\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+
+// Whether any of the 8 bytes may be special (see `SPECIAL`): a control character, '&', '<', '>'
+// or a byte of a multi-byte character. Texts are mostly plain ASCII, so most of a text is
+// passed over a word at a time.
+constexpr bool MaySpecial(std::uint64_t word) noexcept {
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    const auto hasZero = [](std::uint64_t v) { return ((v - ONES) & ~v & HIGHS) != 0; };
+    const bool below = ((word - ONES * 0x20) & ~word & HIGHS) != 0;  // a byte below 0x20
+    return below || (word & HIGHS) != 0 || hasZero(word ^ (ONES * '&')) || hasZero(word ^ (ONES * '<')) ||
+           hasZero(word ^ (ONES * '>'));
+}
 
 }  // namespace
 
@@ -97,6 +112,10 @@ void XmlWriter::Write(std::string_view text) {
 }
 
 void XmlWriter::Indent(std::size_t depth) {
+    if (depth < LINE_AND_TABS.size()) {
+        Write(LINE_AND_TABS.substr(0, depth + 1));
+        return;
+    }
     _output.push_back('\n');
     _output.insert(_output.end(), depth, '\t');
 }
@@ -134,6 +153,19 @@ void XmlWriter::Text(std::string_view text) {
     _output.push_back('>');
     std::size_t run = 0;  // start of the bytes not yet copied
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i % 8 == 0) {
+            while (i + 8 <= text.size()) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, text.data() + i, sizeof(word));
+                if (MaySpecial(word)) {
+                    break;
+                }
+                i += 8;
+            }
+            if (i == text.size()) {
+                break;
+            }
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (!SPECIAL[c]) {
             continue;

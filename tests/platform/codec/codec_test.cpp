@@ -217,6 +217,30 @@ TEST(Xml, RefusesTextWithCharactersXmlCannotCarry) {
     }
 }
 
+// Long plain runs are passed over a word at a time: a special byte is found wherever it stands.
+TEST(Xml, EscapesAndChecksTextAtEveryOffsetOfALongText) {
+    struct Case {
+        std::string special;
+        std::string stored;  // empty: refused
+    };
+    for (const Case& c : {Case{"&", "&amp;"}, Case{"<", "&lt;"}, Case{">", "&gt;"}, Case{"\r\n", "\n"},
+                          Case{"\xC3\xA9", "\xC3\xA9"}, Case{"\x01", ""}, Case{"\xEF\xBF\xBF", ""}}) {
+        for (std::size_t offset = 0; offset < 20; ++offset) {
+            const std::string plain(offset, 'a');
+            Bytes output;
+            XmlWriter writer(output);
+            writer.Open("e");
+            if (c.stored.empty()) {
+                EXPECT_THROW(writer.Text(plain + c.special + "bbbbbbbbb"), CodecError) << offset;
+                continue;
+            }
+            writer.Text(plain + c.special + "bbbbbbbbb");
+            writer.Close();
+            EXPECT_EQ(Text(output), "\xEF\xBB\xBF<e>" + plain + c.stored + "bbbbbbbbb</e>") << offset;
+        }
+    }
+}
+
 // Mixed content has no stored form: text beside elements is refused, not written.
 TEST(Xml, WriterRefusesTextBesideElements) {
     Bytes output;
