@@ -17,6 +17,7 @@
 // are logged ("[SDIC] Read Exception ...") and end reading; the entries read before stay (a
 // repeated key is such an error).
 
+#include <cstddef>
 #include <exception>
 #include <pugixml.hpp>
 #include <stdexcept>
@@ -27,6 +28,7 @@
 #include "framework/serialization/ordered_map.hpp"
 #include "framework/serialization/stored_dictionary_reader.hpp"
 #include "framework/serialization/xml_mapping.hpp"
+#include "platform/codec/xml.hpp"
 
 namespace Fennowcraft {
 
@@ -82,17 +84,29 @@ public:
         }
     }
 
-    // Writes the items into `writer`, the already opened `dictionary` element.
-    virtual void WriteXml(pugi::xml_node writer) const {
+    // Writes the items into `writer`, inside the already opened `dictionary` element.
+    virtual void WriteXml(Platform::XmlWriter& writer) const {
         try {
+            if constexpr (std::is_same_v<TKey, std::string> && std::is_same_v<TValue, std::string>) {
+                std::size_t texts = 0;
+                for (const auto& [key, value] : *this) {
+                    texts += key.size() + value.size();
+                }
+                writer.Reserve(texts + this->size() * ITEM_MARKUP_SIZE);
+            }
             for (const auto& [key, value] : *this) {
-                pugi::xml_node item = writer.append_child("item");
-                pugi::xml_node keyNode =
-                    item.append_child("key").append_child(std::string(XmlMapping<TKey>::ROOT_NAME).c_str());
-                XmlMapping<TKey>::Write(keyNode, key);
-                pugi::xml_node valueNode = item.append_child("value").append_child(
-                    std::string(XmlMapping<TValue>::ROOT_NAME).c_str());
-                XmlMapping<TValue>::Write(valueNode, value);
+                writer.Open("item");
+                writer.Open("key");
+                writer.Open(XmlMapping<TKey>::ROOT_NAME);
+                XmlMapping<TKey>::Write(writer, key);
+                writer.Close();
+                writer.Close();
+                writer.Open("value");
+                writer.Open(XmlMapping<TValue>::ROOT_NAME);
+                XmlMapping<TValue>::Write(writer, value);
+                writer.Close();
+                writer.Close();
+                writer.Close();
             }
             WriteMoreXML(writer);
         } catch (const std::exception& e) {
@@ -115,9 +129,12 @@ public:
 protected:
     // Hooks for derived maps, run after the items; no effect here.
     virtual void ReadMoreXML(pugi::xml_node /*reader*/) {}
-    virtual void WriteMoreXML(pugi::xml_node /*writer*/) const {}
+    virtual void WriteMoreXML(Platform::XmlWriter& /*writer*/) const {}
 
 private:
+    // The markup around one text entry's key and value, escapes aside.
+    static constexpr std::size_t ITEM_MARKUP_SIZE = 112;
+
     // The node itself, or the next sibling that is not blank text between elements.
     static pugi::xml_node Skip(pugi::xml_node node) {
         while (node && node.type() == pugi::node_pcdata &&

@@ -1,7 +1,5 @@
 #include "framework/serialization/xml_mapping.hpp"
 
-#include "platform/codec/xml.hpp"
-
 namespace Fennowcraft::Xml {
 
 std::string TextOf(pugi::xml_node element) {
@@ -13,7 +11,5 @@ std::string TextOf(pugi::xml_node element) {
     }
     return text;
 }
-
-void SetText(pugi::xml_node element, std::string_view text) { Platform::Xml::SetText(element, text); }
 
 }  // namespace Fennowcraft::Xml

@@ -1,8 +1,8 @@
 #pragma once
 // How objects map to XML elements (the object mapper of the save pipeline).
 //
-// `XmlMapping<T>` gives a type's root element name, a writer that fills an element already
-// named after the type, and a reader that builds the value from such an element (raising
+// `XmlMapping<T>` gives a type's root element name, a writer that fills the content of an element
+// already opened under that name, and a reader that builds the value from such an element (raising
 // `Platform::CodecError` on content it cannot read). Provided:
 //  - text: a `string` element holding the text; integers: an `int` element in decimal;
 //  - `std::optional<T>`: T's mapping (an absent value writes nothing);
@@ -27,6 +27,7 @@
 
 #include "platform/codec/bytes.hpp"
 #include "platform/codec/codec_error.hpp"
+#include "platform/codec/xml.hpp"
 
 namespace Fennowcraft {
 
@@ -37,9 +38,6 @@ namespace Xml {
 
 // The element's text: its text and CDATA children joined (empty for `<a />`).
 std::string TextOf(pugi::xml_node element);
-// Sets the element's only content to `text` as `Platform::Xml::SetText` does: line ends stored
-// as line feeds, `CodecError` for a character XML cannot hold (NUL, other control characters).
-void SetText(pugi::xml_node element, std::string_view text);
 
 template <std::integral T>
 T ParseInteger(pugi::xml_node element) {
@@ -71,9 +69,10 @@ concept Record = requires(T& value) {
 };
 
 template <class T>
-concept SelfSerializing = requires(T& value, const T& constValue, pugi::xml_node node) {
+concept SelfSerializing = requires(T& value, const T& constValue, pugi::xml_node node,
+                                   Platform::XmlWriter& writer) {
     { T::XML_ROOT_NAME } -> std::convertible_to<std::string_view>;
-    constValue.WriteXml(node);
+    constValue.WriteXml(writer);
     value.ReadXml(node);
 };
 
@@ -85,10 +84,10 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 class FieldWriter;
 class FieldReader;
 
-// Field visitor that writes each field as a child element.
+// Field visitor that writes each field as a child element of the open element.
 class FieldWriter {
 public:
-    explicit FieldWriter(pugi::xml_node element) : _element(element) {}
+    explicit FieldWriter(Platform::XmlWriter& writer) : _writer(writer) {}
 
     template <class T>
     void Field(std::string_view name, const T& value) {
@@ -97,27 +96,29 @@ public:
                 Field(name, *value);
             }
         } else {
-            pugi::xml_node child = _element.append_child(std::string(name).c_str());
-            WriteValue(child, value);
+            _writer.Open(name);
+            WriteValue(_writer, value);
+            _writer.Close();
         }
     }
 
+    // Writes the content of the open element.
     template <class T>
-    static void WriteValue(pugi::xml_node child, const T& value) {
+    static void WriteValue(Platform::XmlWriter& writer, const T& value) {
         if constexpr (std::is_same_v<T, std::string>) {
-            SetText(child, value);
+            writer.Text(value);
         } else if constexpr (std::is_same_v<T, bool>) {
-            child.text().set(value ? "true" : "false");
+            writer.Text(value ? "true" : "false");
         } else if constexpr (std::is_integral_v<T>) {
             char digits[24];
             const auto result = std::to_chars(digits, digits + sizeof(digits), value);
-            SetText(child, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+            writer.Text(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
         } else if constexpr (std::is_floating_point_v<T>) {
             char digits[40];
             const auto result = std::to_chars(digits, digits + sizeof(digits), value);
-            SetText(child, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+            writer.Text(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
         } else if constexpr (Record<T>) {
-            FieldWriter nested(child);
+            FieldWriter nested(writer);
             const_cast<T&>(value).VisitFields(nested);  // visitors only read through a writer
         } else {
             static_assert(sizeof(T) == 0, "no XML form for this field type");
@@ -125,7 +126,7 @@ public:
     }
 
 private:
-    pugi::xml_node _element;
+    Platform::XmlWriter& _writer;
 };
 
 // Field visitor that reads each field from the child element of its name.
@@ -188,15 +189,15 @@ private:
 template <>
 struct XmlMapping<std::string> {
     static constexpr std::string_view ROOT_NAME = "string";
-    static void Write(pugi::xml_node element, const std::string& value) { Xml::SetText(element, value); }
+    static void Write(Platform::XmlWriter& writer, const std::string& value) { writer.Text(value); }
     static std::string Read(pugi::xml_node element) { return Xml::TextOf(element); }
 };
 
 template <>
 struct XmlMapping<std::int32_t> {
     static constexpr std::string_view ROOT_NAME = "int";
-    static void Write(pugi::xml_node element, std::int32_t value) {
-        Xml::FieldWriter::WriteValue(element, value);
+    static void Write(Platform::XmlWriter& writer, std::int32_t value) {
+        Xml::FieldWriter::WriteValue(writer, value);
     }
     static std::int32_t Read(pugi::xml_node element) { return Xml::ParseInteger<std::int32_t>(element); }
 };
@@ -222,9 +223,9 @@ struct XmlMapping<std::optional<T>> {
         value = std::move(inner);
         return true;
     }
-    static void Write(pugi::xml_node element, const std::optional<T>& value) {
+    static void Write(Platform::XmlWriter& writer, const std::optional<T>& value) {
         if (value) {
-            XmlMapping<T>::Write(element, *value);
+            XmlMapping<T>::Write(writer, *value);
         }
     }
     static std::optional<T> Read(pugi::xml_node element) { return XmlMapping<T>::Read(element); }
@@ -234,7 +235,7 @@ template <class T>
 requires Xml::SelfSerializing<T>
 struct XmlMapping<T> {
     static constexpr std::string_view ROOT_NAME = T::XML_ROOT_NAME;
-    static void Write(pugi::xml_node element, const T& value) { value.WriteXml(element); }
+    static void Write(Platform::XmlWriter& writer, const T& value) { value.WriteXml(writer); }
     static T Read(pugi::xml_node element) {
         T value;
         value.ReadXml(element);
@@ -249,8 +250,8 @@ struct XmlMapping<T> {
 template <class T>
 requires(Xml::Record<T> && !Xml::SelfSerializing<T>) struct XmlMapping<T> {
     static constexpr std::string_view ROOT_NAME = T::XML_ROOT_NAME;
-    static void Write(pugi::xml_node element, const T& value) {
-        Xml::FieldWriter::WriteValue(element, value);
+    static void Write(Platform::XmlWriter& writer, const T& value) {
+        Xml::FieldWriter::WriteValue(writer, value);
     }
     static T Read(pugi::xml_node element) {
         T value{};

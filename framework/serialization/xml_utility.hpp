@@ -1,10 +1,11 @@
 #pragma once
 // The XML step of the save pipeline: the one writer form and the fragment reader.
 //
-// Documents are written in the stored form of `Platform::Xml` (UTF-8 with byte-order mark, tab
+// Documents are written in the stored form of `Platform::XmlWriter` (UTF-8 with byte-order mark, tab
 // indentation, no declaration, no namespace declarations). Reading walks the elements of a
 // fragment in document order and maps the first one named after the wanted type.
 
+#include <cstddef>
 #include <memory>
 #include <pugixml.hpp>
 #include <stdexcept>
@@ -20,13 +21,20 @@ class XmlUtility {
 public:
     using Reader = std::unique_ptr<pugi::xml_document>;
 
-    // Appends the XML document of `obj` to the buffer. Raises on values XML cannot hold.
+    // Appends the XML document of `obj` to the buffer. Raises on values XML cannot hold, with
+    // the buffer as it was.
     template <class T>
     static void ObjectToXMLStream(const T& obj, Platform::ByteBuffer& file) {
-        pugi::xml_document document;
-        pugi::xml_node root = document.append_child(std::string(XmlMapping<T>::ROOT_NAME).c_str());
-        XmlMapping<T>::Write(root, obj);
-        Platform::Xml::SaveTo(file.bytes, document);
+        const std::size_t start = file.bytes.size();
+        try {
+            Platform::XmlWriter writer(file.bytes);
+            writer.Open(XmlMapping<T>::ROOT_NAME);
+            XmlMapping<T>::Write(writer, obj);
+            writer.Close();
+        } catch (...) {
+            file.bytes.resize(start);
+            throw;
+        }
     }
 
     // Parses the buffer from its position as a fragment. Raises `CodecError` when malformed.

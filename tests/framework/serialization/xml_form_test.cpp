@@ -155,6 +155,11 @@ TEST(XmlForm, WritingTextXmlCannotHoldFailsTheWholeDocument) {
         EXPECT_EQ(log.Count("Error on Serialization: "), 1U);
         SaveDataWrapper wrapper{bad, 1};
         EXPECT_TRUE(SerializationUtility::SerializeToBase64(wrapper, false, nullptr).empty());
+        // Written on its own, the document leaves no part of itself behind.
+        Platform::ByteBuffer buffer;
+        buffer.Assign(Platform::AsBytes("before"));
+        EXPECT_ANY_THROW(Fennowcraft::XmlUtility::ObjectToXMLStream(map, buffer));
+        EXPECT_EQ(Platform::AsText(buffer.bytes), "before");
     }
 }
 

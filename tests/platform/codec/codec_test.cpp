@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/codec/aes_cbc.hpp"
@@ -159,17 +160,26 @@ TEST(Gzip, ReadsConcatenatedMembersAndRejectsDamagedData) {
     }
 }
 
-TEST(Xml, SavesTheStoredFormExactly) {
-    pugi::xml_document document;
-    auto root = document.append_child("root");
-    root.append_child("text").text().set("a & b < c > d \" ' é");
-    root.append_child("empty");
-    Xml::SetText(root.append_child("lines"), "a\r\nb\rc\n\r\r\nd");
-    Xml::SetText(root.append_child("set"), "\t<&> \xEF\xBF\xBD \xF0\x9F\x98\x80 \xED\x9F\xBF \xFF");
-    Xml::SetText(root.append_child("none"), "");
-    auto nested = root.append_child("nested");
-    nested.append_child("inner").text().set("1");
-    EXPECT_EQ(Text(Xml::Save(document)),
+TEST(Xml, WritesTheStoredFormExactly) {
+    Bytes output;
+    XmlWriter writer(output);
+    writer.Open("root");
+    const auto textElement = [&](const char* name, std::string_view text) {
+        writer.Open(name);
+        writer.Text(text);
+        writer.Close();
+    };
+    textElement("text", "a & b < c > d \" ' \xC3\xA9");
+    writer.Open("empty");
+    writer.Close();
+    textElement("lines", "a\r\nb\rc\n\r\r\nd");
+    textElement("set", "\t<&> \xEF\xBF\xBD \xF0\x9F\x98\x80 \xED\x9F\xBF \xFF");
+    textElement("none", "");
+    writer.Open("nested");
+    textElement("inner", "1");
+    writer.Close();
+    writer.Close();
+    EXPECT_EQ(Text(output),
               "\xEF\xBB\xBF<root>\n"
               "\t<text>a &amp; b &lt; c &gt; d \" ' \xC3\xA9</text>\n"
               "\t<empty />\n"
@@ -190,17 +200,64 @@ TEST(Xml, RefusesTextWithCharactersXmlCannotCarry) {
     for (const Case& c :
          {Case{std::string("a\0b", 3), "U+0000"}, Case{"\x01", "U+0001"}, Case{"ok\x1f", "U+001F"},
           Case{"\x0B", "U+000B"}, Case{"\xED\xA0\x80", "U+D800"}, Case{"\xED\xBF\xBF", "U+DFFF"},
-          Case{"x\xEF\xBF\xBE", "U+FFFE"}, Case{"\xEF\xBF\xBF", "U+FFFF"}}) {
-        pugi::xml_document document;
-        pugi::xml_node element = document.append_child("e");
+          Case{"x\xEF\xBF\xBE", "U+FFFE"}, Case{"a&\r\n\xEF\xBF\xBF", "U+FFFF"}}) {
+        Bytes output;
+        XmlWriter writer(output);
+        writer.Open("e");
         try {
-            Xml::SetText(element, c.text);
+            writer.Text(c.text);
             ADD_FAILURE() << c.named << " was written";
         } catch (const CodecError& e) {
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("<e>"), std::string::npos) << e.what();
         }
-        EXPECT_FALSE(element.first_child()) << c.named;
+        writer.Close();
+        EXPECT_EQ(Text(output), "\xEF\xBB\xBF<e />") << c.named;
+        EXPECT_FALSE(Xml::CanCarry(c.text)) << c.named;
     }
+}
+
+// Long plain runs are passed over a word at a time: a special byte is found wherever it stands.
+TEST(Xml, EscapesAndChecksTextAtEveryOffsetOfALongText) {
+    struct Case {
+        std::string special;
+        std::string stored;  // empty: refused
+    };
+    for (const Case& c : {Case{"&", "&amp;"}, Case{"<", "&lt;"}, Case{">", "&gt;"}, Case{"\r\n", "\n"},
+                          Case{"\xC3\xA9", "\xC3\xA9"}, Case{"\x01", ""}, Case{"\xEF\xBF\xBF", ""}}) {
+        for (std::size_t offset = 0; offset < 20; ++offset) {
+            const std::string plain(offset, 'a');
+            Bytes output;
+            XmlWriter writer(output);
+            writer.Open("e");
+            if (c.stored.empty()) {
+                EXPECT_THROW(writer.Text(plain + c.special + "bbbbbbbbb"), CodecError) << offset;
+                continue;
+            }
+            writer.Text(plain + c.special + "bbbbbbbbb");
+            writer.Close();
+            EXPECT_EQ(Text(output), "\xEF\xBB\xBF<e>" + plain + c.stored + "bbbbbbbbb</e>") << offset;
+        }
+    }
+}
+
+// Mixed content has no stored form: text beside elements is refused, not written.
+TEST(Xml, WriterRefusesTextBesideElements) {
+    Bytes output;
+    XmlWriter writer(output);
+    EXPECT_THROW(writer.Text("top"), std::logic_error);
+    writer.Open("a");
+    writer.Text("x");
+    EXPECT_THROW(writer.Text("y"), std::logic_error);
+    EXPECT_THROW(writer.Open("b"), std::logic_error);
+    writer.Close();
+    EXPECT_THROW(writer.Close(), std::logic_error);
+    writer.Open("c");
+    writer.Open("d");
+    writer.Close();
+    EXPECT_THROW(writer.Text("z"), std::logic_error);
+    writer.Close();
+    EXPECT_EQ(Text(output), "\xEF\xBB\xBF<a>x</a>\n<c>\n\t<d />\n</c>");
 }
 
 TEST(Xml, ParsesFragmentsWithBomAndRejectsMalformedText) {
