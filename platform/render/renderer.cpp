@@ -241,6 +241,9 @@ float Disc(vec2 p, vec3 drop) {
 void main() {
     // Round: a disc with a faint wobble. Splat: a lumpy blob with droplets. Drip: a streak.
     vec2 p = vStyle > 1.5 ? vec2(vLocal.x * 0.55, vLocal.y * 1.6) : vLocal;
+    // Beyond the blob's widest edge (0.88) and the droplets' farthest reach (0.86) nothing is
+    // painted: a software renderer then skips the shape and the light for the whole block.
+    if (length(p) >= 0.88 && length(vLocal) >= 0.86) discard;
     float angle = atan(p.y, p.x);
     float wobble = vStyle < 0.5 ? 0.25 : 1.0;
     float edge = 0.70 + wobble * (0.12 * sin(angle * 5.0 + vShape) + 0.06 * sin(angle * 9.0 + vShape * 2.3));
