@@ -1151,6 +1151,10 @@ void Renderer::EndFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     DrawMeshes();
+    // A software renderer shades a frame's pixels on its threads only once the frame is handed
+    // over: handing the meshes over here lets those threads shade them while this one sets up
+    // the silhouettes, outlines, splats and bars.
+    glFlush();
     DrawSilhouettes();
     DrawOutlines();
     DrawDecals();
