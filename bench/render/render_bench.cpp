@@ -162,6 +162,7 @@ void ReportFrame(benchmark::State& state, double seconds, const Renderer& render
     state.counters["of_budget_pct"] = frameMs / BUDGET_MS * 100.0;
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["triangles"] = renderer.stats().triangles;
+    state.counters["shadow_casters"] = renderer.stats().shadowCasters;
     const Vector2 pixels = window.drawableSize();
     state.SetLabel(window.gl().renderer + ", " + std::to_string(static_cast<int>(pixels.x)) + "x" +
                    std::to_string(static_cast<int>(pixels.y)) + ", msaa " +

@@ -14,6 +14,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <string>
 
 #include "platform/render/mesh_generation.hpp"
@@ -240,6 +241,9 @@ float Disc(vec2 p, vec3 drop) {
 void main() {
     // Round: a disc with a faint wobble. Splat: a lumpy blob with droplets. Drip: a streak.
     vec2 p = vStyle > 1.5 ? vec2(vLocal.x * 0.55, vLocal.y * 1.6) : vLocal;
+    // Beyond the blob's widest edge (0.88) and the droplets' farthest reach (0.86) nothing is
+    // painted: a software renderer then skips the shape and the light for the whole block.
+    if (length(p) >= 0.88 && length(vLocal) >= 0.86) discard;
     float angle = atan(p.y, p.x);
     float wobble = vStyle < 0.5 ? 0.25 : 1.0;
     float edge = 0.70 + wobble * (0.12 * sin(angle * 5.0 + vShape) + 0.06 * sin(angle * 9.0 + vShape * 2.3));
@@ -539,20 +543,40 @@ std::array<glm::vec4, 4> SidePlanes(const glm::mat4& m) {
     return {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1]};
 }
 
-// Whether a sphere of `bounds` (in model space) moved by `model` and grown by `margin` reaches
-// inside all `planes`.
-bool Inside(const std::array<glm::vec4, 4>& planes, const glm::vec4& bounds, const glm::mat4& model,
-            float margin) {
+// The sphere of `bounds` (in model space: centre, radius) moved by `model`.
+glm::vec4 WorldSphere(const glm::vec4& bounds, const glm::mat4& model) {
     const glm::vec4 centre = model * glm::vec4(glm::vec3(bounds), 1.0f);
     const float scale = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
                                             glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
                                             glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
-    const float radius = bounds.w * scale + margin;
+    return {glm::vec3(centre), bounds.w * scale};
+}
+
+// Whether the segment from `from` to `to` grown by `radius` reaches inside all `planes`.
+bool Inside(const std::array<glm::vec4, 4>& planes, const glm::vec3& from, const glm::vec3& to,
+            float radius) {
     for (const glm::vec4& p : planes) {
-        const float length = glm::length(glm::vec3(p));
-        if (glm::dot(glm::vec3(p), glm::vec3(centre)) + p.w < -radius * length) return false;
+        const glm::vec3 n(p);
+        const float reach = -radius * glm::length(n);
+        if (glm::dot(n, from) + p.w < reach && glm::dot(n, to) + p.w < reach) return false;
     }
     return true;
+}
+
+// Whether a sphere of `bounds` (in model space) moved by `model` and grown by `margin` reaches
+// inside all `planes`.
+bool Inside(const std::array<glm::vec4, 4>& planes, const glm::vec4& bounds, const glm::mat4& model,
+            float margin) {
+    const glm::vec4 sphere = WorldSphere(bounds, model);
+    return Inside(planes, glm::vec3(sphere), glm::vec3(sphere), sphere.w + margin);
+}
+
+// The lowest world height of the box `lo`..`hi` (model space) moved by `model`.
+float LowestPoint(const glm::vec3& lo, const glm::vec3& hi, const glm::mat4& model) {
+    const glm::vec3 centre = (lo + hi) * 0.5f;
+    const glm::vec3 half = (hi - lo) * 0.5f;
+    const float y = (model * glm::vec4(centre, 1.0f)).y;
+    return y - std::abs(model[0].y) * half.x - std::abs(model[1].y) * half.y - std::abs(model[2].y) * half.z;
 }
 
 }  // namespace
@@ -603,6 +627,8 @@ void Renderer::CreateMeshes() {
             }
         }
         batch.bounds = glm::vec4((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
+        batch.boxLow = lo;
+        batch.boxHigh = hi;
         for (StreamBuffer* stream : {&batch.plain.buffer, &batch.silhouetted.buffer, &batch.outlineInstances,
                                      &batch.silhouetteInstances}) {
             glGenBuffers(1, &stream->buffer);
@@ -698,6 +724,7 @@ void Renderer::BeginFrame(const Camera& camera, int viewportWidth, int viewportH
     _lastList = nullptr;
     _lastSilhouettedList = nullptr;
     _frameStats = {};
+    _lowestReceiver = std::numeric_limits<float>::infinity();
     _inFrame = true;
     _viewPlanes = SidePlanes(_camera.ViewProjection());
     if (_settings.shadows && _shadowFramebuffer != 0) {
@@ -730,6 +757,7 @@ void Renderer::SubmitInstance(MeshBatch& batch, const Instance& instance, bool c
         }
         return;
     }
+    _lowestReceiver = std::min(_lowestReceiver, LowestPoint(batch.boxLow, batch.boxHigh, instance.model));
     _lastList = castShadow ? &batch.plain.casters : &batch.plain.others;
     _lastSilhouettedList = castShadow ? &batch.silhouetted.casters : &batch.silhouetted.others;
     _lastList->push_back(instance);
@@ -808,6 +836,7 @@ void Renderer::SubmitBillboardBar(const BillboardBar& bar) {
 void Renderer::SubmitDecal(const Decal& decal) {
     if (!_inFrame || decal.radius <= 0.0f) return;
     const float angle = decal.rotationDegrees * Math::DEG_TO_RAD;
+    _lowestReceiver = std::min(_lowestReceiver, decal.position.y);
     _decals.push_back({glm::vec4(decal.position, decal.radius), ToVec4(decal.color),
                        glm::vec4(std::cos(angle), std::sin(angle), static_cast<float>(decal.shape % 997U),
                                  static_cast<float>(decal.style))});
@@ -882,6 +911,21 @@ void Renderer::BeginFlatShapes(std::uint32_t stencilFunc, std::uint32_t ref, std
     _programs->outline.Use(_camera.ViewProjection());
 }
 
+void Renderer::DropUnseenShadows() {
+    // A caster outside the view matters only where its shadow falls on something seen: on what
+    // lies along the light from it, no lower than the lowest point seen.
+    const Vector3 travel = glm::normalize(_settings.lightDirection);
+    if (travel.y > -Math::EPSILON) return;  // a level light's shadows have no end
+    for (MeshBatch& batch : _batches) {
+        std::erase_if(batch.plain.shadowOnly, [&](const Instance& instance) {
+            const glm::vec4 sphere = WorldSphere(batch.bounds, instance.model);
+            const glm::vec3 centre(sphere);
+            const float drop = std::max(sphere.y + sphere.w - _lowestReceiver, 0.0f) / -travel.y;
+            return !Inside(_viewPlanes, centre, centre + travel * drop, sphere.w);
+        });
+    }
+}
+
 void Renderer::DrawShadowPass() {
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
     glViewport(0, 0, _shadowSize, _shadowSize);
@@ -892,7 +936,8 @@ void Renderer::DrawShadowPass() {
     glCullFace(GL_FRONT);
     for (MeshBatch& batch : _batches) {
         for (const InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
-            DrawInstances(set->shadow, set->shadowOnly.size() + set->casters.size());
+            _frameStats.shadowCasters +=
+                DrawInstances(set->shadow, set->shadowOnly.size() + set->casters.size());
         }
     }
     glCullFace(GL_BACK);
@@ -1065,8 +1110,10 @@ void Renderer::EndFrame() {
         model = glm::rotate(model, p.age * 9.0f, p.spinAxis);
         model = glm::scale(model, Vector3(size));
         shards.plain.others.push_back({model, ToVec4(p.color), glm::vec4(0.0f)});
+        _lowestReceiver = std::min(_lowestReceiver, LowestPoint(shards.boxLow, shards.boxHigh, model));
     }
     _frameStats.particles = static_cast<int>(live.size());
+    if (_settings.shadows && _shadowFramebuffer != 0) DropUnseenShadows();
 
     for (MeshBatch& batch : _batches) {
         for (InstanceSet* set : {&batch.plain, &batch.silhouetted}) {
@@ -1104,6 +1151,10 @@ void Renderer::EndFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     DrawMeshes();
+    // A software renderer shades a frame's pixels on its threads only once the frame is handed
+    // over: handing the meshes over here lets those threads shade them while this one sets up
+    // the silhouettes, outlines, splats and bars.
+    glFlush();
     DrawSilhouettes();
     DrawOutlines();
     DrawDecals();

@@ -72,7 +72,8 @@ struct RenderStats {
     int particles = 0;
     int outlines = 0;
     int silhouettes = 0;
-    int culled = 0;  // mesh instances outside the view (drawn at most into the shadow map)
+    int culled = 0;         // mesh instances outside the view (drawn at most into the shadow map)
+    int shadowCasters = 0;  // instances drawn into the shadow map
 };
 
 class Renderer final : public RenderQueue {
@@ -174,9 +175,11 @@ private:
         GpuMesh standIn;         // a cheaper shape enclosing the mesh: shadows, stencil marks, silhouettes
         GpuMesh hull;            // the stand-in with smoothed normals, for outlines
         glm::vec4 bounds{0.0f};  // a sphere around mesh and stand-in: centre, radius
-        Layout outline;          // hull with the outline instances
-        Layout outlineMask;      // stand-in with the outline instances
-        Layout silhouette;       // stand-in with the silhouette instances
+        glm::vec3 boxLow{0.0f};  // ... and the box around them
+        glm::vec3 boxHigh{0.0f};
+        Layout outline;      // hull with the outline instances
+        Layout outlineMask;  // stand-in with the outline instances
+        Layout silhouette;   // stand-in with the silhouette instances
     };
     struct Programs;
 
@@ -194,6 +197,7 @@ private:
     int DrawBatches(Layout MeshBatch::*layout, Count count);
     void BeginFlatShapes(std::uint32_t stencilFunc, std::uint32_t ref, std::uint32_t bits);
     void SubmitInstance(MeshBatch& batch, const Instance& instance, bool castShadow);
+    void DropUnseenShadows();
     void DrawShadowPass();
     void DrawMeshes();
     void DrawSilhouettes();
@@ -219,6 +223,8 @@ private:
     // a x + b y + c z + d >= 0).
     std::array<glm::vec4, 4> _viewPlanes{};
     std::array<glm::vec4, 4> _lightPlanes{};
+    // The lowest point of anything seen this frame: no shadow lands below it.
+    float _lowestReceiver = 0.0f;
     ParticlePool _particles;
 
     std::vector<DecalInstance> _decals;

@@ -228,6 +228,43 @@ TEST_F(RendererInWindow, FiguresHiddenByAWallShowTheirSilhouetteAndNeverTintEach
     EXPECT_EQ(tinted, 0);
 }
 
+// Two walls just outside the view, left and right, under a low sun travelling +x: the left
+// one's shadow reaches into the view and must be drawn, the right one's falls away from it and
+// need not be.
+TEST_F(RendererInWindow, ACasterOutsideTheViewShadowsWhatIsSeenOnlyWhereItsShadowFalls) {
+    RenderSettings settings;
+    settings.lightDirection = {1.0f, -0.5f, 0.0f};
+    _renderer->SetSettings(settings);
+    const Vector2 size(static_cast<float>(_width), static_cast<float>(_height));
+    auto groundAt = [&](float screenX) {
+        const Ray ray = _camera.ScreenPointToRay({screenX, size.y * 0.5f}, size);
+        return ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+    };
+    const Vector3 left = groundAt(0.0f);
+    const Vector3 right = groundAt(size.x);
+    const std::filesystem::path file = OutputFile("shadow_from_outside.png");
+    std::filesystem::remove(file);
+    for (int frame = 0; frame < 2; ++frame) {
+        _renderer->BeginFrame(_camera, _width, _height);
+        _renderer->Submit(MeshKind::Box, Placed({0, -0.5f, 0}, {60, 1, 60}), FLOOR, false);
+        for (const Vector3& foot : {left - Vector3(7, 0, 0), right + Vector3(7, 0, 0)}) {
+            _renderer->Submit(MeshKind::Box, Placed(foot + Vector3(0, 4, 0), {0.3f, 8, 2}), FLOOR);
+        }
+        _renderer->EndFrame();
+        if (frame == 1) WriteScreenshot(file);
+        _window->SwapBuffers();
+    }
+    const RenderStats& stats = _renderer->stats();
+    EXPECT_EQ(stats.culled, 2);
+    EXPECT_EQ(stats.shadowCasters, 1);
+    const Image image = LoadPng(file);
+    ASSERT_EQ(image.width, _width);
+    const Image::Pixel shadowed = PixelAt(image, _camera, left + Vector3(2.0f, 0, 0));
+    const Image::Pixel lit = PixelAt(image, _camera, left + Vector3(2.0f, 0, 3.0f));
+    EXPECT_LT(Brightness(shadowed) * 100, Brightness(lit) * 80)
+        << "shadow " << Describe(shadowed) << " lit " << Describe(lit);
+}
+
 TEST(WindowQuality, AutoPicksByTheRendererAndLowNeverMultisamples) {
     {
         Window window(TestWindow());
