@@ -200,8 +200,8 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldSettings& settings)
     broadphaseHost = std::make_unique<BroadphaseHost>(*this);
     broadphase->SetHost(broadphaseHost.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                            configuration.get());
     world->setGravity(ToBt(gravity));
     // Colliders that did not move keep their boxes: the module updates the boxes it moves.
     world->setForceUpdateAllAabbs(false);

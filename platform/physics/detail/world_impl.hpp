@@ -22,6 +22,7 @@
 
 #include "platform/physics/detail/broadphase_grid.hpp"
 #include "platform/physics/detail/capsule_box_algorithm.hpp"
+#include "platform/physics/detail/dynamics_world.hpp"
 #include "platform/physics/detail/geometry.hpp"
 #include "platform/physics/detail/pair_broadphase.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -240,7 +241,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<PhysicsDetail::PairBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<PhysicsDetail::DynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> pairFilter;
     std::unique_ptr<PhysicsDetail::PairBroadphase::Host> broadphaseHost;
     std::unique_ptr<btSphereShape> placeholderShape;  // for bodies without solid colliders

@@ -1,0 +1,131 @@
+#include "platform/physics/detail/dynamics_world.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
+namespace Platform::PhysicsDetail {
+
+namespace {
+
+// What Bullet's island walks leave on an object that is in no island.
+constexpr int NO_ISLAND = -1;
+constexpr int NO_SOLVER_BODY = -2;
+
+}  // namespace
+
+// Bullet's island numbering and marking, the same per object, over the rigid bodies only: the
+// others keep what `addCollisionObject` gave them, which is what these walks would write.
+class DynamicsWorld::Islands final : public btSimulationIslandManager {
+public:
+    explicit Islands(DynamicsWorld& world) : _world(world) {}
+
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+        int index = 0;
+        for (btCollisionObject* object : _world.Bodies()) {
+            if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+            object->setCompanionId(-1);
+            object->setHitFraction(1.0f);
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, world);
+    }
+
+    void storeIslandActivationState(btCollisionWorld* /*world*/) override {
+        int index = 0;
+        for (btCollisionObject* object : _world.Bodies()) {
+            if (!object->isStaticOrKinematicObject()) {
+                object->setIslandTag(getUnionFind().find(index));
+                // Where the island loop finds the object again: its place in the object list.
+                getUnionFind().getElement(index).m_sz = object->getWorldArrayIndex();
+                object->setCompanionId(-1);
+                ++index;
+            } else {
+                object->setIslandTag(NO_ISLAND);
+                object->setCompanionId(NO_SOLVER_BODY);
+            }
+        }
+    }
+
+private:
+    DynamicsWorld& _world;
+};
+
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                             btConstraintSolver* solver, btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
+      _islands(std::make_unique<Islands>(*this)) {
+    // The base made an island manager of its own: ours takes its place.
+    if (m_ownsIslandManager) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+    }
+    m_islandManager = _islands.get();
+    m_ownsIslandManager = false;
+}
+
+DynamicsWorld::~DynamicsWorld() = default;
+
+void DynamicsWorld::addCollisionObject(btCollisionObject* object, int collisionFilterGroup,
+                                       int collisionFilterMask) {
+    btDiscreteDynamicsWorld::addCollisionObject(object, collisionFilterGroup, collisionFilterMask);
+    if (btRigidBody::upcast(object) != nullptr) {
+        // Added last to the object list: the order holds.
+        _bodies.push_back(object);
+        return;
+    }
+    assert(object->isStaticOrKinematicObject() && !object->isActive());
+    object->setIslandTag(NO_ISLAND);
+    object->setCompanionId(NO_SOLVER_BODY);
+    object->setHitFraction(1.0f);
+}
+
+void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+    // Bullet fills the gap with its last object, which may be a body.
+    _bodiesSorted = false;
+    btDiscreteDynamicsWorld::removeCollisionObject(object);  // a rigid body goes through removeRigidBody
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    Forget(body);
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void DynamicsWorld::Forget(btCollisionObject* object) {
+    const auto at = std::find(_bodies.begin(), _bodies.end(), object);
+    if (at == _bodies.end()) return;
+    _bodies.erase(at);
+    _bodiesSorted = false;
+}
+
+const std::vector<btCollisionObject*>& DynamicsWorld::Bodies() {
+    if (!_bodiesSorted) {
+        std::sort(_bodies.begin(), _bodies.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        });
+        _bodiesSorted = true;
+    }
+    return _bodies;
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (btCollisionObject* object : Bodies()) {
+        auto* body = static_cast<btRigidBody*>(object);
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) {
+            body->saveKinematicState(timeStep);
+        }
+    }
+}
+
+void DynamicsWorld::updateAabbs() {
+    if (getForceUpdateAllAabbs()) {
+        btDiscreteDynamicsWorld::updateAabbs();  // the colliders' boxes too
+        return;
+    }
+    for (btCollisionObject* object : Bodies()) {
+        if (object->isActive()) updateSingleAabb(object);
+    }
+}
+
+}  // namespace Platform::PhysicsDetail
