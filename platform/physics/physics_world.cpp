@@ -324,7 +324,10 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
             c.core.a = c.worldCenter;
             c.core.b = c.worldCenter;
         }
-        if (c.core.a == a && c.core.b == b) return;
+        if (c.core.a == a && c.core.b == b) {
+            FollowPlacement(c);
+            return;
+        }
         c.bounds = ShapeBounds(c.core);
         UpdateAabb(c);
         return;
@@ -387,7 +390,10 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
     c.core = core;
     // A character turning in place, or a collider set to where it already is, changes nothing
     // that Bullet or the grid hold.
-    if (!rebuild && same) return;
+    if (!rebuild && same) {
+        FollowPlacement(c);
+        return;
+    }
     c.bounds = ShapeBounds(c.core);
     if (rebuild) {
         RebuildShape(c);
@@ -431,28 +437,19 @@ void PhysicsWorld::Impl::RebuildShape(ColliderRecord& c) {
 }
 
 void PhysicsWorld::Impl::UpdateAabb(ColliderRecord& c) {
-    // Bullet only looks at colliders during a step, so it learns where they went once, at the
-    // next step, however often they moved in between (a character moves and turns every frame).
-    if (!c.bulletStale) {
-        c.bulletStale = true;
-        bulletStale.push_back(IndexOf(c));
-    }
-    if (c.inBroadphase) grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max(), c.sequence);
-}
-
-void PhysicsWorld::Impl::SyncBullet(ColliderRecord& c) {
-    c.bulletStale = false;
-    if (!c.alive || !c.object) return;
+    // Outside the broadphase Bullet never reads the object: it is placed as it enters.
+    if (!c.inBroadphase) return;
+    grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max(), c.sequence);
+    // Outside pairs Bullet never reads where a collider is: a crowd that walks past every body
+    // is placed only where it meets one, and its boxes are handed over there too. What it is
+    // to get is kept here, as the collider moves, while the record is at hand (a character
+    // moves and turns every frame; a pass over the moved ones at the step would fetch each
+    // record again). Until its first box, a proxy is filed by the box Bullet made for it in
+    // the pair broadphase's own grid, which searches rather than the host's: that one goes at
+    // once.
+    c.movedAt = steps;
     c.bulletCenter = c.worldCenter;
     c.bulletRotation = c.worldRotation;
-    if (!c.inBroadphase) {
-        PlaceObject(c);  // Bullet takes the first box from the object's transform as it is added
-        return;
-    }
-    // Outside pairs Bullet never reads where a collider is: a crowd that walks past every body
-    // is placed only where it meets one, and its boxes are handed over there too. Until its
-    // first box, a proxy is filed by the box Bullet made for it in the pair broadphase's own
-    // grid, which searches rather than the host's: that one goes at once.
     c.transformStale = true;
     if (!c.boxHandedOver) {
         HandOverBox(c);
@@ -462,6 +459,12 @@ void PhysicsWorld::Impl::SyncBullet(ColliderRecord& c) {
         c.boxStale = true;
         ++staleBoxes;
     }
+}
+
+void PhysicsWorld::Impl::FollowPlacement(ColliderRecord& c) {
+    if (c.movedAt != steps) return;
+    c.bulletCenter = c.worldCenter;
+    c.bulletRotation = c.worldRotation;
 }
 
 void PhysicsWorld::Impl::HandOverBox(ColliderRecord& c) {
@@ -538,13 +541,6 @@ void PhysicsWorld::Impl::GatherPassive(const btVector3& min, const btVector3& ma
     });
 }
 
-void PhysicsWorld::Impl::SyncStaleToBullet() {
-    for (std::uint32_t index : bulletStale) {
-        if (colliders[index].bulletStale) SyncBullet(colliders[index]);
-    }
-    bulletStale.clear();
-}
-
 void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
     const bool wanted = c.alive && c.enabled;
     if (wanted && !c.inBroadphase) {
@@ -553,7 +549,11 @@ void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
         if (c.isTrigger || c.body != NONE) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         c.object->setCollisionFlags(flags);
         c.object->setActivationState(ISLAND_SLEEPING);
-        SyncBullet(c);  // Bullet takes the first box from the object's transform
+        // Bullet takes the first box from the object's transform.
+        c.bulletCenter = c.worldCenter;
+        c.bulletRotation = c.worldRotation;
+        PlaceObject(c);
+        c.movedAt = steps - 1;  // placed: turning in place from here on leaves Bullet's placement
         // Only bodies pair: a collider's proxy belongs to a group that only body proxies accept,
         // which lets the pair filter turn the many collider-collider overlaps of a crowd away
         // without looking anything up.
@@ -729,7 +729,6 @@ void PhysicsWorld::Impl::ReserveForColliders() {
     if (scratchCandidates.capacity() >= room) return;
     for (auto* list : {&scratchCandidates, &scratchTriggerCandidates, &moveCandidates}) list->reserve(room);
     obstacles.reserve(room);
-    bulletStale.reserve(room);
     triggers.reserve(room);
     scratchHits.reserve(room);
     scratchOrdered.reserve(room);
@@ -1120,7 +1119,7 @@ void PhysicsWorld::Step(float dt) {
     impl.enters.clear();
     impl.moved.clear();
     if (std::isfinite(dt) && dt > 0.0f) {
-        impl.SyncStaleToBullet();
+        ++impl.steps;
         impl.HandOverPairedBoxes();
         for (BodyRecord& b : impl.bodies) {
             if (b.alive && b.compoundDirty) impl.RebuildCompound(b);

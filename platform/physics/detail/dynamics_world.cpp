@@ -1,9 +1,9 @@
 #include "platform/physics/detail/dynamics_world.hpp"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <cassert>
-
-#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 namespace Platform::PhysicsDetail {
 

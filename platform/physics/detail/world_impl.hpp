@@ -51,7 +51,6 @@ struct ColliderRecord {
     bool isTrigger = false;
     bool enabled = true;
     bool inBroadphase = false;
-    bool bulletStale = false;  // moved since Bullet last saw it (listed in `bulletStale`)
     // Bullet's object is not yet at `bulletCenter`: Bullet reads a collider's placement only for
     // the contacts of its pairs, so the object is placed once it is in one (see
     // `PlacePairedObjects`).
@@ -59,7 +58,7 @@ struct ColliderRecord {
     // Likewise its box: Bullet's proxy is not yet at `bounds`. A passive proxy's box is read only
     // where a body meets it (the pair search, through `GatherPassive`, and the pairs it keeps), so
     // a crowd far from every body hands its boxes over to nobody. The first box after entering
-    // the broadphase goes at once (see `SyncBullet`).
+    // the broadphase goes at once (see `UpdateAabb`).
     bool boxStale = false;
     bool boxHandedOver = false;  // the proxy has had a box from the record since it was made
     std::uint32_t body = NONE;
@@ -87,23 +86,23 @@ struct ColliderRecord {
 
     Vector3 worldCenter{0.0f};  // where the Bullet object sits
     Quaternion worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    // The placement handed to Bullet at the last step the collider was stale at, which its
-    // object takes (it may differ from the above if the collider turned or moved since without
-    // changing its core).
+    // The placement it had as the last step it had moved before came, which its object takes
+    // (it may differ from the above if the collider turned or moved since without changing its
+    // core). Kept as it moves (see `UpdateAabb`, `FollowPlacement`).
     Vector3 bulletCenter{0.0f};
     Quaternion bulletRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    Vector3 relativePosition{0.0f};  // the object's placement relative to its body
-    Quaternion relativeRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    btTransform localToBody = btTransform::getIdentity();  // the shape's, relative to its body
+    std::uint32_t movedAt = 0;  // `Impl::steps` when it last moved
 
     int builtType = -1;  // what `btShape` was built for
+    // The layer it is counted on in `Impl::pairable` (-1: not counted).
+    int pairableLayer = -1;
+    btTransform localToBody = btTransform::getIdentity();  // the shape's, relative to its body
+    Vector3 relativePosition{0.0f};                        // the object's placement relative to its body
+    Quaternion relativeRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 builtDims{0.0f};
 
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> object;
-
-    // The layer it is counted on in `Impl::pairable` (-1: not counted).
-    int pairableLayer = -1;
 
     bool IsCharacter() const { return shape.type == ShapeType::Character; }
 };
@@ -184,9 +183,8 @@ struct PhysicsWorld::Impl {
     void Readmit(PhysicsDetail::ColliderRecord& c);
     void UpdateAabb(PhysicsDetail::ColliderRecord& c);
     void ReserveForColliders();  // the grid's box now, Bullet's at the next step
-    void SyncBullet(
-        PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record, its transform when needed
-    void SyncStaleToBullet();
+    // While the collider moved since the last step, what Bullet is to get follows the record.
+    void FollowPlacement(PhysicsDetail::ColliderRecord& c);
     void HandOverBox(PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record
     // Before the pair search: the boxes of the colliders in pairs, which it tests again.
     void HandOverPairedBoxes();
@@ -258,8 +256,8 @@ struct PhysicsWorld::Impl {
     // colliders around every body).
     std::uint32_t pairable[32] = {};
     std::uint32_t pairableLayers = 0;
-    std::vector<std::uint32_t> bulletStale;  // colliders to hand to Bullet before the next step
-    std::size_t staleBoxes = 0;              // colliders whose boxes Bullet's proxies do not have yet
+    std::uint32_t steps = 0;     // steps taken (a collider moved since the last one has it as `movedAt`)
+    std::size_t staleBoxes = 0;  // colliders whose boxes Bullet's proxies do not have yet
     std::vector<PhysicsDetail::BodyRecord> bodies;
     std::vector<std::uint32_t> freeBodies;
     std::uint64_t nextSequence = 1;

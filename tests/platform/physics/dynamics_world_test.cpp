@@ -28,7 +28,8 @@ struct Scene {
         if (skipping) {
             world = std::make_unique<DynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
         } else {
-            world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
+            world =
+                std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
         }
         world->setForceUpdateAllAabbs(false);
     }
@@ -58,7 +59,8 @@ struct Scene {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &box, inertia);
         info.m_startWorldTransform.setOrigin(at);
         auto& b = bodies.emplace_back(std::make_unique<btRigidBody>(info));
-        if (mass == 0.0f) b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (mass == 0.0f)
+            b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         b->setActivationState(DISABLE_DEACTIVATION);
         world->addRigidBody(b.get());
         return *b;
