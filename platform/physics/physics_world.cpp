@@ -302,6 +302,8 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
     const ShapeParams& s = c.shape;
     const Pose& p = c.pose;
     ColliderRecord::Placement& placed = c.placement;
+    const Vector3 lastCenter = c.worldCenter;
+    const Quaternion lastRotation = c.worldRotation;
     const bool sameRotation = SameBits(p.rotation, placed.rotation);
     // Spheres and characters take nothing but their centre from the rotation.
     const bool turnsCore = s.type == ShapeType::Box || s.type == ShapeType::Capsule;
@@ -325,7 +327,7 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
             c.core.b = c.worldCenter;
         }
         if (c.core.a == a && c.core.b == b) {
-            FollowPlacement(c);
+            HoldPlacement(c, lastCenter, lastRotation);
             return;
         }
         c.bounds = ShapeBounds(c.core);
@@ -391,7 +393,7 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
     // A character turning in place, or a collider set to where it already is, changes nothing
     // that Bullet or the grid hold.
     if (!rebuild && same) {
-        FollowPlacement(c);
+        HoldPlacement(c, lastCenter, lastRotation);
         return;
     }
     c.bounds = ShapeBounds(c.core);
@@ -448,9 +450,8 @@ void PhysicsWorld::Impl::UpdateAabb(ColliderRecord& c) {
     // the pair broadphase's own grid, which searches rather than the host's: that one goes at
     // once.
     c.movedAt = steps;
-    c.bulletCenter = c.worldCenter;
-    c.bulletRotation = c.worldRotation;
     c.transformStale = true;
+    c.bulletHeld = false;  // the object is to take where the collider is at the step
     if (!c.boxHandedOver) {
         HandOverBox(c);
         return;
@@ -461,10 +462,12 @@ void PhysicsWorld::Impl::UpdateAabb(ColliderRecord& c) {
     }
 }
 
-void PhysicsWorld::Impl::FollowPlacement(ColliderRecord& c) {
-    if (c.movedAt != steps) return;
-    c.bulletCenter = c.worldCenter;
-    c.bulletRotation = c.worldRotation;
+void PhysicsWorld::Impl::HoldPlacement(ColliderRecord& c, const Vector3& center, const Quaternion& rotation) {
+    if (!c.transformStale || c.bulletHeld || c.movedAt == steps) return;
+    if (SameBits(center, c.worldCenter) && SameBits(rotation, c.worldRotation)) return;
+    c.bulletCenter = center;
+    c.bulletRotation = rotation;
+    c.bulletHeld = true;
 }
 
 void PhysicsWorld::Impl::HandOverBox(ColliderRecord& c) {
@@ -494,8 +497,10 @@ void PhysicsWorld::Impl::HandOverPairedBoxes() {
 }
 
 void PhysicsWorld::Impl::PlaceObject(ColliderRecord& c) {
+    c.object->setWorldTransform(c.bulletHeld ? ToTransform(c.bulletCenter, c.bulletRotation)
+                                             : ToTransform(c.worldCenter, c.worldRotation));
     c.transformStale = false;
-    c.object->setWorldTransform(ToTransform(c.bulletCenter, c.bulletRotation));
+    c.bulletHeld = false;
     c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
 }
 
@@ -550,8 +555,7 @@ void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
         c.object->setCollisionFlags(flags);
         c.object->setActivationState(ISLAND_SLEEPING);
         // Bullet takes the first box from the object's transform.
-        c.bulletCenter = c.worldCenter;
-        c.bulletRotation = c.worldRotation;
+        c.bulletHeld = false;
         PlaceObject(c);
         c.movedAt = steps - 1;  // placed: turning in place from here on leaves Bullet's placement
         // Only bodies pair: a collider's proxy belongs to a group that only body proxies accept,
@@ -612,6 +616,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.builtType = -1;
     c.placement.valid = false;
     c.transformStale = false;
+    c.bulletHeld = false;
     c.pairableLayer = -1;
     c.btShape.reset();
     c.object = std::make_unique<btCollisionObject>();

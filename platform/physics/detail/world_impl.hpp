@@ -61,6 +61,9 @@ struct ColliderRecord {
     // the broadphase goes at once (see `UpdateAabb`).
     bool boxStale = false;
     bool boxHandedOver = false;  // the proxy has had a box from the record since it was made
+    // Bullet's object is to take `bulletCenter` and `bulletRotation` rather than the placement
+    // below (see `bulletCenter`).
+    bool bulletHeld = false;
     std::uint32_t body = NONE;
     std::uint32_t proxySlot = 0;  // the object's in the pair broadphase, while `inBroadphase`
     std::uint64_t group = 0;
@@ -85,20 +88,22 @@ struct ColliderRecord {
     } placement;
 
     Vector3 worldCenter{0.0f};  // where the Bullet object sits
-    Quaternion worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    // The placement it had as the last step it had moved before came, which its object takes
-    // (it may differ from the above if the collider turned or moved since without changing its
-    // core). Kept as it moves (see `UpdateAabb`, `FollowPlacement`).
-    Vector3 bulletCenter{0.0f};
-    Quaternion bulletRotation{1.0f, 0.0f, 0.0f, 0.0f};
     std::uint32_t movedAt = 0;  // `Impl::steps` when it last moved
+    Quaternion worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
+    // Cold: bodies, shapes, Bullet's own.
     int builtType = -1;  // what `btShape` was built for
     // The layer it is counted on in `Impl::pairable` (-1: not counted).
     int pairableLayer = -1;
-    btTransform localToBody = btTransform::getIdentity();  // the shape's, relative to its body
-    Vector3 relativePosition{0.0f};                        // the object's placement relative to its body
+    Vector3 relativePosition{0.0f};  // the object's placement relative to its body
     Quaternion relativeRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    btTransform localToBody = btTransform::getIdentity();  // the shape's, relative to its body
+    // Bullet's object takes the placement the collider had as the last step it had moved before
+    // came: where it is, unless it turned or was set again since without moving its core (its
+    // core and box unchanged, nothing else learns of it). That one is kept here while
+    // `bulletHeld`.
+    Vector3 bulletCenter{0.0f};
+    Quaternion bulletRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 builtDims{0.0f};
 
     std::unique_ptr<btCollisionShape> btShape;
@@ -183,8 +188,9 @@ struct PhysicsWorld::Impl {
     void Readmit(PhysicsDetail::ColliderRecord& c);
     void UpdateAabb(PhysicsDetail::ColliderRecord& c);
     void ReserveForColliders();  // the grid's box now, Bullet's at the next step
-    // While the collider moved since the last step, what Bullet is to get follows the record.
-    void FollowPlacement(PhysicsDetail::ColliderRecord& c);
+    // The collider changed its placement from `center` and `rotation` without moving its core:
+    // keeps those for Bullet's object if it still waits for them.
+    void HoldPlacement(PhysicsDetail::ColliderRecord& c, const Vector3& center, const Quaternion& rotation);
     void HandOverBox(PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record
     // Before the pair search: the boxes of the colliders in pairs, which it tests again.
     void HandOverPairedBoxes();
