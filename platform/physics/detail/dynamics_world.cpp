@@ -23,7 +23,7 @@ public:
 
     void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
         int index = 0;
-        for (btCollisionObject* object : _world.Bodies()) {
+        for (btCollisionObject* object : _world.bodies()) {
             if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
             object->setCompanionId(-1);
             object->setHitFraction(1.0f);
@@ -34,7 +34,7 @@ public:
 
     void storeIslandActivationState(btCollisionWorld* /*world*/) override {
         int index = 0;
-        for (btCollisionObject* object : _world.Bodies()) {
+        for (btCollisionObject* object : _world.bodies()) {
             if (!object->isStaticOrKinematicObject()) {
                 object->setIslandTag(getUnionFind().find(index));
                 // Where the island loop finds the object again: its place in the object list.
@@ -82,35 +82,41 @@ void DynamicsWorld::addCollisionObject(btCollisionObject* object, int collisionF
 }
 
 void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
-    // Bullet fills the gap with its last object, which may be a body.
-    _bodiesSorted = false;
-    btDiscreteDynamicsWorld::removeCollisionObject(object);  // a rigid body goes through removeRigidBody
+    if (btRigidBody* body = btRigidBody::upcast(object)) {
+        removeRigidBody(body);
+        return;
+    }
+    btCollisionObject* last = Last();
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
+    Refile(last, object);
 }
 
 void DynamicsWorld::removeRigidBody(btRigidBody* body) {
-    Forget(body);
+    const auto at = std::find(_bodies.begin(), _bodies.end(), body);
+    if (at != _bodies.end()) _bodies.erase(at);
+    btCollisionObject* last = Last();
     btDiscreteDynamicsWorld::removeRigidBody(body);
+    Refile(last, body);
 }
 
-void DynamicsWorld::Forget(btCollisionObject* object) {
-    const auto at = std::find(_bodies.begin(), _bodies.end(), object);
-    if (at == _bodies.end()) return;
-    _bodies.erase(at);
-    _bodiesSorted = false;
+btCollisionObject* DynamicsWorld::Last() const {
+    return m_collisionObjects.size() > 0 ? m_collisionObjects[m_collisionObjects.size() - 1] : nullptr;
 }
 
-const std::vector<btCollisionObject*>& DynamicsWorld::Bodies() {
-    if (!_bodiesSorted) {
-        std::sort(_bodies.begin(), _bodies.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
-            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-        });
-        _bodiesSorted = true;
-    }
-    return _bodies;
+void DynamicsWorld::Refile(btCollisionObject* last, const btCollisionObject* removed) {
+    // Bullet fills the gap a removed object leaves with its last one. A body was last in its
+    // list too, as it was in Bullet's: it goes to where its new place in Bullet's list puts it.
+    if (last == nullptr || last == removed || _bodies.empty() || _bodies.back() != last) return;
+    _bodies.pop_back();
+    const int index = last->getWorldArrayIndex();
+    const auto at =
+        std::lower_bound(_bodies.begin(), _bodies.end(), index,
+                         [](const btCollisionObject* body, int i) { return body->getWorldArrayIndex() < i; });
+    _bodies.insert(at, last);
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
-    for (btCollisionObject* object : Bodies()) {
+    for (btCollisionObject* object : _bodies) {
         auto* body = static_cast<btRigidBody*>(object);
         if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) {
             body->saveKinematicState(timeStep);
@@ -123,7 +129,7 @@ void DynamicsWorld::updateAabbs() {
         btDiscreteDynamicsWorld::updateAabbs();  // the colliders' boxes too
         return;
     }
-    for (btCollisionObject* object : Bodies()) {
+    for (btCollisionObject* object : _bodies) {
         if (object->isActive()) updateSingleAabb(object);
     }
 }

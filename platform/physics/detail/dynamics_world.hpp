@@ -33,7 +33,7 @@ public:
     void removeRigidBody(btRigidBody* body) override;
 
     // The rigid bodies, in the order of the object list.
-    const std::vector<btCollisionObject*>& Bodies();
+    const std::vector<btCollisionObject*>& bodies() const { return _bodies; }
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
@@ -42,11 +42,12 @@ protected:
 private:
     class Islands;
 
-    void Forget(btCollisionObject* object);
+    btCollisionObject* Last() const;
+    // After a removal: moves `last` (Bullet's last object before it) to its new place in `_bodies`.
+    void Refile(btCollisionObject* last, const btCollisionObject* removed);
 
     std::unique_ptr<Islands> _islands;
-    std::vector<btCollisionObject*> _bodies;
-    bool _bodiesSorted = true;
+    std::vector<btCollisionObject*> _bodies;  // by their place in Bullet's object list
 };
 
 }  // namespace Platform::PhysicsDetail

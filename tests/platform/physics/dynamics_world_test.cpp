@@ -71,9 +71,9 @@ struct Scene {
     // of Bullet's list forward. The transforms of every body, every step.
     std::vector<btTransform> Run() {
         Collider({0, -0.5f, 0}, ground, false);
-        for (int stack = 0; stack < 3; ++stack) {
-            for (int level = 0; level < 4; ++level) {
-                Collider({stack * 4.0f + 1.5f, 0.5f, level * 2.0f}, box, level % 2 == 0);
+        for (const float stack : {0.0f, 1.0f, 2.0f}) {
+            for (const float level : {0.0f, 1.0f, 2.0f, 3.0f}) {
+                Collider({stack * 4.0f + 1.5f, 0.5f, level * 2.0f}, box, level == 0.0f || level == 2.0f);
                 Body({stack * 4.0f + level * 0.1f, 0.5f + level * 1.01f, 0.05f * level}, 1.0f);
             }
         }
