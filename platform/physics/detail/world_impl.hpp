@@ -42,7 +42,8 @@ inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 
 // Fields that queries read for every candidate come first, so that a candidate costs one or
-// two cache lines.
+// two cache lines; then what a move or a new pose reads and writes; then the cold part (bodies,
+// shapes, Bullet's own).
 struct ColliderRecord {
     std::uint64_t sequence = 0;
     std::uint32_t generation = 1;
@@ -51,9 +52,9 @@ struct ColliderRecord {
     bool isTrigger = false;
     bool enabled = true;
     bool inBroadphase = false;
-    // Bullet's object is not yet at `bulletCenter`: Bullet reads a collider's placement only for
-    // the contacts of its pairs, so the object is placed once it is in one (see
-    // `PlacePairedObjects`).
+    // Bullet's object is not yet where it is to be (see `bulletCenter`): Bullet reads a
+    // collider's placement only for the contacts of its pairs, so the object is placed once it
+    // is in one (see `PlacePairedObjects`).
     bool transformStale = false;
     // Likewise its box: Bullet's proxy is not yet at `bounds`. A passive proxy's box is read only
     // where a body meets it (the pair search, through `GatherPassive`, and the pairs it keeps), so
@@ -72,7 +73,6 @@ struct ColliderRecord {
 
     ShapeParams shape;
     Pose pose;
-    Collider* owner = nullptr;
     CharacterParams character;
 
     // What the core takes from the pose's rotation and scale and from the shape, kept so that a
@@ -91,7 +91,6 @@ struct ColliderRecord {
     std::uint32_t movedAt = 0;  // `Impl::steps` when it last moved
     Quaternion worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
-    // Cold: bodies, shapes, Bullet's own.
     int builtType = -1;  // what `btShape` was built for
     // The layer it is counted on in `Impl::pairable` (-1: not counted).
     int pairableLayer = -1;
@@ -108,6 +107,7 @@ struct ColliderRecord {
 
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> object;
+    Collider* owner = nullptr;  // read for query results only
 
     bool IsCharacter() const { return shape.type == ShapeType::Character; }
 };
