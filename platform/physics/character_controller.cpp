@@ -32,7 +32,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     if (!SameParams(Params(), _pushed)) PushParams();
     const Vector3 before = w->GetColliderPose(handle()).position;
     const CharacterMoveResult result = w->MoveCharacter(handle(), motion);
-    Transform& t = transform();
+    Transform& t = SyncedTransform();
     if (result.position == before) {
         AdoptTransform();
     } else {

@@ -60,20 +60,24 @@ void Collider::VisitFields(FieldVisitor& visitor) {
 
 PhysicsWorld* Collider::world() const { return _system != nullptr ? &_system->world() : nullptr; }
 
+Transform& Collider::SyncedTransform() const { return _object->transform(); }
+
 Pose Collider::CurrentPose() const {
-    const Transform& t = transform();
+    const Transform& t = SyncedTransform();
     return {t.position(), t.rotation(), t.lossyScale()};
 }
 
 void Collider::AdoptTransform() {
-    (void)transform().position();  // reading cleans the transform, so its next change is seen
-    _syncedStamp = transform().changeStamp();
+    const Transform& t = SyncedTransform();
+    (void)t.position();  // reading cleans the transform, so its next change is seen
+    _syncedStamp = t.changeStamp();
 }
 
 void Collider::EnterWorld() {
     PhysicsSystem* system = PhysicsSystem::Current();
     if (system == nullptr) return;
     _system = system;
+    _object = &gameObject();
     ColliderDesc desc;
     desc.shape = Shape();
     desc.pose = CurrentPose();
@@ -178,7 +182,7 @@ void Collider::SyncToWorld() {
             w.SetColliderTrigger(_handle, _isTrigger);
         }
     }
-    const GameObject& object = gameObject();
+    const GameObject& object = *_object;
     const int layer = object.layer();
     if (layer != _syncedLayer) {
         _syncedLayer = layer;

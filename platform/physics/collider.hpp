@@ -78,6 +78,8 @@ protected:
     Pose CurrentPose() const;
     // Records the transform's current state as synchronised.
     void AdoptTransform();
+    // The object's transform, found beside the sync's fields (while in the world).
+    Transform& SyncedTransform() const;
 
 private:
     friend class PhysicsSystem;
@@ -87,14 +89,20 @@ private:
     void AttachToBody();
     void Unlink();  // the system is going away
 
+    // What the physics system's sync before every step reads, together: it visits every
+    // collider, and a crowd's are far apart.
     PhysicsSystem* _system = nullptr;
+    // Its object (a component's never changes), kept here so that the sync finds it among the
+    // above, not in the component's own fields.
+    GameObject* _object = nullptr;
     ColliderHandle _handle{};
-    std::size_t _systemIndex = 0;
-    bool _enabledInWorld = false;
     std::uint64_t _syncedStamp = 0;
     int _syncedLayer = 0;
-    bool _syncedTrigger = false;
+    bool _enabledInWorld = false;
     bool _fieldsVisited = false;
+    bool _syncedTrigger = false;
+
+    std::size_t _systemIndex = 0;
     ShapeParams _syncedShape{};
     Ref<Rigidbody> _attached;
 

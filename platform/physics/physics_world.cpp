@@ -200,8 +200,8 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldSettings& settings)
     broadphaseHost = std::make_unique<BroadphaseHost>(*this);
     broadphase->SetHost(broadphaseHost.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                            configuration.get());
     world->setGravity(ToBt(gravity));
     // Colliders that did not move keep their boxes: the module updates the boxes it moves.
     world->setForceUpdateAllAabbs(false);
@@ -302,6 +302,8 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
     const ShapeParams& s = c.shape;
     const Pose& p = c.pose;
     ColliderRecord::Placement& placed = c.placement;
+    const Vector3 lastCenter = c.worldCenter;
+    const Quaternion lastRotation = c.worldRotation;
     const bool sameRotation = SameBits(p.rotation, placed.rotation);
     // Spheres and characters take nothing but their centre from the rotation.
     const bool turnsCore = s.type == ShapeType::Box || s.type == ShapeType::Capsule;
@@ -324,7 +326,10 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
             c.core.a = c.worldCenter;
             c.core.b = c.worldCenter;
         }
-        if (c.core.a == a && c.core.b == b) return;
+        if (c.core.a == a && c.core.b == b) {
+            HoldPlacement(c, lastCenter, lastRotation);
+            return;
+        }
         c.bounds = ShapeBounds(c.core);
         UpdateAabb(c);
         return;
@@ -387,7 +392,10 @@ void PhysicsWorld::Impl::UpdateCore(ColliderRecord& c) {
     c.core = core;
     // A character turning in place, or a collider set to where it already is, changes nothing
     // that Bullet or the grid hold.
-    if (!rebuild && same) return;
+    if (!rebuild && same) {
+        HoldPlacement(c, lastCenter, lastRotation);
+        return;
+    }
     c.bounds = ShapeBounds(c.core);
     if (rebuild) {
         RebuildShape(c);
@@ -431,29 +439,19 @@ void PhysicsWorld::Impl::RebuildShape(ColliderRecord& c) {
 }
 
 void PhysicsWorld::Impl::UpdateAabb(ColliderRecord& c) {
-    // Bullet only looks at colliders during a step, so it learns where they went once, at the
-    // next step, however often they moved in between (a character moves and turns every frame).
-    if (!c.bulletStale) {
-        c.bulletStale = true;
-        bulletStale.push_back(IndexOf(c));
-    }
-    if (c.inBroadphase) grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max(), c.sequence);
-}
-
-void PhysicsWorld::Impl::SyncBullet(ColliderRecord& c) {
-    c.bulletStale = false;
-    if (!c.alive || !c.object) return;
-    c.bulletCenter = c.worldCenter;
-    c.bulletRotation = c.worldRotation;
-    if (!c.inBroadphase) {
-        PlaceObject(c);  // Bullet takes the first box from the object's transform as it is added
-        return;
-    }
+    // Outside the broadphase Bullet never reads the object: it is placed as it enters.
+    if (!c.inBroadphase) return;
+    grid.Set(IndexOf(c), c.layer, c.bounds.min(), c.bounds.max(), c.sequence);
     // Outside pairs Bullet never reads where a collider is: a crowd that walks past every body
-    // is placed only where it meets one, and its boxes are handed over there too. Until its
-    // first box, a proxy is filed by the box Bullet made for it in the pair broadphase's own
-    // grid, which searches rather than the host's: that one goes at once.
+    // is placed only where it meets one, and its boxes are handed over there too. What it is
+    // to get is kept here, as the collider moves, while the record is at hand (a character
+    // moves and turns every frame; a pass over the moved ones at the step would fetch each
+    // record again). Until its first box, a proxy is filed by the box Bullet made for it in
+    // the pair broadphase's own grid, which searches rather than the host's: that one goes at
+    // once.
+    c.movedAt = steps;
     c.transformStale = true;
+    c.bulletHeld = false;  // the object is to take where the collider is at the step
     if (!c.boxHandedOver) {
         HandOverBox(c);
         return;
@@ -462,6 +460,14 @@ void PhysicsWorld::Impl::SyncBullet(ColliderRecord& c) {
         c.boxStale = true;
         ++staleBoxes;
     }
+}
+
+void PhysicsWorld::Impl::HoldPlacement(ColliderRecord& c, const Vector3& center, const Quaternion& rotation) {
+    if (!c.transformStale || c.bulletHeld || c.movedAt == steps) return;
+    if (SameBits(center, c.worldCenter) && SameBits(rotation, c.worldRotation)) return;
+    c.bulletCenter = center;
+    c.bulletRotation = rotation;
+    c.bulletHeld = true;
 }
 
 void PhysicsWorld::Impl::HandOverBox(ColliderRecord& c) {
@@ -491,8 +497,10 @@ void PhysicsWorld::Impl::HandOverPairedBoxes() {
 }
 
 void PhysicsWorld::Impl::PlaceObject(ColliderRecord& c) {
+    c.object->setWorldTransform(c.bulletHeld ? ToTransform(c.bulletCenter, c.bulletRotation)
+                                             : ToTransform(c.worldCenter, c.worldRotation));
     c.transformStale = false;
-    c.object->setWorldTransform(ToTransform(c.bulletCenter, c.bulletRotation));
+    c.bulletHeld = false;
     c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
 }
 
@@ -538,13 +546,6 @@ void PhysicsWorld::Impl::GatherPassive(const btVector3& min, const btVector3& ma
     });
 }
 
-void PhysicsWorld::Impl::SyncStaleToBullet() {
-    for (std::uint32_t index : bulletStale) {
-        if (colliders[index].bulletStale) SyncBullet(colliders[index]);
-    }
-    bulletStale.clear();
-}
-
 void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
     const bool wanted = c.alive && c.enabled;
     if (wanted && !c.inBroadphase) {
@@ -553,7 +554,10 @@ void PhysicsWorld::Impl::RefreshBroadphase(ColliderRecord& c) {
         if (c.isTrigger || c.body != NONE) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         c.object->setCollisionFlags(flags);
         c.object->setActivationState(ISLAND_SLEEPING);
-        SyncBullet(c);  // Bullet takes the first box from the object's transform
+        // Bullet takes the first box from the object's transform.
+        c.bulletHeld = false;
+        PlaceObject(c);
+        c.movedAt = steps - 1;  // placed: turning in place from here on leaves Bullet's placement
         // Only bodies pair: a collider's proxy belongs to a group that only body proxies accept,
         // which lets the pair filter turn the many collider-collider overlaps of a crowd away
         // without looking anything up.
@@ -612,6 +616,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.builtType = -1;
     c.placement.valid = false;
     c.transformStale = false;
+    c.bulletHeld = false;
     c.pairableLayer = -1;
     c.btShape.reset();
     c.object = std::make_unique<btCollisionObject>();
@@ -729,7 +734,6 @@ void PhysicsWorld::Impl::ReserveForColliders() {
     if (scratchCandidates.capacity() >= room) return;
     for (auto* list : {&scratchCandidates, &scratchTriggerCandidates, &moveCandidates}) list->reserve(room);
     obstacles.reserve(room);
-    bulletStale.reserve(room);
     triggers.reserve(room);
     scratchHits.reserve(room);
     scratchOrdered.reserve(room);
@@ -1120,7 +1124,7 @@ void PhysicsWorld::Step(float dt) {
     impl.enters.clear();
     impl.moved.clear();
     if (std::isfinite(dt) && dt > 0.0f) {
-        impl.SyncStaleToBullet();
+        ++impl.steps;
         impl.HandOverPairedBoxes();
         for (BodyRecord& b : impl.bodies) {
             if (b.alive && b.compoundDirty) impl.RebuildCompound(b);

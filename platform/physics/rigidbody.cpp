@@ -135,8 +135,8 @@ void Rigidbody::VisitFields(FieldVisitor& visitor) {
 
 BodyProperties Rigidbody::CurrentProperties() const {
     BodyProperties p = _properties;
-    p.layer = gameObject().layer();
-    p.group = gameObject().GetInstanceID();
+    p.layer = _object->layer();
+    p.group = _object->GetInstanceID();
     return p;
 }
 
@@ -150,6 +150,7 @@ void Rigidbody::OnEnable() {
     if (_system != nullptr) return;
     PhysicsSystem* system = PhysicsSystem::Current();
     if (system == nullptr) return;
+    _object = &gameObject();
     const Transform& t = transform();
     _pushed = CurrentProperties();
     const Pose pose{t.position(), t.rotation(), Math::ONE};
@@ -224,7 +225,7 @@ void Rigidbody::SyncToWorld() {
         _pushed = current;
         _system->world().SetBodyProperties(_handle, current);
     }
-    const Transform& t = transform();
+    const Transform& t = _object->transform();
     if (t.changeStamp() != _syncedStamp) {
         _system->world().SetBodyPose(_handle, t.position(), t.rotation());
         _syncedStamp = t.changeStamp();
@@ -234,7 +235,7 @@ void Rigidbody::SyncToWorld() {
 void Rigidbody::WriteBack() {
     if (_system == nullptr) return;
     const Pose pose = _system->world().GetBodyPose(_handle);
-    Transform& t = transform();
+    Transform& t = _object->transform();
     // A body at rest leaves its object (and everything below it) untouched.
     if (pose.position != t.position() || pose.rotation != t.rotation()) {
         t.SetPositionAndRotation(pose.position, pose.rotation);

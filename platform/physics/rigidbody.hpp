@@ -90,14 +90,18 @@ private:
     void AttachColliders();
     void Unlink();
 
+    // What the sync before every step and the write-back after it read, together.
     PhysicsSystem* _system = nullptr;  // while the body is in the simulation
-    PhysicsSystem* _parked = nullptr;  // while disabled: the system that keeps its body
+    // Its object (a component's never changes), kept here so that the sync finds it among these
+    // fields, not in the component's own.
+    GameObject* _object = nullptr;
     BodyHandle _handle{};
-    std::size_t _systemIndex = 0;
     std::uint64_t _syncedStamp = 0;
     BodyProperties _pushed{};
-
     BodyProperties _properties{};
+
+    PhysicsSystem* _parked = nullptr;  // while disabled: the system that keeps its body
+    std::size_t _systemIndex = 0;
 };
 
 }  // namespace Platform

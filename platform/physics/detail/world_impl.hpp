@@ -22,6 +22,7 @@
 
 #include "platform/physics/detail/broadphase_grid.hpp"
 #include "platform/physics/detail/capsule_box_algorithm.hpp"
+#include "platform/physics/detail/dynamics_world.hpp"
 #include "platform/physics/detail/geometry.hpp"
 #include "platform/physics/detail/pair_broadphase.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -41,7 +42,8 @@ inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 
 // Fields that queries read for every candidate come first, so that a candidate costs one or
-// two cache lines.
+// two cache lines; then what a move or a new pose reads and writes; then the cold part (bodies,
+// shapes, Bullet's own).
 struct ColliderRecord {
     std::uint64_t sequence = 0;
     std::uint32_t generation = 1;
@@ -50,17 +52,19 @@ struct ColliderRecord {
     bool isTrigger = false;
     bool enabled = true;
     bool inBroadphase = false;
-    bool bulletStale = false;  // moved since Bullet last saw it (listed in `bulletStale`)
-    // Bullet's object is not yet at `bulletCenter`: Bullet reads a collider's placement only for
-    // the contacts of its pairs, so the object is placed once it is in one (see
-    // `PlacePairedObjects`).
+    // Bullet's object is not yet where it is to be (see `bulletCenter`): Bullet reads a
+    // collider's placement only for the contacts of its pairs, so the object is placed once it
+    // is in one (see `PlacePairedObjects`).
     bool transformStale = false;
     // Likewise its box: Bullet's proxy is not yet at `bounds`. A passive proxy's box is read only
     // where a body meets it (the pair search, through `GatherPassive`, and the pairs it keeps), so
     // a crowd far from every body hands its boxes over to nobody. The first box after entering
-    // the broadphase goes at once (see `SyncBullet`).
+    // the broadphase goes at once (see `UpdateAabb`).
     bool boxStale = false;
     bool boxHandedOver = false;  // the proxy has had a box from the record since it was made
+    // Bullet's object is to take `bulletCenter` and `bulletRotation` rather than the placement
+    // below (see `bulletCenter`).
+    bool bulletHeld = false;
     std::uint32_t body = NONE;
     std::uint32_t proxySlot = 0;  // the object's in the pair broadphase, while `inBroadphase`
     std::uint64_t group = 0;
@@ -69,7 +73,6 @@ struct ColliderRecord {
 
     ShapeParams shape;
     Pose pose;
-    Collider* owner = nullptr;
     CharacterParams character;
 
     // What the core takes from the pose's rotation and scale and from the shape, kept so that a
@@ -85,24 +88,26 @@ struct ColliderRecord {
     } placement;
 
     Vector3 worldCenter{0.0f};  // where the Bullet object sits
+    std::uint32_t movedAt = 0;  // `Impl::steps` when it last moved
     Quaternion worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    // The placement handed to Bullet at the last step the collider was stale at, which its
-    // object takes (it may differ from the above if the collider turned or moved since without
-    // changing its core).
-    Vector3 bulletCenter{0.0f};
-    Quaternion bulletRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+    int builtType = -1;  // what `btShape` was built for
+    // The layer it is counted on in `Impl::pairable` (-1: not counted).
+    int pairableLayer = -1;
     Vector3 relativePosition{0.0f};  // the object's placement relative to its body
     Quaternion relativeRotation{1.0f, 0.0f, 0.0f, 0.0f};
     btTransform localToBody = btTransform::getIdentity();  // the shape's, relative to its body
-
-    int builtType = -1;  // what `btShape` was built for
+    // Bullet's object takes the placement the collider had as the last step it had moved before
+    // came: where it is, unless it turned or was set again since without moving its core (its
+    // core and box unchanged, nothing else learns of it). That one is kept here while
+    // `bulletHeld`.
+    Vector3 bulletCenter{0.0f};
+    Quaternion bulletRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 builtDims{0.0f};
 
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> object;
-
-    // The layer it is counted on in `Impl::pairable` (-1: not counted).
-    int pairableLayer = -1;
+    Collider* owner = nullptr;  // read for query results only
 
     bool IsCharacter() const { return shape.type == ShapeType::Character; }
 };
@@ -183,9 +188,9 @@ struct PhysicsWorld::Impl {
     void Readmit(PhysicsDetail::ColliderRecord& c);
     void UpdateAabb(PhysicsDetail::ColliderRecord& c);
     void ReserveForColliders();  // the grid's box now, Bullet's at the next step
-    void SyncBullet(
-        PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record, its transform when needed
-    void SyncStaleToBullet();
+    // The collider changed its placement from `center` and `rotation` without moving its core:
+    // keeps those for Bullet's object if it still waits for them.
+    void HoldPlacement(PhysicsDetail::ColliderRecord& c, const Vector3& center, const Quaternion& rotation);
     void HandOverBox(PhysicsDetail::ColliderRecord& c);  // Bullet's box from the record
     // Before the pair search: the boxes of the colliders in pairs, which it tests again.
     void HandOverPairedBoxes();
@@ -240,7 +245,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<PhysicsDetail::PairBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<PhysicsDetail::DynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> pairFilter;
     std::unique_ptr<PhysicsDetail::PairBroadphase::Host> broadphaseHost;
     std::unique_ptr<btSphereShape> placeholderShape;  // for bodies without solid colliders
@@ -257,8 +262,8 @@ struct PhysicsWorld::Impl {
     // colliders around every body).
     std::uint32_t pairable[32] = {};
     std::uint32_t pairableLayers = 0;
-    std::vector<std::uint32_t> bulletStale;  // colliders to hand to Bullet before the next step
-    std::size_t staleBoxes = 0;              // colliders whose boxes Bullet's proxies do not have yet
+    std::uint32_t steps = 0;     // steps taken (a collider moved since the last one has it as `movedAt`)
+    std::size_t staleBoxes = 0;  // colliders whose boxes Bullet's proxies do not have yet
     std::vector<PhysicsDetail::BodyRecord> bodies;
     std::vector<std::uint32_t> freeBodies;
     std::uint64_t nextSequence = 1;

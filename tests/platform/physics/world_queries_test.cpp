@@ -316,7 +316,7 @@ TEST(WorldRaycast, StopsAtFirstColliderOfTheMaskAndPassesOthers) {
 }
 
 // A ray without an end reaches as far as the colliders do, including ones that moved far
-// between steps with no body near them.
+// with no body near them: right after the move, as a ray with an end would, and after a step.
 TEST(WorldRaycast, EndlessRaysReachCollidersThatMovedFarAway) {
     PhysicsWorld world;
     const ColliderHandle near = world.CreateCollider(BoxDesc({3, 0, 0}, {1, 1, 1}));
@@ -325,11 +325,13 @@ TEST(WorldRaycast, EndlessRaysReachCollidersThatMovedFarAway) {
     world.Step(1.0f / 50.0f);
     for (const float z : {2.0e4f, 6.0e4f}) {
         world.SetColliderPose(far, {{0, 0, z}, Math::Identity(), Math::ONE});
-        world.Step(1.0f / 50.0f);
-        WorldHit hit;
-        ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, std::numeric_limits<float>::infinity(), {}, hit))
-            << z;
-        EXPECT_EQ(hit.collider, far);
+        for (const bool stepped : {false, true}) {
+            if (stepped) world.Step(1.0f / 50.0f);
+            WorldHit hit;
+            ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, std::numeric_limits<float>::infinity(), {}, hit))
+                << z << (stepped ? " after a step" : " before a step");
+            EXPECT_EQ(hit.collider, far);
+        }
     }
 }
 
