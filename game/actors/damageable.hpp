@@ -39,6 +39,14 @@ namespace Game {
 class PlayerCharacter;
 
 class Damageable : public Platform::Component {
+protected:
+    // What an actor's every frame reads lies first, on the lines of the component's header:
+    // a crowd reads it for thousands of actors a frame.
+    float _currentHealth = 0.0f;
+    bool _knockbackActive = false;
+    // The scene's player; set at creation for enemies (subclasses may set it for themselves).
+    Platform::Ref<PlayerCharacter> _player;
+
 public:
     Damageable();
     ~Damageable() override;
@@ -90,10 +98,6 @@ protected:
 
     void Die();
 
-    float _currentHealth = 0.0f;
-    // The scene's player; set at creation for enemies (subclasses may set it for themselves).
-    Platform::Ref<PlayerCharacter> _player;
-    bool _knockbackActive = false;
     // The first animation controller on the actor or its children, found at creation.
     Platform::Ref<Platform::Animator> _animator;
 

@@ -48,17 +48,30 @@ public:
     static constexpr float DEFAULT_CONSUME_HEALTH_BONUS = 5.0f;
     static inline float consumeHealthBonus = DEFAULT_CONSUME_HEALTH_BONUS;
 
-    // --- Settings ------------------------------------------------------------------------------
+    // --- Settings read every frame ------------------------------------------------------------
+    // They and the run-time state after them lie together, a cache line or two for a frame.
     float visionAngle = 180.0f;
-    float startInvulnerabilityDuration = 1.0f;
     float moveSpeed = 2.0f;
     float followDistance = 2.0f;
     float attackRange = 2.0f;
     float attackCooldown = 1.0f;
-    float attackDamage = 1.0f;
     float aggroRadius = 10.0f;
-    Platform::Ref<Platform::FeedbackSet> attackFeedback;
     Platform::LayerMask targetLayer;
+
+private:
+    // --- Run-time state, read every frame ----------------------------------------------------
+    ZombieState _state = ZombieState::FollowLeader;
+    Platform::Ref<Platform::GameObject> _followTarget;
+    Platform::Ref<Damageable> _attackTarget;
+    float _attackCooldownRemaining = 0.0f;
+    Platform::Vector3 _followOffset{0.0f, 0.0f, 0.0f};
+    Platform::Ref<Platform::CharacterController> _controller;
+
+public:
+    // --- Settings read at the start, a bite or a death ----------------------------------------
+    float startInvulnerabilityDuration = 1.0f;
+    float attackDamage = 1.0f;
+    Platform::Ref<Platform::FeedbackSet> attackFeedback;
     Platform::Ref<ZombieAnimations> zombieAnimations;
     Platform::Ref<Platform::Outline> outline;
     Platform::Ref<Painter> painter;
@@ -88,13 +101,6 @@ private:
     void AttackStep(float dt);
     void DeathHandler(Damageable& dead);
     Platform::Sequence StartInvulnerability();
-
-    ZombieState _state = ZombieState::FollowLeader;
-    Platform::Ref<Platform::GameObject> _followTarget;
-    Platform::Ref<Damageable> _attackTarget;
-    float _attackCooldownRemaining = 0.0f;
-    Platform::Vector3 _followOffset{0.0f, 0.0f, 0.0f};
-    Platform::Ref<Platform::CharacterController> _controller;
 };
 
 }  // namespace Game

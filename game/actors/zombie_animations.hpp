@@ -20,13 +20,20 @@
 namespace Game {
 
 class ZombieAnimations : public Platform::Component {
+    // What every frame reads lies together, next to the component's own header: the speed's
+    // parameter and the two handles below. `moving`, found once per controller: a crowd's
+    // every-frame speed looks nothing up. The triggers, set a bite or a death at a time, go by
+    // name.
+    Platform::Ref<Platform::Animator> _movingOf;  // the animator `_moving` belongs to
+    Platform::Animator::ParameterId _moving;
+
 public:
     // --- Settings ------------------------------------------------------------------------------
+    Platform::Ref<Platform::CharacterController> characterController;
     Platform::Ref<Platform::Animator> animator;
     std::string moving = "Moving";
     std::vector<std::string> attackTrigger;
     std::vector<std::string> deathTrigger;
-    Platform::Ref<Platform::CharacterController> characterController;
 
     void PlayAttackAnim();
     void PlayDeathAnim();
@@ -36,11 +43,6 @@ public:
 
 private:
     void SetRandomTrigger(const std::vector<std::string>& names);
-
-    // `moving`, found once per controller: a crowd's every-frame speed looks nothing up. The
-    // triggers, set a bite or a death at a time, go by name.
-    Platform::Ref<Platform::Animator> _movingOf;  // the animator `_moving` belongs to
-    Platform::Animator::ParameterId _moving;
 };
 
 }  // namespace Game
