@@ -140,7 +140,9 @@ void BroadphaseGrid::Remove(std::uint32_t index) {
 }
 
 void BroadphaseGrid::Reserve(std::size_t colliders) {
-    if (_slots.capacity() < colliders) _slots.reserve(colliders);
+    // Called as each collider is made: growing by exactly what is asked would copy every slot
+    // for every new collider of a level that builds thousands.
+    if (_slots.capacity() < colliders) _slots.reserve(std::max(colliders, _slots.capacity() * 2));
     if (!_fewReserved) {
         // A level's short list never holds more than FEW: its room is made once.
         for (Layer& layer : _layers) {
