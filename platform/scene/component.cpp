@@ -27,13 +27,22 @@ void Component::AttachTo(GameObject& owner, const TypeInfo& type) {
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    RefreshHooksDue();
     if (World* world = RunningWorld()) world->OnEnabledChanged(*this);
 }
 
 void Component::SetUpdateIdle(bool idle) {
     if (_updateIdle == idle) return;
     _updateIdle = idle;
-    if (World* world = RunningWorld()) world->OnUpdateIdleChanged(*this);
+    if (World* world = RunningWorld()) world->OnHookStateChanged(*this);
+}
+
+void Component::RefreshHooksDue() {
+    const bool due = _started && _enabled && !_destroyPending && _gameObject != nullptr &&
+                     _gameObject->activeInHierarchy();
+    if (due == _hooksDue) return;
+    _hooksDue = due;
+    if (World* world = RunningWorld()) world->OnHookStateChanged(*this);
 }
 
 bool Component::isActiveAndEnabled() const {

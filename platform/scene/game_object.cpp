@@ -37,6 +37,12 @@ void GameObject::SetActive(bool active) {
     if (_world != nullptr) _world->OnActiveChanged(*this);
 }
 
+void GameObject::SetActiveInHierarchy(bool active) {
+    if (_activeInHierarchy == active) return;
+    _activeInHierarchy = active;
+    for (const auto& c : _components) c->RefreshHooksDue();
+}
+
 Scene GameObject::scene() const {
     if (_world == nullptr) return {};
     if (_transform.root().gameObject().kept()) return Scene{-1, "DontDestroyOnLoad", -1};

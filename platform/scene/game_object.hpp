@@ -121,7 +121,7 @@ public:
     void JoinWorld(World& world, std::uint64_t serial);
     std::uint64_t serial() const { return _serial; }
     // Set by the world as parents change; the world runs the component hooks that follow.
-    void SetActiveInHierarchy(bool active) { _activeInHierarchy = active; }
+    void SetActiveInHierarchy(bool active);
     // True when the object was not marked already.
     bool MarkDestroyPending() { return !std::exchange(_destroyPending, true); }
     bool kept() const { return _kept; }
