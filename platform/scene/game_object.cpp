@@ -10,7 +10,7 @@
 namespace Platform {
 
 GameObject::GameObject(std::string name, World* world)
-    : _name(std::move(name)), _world(world), _transform(*this) {}
+    : _transform(*this), _world(world), _name(std::move(name)) {}
 
 GameObject::~GameObject() {
     // Components go first (while the object is still whole), children were detached by the
