@@ -13,10 +13,6 @@ namespace Platform {
 Component::Component() = default;
 Component::~Component() = default;
 
-Transform& Component::transform() const { return _gameObject->transform(); }
-const std::string& Component::name() const { return _gameObject->name(); }
-bool Component::CompareTag(std::string_view tag) const { return _gameObject->CompareTag(tag); }
-
 World* Component::RunningWorld() const { return _gameObject != nullptr ? _gameObject->world() : nullptr; }
 
 void Component::AttachTo(GameObject& owner, const TypeInfo& type) {

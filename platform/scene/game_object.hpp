@@ -259,7 +259,11 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
-// Component shortcuts, defined here because they need GameObject.
+// Component shortcuts, defined here because they need GameObject (inline: game code reaches
+// its transform many times a frame).
+inline Transform& Component::transform() const { return _gameObject->transform(); }
+inline const std::string& Component::name() const { return _gameObject->name(); }
+inline bool Component::CompareTag(std::string_view tag) const { return _gameObject->CompareTag(tag); }
 template <typename T>
 T* Component::GetComponent() const {
     return _gameObject->GetComponent<T>();
