@@ -477,17 +477,20 @@ void World::EraseRemovedObjects() {
     _markedObjects.clear();
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    bool clonesGone = false;
     for (const std::size_t at : positions) {
         GameObject& removed = *_objects[at];
         // A child parented below a removed object during its hooks survives as a root.
         removed.transform().ReleaseForRemoval();
         if (Detail::PooledClone* clone = removed.pool()) {
             clone->broken = true;
-            ++clone->freed;
+            if (++clone->freed == clone->members.size()) clonesGone = true;
         }
     }
     Detail::EraseAt(_objects, positions);
     // Pooled clones whose objects are all gone (a scene unload, a changed clone) are forgotten.
+    // Only this removal can have made any, so a removal that made none reads no clone record.
+    if (!clonesGone) return;
     const auto gone = [](const Detail::PooledClone* clone) { return clone->freed == clone->members.size(); };
     for (ReadyClones& ready : _ready) {
         std::erase_if(ready.clones, gone);
