@@ -13,10 +13,6 @@ namespace Platform {
 Component::Component() = default;
 Component::~Component() = default;
 
-Transform& Component::transform() const { return _gameObject->transform(); }
-const std::string& Component::name() const { return _gameObject->name(); }
-bool Component::CompareTag(std::string_view tag) const { return _gameObject->CompareTag(tag); }
-
 World* Component::RunningWorld() const { return _gameObject != nullptr ? _gameObject->world() : nullptr; }
 
 void Component::AttachTo(GameObject& owner, const TypeInfo& type) {
@@ -27,13 +23,22 @@ void Component::AttachTo(GameObject& owner, const TypeInfo& type) {
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    RefreshHooksDue();
     if (World* world = RunningWorld()) world->OnEnabledChanged(*this);
 }
 
 void Component::SetUpdateIdle(bool idle) {
     if (_updateIdle == idle) return;
     _updateIdle = idle;
-    if (World* world = RunningWorld()) world->OnUpdateIdleChanged(*this);
+    if (World* world = RunningWorld()) world->OnHookStateChanged(*this);
+}
+
+void Component::RefreshHooksDue() {
+    const bool due = _started && _enabled && !_destroyPending && _gameObject != nullptr &&
+                     _gameObject->activeInHierarchy();
+    if (due == _hooksDue) return;
+    _hooksDue = due;
+    if (World* world = RunningWorld()) world->OnHookStateChanged(*this);
 }
 
 bool Component::isActiveAndEnabled() const {

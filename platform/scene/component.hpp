@@ -69,6 +69,9 @@ public:
     bool isActiveAndEnabled() const;
     // Whether the Update loop currently passes this component over (see SetUpdateIdle).
     bool updateIdle() const { return _updateIdle; }
+    // Whether its Update and LateUpdate are due: started, enabled, not being destroyed, on an
+    // object active in the hierarchy (and for Update, not idle).
+    bool hooksDue() const { return _hooksDue; }
 
     // The registered type (its name is what data files use).
     const TypeInfo& type() const { return *_type; }
@@ -136,14 +139,18 @@ public:
     void MarkStarted() {
         _startQueued = false;
         _started = true;
+        RefreshHooksDue();
     }
     // From the `Destroy` call on; `destroyed` once OnDestroy has run.
     bool destroyPending() const { return _destroyPending; }
-    void MarkDestroyPending() { _destroyPending = true; }
+    void MarkDestroyPending() {
+        _destroyPending = true;
+        RefreshHooksDue();
+    }
     bool destroyed() const { return _destroyed; }
     void MarkDestroyed() {
         _destroyed = true;
-        _destroyPending = true;
+        MarkDestroyPending();
     }
     // A parked pooled clone's component, handed out again: back to its original's enabled flag,
     // to go through Awake and Start again.
@@ -151,7 +158,12 @@ public:
         _enabled = enabled;
         _awake = false;
         _started = false;
+        RefreshHooksDue();
     }
+    // After any change of what `hooksDue` is made of; the object calls it when its active state
+    // in the hierarchy changes. The world's hook lists mirror the flag, so that the frame loops
+    // decide on their entries alone.
+    void RefreshHooksDue();
     std::size_t sequenceCount() const { return _sequenceCount; }
     void OnSequenceStarted() { ++_sequenceCount; }
     void OnSequenceEnded() {
@@ -173,6 +185,7 @@ private:
     bool _destroyPending = false;
     bool _destroyed = false;   // OnDestroy has run
     bool _updateIdle = false;  // mirrored in the world's Update list
+    bool _hooksDue = false;    // mirrored in the world's Update and LateUpdate lists
 };
 
 }  // namespace Platform

@@ -50,22 +50,20 @@ public:
 
     // Appends an entry; `key` is larger than that of every entry listed.
     void Add(Target* target, std::uint64_t key, bool idle = false) {
-        assert(_entries.empty() || key > _entries.back().key);
-        Entry& entry = _entries.emplace_back();
-        entry.target = target;
-        entry.key = key & KEY_MASK;
-        entry.idle = idle;
+        assert(_keys.empty() || key > _keys.back());
+        _entries.push_back(Entry::Of(target, idle));
+        _keys.push_back(key);
     }
     // Where the entry of `target` with `key` is, or NOT_LISTED. Reads the entries only.
     std::size_t Find(const Target* target, std::uint64_t key) const {
-        const auto it = std::lower_bound(_entries.begin(), _entries.end(), key,
-                                         [](const Entry& entry, std::uint64_t k) { return entry.key < k; });
-        return it != _entries.end() && it->target == target ? static_cast<std::size_t>(it - _entries.begin())
-                                                            : NOT_LISTED;
+        const auto it = std::lower_bound(_keys.begin(), _keys.end(), key);
+        if (it == _keys.end() || *it != key) return NOT_LISTED;
+        const auto at = static_cast<std::size_t>(it - _keys.begin());
+        return _entries[at].target() == target ? at : NOT_LISTED;
     }
-    void SetIdle(std::size_t at, bool idle) { _entries[at].idle = idle; }
+    void SetIdle(std::size_t at, bool idle) { _entries[at] = Entry::Of(_entries[at].target(), idle); }
     // Points the entry at `at` to another target (one built after its place was taken).
-    void SetTarget(std::size_t at, Target* target) { _entries[at].target = target; }
+    void SetTarget(std::size_t at, Target* target) { _entries[at] = Entry::Of(target, _entries[at].idle()); }
     // Takes out the entries at `positions` (ascending, no repeats).
     void EraseAt(std::span<const std::size_t> positions) {
         if (positions.empty()) return;
@@ -75,13 +73,20 @@ public:
                                             positions.begin());
         }
         Detail::EraseAt(_entries, positions);
+        Detail::EraseAt(_keys, positions);
     }
-    void Clear() { _entries.clear(); }
-    void Reserve(std::size_t count) { _entries.reserve(count); }
+    void Clear() {
+        _entries.clear();
+        _keys.clear();
+    }
+    void Reserve(std::size_t count) {
+        _entries.reserve(count);
+        _keys.reserve(count);
+    }
 
     std::size_t size() const { return _entries.size(); }
-    Target* target(std::size_t at) const { return _entries[at].target; }
-    bool idle(std::size_t at) const { return _entries[at].idle; }
+    Target* target(std::size_t at) const { return _entries[at].target(); }
+    bool idle(std::size_t at) const { return _entries[at].idle(); }
 
     // Calls `call(Target&)` for every entry not idle, in order. Not while a run of this list is
     // under way. The loop's place is a member: a hook may add or take out entries.
@@ -94,24 +99,33 @@ public:
             ~RunScope() { running = false; }
         } scope(_running);
         for (_at = 0; _at < _entries.size(); ++_at) {
-            const Entry& entry = _entries[_at];
-            if (entry.idle) continue;
-            call(*entry.target);
+            const Entry entry = _entries[_at];
+            if (entry.idle()) continue;
+            call(*entry.target());
         }
     }
 
 private:
-    static constexpr std::uint64_t KEY_MASK = ~(std::uint64_t{1} << 63);
-    // Sixteen bytes, so the walk over thousands of idle entries stays cheap next to the hooks
-    // that do run.
-    struct Entry {
-        Target* target = nullptr;
-        std::uint64_t key : 63 = 0;
-        bool idle : 1 = false;
+    // The target's address with the idle mark in its lowest bit: eight bytes, so that the walk
+    // over thousands of idle entries stays cheap next to the hooks that do run. The keys, which
+    // only `Find` reads, are kept apart in the same order.
+    class Entry {
+    public:
+        static Entry Of(Target* target, bool idle) {
+            return Entry(reinterpret_cast<std::uintptr_t>(target) | static_cast<std::uintptr_t>(idle));
+        }
+        Target* target() const { return reinterpret_cast<Target*>(_bits & ~IDLE); }
+        bool idle() const { return (_bits & IDLE) != 0; }
+
+    private:
+        static constexpr std::uintptr_t IDLE = 1;
+        explicit Entry(std::uintptr_t bits) : _bits(bits) {}
+        std::uintptr_t _bits;
     };
-    static_assert(sizeof(Entry) <= 16);
+    static_assert(alignof(Target) > 1, "the idle mark takes the address's lowest bit");
 
     std::vector<Entry> _entries;
+    std::vector<std::uint64_t> _keys;
     std::size_t _at = 0;
     bool _running = false;
 };

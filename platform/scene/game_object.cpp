@@ -10,7 +10,7 @@
 namespace Platform {
 
 GameObject::GameObject(std::string name, World* world)
-    : _name(std::move(name)), _world(world), _transform(*this) {}
+    : _transform(*this), _world(world), _name(std::move(name)) {}
 
 GameObject::~GameObject() {
     // Components go first (while the object is still whole), children were detached by the
@@ -35,6 +35,12 @@ void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
     if (_world != nullptr) _world->OnActiveChanged(*this);
+}
+
+void GameObject::SetActiveInHierarchy(bool active) {
+    if (_activeInHierarchy == active) return;
+    _activeInHierarchy = active;
+    for (const auto& c : _components) c->RefreshHooksDue();
 }
 
 Scene GameObject::scene() const {

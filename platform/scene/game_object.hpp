@@ -121,7 +121,7 @@ public:
     void JoinWorld(World& world, std::uint64_t serial);
     std::uint64_t serial() const { return _serial; }
     // Set by the world as parents change; the world runs the component hooks that follow.
-    void SetActiveInHierarchy(bool active) { _activeInHierarchy = active; }
+    void SetActiveInHierarchy(bool active);
     // True when the object was not marked already.
     bool MarkDestroyPending() { return !std::exchange(_destroyPending, true); }
     bool kept() const { return _kept; }
@@ -160,8 +160,9 @@ private:
     template <typename T>
     static void CollectInChildren(const GameObject& object, bool includeInactive, std::vector<T*>& out);
 
-    std::string _name;
-    std::string _tag = "Untagged";
+    // What the frame reads of thousands of objects (layer and flags, the placement, the
+    // components) comes first, so that it shares as few cache lines as it can; names, tags and
+    // the world's bookkeeping follow.
     int _layer = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
@@ -170,11 +171,13 @@ private:
     // A member of a pooled clone (see World::Spawn): parked instead of freed when destroyed.
     bool _parked = false;
     bool _parkPending = false;
-    Detail::PooledClone* _pool = nullptr;
-    World* _world = nullptr;
-    std::uint64_t _serial = 0;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
+    World* _world = nullptr;
+    Detail::PooledClone* _pool = nullptr;
+    std::uint64_t _serial = 0;
+    std::string _name;
+    std::string _tag = "Untagged";
 };
 
 }  // namespace Platform
@@ -256,7 +259,11 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
-// Component shortcuts, defined here because they need GameObject.
+// Component shortcuts, defined here because they need GameObject (inline: game code reaches
+// its transform many times a frame).
+inline Transform& Component::transform() const { return _gameObject->transform(); }
+inline const std::string& Component::name() const { return _gameObject->name(); }
+inline bool Component::CompareTag(std::string_view tag) const { return _gameObject->CompareTag(tag); }
 template <typename T>
 T* Component::GetComponent() const {
     return _gameObject->GetComponent<T>();

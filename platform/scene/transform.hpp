@@ -132,21 +132,22 @@ private:
 
     void UpdateWorld() const;
 
+    // What moving and reading a root touches comes first, together (see GameObject): the cached
+    // world values after it are read only below a parent or for the matrix.
     GameObject* _gameObject;
     Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
-
     Vector3 _localPosition{0.0f, 0.0f, 0.0f};
     Quaternion _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 _localScale{1.0f, 1.0f, 1.0f};
+    std::uint64_t _changeStamp = 0;
+    mutable bool _dirty = false;
+    // Every child is dirty (set when marking them, cleared when one of them is cleaned).
+    mutable bool _childrenDirty = false;
+    std::vector<Transform*> _children;
 
     mutable glm::mat4 _localToWorld{1.0f};
     mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vector3 _lossyScale{1.0f, 1.0f, 1.0f};
-    mutable bool _dirty = false;
-    // Every child is dirty (set when marking them, cleared when one of them is cleaned).
-    mutable bool _childrenDirty = false;
-    std::uint64_t _changeStamp = 0;
 };
 
 }  // namespace Platform

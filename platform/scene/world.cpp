@@ -26,6 +26,10 @@ const T* AddressOf(const std::unique_ptr<T>& entry) {
     return entry.get();
 }
 
+// The marks of a component's entries in the Update and LateUpdate lists.
+bool UpdateIdle(const Component& c) { return !c.hooksDue() || c.updateIdle(); }
+bool LateUpdateIdle(const Component& c) { return !c.hooksDue(); }
+
 // Where `item` sits in `list` (of pointers or owners), which is sorted by registration serial,
 // or NOT_LISTED.
 template <typename List, typename T, typename SerialOf>
@@ -146,8 +150,9 @@ void World::RegisterComponent(Component& component) {
     _components.push_back(&component);
     if (_components.capacity() != _componentRoom) ReserveForComponents();
     const TypeInfo& type = component.type();
-    if (type.overridesUpdate()) _updateHooks.Add(&component, component.serial(), component.updateIdle());
-    if (type.overridesLateUpdate()) _lateUpdateHooks.Add(&component, component.serial());
+    if (type.overridesUpdate()) _updateHooks.Add(&component, component.serial(), UpdateIdle(component));
+    if (type.overridesLateUpdate())
+        _lateUpdateHooks.Add(&component, component.serial(), LateUpdateIdle(component));
     for (const auto& index : _typeIndexes) {
         if (index->matches(component)) index->components.push_back(&component);
     }
@@ -223,11 +228,18 @@ void World::ReserveForObjects() {
     }
 }
 
-// Flipped in place: during the Update loop an entry not reached yet is seen in its new state in
-// the same frame, one already passed in the next, just as if its Update had been called.
-void World::OnUpdateIdleChanged(Component& component) {
-    const std::size_t at = _updateHooks.Find(&component, component.serial());
-    if (at != NOT_LISTED) _updateHooks.SetIdle(at, component.updateIdle());
+// Flipped in place: during a frame loop an entry not reached yet is seen in its new state in
+// the same frame, one already passed in the next, just as if the loop read the component.
+void World::OnHookStateChanged(const Component& component) {
+    const TypeInfo& type = component.type();
+    if (type.overridesUpdate()) {
+        const std::size_t at = _updateHooks.Find(&component, component.serial());
+        if (at != NOT_LISTED) _updateHooks.SetIdle(at, UpdateIdle(component));
+    }
+    if (type.overridesLateUpdate()) {
+        const std::size_t at = _lateUpdateHooks.Find(&component, component.serial());
+        if (at != NOT_LISTED) _lateUpdateHooks.SetIdle(at, LateUpdateIdle(component));
+    }
 }
 
 void World::OnComponentAdded(Component& component) {
@@ -465,17 +477,20 @@ void World::EraseRemovedObjects() {
     _markedObjects.clear();
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    bool clonesGone = false;
     for (const std::size_t at : positions) {
         GameObject& removed = *_objects[at];
         // A child parented below a removed object during its hooks survives as a root.
         removed.transform().ReleaseForRemoval();
         if (Detail::PooledClone* clone = removed.pool()) {
             clone->broken = true;
-            ++clone->freed;
+            if (++clone->freed == clone->members.size()) clonesGone = true;
         }
     }
     Detail::EraseAt(_objects, positions);
     // Pooled clones whose objects are all gone (a scene unload, a changed clone) are forgotten.
+    // Only this removal can have made any, so a removal that made none reads no clone record.
+    if (!clonesGone) return;
     const auto gone = [](const Detail::PooledClone* clone) { return clone->freed == clone->members.size(); };
     for (ReadyClones& ready : _ready) {
         std::erase_if(ready.clones, gone);
@@ -549,14 +564,17 @@ void World::RunStarts() {
     _startQueue.swap(waiting);  // `waiting` (now the old, empty queue) keeps its capacity
 }
 
-// An idle entry is passed over on its own mark: most components of a big world sit idle, and
-// reading each of them (and its object) only to learn that would cost more than the Updates that
-// do run. Components added during the loop are reached but not run: they have not started.
+// The loops decide on the entries alone: a component runs when it has started, is enabled, is
+// not being destroyed and its object is active in the hierarchy, and its entry mirrors exactly
+// that (see Component::hooksDue), so the component is first read by the hook it runs. Reading
+// every component and its object only to learn whether to call it would cost a big world more
+// than the hooks that do run. Components added during the loop are reached but not run: they
+// have not started.
 void World::RunUpdates() {
     _updateHooks.Run([](Component& c) {
-        if (c.started() && c.enabled() && !c.destroyPending() && c.gameObject().activeInHierarchy()) {
-            Detail::GuardedHook(c, "Update", [&] { c.Update(); });
-        }
+        assert(!UpdateIdle(c) && c.started() && c.enabled() && !c.destroyPending() &&
+               c.gameObject().activeInHierarchy());
+        Detail::GuardedHook(c, "Update", [&] { c.Update(); });
     });
 }
 
@@ -564,9 +582,9 @@ void World::RunSequences() { _sequences->ResumeAll(); }
 
 void World::RunLateUpdates() {
     _lateUpdateHooks.Run([](Component& c) {
-        if (c.started() && c.enabled() && !c.destroyPending() && c.gameObject().activeInHierarchy()) {
-            Detail::GuardedHook(c, "LateUpdate", [&] { c.LateUpdate(); });
-        }
+        assert(!LateUpdateIdle(c) && c.started() && c.enabled() && !c.destroyPending() &&
+               c.gameObject().activeInHierarchy());
+        Detail::GuardedHook(c, "LateUpdate", [&] { c.LateUpdate(); });
     });
 }
 

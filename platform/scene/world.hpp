@@ -136,7 +136,8 @@ public:
     void OnActiveChanged(GameObject& object);
     void OnEnabledChanged(Component& component);
     void OnComponentAdded(Component& component);
-    void OnUpdateIdleChanged(Component& component);
+    // The component's hooksDue or updateIdle changed.
+    void OnHookStateChanged(const Component& component);
 
 private:
     // The live components that are of one looked-for type (a class or an interface, subclasses
@@ -188,8 +189,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;
     // The components whose type has an Update (LateUpdate) of its own, in the order of
-    // `_components` (keyed by serial): the frame loops walk these only. Only Update entries are
-    // ever idle (see Component::SetUpdateIdle).
+    // `_components` (keyed by serial): the frame loops walk these only. An entry is idle while
+    // its hook is not due (see Component::hooksDue; for Update, also while the component is
+    // idle, see Component::SetUpdateIdle).
     FrameHooks<Component> _updateHooks;
     FrameHooks<Component> _lateUpdateHooks;
     mutable std::vector<std::unique_ptr<TypeIndex>> _typeIndexes;
