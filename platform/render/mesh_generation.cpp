@@ -289,10 +289,27 @@ MeshData Humanoid() {
         {{-0.10f, 1.68f, 0.215f}, {0.09f, 0.07f, 0.04f}, 0.08f},  // left eye
         {{0.10f, 1.68f, 0.215f}, {0.09f, 0.07f, 0.04f}, 0.08f},   // right eye
     }};
+    // A face strictly inside another part is always behind that part's surface: leaving it out
+    // changes no pixel and spares setting it up (a leg's top is drawn before the hips cover it).
+    auto inside = [](const Vector3& p, const Part& part) {
+        const Vector3 offset = glm::abs(p - part.centre);
+        const Vector3 half = part.size * 0.5f;
+        return offset.x < half.x && offset.y < half.y && offset.z < half.z;
+    };
     MeshData mesh;
     mesh.vertices.reserve(PARTS.size() * 36);
     for (const Part& part : PARTS) {
-        AddBoxFaces(mesh, BoxCornersOf(part.centre, part.size), Vector3(part.shade));
+        MeshData box;
+        AddBoxFaces(box, BoxCornersOf(part.centre, part.size), Vector3(part.shade));
+        for (std::size_t i = 0; i + 2 < box.vertices.size(); i += 3) {
+            const auto corners = box.vertices.begin() + static_cast<std::ptrdiff_t>(i);
+            // A box is convex: a triangle is inside it when its corners are.
+            const bool hidden = std::ranges::any_of(PARTS, [&](const Part& other) {
+                return std::all_of(corners, corners + 3,
+                                   [&](const MeshVertex& v) { return inside(v.position, other); });
+            });
+            if (!hidden) mesh.vertices.insert(mesh.vertices.end(), corners, corners + 3);
+        }
     }
     return mesh;
 }

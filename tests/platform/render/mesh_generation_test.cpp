@@ -177,13 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   {-0.5f, -1, -0.5f},
                   {0.5f, 1, 0.5f}},
-        ShapeCase{"Octahedron", [] { return MeshGen::Octahedron(); }, 8, true, Vector3(-0.5f), Vector3(0.5f)},
-        ShapeCase{"Humanoid",
-                  [] { return MeshGen::Humanoid(); },
-                  9 * 12,
-                  false,
-                  {-0.56f, 0, -0.2f},
-                  {0.56f, 1.82f, 0.235f}}),
+        ShapeCase{"Octahedron", [] { return MeshGen::Octahedron(); }, 8, true, Vector3(-0.5f),
+                  Vector3(0.5f)}),
     [](const ::testing::TestParamInfo<ShapeCase>& shapeInfo) { return shapeInfo.param.name; });
 
 TEST(MeshGeneration, PlaneIsOneSidedUpFacingUnitSquare) {
@@ -209,6 +204,16 @@ TEST(MeshGeneration, SphereCornersLieOnTheSphere) {
 
 TEST(MeshGeneration, HumanoidStandsOnTheGroundAndLooksAlongPlusZ) {
     const MeshData mesh = MeshGen::Humanoid();
+    // Nine boxes less the faces that lie inside other parts (the legs' and hips' tops, the eyes'
+    // backs): what is left is the figure's outside, wound outward.
+    EXPECT_EQ(mesh.TriangleCount(), 9U * 12U - 10U);
+    EXPECT_TRUE(NormalsFollowWinding(mesh));
+    const Bounds bounds = BoundsOf(mesh);
+    EXPECT_NEAR(bounds.lo.x, -0.56f, 1e-5f);
+    EXPECT_NEAR(bounds.hi.x, 0.56f, 1e-5f);
+    EXPECT_NEAR(bounds.hi.y, 1.82f, 1e-5f);
+    EXPECT_NEAR(bounds.lo.z, -0.2f, 1e-5f);
+    EXPECT_NEAR(bounds.hi.z, 0.235f, 1e-5f);
     // The darkest parts (the eyes) sit on the front of the head.
     float darkestZ = -1.0f;
     float darkest = 2.0f;
@@ -314,7 +319,8 @@ TEST(MeshKinds, EveryKindHasANameThatRoundTripsAndAMesh) {
         const MeshData mesh = MeshGen::ForKind(kind);
         EXPECT_GT(mesh.TriangleCount(), 0U) << name;
         EXPECT_TRUE(NormalsFollowWinding(mesh)) << name;
-        if (kind != MeshKind::Plane) {
+        // The figure leaves out the faces inside its own parts; the floor has one side.
+        if (kind != MeshKind::Plane && kind != MeshKind::Humanoid) {
             EXPECT_TRUE(IsClosed(mesh)) << name;
         }
     }
