@@ -483,17 +483,23 @@ void PhysicsWorld::Impl::HandOverBox(ColliderRecord& c) {
                         ToBt(c.bounds.max()) + grow, dispatcher.get());
 }
 
-void PhysicsWorld::Impl::HandOverPairedBoxes() {
-    if (staleBoxes == 0) return;
-    btBroadphasePairArray& array = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+template <typename Visit>
+void PhysicsWorld::Impl::ForEachPairedCollider(btOverlappingPairCache& pairs, Visit&& visit) {
+    btBroadphasePairArray& array = pairs.getOverlappingPairArray();
     for (int i = 0; i < array.size(); ++i) {
         for (const btBroadphaseProxy* proxy : {array[i].m_pProxy0, array[i].m_pProxy1}) {
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (object->getUserIndex2() != ColliderObject) continue;
-            ColliderRecord& c = colliders[static_cast<std::size_t>(object->getUserIndex())];
-            if (c.boxStale) HandOverBox(c);
+            visit(colliders[static_cast<std::size_t>(object->getUserIndex())]);
         }
     }
+}
+
+void PhysicsWorld::Impl::HandOverPairedBoxes() {
+    if (staleBoxes == 0) return;
+    ForEachPairedCollider(*broadphase->getOverlappingPairCache(), [this](ColliderRecord& c) {
+        if (c.boxStale) HandOverBox(c);
+    });
 }
 
 void PhysicsWorld::Impl::PlaceObject(ColliderRecord& c) {
@@ -505,15 +511,9 @@ void PhysicsWorld::Impl::PlaceObject(ColliderRecord& c) {
 }
 
 void PhysicsWorld::Impl::PlacePairedObjects(btOverlappingPairCache& pairs) {
-    btBroadphasePairArray& array = pairs.getOverlappingPairArray();
-    for (int i = 0; i < array.size(); ++i) {
-        for (const btBroadphaseProxy* proxy : {array[i].m_pProxy0, array[i].m_pProxy1}) {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (object->getUserIndex2() != ColliderObject) continue;
-            ColliderRecord& c = colliders[static_cast<std::size_t>(object->getUserIndex())];
-            if (c.transformStale) PlaceObject(c);
-        }
-    }
+    ForEachPairedCollider(pairs, [this](ColliderRecord& c) {
+        if (c.transformStale) PlaceObject(c);
+    });
 }
 
 void PhysicsWorld::Impl::GatherPassive(const btVector3& min, const btVector3& max,

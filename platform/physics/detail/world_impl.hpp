@@ -198,6 +198,10 @@ struct PhysicsWorld::Impl {
     // After the pair search: places the stale objects of the pairs, which the narrowphase and
     // the solver are about to read.
     void PlacePairedObjects(btOverlappingPairCache& pairs);
+    // Calls visit(record) for the collider on each side of each pair in `pairs` (bodies are
+    // passed over).
+    template <typename Visit>
+    void ForEachPairedCollider(btOverlappingPairCache& pairs, Visit&& visit);
     // The passive proxies (colliders) whose boxes may touch [min, max] and, for a body's search,
     // that the pair filter would let pair with it (see `PairBroadphase::Host`).
     // Hands their boxes over, as the pair broadphase reads them next.
