@@ -1,8 +1,46 @@
 #include "platform/scene/object.hpp"
 
+#include <array>
+
 namespace Platform {
 
 namespace {
+
+// One pool per 16-byte size class up to 4 KB; bigger objects are rare and go to the heap.
+// Freed blocks are reused by the next object of their class, newest first; the runs themselves
+// are kept for the process's life. Under the address sanitizer every object goes to the heap so
+// that it can still see a use after free.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool POOLED = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool POOLED = false;
+#else
+constexpr bool POOLED = true;
+#endif
+#else
+constexpr bool POOLED = true;
+#endif
+
+constexpr std::size_t GRAIN = 16;
+constexpr std::size_t LARGEST_POOLED = 4096;
+constexpr std::size_t RUN_BYTES = 64 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct SizeClass {
+    FreeBlock* free;
+    std::byte* next;
+    std::byte* end;
+};
+
+// Zero-initialised static storage with no destructor: objects destroyed at process exit, after
+// any other static, can still give their blocks back.
+std::array<SizeClass, LARGEST_POOLED / GRAIN + 1> sizeClasses;
+
+std::size_t ClassOf(std::size_t size) { return (size + GRAIN - 1) / GRAIN; }
 
 // Never destroyed: objects held by function-local stores (settings assets, templates) can be
 // destroyed at process exit after this list would be, and still return their slot here.
@@ -12,6 +50,34 @@ std::vector<std::uint32_t>& FreeSlots() {
 }
 
 }  // namespace
+
+void* Object::operator new(std::size_t size) {
+    if (!POOLED || size > LARGEST_POOLED) return ::operator new(size);
+    SizeClass& pool = sizeClasses[ClassOf(size)];
+    if (FreeBlock* block = pool.free) {
+        pool.free = block->next;
+        return block;
+    }
+    const std::size_t blockBytes = ClassOf(size) * GRAIN;
+    if (pool.next == pool.end) {
+        const std::size_t runBytes = RUN_BYTES - RUN_BYTES % blockBytes;
+        pool.next = static_cast<std::byte*>(::operator new(runBytes));
+        pool.end = pool.next + runBytes;
+    }
+    void* memory = pool.next;
+    pool.next += blockBytes;
+    return memory;
+}
+
+void Object::operator delete(void* memory, std::size_t size) noexcept {
+    if (memory == nullptr) return;
+    if (!POOLED || size > LARGEST_POOLED) {
+        ::operator delete(memory, size);
+        return;
+    }
+    SizeClass& pool = sizeClasses[ClassOf(size)];
+    pool.free = new (memory) FreeBlock{pool.free};
+}
 
 Object::Object() {
     auto& generations = Detail::objectGenerations;

@@ -6,7 +6,9 @@
 // the object is destroyed, which is how handles learn that their target is gone without any
 // reference counting. Objects are neither copyable nor movable: their address is their identity.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace Platform {
@@ -20,6 +22,19 @@ public:
 
     // Unique among live objects; never reused while a handle could still compare equal to it.
     std::uint64_t GetInstanceID() const { return (static_cast<std::uint64_t>(_generation) << 32) | _slot; }
+
+    // Objects of one size share runs of memory, laid out in creation order. A frame walks the
+    // thousands of components of one type in that order; scattered through the heap between
+    // their objects' other parts, each would cost a cache miss and a page-table walk of its own.
+    // Main thread only, like the slot table.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment) {
+        return ::operator new(size, alignment);
+    }
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept {
+        ::operator delete(memory, size, alignment);
+    }
 
 private:
     // A handle and the object it guards: the handle copies the slot and generation, nobody else
