@@ -7,9 +7,11 @@ namespace Platform {
 namespace {
 
 // One pool per 16-byte size class up to 4 KB; bigger objects are rare and go to the heap.
-// Freed blocks are reused by the next object of their class, newest first; the runs themselves
-// are kept for the process's life. Under the address sanitizer every object goes to the heap so
-// that it can still see a use after free.
+// Objects bigger than two cache lines take whole lines, so that the fields a frame reads first
+// (which come first in the hot types) span as few lines as they can. Freed blocks are reused by
+// the next object of their class, newest first; the runs themselves are kept for the process's
+// life. Under the address sanitizer every object goes to the heap so that it can still see a
+// use after free.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool POOLED = false;
 #elif defined(__has_feature)
@@ -23,6 +25,7 @@ constexpr bool POOLED = true;
 #endif
 
 constexpr std::size_t GRAIN = 16;
+constexpr std::size_t LINE = 64;
 constexpr std::size_t LARGEST_POOLED = 4096;
 constexpr std::size_t RUN_BYTES = 64 * 1024;
 
@@ -42,6 +45,11 @@ std::array<SizeClass, LARGEST_POOLED / GRAIN + 1> sizeClasses;
 
 std::size_t ClassOf(std::size_t size) { return (size + GRAIN - 1) / GRAIN; }
 
+std::size_t BlockBytes(std::size_t size) {
+    const std::size_t grain = size > 2 * LINE ? LINE : GRAIN;
+    return (size + grain - 1) / grain * grain;
+}
+
 // Never destroyed: objects held by function-local stores (settings assets, templates) can be
 // destroyed at process exit after this list would be, and still return their slot here.
 std::vector<std::uint32_t>& FreeSlots() {
@@ -58,10 +66,10 @@ void* Object::operator new(std::size_t size) {
         pool.free = block->next;
         return block;
     }
-    const std::size_t blockBytes = ClassOf(size) * GRAIN;
+    const std::size_t blockBytes = BlockBytes(size);
     if (pool.next == pool.end) {
         const std::size_t runBytes = RUN_BYTES - RUN_BYTES % blockBytes;
-        pool.next = static_cast<std::byte*>(::operator new(runBytes));
+        pool.next = static_cast<std::byte*>(::operator new (runBytes, std::align_val_t{LINE}));
         pool.end = pool.next + runBytes;
     }
     void* memory = pool.next;

@@ -1,6 +1,6 @@
-// Where objects live: those of one size follow each other in memory in creation order, a freed
-// one's place goes to the next of its size, and sizes or alignments the pools do not serve still
-// work.
+// Where objects live: those of one size follow each other in memory in creation order (the big
+// ones each from a cache line's start), a freed one's place goes to the next of its size, and
+// sizes or alignments the pools do not serve still work.
 
 #include <gtest/gtest.h>
 
@@ -45,10 +45,12 @@ TEST(ObjectMemoryTest, ObjectsOfOneSizeFollowEachOtherAndReuseFreedPlaces) {
     if (SANITIZED) GTEST_SKIP() << "the address sanitizer sees every object on the heap";
     std::vector<std::unique_ptr<Wide>> objects;
     for (int i = 0; i < 40; ++i) objects.push_back(std::make_unique<Wide>());
-    const std::uintptr_t stride = (sizeof(Wide) + 15) / 16 * 16;
+    // Each starts on a cache line of its own, right after the one before.
+    const std::uintptr_t stride = (sizeof(Wide) + 63) / 64 * 64;
     int adjacent = 0;
-    for (std::size_t i = 1; i < objects.size(); ++i) {
-        if (Address(objects[i].get()) == Address(objects[i - 1].get()) + stride) ++adjacent;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(Address(objects[i].get()) % 64, 0u);
+        if (i > 0 && Address(objects[i].get()) == Address(objects[i - 1].get()) + stride) ++adjacent;
     }
     // A new run may start once within forty objects of this size.
     EXPECT_GE(adjacent, static_cast<int>(objects.size()) - 2);
