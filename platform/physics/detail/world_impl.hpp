@@ -41,10 +41,11 @@ inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 
-// Fields that queries read for every candidate come first, so that a candidate costs one or
-// two cache lines; then what a move or a new pose reads and writes; then the cold part (bodies,
-// shapes, Bullet's own).
-struct ColliderRecord {
+// Fields that queries read for every candidate come first, so that a candidate costs two cache
+// lines; then what a move or a new pose reads and writes; then the cold part (bodies, shapes,
+// Bullet's own). Each record starts on a line of its own: from any other start the candidate's
+// part would take three lines, and a mover's five took six.
+struct alignas(64) ColliderRecord {
     std::uint64_t sequence = 0;
     std::uint32_t generation = 1;
     int layer = 0;
