@@ -1,6 +1,7 @@
 #include "platform/physics/detail/pair_broadphase.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -25,7 +26,28 @@ struct StalePairs final : btOverlapCallback {
 
 }  // namespace
 
-PairBroadphase::PairBroadphase() : _pairs(std::make_unique<btHashedOverlappingPairCache>()) {}
+PairBroadphase::PairBroadphase() : _pairs(std::make_unique<btHashedOverlappingPairCache>()) {
+    // Private in the hashed cache, public in its base.
+    static_cast<btOverlappingPairCache*>(_pairs.get())->setInternalGhostPairCallback(&_pairCounter);
+}
+
+btBroadphasePair* PairBroadphase::PairCounter::addOverlappingPair(btBroadphaseProxy* proxy0,
+                                                                  btBroadphaseProxy* proxy1) {
+    ++static_cast<Proxy*>(proxy0)->pairs;
+    ++static_cast<Proxy*>(proxy1)->pairs;
+    return nullptr;
+}
+
+void* PairBroadphase::PairCounter::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                                         btDispatcher* /*dispatcher*/) {
+    --static_cast<Proxy*>(proxy0)->pairs;
+    --static_cast<Proxy*>(proxy1)->pairs;
+    return nullptr;
+}
+
+// The cache removes a proxy's pairs one by one, through `removeOverlappingPair`.
+void PairBroadphase::PairCounter::removeOverlappingPairsContainingProxy(btBroadphaseProxy* /*proxy*/,
+                                                                        btDispatcher* /*dispatcher*/) {}
 
 PairBroadphase::~PairBroadphase() = default;
 
@@ -76,7 +98,8 @@ btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const b
 void PairBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) {
     Proxy& proxy = At(handle);
     if (!proxy.alive) return;
-    _pairs->removeOverlappingPairsContainingProxy(&proxy, dispatcher);
+    if (proxy.pairs != 0) _pairs->removeOverlappingPairsContainingProxy(&proxy, dispatcher);
+    assert(proxy.pairs == 0);
     if (proxy.filed) _grid.Remove(proxy.slot);
     proxy.filed = false;
     if (proxy.starter) {

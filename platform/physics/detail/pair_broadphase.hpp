@@ -83,6 +83,19 @@ private:
         bool alive = false;
         bool filed = false;  // a passive proxy in `_grid` (with a host, until its box is first set)
         bool swept = false;  // a starter in `_sweep`
+        // Pairs in the pair cache holding it. Most proxies that go hold none (a shot, a crowd
+        // member far from every body), and the cache finds a proxy's pairs only by reading all
+        // of them.
+        std::uint32_t pairs = 0;
+    };
+    // Told of every pair the cache adds or removes, to keep `Proxy::pairs`.
+    class PairCounter final : public btOverlappingPairCallback {
+    public:
+        btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+        void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                    btDispatcher* dispatcher) override;
+        void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                                   btDispatcher* dispatcher) override;
     };
 
     static constexpr int PASSIVE_LAYER = 0;
@@ -102,6 +115,7 @@ private:
     // filed here).
     void GatherFromHost(const btVector3& aabbMin, const btVector3& aabbMax, const btBroadphaseProxy* starter);
 
+    PairCounter _pairCounter;
     std::unique_ptr<btHashedOverlappingPairCache> _pairs;
     std::vector<std::unique_ptr<Proxy>> _proxies;  // by slot; stable addresses
     std::vector<std::uint32_t> _free;

@@ -45,6 +45,17 @@ protected:
         }
         return pairs;
     }
+
+    // Pairs in the cache that hold `proxy`, without a search.
+    int PairsHolding(const btBroadphaseProxy* proxy) {
+        btOverlappingPairCache& cache = *_broadphase.getOverlappingPairCache();
+        int holding = 0;
+        for (int i = 0; i < cache.getNumOverlappingPairs(); ++i) {
+            const btBroadphasePair& pair = cache.getOverlappingPairArray()[i];
+            if (pair.m_pProxy0 == proxy || pair.m_pProxy1 == proxy) ++holding;
+        }
+        return holding;
+    }
 };
 
 TEST_F(PairBroadphaseTest, OnlyBodiesStartPairsAndTwoBodiesPairOnce) {
@@ -118,7 +129,8 @@ bool Touch(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
 }
 
 // Bodies among themselves: the pairs after every search are exactly those of touching boxes,
-// while bodies move, come and go (slots used again) and one has a box without numbers.
+// while bodies move, come and go (slots used again, a destroyed one's pairs gone at once) and
+// one has a box without numbers.
 TEST_F(PairBroadphaseTest, BodiesPairExactlyWhileTheyMoveComeAndGo) {
     std::uint32_t seed = 12345;
     const auto next = [&seed](float range) {
@@ -137,6 +149,8 @@ TEST_F(PairBroadphaseTest, BodiesPairExactlyWhileTheyMoveComeAndGo) {
             // Mostly small steps; now and then a jump across the area, or a body replaced.
             if (next(1.0f) < 0.05f) {
                 _broadphase.destroyProxy(body, &_dispatcher);
+                // Its pairs went with it, whether it had any or not.
+                EXPECT_EQ(PairsHolding(body), 0);
                 body = Body({next(12.0f), next(2.0f), next(12.0f)});
             } else if (next(1.0f) < 0.1f) {
                 Move(body, {next(12.0f), next(2.0f), next(12.0f)});
