@@ -31,17 +31,39 @@ PairBroadphase::PairBroadphase() : _pairs(std::make_unique<btHashedOverlappingPa
     static_cast<btOverlappingPairCache*>(_pairs.get())->setInternalGhostPairCallback(&_pairCounter);
 }
 
+PairBroadphase::~PairBroadphase() = default;
+
+void PairBroadphase::Proxy::NotePartner(btBroadphaseProxy* partner) {
+    if (partnersKnown && pairs < partners.size()) {
+        partners[pairs] = partner;
+    } else {
+        partnersKnown = false;
+    }
+    ++pairs;
+}
+
+void PairBroadphase::Proxy::ForgetPartner(btBroadphaseProxy* partner) {
+    if (partnersKnown) {
+        const auto end = partners.begin() + pairs;
+        const auto at = std::find(partners.begin(), end, partner);
+        assert(at != end);
+        *at = *(end - 1);
+    }
+    --pairs;
+    if (pairs == 0) partnersKnown = true;
+}
+
 btBroadphasePair* PairBroadphase::PairCounter::addOverlappingPair(btBroadphaseProxy* proxy0,
                                                                   btBroadphaseProxy* proxy1) {
-    ++static_cast<Proxy*>(proxy0)->pairs;
-    ++static_cast<Proxy*>(proxy1)->pairs;
+    static_cast<Proxy*>(proxy0)->NotePartner(proxy1);
+    static_cast<Proxy*>(proxy1)->NotePartner(proxy0);
     return nullptr;
 }
 
 void* PairBroadphase::PairCounter::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
                                                          btDispatcher* /*dispatcher*/) {
-    --static_cast<Proxy*>(proxy0)->pairs;
-    --static_cast<Proxy*>(proxy1)->pairs;
+    static_cast<Proxy*>(proxy0)->ForgetPartner(proxy1);
+    static_cast<Proxy*>(proxy1)->ForgetPartner(proxy0);
     return nullptr;
 }
 
@@ -49,7 +71,31 @@ void* PairBroadphase::PairCounter::removeOverlappingPair(btBroadphaseProxy* prox
 void PairBroadphase::PairCounter::removeOverlappingPairsContainingProxy(btBroadphaseProxy* /*proxy*/,
                                                                         btDispatcher* /*dispatcher*/) {}
 
-PairBroadphase::~PairBroadphase() = default;
+void PairBroadphase::RemovePairsInOrder(btOverlappingPairCache& pairs, btBroadphaseProxy* proxy,
+                                        std::span<btBroadphaseProxy* const> partners,
+                                        btDispatcher* dispatcher) {
+    std::array<btBroadphaseProxy*, KNOWN_PARTNERS> left{};
+    assert(partners.size() <= left.size());
+    std::size_t count = std::min(partners.size(), left.size());
+    std::copy_n(partners.begin(), count, left.begin());
+    // The walk meets the proxy's pairs in the order of their places, and none before the place
+    // it last removed one from: so the next to go is always the one that sits first now.
+    while (count > 0) {
+        const btBroadphasePair* base = pairs.getOverlappingPairArrayPtr();
+        std::size_t first = 0;
+        std::ptrdiff_t firstAt = std::numeric_limits<std::ptrdiff_t>::max();
+        for (std::size_t i = 0; i < count; ++i) {
+            const btBroadphasePair* pair = pairs.findPair(proxy, left[i]);
+            assert(pair != nullptr);
+            if (pair != nullptr && pair - base < firstAt) {
+                firstAt = pair - base;
+                first = i;
+            }
+        }
+        pairs.removeOverlappingPair(proxy, left[first], dispatcher);
+        left[first] = left[--count];
+    }
+}
 
 btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
                                                int /*shapeType*/, void* userPtr, int collisionFilterGroup,
@@ -98,7 +144,12 @@ btBroadphaseProxy* PairBroadphase::createProxy(const btVector3& aabbMin, const b
 void PairBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispatcher) {
     Proxy& proxy = At(handle);
     if (!proxy.alive) return;
-    if (proxy.pairs != 0) _pairs->removeOverlappingPairsContainingProxy(&proxy, dispatcher);
+    if (proxy.pairs != 0 && proxy.partnersKnown) {
+        const std::array<btBroadphaseProxy*, KNOWN_PARTNERS> partners = proxy.partners;
+        RemovePairsInOrder(*_pairs, &proxy, std::span(partners).first(proxy.pairs), dispatcher);
+    } else if (proxy.pairs != 0) {
+        _pairs->removeOverlappingPairsContainingProxy(&proxy, dispatcher);
+    }
     assert(proxy.pairs == 0);
     if (proxy.filed) _grid.Remove(proxy.slot);
     proxy.filed = false;

@@ -19,8 +19,10 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,14 @@ public:
     // Set once, before the first step; the host must outlive the broadphase.
     void SetHost(Host* host) { _host = host; }
     // A proxy's slot: fixed for its lifetime, reused after it is destroyed.
+    // A proxy's partners are kept while it has at most this many pairs.
+    static constexpr std::size_t KNOWN_PARTNERS = 8;
+    // Removes the pairs of `proxy` with each of `partners` (all of its pairs) from `pairs` in
+    // the very order `removeOverlappingPairsContainingProxy` would, which reads the pairs front
+    // to back and, after each removal, reads again the place the last pair moved into. The
+    // order of the pairs left decides the order of Bullet's contacts, so it must not change.
+    static void RemovePairsInOrder(btOverlappingPairCache& pairs, btBroadphaseProxy* proxy,
+                                   std::span<btBroadphaseProxy* const> partners, btDispatcher* dispatcher);
     static std::uint32_t SlotOf(const btBroadphaseProxy* proxy) {
         return static_cast<const Proxy*>(proxy)->slot;
     }
@@ -83,12 +93,18 @@ private:
         bool alive = false;
         bool filed = false;  // a passive proxy in `_grid` (with a host, until its box is first set)
         bool swept = false;  // a starter in `_sweep`
-        // Pairs in the pair cache holding it. Most proxies that go hold none (a shot, a crowd
-        // member far from every body), and the cache finds a proxy's pairs only by reading all
-        // of them.
+        // Pairs in the pair cache holding it, and while they are few the proxies at their
+        // other ends: the cache finds a proxy's pairs only by reading all of them, which for
+        // every proxy that goes in a big fight (a shot, a fallen zombie) is quadratic. Most hold
+        // none or a few; the rest still take the cache's own walk.
         std::uint32_t pairs = 0;
+        bool partnersKnown = true;  // `partners` holds all `pairs` of them
+        std::array<btBroadphaseProxy*, KNOWN_PARTNERS> partners{};
+
+        void NotePartner(btBroadphaseProxy* partner);
+        void ForgetPartner(btBroadphaseProxy* partner);
     };
-    // Told of every pair the cache adds or removes, to keep `Proxy::pairs`.
+    // Told of every pair the cache adds or removes, to keep `Proxy::pairs` and `partners`.
     class PairCounter final : public btOverlappingPairCallback {
     public:
         btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;

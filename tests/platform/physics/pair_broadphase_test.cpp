@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -242,4 +243,71 @@ TEST_F(PairBroadphaseTest, AHostFindsTheMovedCollidersTheBroadphaseTheOthers) {
 }
 
 }  // namespace
+
+// A destroyed proxy whose partners are known has its pairs removed one by one: the cache must
+// end up exactly as after its own walk over every pair, the same pairs in the same places,
+// since that order is the order Bullet meets its contacts in.
+TEST(PairRemovalOrderTest, RemovingByKnownPartnersLeavesTheCacheAsTheWalkDoes) {
+    std::uint32_t seed = 777;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<btBroadphaseProxy> proxies(24);
+        for (std::size_t i = 0; i < proxies.size(); ++i) {
+            proxies[i].m_uniqueId = static_cast<int>(i) + 1;
+            proxies[i].m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+            proxies[i].m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+        }
+        btBroadphaseProxy* gone = &proxies[next(24)];
+        btHashedOverlappingPairCache walked;
+        btHashedOverlappingPairCache ordered;
+        const auto partnersOf = [](btOverlappingPairCache& cache, const btBroadphaseProxy* proxy) {
+            std::vector<btBroadphaseProxy*> partners;
+            for (int i = 0; i < cache.getNumOverlappingPairs(); ++i) {
+                const btBroadphasePair& pair = cache.getOverlappingPairArray()[i];
+                if (pair.m_pProxy0 == proxy) partners.push_back(pair.m_pProxy1);
+                if (pair.m_pProxy1 == proxy) partners.push_back(pair.m_pProxy0);
+            }
+            return partners;
+        };
+        // Pairs come and go in a random order, so that the proxy's sit anywhere in the array.
+        for (int step = 0; step < 90; ++step) {
+            btBroadphaseProxy* a = next(3) == 0 ? gone : &proxies[next(24)];
+            btBroadphaseProxy* b = &proxies[next(24)];
+            if (a == b) continue;
+            if (next(4) == 0) {
+                walked.removeOverlappingPair(a, b, nullptr);
+                ordered.removeOverlappingPair(a, b, nullptr);
+                continue;
+            }
+            const bool full = partnersOf(ordered, gone).size() >= PairBroadphase::KNOWN_PARTNERS;
+            if ((a == gone || b == gone) && full && ordered.findPair(a, b) == nullptr) continue;
+            walked.addOverlappingPair(a, b);
+            ordered.addOverlappingPair(a, b);
+        }
+        std::vector<btBroadphaseProxy*> partners = partnersOf(ordered, gone);
+        ASSERT_LE(partners.size(), PairBroadphase::KNOWN_PARTNERS);
+        // Known in any order: the broadphase keeps them as they came and went.
+        std::reverse(partners.begin(), partners.end());
+
+        walked.removeOverlappingPairsContainingProxy(gone, nullptr);
+        PairBroadphase::RemovePairsInOrder(ordered, gone, partners, nullptr);
+        ASSERT_EQ(ordered.getNumOverlappingPairs(), walked.getNumOverlappingPairs());
+        for (int i = 0; i < walked.getNumOverlappingPairs(); ++i) {
+            EXPECT_EQ(ordered.getOverlappingPairArray()[i].m_pProxy0,
+                      walked.getOverlappingPairArray()[i].m_pProxy0);
+            EXPECT_EQ(ordered.getOverlappingPairArray()[i].m_pProxy1,
+                      walked.getOverlappingPairArray()[i].m_pProxy1);
+        }
+        // And the cache still finds every pair left.
+        for (int i = 0; i < walked.getNumOverlappingPairs(); ++i) {
+            const btBroadphasePair& pair = walked.getOverlappingPairArray()[i];
+            EXPECT_NE(ordered.findPair(pair.m_pProxy0, pair.m_pProxy1), nullptr);
+        }
+    }
+}
+
 }  // namespace Platform::PhysicsDetail
