@@ -74,8 +74,8 @@ void PairBroadphase::PairCounter::removeOverlappingPairsContainingProxy(btBroadp
 void PairBroadphase::RemovePairsInOrder(btOverlappingPairCache& pairs, btBroadphaseProxy* proxy,
                                         std::span<btBroadphaseProxy* const> partners,
                                         btDispatcher* dispatcher) {
+    assert(partners.size() <= KNOWN_PARTNERS);
     std::array<btBroadphaseProxy*, KNOWN_PARTNERS> left{};
-    assert(partners.size() <= left.size());
     std::size_t count = std::min(partners.size(), left.size());
     std::copy_n(partners.begin(), count, left.begin());
     // The walk meets the proxy's pairs in the order of their places, and none before the place
@@ -145,8 +145,7 @@ void PairBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher* dispa
     Proxy& proxy = At(handle);
     if (!proxy.alive) return;
     if (proxy.pairs != 0 && proxy.partnersKnown) {
-        const std::array<btBroadphaseProxy*, KNOWN_PARTNERS> partners = proxy.partners;
-        RemovePairsInOrder(*_pairs, &proxy, std::span(partners).first(proxy.pairs), dispatcher);
+        RemovePairsInOrder(*_pairs, &proxy, std::span(proxy.partners).first(proxy.pairs), dispatcher);
     } else if (proxy.pairs != 0) {
         _pairs->removeOverlappingPairsContainingProxy(&proxy, dispatcher);
     }

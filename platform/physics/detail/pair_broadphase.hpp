@@ -72,15 +72,17 @@ public:
 
     // Set once, before the first step; the host must outlive the broadphase.
     void SetHost(Host* host) { _host = host; }
-    // A proxy's slot: fixed for its lifetime, reused after it is destroyed.
     // A proxy's partners are kept while it has at most this many pairs.
     static constexpr std::size_t KNOWN_PARTNERS = 8;
-    // Removes the pairs of `proxy` with each of `partners` (all of its pairs) from `pairs` in
-    // the very order `removeOverlappingPairsContainingProxy` would, which reads the pairs front
-    // to back and, after each removal, reads again the place the last pair moved into. The
-    // order of the pairs left decides the order of Bullet's contacts, so it must not change.
+    // Removes the pairs of `proxy` with each of `partners` (all of its pairs, at most
+    // KNOWN_PARTNERS) from `pairs` in the very order `removeOverlappingPairsContainingProxy`
+    // would, which reads the pairs front to back and, after each removal, reads again the place
+    // the last pair moved into. The order of the pairs left decides the order of Bullet's
+    // contacts, so it must not change. `partners` may be the proxy's own list, which the
+    // removals change: it is read before the first.
     static void RemovePairsInOrder(btOverlappingPairCache& pairs, btBroadphaseProxy* proxy,
                                    std::span<btBroadphaseProxy* const> partners, btDispatcher* dispatcher);
+    // A proxy's slot: fixed for its lifetime, reused after it is destroyed.
     static std::uint32_t SlotOf(const btBroadphaseProxy* proxy) {
         return static_cast<const Proxy*>(proxy)->slot;
     }
